@@ -1,0 +1,48 @@
+# make run  : install what is missing, build, start the program
+# make test : install what is missing, build with sanitizers, run every test
+# make bench: build and run the benchmarks (optimised build)
+
+BUILD_RUN   := build/run
+BUILD_TEST  := build/test
+BUILD_BENCH := build/bench
+JOBS        ?= $(shell nproc)
+CMAKE_GEN   := -G Ninja
+
+.PHONY: all deps run build test test-build bench clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+$(BUILD_RUN)/build.ninja: | deps
+	cmake -S . -B $(BUILD_RUN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVO_TESTS=OFF
+
+build: deps $(BUILD_RUN)/build.ninja
+	cmake --build $(BUILD_RUN) -j $(JOBS)
+
+run: build
+	./$(BUILD_RUN)/src/app/zentrovo
+
+$(BUILD_TEST)/build.ninja: | deps
+	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_SANITIZE=ON
+
+test-build: deps $(BUILD_TEST)/build.ninja
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+
+test: test-build
+	cd $(BUILD_TEST) && \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	QT_QPA_PLATFORM=offscreen \
+	ctest --output-on-failure -j $(JOBS)
+
+$(BUILD_BENCH)/build.ninja: | deps
+	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZENTROVO_TESTS=OFF -DZENTROVO_BENCH=ON
+
+bench: deps $(BUILD_BENCH)/build.ninja
+	cmake --build $(BUILD_BENCH) -j $(JOBS)
+	@for b in $(BUILD_BENCH)/bench/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

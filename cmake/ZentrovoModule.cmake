@@ -1,0 +1,30 @@
+# One static library per source folder. Sources are picked up from the folder
+# so that adding a module means adding its files, nothing else.
+function(zentrovo_library target folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
+        ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test executable per source folder, every test registered with CTest.
+function(zentrovo_tests folder)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    string(REPLACE "/" "_" name ${folder})
+    file(GLOB sources CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp
+        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.h)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(test_${name} ${sources})
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zentrovo_testsupport GTest::gtest GTest::gmock)
+    gtest_discover_tests(test_${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTROVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+                   TIMEOUT 300)
+endfunction()

@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs every Debian package that building, testing and the test fixtures need.
+# Idempotent and quiet when everything is already there.
+set -eu
+
+PACKAGES="
+build-essential cmake ninja-build ccache pkg-config git
+qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
+libqt6dbus6 libqt6network6 libqt6test6
+libgtest-dev libgmock-dev googletest libbenchmark-dev
+libjpeg62-turbo-dev libpng-dev zlib1g-dev libxxhash-dev libpcre2-dev libsmbclient-dev
+libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+libavformat59 libavcodec59 libavutil57 libswscale6 libswresample4
+libheif-dev libheif1
+libssl3 gstreamer1.0-plugins-good gstreamer1.0-libav
+ffmpeg imagemagick sox libimage-exiftool-perl libheif-examples python3 7zip xvfb
+"
+
+missing=""
+for p in $PACKAGES; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+    [ "$status" = "installed" ] || missing="$missing $p"
+done
+
+[ -z "$missing" ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+echo "Installing:$missing"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null

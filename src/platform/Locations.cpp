@@ -1,0 +1,90 @@
+#include "platform/Locations.h"
+
+#include "platform/FileNames.h"
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const QString kProgramFolder = QStringLiteral("Zentrovo");
+
+// An environment value counts only when it is an absolute path, as the XDG
+// base-directory rules say.
+QString absoluteEnv(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || value[0] != '/')
+        return {};
+    QString path = nameFromBytes(value);
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+QString xdgFolder(const char* variable, const char* fallbackUnderHome)
+{
+    QString base = absoluteEnv(variable);
+    if (base.isEmpty()) {
+        const QString home = homeDir();
+        base = (home == QLatin1String("/") ? QString() : home) + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
+    }
+    return (base == QLatin1String("/") ? QString() : base) + QLatin1Char('/') + kProgramFolder;
+}
+
+} // namespace
+
+QString homeDir()
+{
+    QString home = absoluteEnv("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
+        return nameFromBytes(pw->pw_dir);
+    return QStringLiteral("/tmp");
+}
+
+QString workingDir()
+{
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+QString configDir()
+{
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+QString cacheDir()
+{
+    return xdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+QString systemTempDir()
+{
+    const QString tmp = absoluteEnv("TMPDIR");
+    return tmp.isEmpty() ? QStringLiteral("/tmp") : tmp;
+}
+
+QString runtimeDir()
+{
+    const QString runtime = absoluteEnv("XDG_RUNTIME_DIR");
+    return runtime.isEmpty() ? workingDir() : runtime;
+}
+
+QString installDir()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || size_t(n) >= sizeof buffer)
+        return QCoreApplication::applicationDirPath();
+    QByteArray exe(buffer, n);
+    const qsizetype slash = exe.lastIndexOf('/');
+    return nameFromBytes(slash <= 0 ? QByteArray("/") : exe.left(slash));
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// Every folder the program uses is computed here, from HOME, the XDG
+// variables and TMPDIR, at each call: tests move them by changing the
+// environment. Nothing here creates a folder.
+namespace platform {
+
+QString homeDir();
+
+// $XDG_DATA_HOME/Zentrovo (default ~/.local/share/Zentrovo): the log, the
+// cache database, thumbnails and copies, the storage folder, packages.
+QString workingDir();
+
+// $XDG_CONFIG_HOME/Zentrovo (default ~/.config/Zentrovo): the registry file.
+QString configDir();
+
+// $XDG_CACHE_HOME/Zentrovo (default ~/.cache/Zentrovo).
+QString cacheDir();
+
+// What the system calls the temporary folder: $TMPDIR, else /tmp.
+QString systemTempDir();
+
+// $XDG_RUNTIME_DIR, else the working folder (per-user locks and slot files).
+QString runtimeDir();
+
+// The folder that holds the executable (packages and the install marker).
+QString installDir();
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/WinErrors.h"
+
+#include "platform/FileNames.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+bool parentFolderExists(const QString& path)
+{
+    if (path.isEmpty())
+        return true;
+    QByteArray bytes = nameToBytes(path);
+    while (bytes.size() > 1 && bytes.endsWith('/'))
+        bytes.chop(1);
+    const qsizetype slash = bytes.lastIndexOf('/');
+    QByteArray parent;
+    if (slash < 0)
+        parent = ".";
+    else if (slash == 0)
+        parent = "/";
+    else
+        parent = bytes.left(slash);
+    struct stat st {};
+    return ::stat(parent.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+uint32_t winErrorFromErrno(int err, ErrnoContext context, const QString& path)
+{
+    switch (err) {
+    case 0:
+        return kErrorSuccess;
+    case ENOENT:
+        return parentFolderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
+    case ENOTDIR:
+        return kErrorPathNotFound;
+    case EPERM:
+        return context == ErrnoContext::SymbolicLink ? kErrorPrivilegeNotHeld : kErrorAccessDenied;
+    case EACCES:
+    case EROFS:
+        return kErrorAccessDenied;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK: // flock() on a table another process holds
+        return kErrorSharingViolation;
+    case EEXIST:
+        return context == ErrnoContext::CreateFile ? kErrorFileExists : kErrorAlreadyExists;
+    case ENOTEMPTY:
+        return context == ErrnoContext::MoveOrRename ? kErrorAlreadyExists : kErrorErrnoBase + uint32_t(err);
+    case ENOSPC:
+    case EDQUOT:
+        return kErrorDiskFull;
+    case ELOOP:
+        return kErrorCantResolveFilename;
+    case EINVAL:
+        return path.isEmpty() ? kErrorInvalidParameter : kErrorInvalidName;
+    case ENAMETOOLONG:
+        return kErrorFilenameExcedRange;
+    case ENOMEM:
+        return kErrorOutOfMemory;
+    case EXDEV:
+        return kErrorNotSameDevice;
+    default:
+        return kErrorErrnoBase + uint32_t(err);
+    }
+}
+
+QString errnoText(int err)
+{
+    static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromUtf8(::strerror_l(err, cLocale));
+}
+
+} // namespace platform
+

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// The program's callers test Windows error codes; on Linux every errno is
+// turned into one of them here, and nowhere else.
+namespace platform {
+
+enum WinError : uint32_t {
+    kErrorSuccess = 0,
+    kErrorFileNotFound = 2,
+    kErrorPathNotFound = 3,
+    kErrorAccessDenied = 5,
+    kErrorOutOfMemory = 14,
+    kErrorNotSameDevice = 17,
+    kErrorSharingViolation = 32,
+    kErrorFileExists = 80,
+    kErrorInvalidParameter = 87,
+    kErrorDiskFull = 112,
+    kErrorInvalidName = 123,
+    kErrorAlreadyExists = 183,
+    kErrorFilenameExcedRange = 206,
+    kErrorPrivilegeNotHeld = 1314,
+    kErrorCantResolveFilename = 1921,
+    kErrorErrnoBase = 0xE000,
+};
+
+// What the failing call was doing: some errno values mean different codes.
+enum class ErrnoContext {
+    General,
+    CreateFile,   // exclusive create, fail-if-exists copy: EEXIST -> 80
+    CreateFolder, // mkdir: EEXIST -> 183
+    MoveOrRename, // EEXIST -> 183
+    HardLink,     // EXDEV -> 17
+    SymbolicLink, // EPERM -> 1314
+};
+
+// `path` is the file the call was about; ENOENT gives 2 when its parent
+// folder exists, else 3. An empty path gives 2.
+uint32_t winErrorFromErrno(int err, ErrnoContext context = ErrnoContext::General, const QString& path = {});
+
+// "<strerror in the C locale>" of an errno, for log lines.
+QString errnoText(int err);
+
+} // namespace platform
