@@ -1,0 +1,44 @@
+#include "platform/MainThread.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThread>
+
+#include <exception>
+#include <stdexcept>
+
+namespace platform {
+
+bool isMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void synchronize(const std::function<void()>& work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        throw std::logic_error("synchronize: no application object");
+    if (QThread::currentThread() == app->thread()) {
+        work();
+        return;
+    }
+    // An exception must not unwind through Qt's event dispatch: catch it
+    // there and hand it back to the waiting caller.
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace platform
