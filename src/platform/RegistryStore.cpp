@@ -1,0 +1,278 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/FileNames.h"
+#include "platform/Locations.h"
+#include "platform/RegistryError.h"
+#include "platform/RegistryFile.h"
+#include "platform/WinErrors.h"
+
+#include <QDateTime>
+#include <QtGlobal>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<RegistryStore*> globalOverride{nullptr};
+
+std::mutex sinkMutex;
+RegistryWarningSink warningSink;
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// mkdir -p; new folders are private, as the XDG rules ask.
+int makeFolders(const QByteArray& folder)
+{
+    struct stat st {};
+    if (::stat(folder.constData(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const QByteArray parent = folderOf(folder);
+    if (parent != folder && parent != ".") {
+        if (const int err = makeFolders(parent))
+            return err;
+    }
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
+}
+
+int writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        p += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// The file is replaced in one step: readers, and a crash at any moment, see
+// either the old file or the new one, never a part of it.
+int replaceFile(const QByteArray& target, const QByteArray& data)
+{
+    const QByteArray folder = folderOf(target);
+    if (const int err = makeFolders(folder))
+        return err;
+    QByteArray temporary = target + ".tmp-XXXXXX";
+    Fd file(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (file.fd < 0)
+        return errno;
+    int err = ::fchmod(file.fd, 0600) == 0 ? 0 : errno;
+    if (err == 0)
+        err = writeAll(file.fd, data);
+    if (err == 0 && ::fsync(file.fd) != 0)
+        err = errno;
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temporary.constData());
+        return err;
+    }
+    // The rename itself lasts only once the folder is on disk too.
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.fd >= 0)
+        ::fsync(dir.fd);
+    return 0;
+}
+
+enum class ReadResult { Missing, Read, Failed };
+
+ReadResult readFile(const QByteArray& path, QByteArray& data, QString& error)
+{
+    Fd file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadResult::Missing;
+        error = errnoText(errno);
+        return ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = S_ISDIR(st.st_mode) ? errnoText(EISDIR) : QStringLiteral("not a regular file");
+        return ReadResult::Failed;
+    }
+    data.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n == 0)
+            return ReadResult::Read;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errnoText(errno);
+            return ReadResult::Failed;
+        }
+        data.append(buffer, n);
+    }
+}
+
+} // namespace
+
+RegistryStore::RegistryStore(QString filePath)
+    : filePath_(std::move(filePath))
+    , root_(std::make_shared<RegistryKey>())
+{
+}
+
+RegistryStore& RegistryStore::global()
+{
+    if (RegistryStore* store = globalOverride.load(std::memory_order_acquire))
+        return *store;
+    static RegistryStore store(configDir() + QStringLiteral("/registry.json"));
+    return store;
+}
+
+void RegistryStore::setGlobalForTests(RegistryStore* store)
+{
+    globalOverride.store(store, std::memory_order_release);
+}
+
+void RegistryStore::load()
+{
+    lockLoaded();
+}
+
+void RegistryStore::save()
+{
+    auto lock = lockLoaded();
+    saveLocked();
+}
+
+void RegistryStore::markWriteThrough(const QString& keyPath)
+{
+    const QStringList parts = splitKeyPath(keyPath);
+    std::lock_guard lock(mutex_);
+    for (const QStringList& existing : writeThrough_) {
+        if (existing.size() == parts.size() && keyPathWithin(parts, existing))
+            return;
+    }
+    writeThrough_.push_back(parts);
+}
+
+std::unique_lock<std::mutex> RegistryStore::lockLoaded()
+{
+    std::unique_lock lock(mutex_);
+    if (!loaded_)
+        loadLocked();
+    return lock;
+}
+
+void RegistryStore::loadLocked()
+{
+    loaded_ = true;
+    const QByteArray path = nameToBytes(filePath_);
+    QByteArray data;
+    QString error;
+    switch (readFile(path, data, error)) {
+    case ReadResult::Missing:
+        return;
+    case ReadResult::Read:
+        if (std::shared_ptr<RegistryKey> root = registryFromJson(data, error)) {
+            root_ = std::move(root);
+            return;
+        }
+        break;
+    case ReadResult::Failed:
+        break;
+    }
+
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString setAside = filePath_ + QStringLiteral(".corrupt-") + stamp;
+    const int renameError = ::rename(path.constData(), nameToBytes(setAside).constData()) == 0 ? 0 : errno;
+    const QString outcome = renameError == 0
+        ? QStringLiteral("it was set aside as \"%1\"").arg(displayName(setAside))
+        : QStringLiteral("it could not be set aside (%1)").arg(errnoText(renameError));
+    registryWarning(QStringLiteral("The registry file \"%1\" cannot be used (%2); %3, and the settings start "
+                                   "from their defaults.")
+                        .arg(displayName(filePath_), error, outcome));
+}
+
+void RegistryStore::saveLocked()
+{
+    if (changeCount_ == savedChangeCount_)
+        return;
+    const uint64_t count = changeCount_;
+    if (const int err = replaceFile(nameToBytes(filePath_), registryToJson(*root_)))
+        throw RegistryError(
+            QStringLiteral("Failed to save the registry file \"%1\": %2").arg(displayName(filePath_), errnoText(err)));
+    savedChangeCount_ = count;
+}
+
+bool RegistryStore::writesThroughLocked(const QStringList& keyPath) const
+{
+    for (const QStringList& marked : writeThrough_) {
+        if (keyPathWithin(keyPath, marked))
+            return true;
+    }
+    return false;
+}
+
+bool RegistryStore::deletionWritesThroughLocked(const QStringList& keyPath) const
+{
+    for (const QStringList& marked : writeThrough_) {
+        if (keyPathWithin(keyPath, marked) || keyPathWithin(marked, keyPath))
+            return true;
+    }
+    return false;
+}
+
+void setRegistryWarningSink(RegistryWarningSink sink)
+{
+    std::lock_guard lock(sinkMutex);
+    warningSink = std::move(sink);
+}
+
+void registryWarning(const QString& text)
+{
+    RegistryWarningSink sink;
+    {
+        std::lock_guard lock(sinkMutex);
+        sink = warningSink;
+    }
+    if (sink)
+        sink(text);
+    else
+        qWarning("%s", qUtf8Printable(text));
+}
+
+} // namespace platform

@@ -1,0 +1,277 @@
+#include "RegistryTestSupport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Access = Registry::Access;
+
+QByteArray readWhole(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeWhole(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+// What a fresh start of the program finds under `path`, as -1 when the value
+// or its key is not there.
+int32_t onDisk(const QString& file, const QString& path, const QString& name)
+{
+    platform::RegistryStore next(file);
+    Registry reg(Access::Read, next);
+    if (!reg.openKey(path, false) || !reg.valueExists(name))
+        return -1;
+    return reg.readInt32(name);
+}
+
+// Collects the store's warnings for the life of the object.
+struct CapturedWarnings {
+    QStringList texts;
+    CapturedWarnings()
+    {
+        platform::setRegistryWarningSink([this](const QString& text) { texts.append(text); });
+    }
+    ~CapturedWarnings() { platform::setRegistryWarningSink(nullptr); }
+};
+
+TEST_F(RegistryFixture, ChangesReachTheDiskWhenTheKeyCloses)
+{
+    Registry reg(Access::All, store);
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo\\Misc", true));
+    reg.writeInt32("Theme", 3);
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Misc", "Theme"), -1);
+    reg.closeKey();
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Misc", "Theme"), 3);
+
+    // Opening another key closes the first; so does the end of the object.
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo\\Misc", false));
+    reg.writeInt32("Theme", 4);
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo\\Scan", true));
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Misc", "Theme"), 4);
+    {
+        Registry other(Access::All, store);
+        ASSERT_TRUE(other.openKey("Software\\Zentrovo\\Scan", false));
+        other.writeInt32("Mode", 1);
+    }
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Scan", "Mode"), 1);
+}
+
+TEST_F(RegistryFixture, WriteThroughKeysAreOnDiskBeforeTheWriteReturns)
+{
+    store.markWriteThrough("Software\\Zentrovo\\Crash");
+    Registry crash(Access::All, store);
+    ASSERT_TRUE(crash.openKey("software\\zentrovo\\CRASH\\ProcessingFiles", true));
+    crash.writeInt32("/media/a.jpg", 1700000000);
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Crash\\ProcessingFiles", "/media/a.jpg"), 1700000000);
+    EXPECT_TRUE(crash.deleteValue("/MEDIA/A.JPG"));
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Crash\\ProcessingFiles", "/media/a.jpg"), -1);
+
+    // A key whose name only begins like the marked one is not covered.
+    Registry near(Access::All, store);
+    ASSERT_TRUE(near.openKey("Software\\Zentrovo\\CrashReports", true));
+    near.writeInt32("n", 1);
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\CrashReports", "n"), -1);
+
+    // Deleting a key that holds the marked one is written through too.
+    crash.writeInt32("/media/b.jpg", 1);
+    Registry remover(Access::All, store);
+    EXPECT_TRUE(remover.deleteKey("Software\\Zentrovo"));
+    platform::RegistryStore next(file);
+    EXPECT_FALSE(Registry(Access::Read, next).keyExists("Software\\Zentrovo"));
+}
+
+TEST(RegistryStore, CorruptFileIsSetAsideAndTheStoreStartsEmpty)
+{
+    const auto withValue = [](const char* value) {
+        return QByteArray(R"({"name": "", "keys": [], "values": [)") + value + "]}";
+    };
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"name\": "},
+        {"empty file", ""},
+        {"not a key", "[1, 2]"},
+        {"invalid UTF-8", "{\"name\": \"\xff\", \"values\": [], \"keys\": []}"},
+        {"no values array", R"({"name": "", "keys": []})"},
+        {"key name with a backslash",
+         R"({"name": "", "values": [], "keys": [{"name": "a\\b", "values": [], "keys": []}]})"},
+        {"keys differing only in case",
+         R"({"name": "", "values": [], "keys": [{"name": "a", "values": [], "keys": []},
+                                                  {"name": "A", "values": [], "keys": []}]})"},
+        {"unknown type", withValue(R"({"name": "v", "type": "REG_LINK", "data": ""})")},
+        {"DWORD above 32 bits", withValue(R"({"name": "v", "type": "REG_DWORD", "data": 4294967296})")},
+        {"negative DWORD", withValue(R"({"name": "v", "type": "REG_DWORD", "data": -1})")},
+        {"fractional DWORD", withValue(R"({"name": "v", "type": "REG_DWORD", "data": 1.5})")},
+        {"DWORD as text", withValue(R"({"name": "v", "type": "REG_DWORD", "data": "1"})")},
+        {"QWORD not decimal", withValue(R"({"name": "v", "type": "REG_QWORD", "data": "0x10"})")},
+        {"QWORD above 64 bits", withValue(R"({"name": "v", "type": "REG_QWORD", "data": "18446744073709551616"})")},
+        {"bad base64", withValue(R"({"name": "v", "type": "REG_BINARY", "data": "@@@"})")},
+        {"MULTI_SZ holding a number", withValue(R"({"name": "v", "type": "REG_MULTI_SZ", "data": ["a", 1]})")},
+        {"values differing only in case", withValue(R"({"name": "v", "type": "REG_SZ", "data": ""},
+                                                       {"name": "V", "type": "REG_SZ", "data": ""})")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::TempHome home;
+        const QString folder = home.path() + "/config";
+        const QString file = folder + "/registry.json";
+        QDir().mkpath(folder);
+        writeWhole(file, c.content);
+
+        CapturedWarnings warnings;
+        platform::RegistryStore store(file);
+        Registry reg(Access::All, store);
+        EXPECT_FALSE(reg.openKey("", false) && !reg.getKeyNames().isEmpty());
+
+        const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(entries.size(), 1) << entries.join(", ").toStdString();
+        const QRegularExpressionMatch match =
+            QRegularExpression(R"(^registry\.json\.corrupt-(\d{8}-\d{6})$)").match(entries[0]);
+        ASSERT_TRUE(match.hasMatch()) << entries[0].toStdString();
+        QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyyMMdd-HHmmss");
+        stamp.setTimeSpec(Qt::UTC);
+        EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTimeUtc())), 120);
+        EXPECT_EQ(readWhole(folder + "/" + entries[0]), c.content);
+        ASSERT_EQ(warnings.texts.size(), 1);
+        EXPECT_TRUE(warnings.texts[0].contains(file)) << warnings.texts[0].toStdString();
+
+        // The store works on: the next save writes a sound file.
+        ASSERT_TRUE(reg.openKey("Software", true));
+        reg.writeInt32("v", 1);
+        reg.closeKey();
+        EXPECT_EQ(onDisk(file, "Software", "v"), 1);
+    }
+}
+
+TEST_F(RegistryFixture, UnreadableFileIsSetAside)
+{
+    QDir().mkpath(file); // a folder where the file should be
+    CapturedWarnings warnings;
+    Registry reg(Access::Read, store);
+    EXPECT_FALSE(reg.keyExists("Software"));
+    EXPECT_EQ(warnings.texts.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(QDir(platform::configDir()).entryList({"registry.json.corrupt-*"}, QDir::Dirs).size(), 1);
+}
+
+TEST_F(RegistryFixture, EightThreadsWritingAtOnceLoseNothing)
+{
+    constexpr int kThreads = 8;
+    constexpr int kOwnValues = 50;
+    constexpr int kSharedValues = 25;
+    constexpr int kShortOperations = 10;
+    store.markWriteThrough("Software\\Zentrovo\\Crash");
+    // One accessor shared by every thread, as the crash lists are.
+    Registry shared(Access::All, store);
+    ASSERT_TRUE(shared.openKey("Software\\Zentrovo\\Crash\\ProcessingFiles", true));
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Registry own(Access::All, store);
+            own.openKey(QStringLiteral("Software\\Zentrovo\\Thread%1").arg(t), true);
+            for (int i = 0; i < kOwnValues; ++i) {
+                own.writeInt32(QStringLiteral("v%1").arg(i), t * 1000 + i);
+                if (i < kSharedValues)
+                    shared.writeInt32(QStringLiteral("/t%1/f%2").arg(t).arg(i), i);
+                if (i < kShortOperations) {
+                    Registry once(Access::All, store);
+                    once.openKey("Software\\Zentrovo\\Stats", true);
+                    once.writeInt32(QStringLiteral("n%1-%2").arg(t).arg(i), i);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    // The shared key was written through: on disk without a close.
+    const auto next = nextRun();
+    Registry reg(Access::Read, *next);
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo\\Crash\\ProcessingFiles", false));
+    EXPECT_EQ(reg.getValueNames().size(), kThreads * kSharedValues);
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo\\Stats", false));
+    EXPECT_EQ(reg.getValueNames().size(), kThreads * kShortOperations);
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_TRUE(reg.openKey(QStringLiteral("Software\\Zentrovo\\Thread%1").arg(t), false));
+        ASSERT_EQ(reg.getValueNames().size(), kOwnValues);
+        for (int i = 0; i < kOwnValues; ++i)
+            EXPECT_EQ(reg.readInt32(QStringLiteral("v%1").arg(i)), t * 1000 + i);
+    }
+}
+
+TEST(RegistryStore, FailedSaveThrowsWhereTheFolderCannotBeMade)
+{
+    zt::test::TempHome home;
+    const QString blocker = home.path() + "/blocker";
+    writeWhole(blocker, "a file, not a folder");
+    platform::RegistryStore store(blocker + "/registry.json");
+    Registry reg(Access::All, store);
+    ASSERT_TRUE(reg.openKey("Software", true));
+    reg.writeInt32("v", 1);
+    try {
+        reg.closeKey();
+        ADD_FAILURE() << "the save did not fail";
+    } catch (const RegistryError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(blocker)) << error.what();
+    }
+    EXPECT_EQ(readWhole(blocker), "a file, not a folder");
+}
+
+// Tests run as root, for whom no folder is read-only: a file-size limit
+// makes the write of the new file fail instead.
+TEST_F(RegistryFixture, FailedSaveThrowsAndKeepsTheOldFile)
+{
+    Registry reg(Access::All, store);
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo", true));
+    reg.writeInt32("Old", 1);
+    reg.closeKey();
+    const QByteArray before = readWhole(file);
+
+    ASSERT_TRUE(reg.openKey("Software\\Zentrovo", false));
+    reg.writeString("New", QString(4096, u'x'));
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        reg.closeKey();
+    } catch (const RegistryError&) {
+        threw = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(readWhole(file), before);
+    EXPECT_EQ(QDir(platform::configDir()).entryList(QDir::Files), QStringList({"registry.json"}))
+        << "no temporary file is left behind";
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo", "Old"), 1);
+
+    // The change is still held, and the next save writes it.
+    store.save();
+    const auto next = nextRun();
+    Registry again(Access::Read, *next);
+    ASSERT_TRUE(again.openKey("Software\\Zentrovo", false));
+    EXPECT_EQ(again.readString("New"), QString(4096, u'x'));
+}
+
+} // namespace
