@@ -280,7 +280,9 @@ TEST_F(MessagesTest, PostingRacingTargetDestructionLosesNoPayloadAndTouchesNoFre
                     ++accepted;
         });
     }
-    for (int round = 0; round < 200; ++round) {
+    // On a loaded machine the workers may start late: keep replacing targets
+    // until some posts have raced with the destructions.
+    for (int round = 0; round < 200 || (accepted.load() < 50 && round < 200000); ++round) {
         auto target = std::make_unique<MessageTarget>(
             [&](uint32_t, uintptr_t, intptr_t, std::unique_ptr<MessagePayload>) { ++delivered; });
         current = target->handle();
