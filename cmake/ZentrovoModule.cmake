@@ -25,6 +25,8 @@ function(zentrovo_tests folder)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zentrovo_testsupport GTest::gtest GTest::gmock)
     gtest_discover_tests(test_${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZENTROVO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+        # One variable per property: the discovery script splits a list value.
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "ZENTROVO_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data"
                    TIMEOUT 300)
 endfunction()

@@ -27,13 +27,17 @@ QString absoluteEnv(const char* name)
     return path;
 }
 
-QString xdgFolder(const char* variable, const char* fallbackUnderHome)
+QString xdgBase(const char* variable, const char* fallbackUnderHome)
 {
-    QString base = absoluteEnv(variable);
-    if (base.isEmpty()) {
-        const QString home = homeDir();
-        base = (home == QLatin1String("/") ? QString() : home) + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
-    }
+    const QString base = absoluteEnv(variable);
+    if (!base.isEmpty())
+        return base;
+    const QString home = homeDir();
+    return (home == QLatin1String("/") ? QString() : home) + QLatin1Char('/') + QLatin1String(fallbackUnderHome);
+}
+
+QString programFolderIn(const QString& base)
+{
     return (base == QLatin1String("/") ? QString() : base) + QLatin1Char('/') + kProgramFolder;
 }
 
@@ -49,19 +53,34 @@ QString homeDir()
     return QStringLiteral("/tmp");
 }
 
+QString xdgDataHome()
+{
+    return xdgBase("XDG_DATA_HOME", ".local/share");
+}
+
+QString xdgConfigHome()
+{
+    return xdgBase("XDG_CONFIG_HOME", ".config");
+}
+
+QString xdgCacheHome()
+{
+    return xdgBase("XDG_CACHE_HOME", ".cache");
+}
+
 QString workingDir()
 {
-    return xdgFolder("XDG_DATA_HOME", ".local/share");
+    return programFolderIn(xdgDataHome());
 }
 
 QString configDir()
 {
-    return xdgFolder("XDG_CONFIG_HOME", ".config");
+    return programFolderIn(xdgConfigHome());
 }
 
 QString cacheDir()
 {
-    return xdgFolder("XDG_CACHE_HOME", ".cache");
+    return programFolderIn(xdgCacheHome());
 }
 
 QString systemTempDir()
@@ -76,15 +95,20 @@ QString runtimeDir()
     return runtime.isEmpty() ? workingDir() : runtime;
 }
 
-QString installDir()
+QString executablePath()
 {
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || size_t(n) >= sizeof buffer)
-        return QCoreApplication::applicationDirPath();
-    QByteArray exe(buffer, n);
-    const qsizetype slash = exe.lastIndexOf('/');
-    return nameFromBytes(slash <= 0 ? QByteArray("/") : exe.left(slash));
+        return QCoreApplication::applicationFilePath();
+    return nameFromBytes(QByteArrayView(buffer, n));
+}
+
+QString installDir()
+{
+    const QString exe = executablePath();
+    const qsizetype slash = exe.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : exe.left(slash);
 }
 
 } // namespace platform

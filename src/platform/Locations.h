@@ -9,6 +9,12 @@ namespace platform {
 
 QString homeDir();
 
+// The XDG base folders themselves: the variable when it holds an absolute
+// path, else its default below the home folder.
+QString xdgDataHome();   // ~/.local/share
+QString xdgConfigHome(); // ~/.config
+QString xdgCacheHome();  // ~/.cache
+
 // $XDG_DATA_HOME/Zentrovo (default ~/.local/share/Zentrovo): the log, the
 // cache database, thumbnails and copies, the storage folder, packages.
 QString workingDir();
@@ -24,6 +30,9 @@ QString systemTempDir();
 
 // $XDG_RUNTIME_DIR, else the working folder (per-user locks and slot files).
 QString runtimeDir();
+
+// The running program's own file.
+QString executablePath();
 
 // The folder that holds the executable (packages and the install marker).
 QString installDir();

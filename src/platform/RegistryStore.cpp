@@ -5,6 +5,7 @@
 #include "platform/RegistryError.h"
 #include "platform/RegistryFile.h"
 #include "platform/WinErrors.h"
+#include "platform/UniqueFd.h"
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -25,18 +26,6 @@ std::atomic<RegistryStore*> globalOverride{nullptr};
 
 std::mutex sinkMutex;
 RegistryWarningSink warningSink;
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 QByteArray folderOf(const QByteArray& path)
 {
@@ -89,7 +78,7 @@ int replaceFile(const QByteArray& target, const QByteArray& data)
     if (const int err = makeFolders(folder))
         return err;
     QByteArray temporary = target + ".tmp-XXXXXX";
-    Fd file(::mkostemp(temporary.data(), O_CLOEXEC));
+    UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.fd < 0)
         return errno;
     int err = ::fchmod(file.fd, 0600) == 0 ? 0 : errno;
@@ -108,7 +97,7 @@ int replaceFile(const QByteArray& target, const QByteArray& data)
         return err;
     }
     // The rename itself lasts only once the folder is on disk too.
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd >= 0)
         ::fsync(dir.fd);
     return 0;
@@ -118,7 +107,7 @@ enum class ReadResult { Missing, Read, Failed };
 
 ReadResult readFile(const QByteArray& path, QByteArray& data, QString& error)
 {
-    Fd file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+    UniqueFd file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
     if (file.fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ReadResult::Missing;

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+// The bytes of a table file. Every number is little-endian and read or
+// written with memcpy, whatever the alignment: the layout is the file's, not
+// the compiler's. A row id is the file offset of a row's header; 0 is no row.
+
+namespace dblite {
+
+inline constexpr uint32_t kFileHeaderSize = 544;
+inline constexpr uint32_t kTableHeaderSize = 64;
+inline constexpr uint32_t kHeaderAreaSize = kFileHeaderSize + kTableHeaderSize; // 608, the first row's offset
+inline constexpr uint32_t kRowHeaderSize = 16;
+// Rows never straddle views, so the layout of a file depends on this size:
+// ten times the 64 KiB allocation granularity the format was made with.
+inline constexpr uint32_t kViewSize = 655360;
+// The 16-bit row offsets hold distances below this.
+inline constexpr uint32_t kMaxRowDistance = 65536;
+
+inline constexpr uint8_t kFormatVersion = 3;
+inline constexpr uint32_t kNameOffset = 24;
+inline constexpr uint32_t kNameChars = 260;
+
+inline constexpr char kRowInUse = 'C';
+inline constexpr char kRowFree = 'L';
+inline constexpr char kRowReleased = 'D';
+inline constexpr char kTableReading = 'R';
+inline constexpr char kTableWriting = 'W';
+
+// The program runs on little-endian machines only; the stores below would
+// need a swap anywhere else.
+static_assert(std::endian::native == std::endian::little, "table files are little-endian");
+
+template <typename T>
+T loadLE(const uint8_t* at)
+{
+    static_assert(std::is_integral_v<T>);
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <typename T>
+void storeLE(uint8_t* at, T value)
+{
+    static_assert(std::is_integral_v<T>);
+    std::memcpy(at, &value, sizeof value);
+}
+
+// The 64-byte table header record at file offset 544.
+class TableHeader {
+public:
+    explicit TableHeader(uint8_t* record) : p_(record) {}
+    uint8_t* data() const { return p_; }
+
+    uint64_t RowCount() const { return loadLE<uint64_t>(p_ + 0); }
+    void SetRowCount(uint64_t v) const { storeLE(p_ + 0, v); }
+    char ReadWrite() const { return char(p_[8]); }
+    void SetReadWrite(char v) const { p_[8] = uint8_t(v); }
+    uint16_t LayoutNumber() const { return loadLE<uint16_t>(p_ + 12); }
+    uint16_t FieldCount() const { return loadLE<uint16_t>(p_ + 14); }
+    uint16_t MinRowSize() const { return loadLE<uint16_t>(p_ + 16); }
+    uint16_t MaxRowSize() const { return loadLE<uint16_t>(p_ + 18); }
+    uint32_t AutoNumber32() const { return loadLE<uint32_t>(p_ + 20); }
+    void SetAutoNumber32(uint32_t v) const { storeLE(p_ + 20, v); }
+    uint64_t AutoNumber64() const { return loadLE<uint64_t>(p_ + 24); }
+    void SetAutoNumber64(uint64_t v) const { storeLE(p_ + 24, v); }
+    uint64_t FirstRowId() const { return loadLE<uint64_t>(p_ + 32); }
+    void SetFirstRowId(uint64_t v) const { storeLE(p_ + 32, v); }
+    uint64_t LastRowId() const { return loadLE<uint64_t>(p_ + 40); }
+    void SetLastRowId(uint64_t v) const { storeLE(p_ + 40, v); }
+    uint64_t SearchRowId() const { return loadLE<uint64_t>(p_ + 48); }
+    void SetSearchRowId(uint64_t v) const { storeLE(p_ + 48, v); }
+
+private:
+    uint8_t* p_;
+};
+
+// The 16-byte header in front of every row's data. Bytes 0, 14 and 15 are
+// reserved: never written, never read.
+class RowHeader {
+public:
+    explicit RowHeader(uint8_t* row) : p_(row) {}
+    uint8_t* data() const { return p_; }
+
+    char State() const { return char(p_[1]); }
+    void SetState(char v) const { p_[1] = uint8_t(v); }
+    uint16_t DayNumber() const { return loadLE<uint16_t>(p_ + 2); }
+    void SetDayNumber(uint16_t v) const { storeLE(p_ + 2, v); }
+    uint32_t LockWord() const { return loadLE<uint32_t>(p_ + 4); }
+    void SetLockWord(uint32_t v) const { storeLE(p_ + 4, v); }
+    uint16_t PrevRowOff() const { return loadLE<uint16_t>(p_ + 8); }
+    void SetPrevRowOff(uint16_t v) const { storeLE(p_ + 8, v); }
+    uint16_t NextRowOff() const { return loadLE<uint16_t>(p_ + 10); }
+    void SetNextRowOff(uint16_t v) const { storeLE(p_ + 10, v); }
+    uint16_t DataSize() const { return loadLE<uint16_t>(p_ + 12); }
+    void SetDataSize(uint16_t v) const { storeLE(p_ + 12, v); }
+    // Header plus data: where the row's gap begins.
+    uint32_t Extent() const { return kRowHeaderSize + DataSize(); }
+
+    // The header of a free row with nothing in it and no neighbours, which
+    // marks the first row position of a view past the table's rows.
+    void MakeEmptyFree() const
+    {
+        SetState(kRowFree);
+        SetPrevRowOff(0);
+        SetNextRowOff(0);
+        SetDataSize(0);
+    }
+
+private:
+    uint8_t* p_;
+};
+
+// Fills the 608-byte header area of a new or emptied table: magic, version,
+// filler, the short name, and a table header record for no rows.
+void WriteInitialHeader(uint8_t* headerArea, const QString& shortName, uint16_t layoutNumber, uint16_t fieldCount,
+                        uint16_t minRowSize, uint16_t maxRowSize);
+
+} // namespace dblite

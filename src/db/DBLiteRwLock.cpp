@@ -1,0 +1,60 @@
+#include "db/DBLiteRwLock.h"
+
+#include <system_error>
+
+namespace {
+
+void check(int result, const char* what)
+{
+    if (result != 0)
+        throw std::system_error(result, std::generic_category(), what);
+}
+
+} // namespace
+
+DBLiteRwLock::DBLiteRwLock()
+{
+    pthread_rwlockattr_t attributes;
+    check(pthread_rwlockattr_init(&attributes), "pthread_rwlockattr_init");
+    // glibc's readers-first default would let overlapping readers hold a
+    // writer off for ever; the non-recursive writer preference does not.
+    pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    const int result = pthread_rwlock_init(&lock_, &attributes);
+    pthread_rwlockattr_destroy(&attributes);
+    check(result, "pthread_rwlock_init");
+}
+
+DBLiteRwLock::~DBLiteRwLock()
+{
+    pthread_rwlock_destroy(&lock_);
+}
+
+void DBLiteRwLock::lock()
+{
+    check(pthread_rwlock_wrlock(&lock_), "pthread_rwlock_wrlock");
+}
+
+bool DBLiteRwLock::try_lock()
+{
+    return pthread_rwlock_trywrlock(&lock_) == 0;
+}
+
+void DBLiteRwLock::unlock()
+{
+    pthread_rwlock_unlock(&lock_);
+}
+
+void DBLiteRwLock::lock_shared()
+{
+    check(pthread_rwlock_rdlock(&lock_), "pthread_rwlock_rdlock");
+}
+
+bool DBLiteRwLock::try_lock_shared()
+{
+    return pthread_rwlock_tryrdlock(&lock_) == 0;
+}
+
+void DBLiteRwLock::unlock_shared()
+{
+    pthread_rwlock_unlock(&lock_);
+}

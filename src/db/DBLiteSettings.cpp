@@ -1,0 +1,3 @@
+#include "db/DBLiteSettings.h"
+
+std::atomic<int64_t> DBLiteMaxFileSize{kDBLiteMaxFileSizeDefault};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "foundation/FileHasher.h"
+#include "foundation/HashSettings.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The content hashes that tell files of equal size apart without reading
+// them whole: the first 4096 bytes, the whole file continued from that, and
+// a sample of chunks continued from it. The algorithm, chunk size and gap
+// ramp come from `settings`; MurmurHash3 keeps its first 64-bit word.
+//
+// A file of size 0 is never opened: its hashes are 0. Failures raise
+// ExceptionEx (a file shortened while it is read among them). The answer is
+// empty when `cancel` is set at the end of the call, since a stopped walk's
+// value means nothing.
+
+std::optional<uint64_t> HashFirstBlock(const QString& path, uint64_t fileSize, const THashSettings& settings,
+                                       const TCancelFlag* cancel);
+
+// Continues `firstBlock` from offset 4096 when it is known, else hashes the
+// file from its start.
+std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, std::optional<uint64_t> firstBlock,
+                                      const THashSettings& settings, const TCancelFlag* cancel);
+
+std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint64_t firstBlock,
+                                    const THashSettings& settings, const TCancelFlag* cancel);
+
+// Bytes skipped between the sampled hash's chunks: 0 up to the first ramp
+// point, the straight line to the second, then the second point's gap;
+// a multiple of 1024.
+uint32_t SampledHashGap(uint64_t fileSize, const THashSettings& settings);

@@ -1,0 +1,157 @@
+#include "foundation/Timerex.h"
+
+#include "foundation/Logs.h"
+
+#include <chrono>
+#include <exception>
+
+TTimerEx::TTimerEx(int32_t mode, int32_t intervalMs, bool freeOnTerminate)
+    : m_mode(mode), m_freeOnTerminate(freeOnTerminate), m_requestedInterval(intervalMs)
+{
+    // The thread takes the lock first thing, so it cannot reach its end (and
+    // a self-freeing timer cannot detach m_thread) before m_thread is set.
+    std::lock_guard lock(m_mutex);
+    m_thread = std::thread([this] { Run(); });
+}
+
+TTimerEx::~TTimerEx()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_destroying = true;
+        m_terminated = true;
+        WakeLocked();
+    }
+    if (!m_thread.joinable())
+        return; // a self-freeing timer deleting itself has detached already
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+void TTimerEx::WakeLocked()
+{
+    m_eventSet = true;
+    m_controlEvent.notify_all();
+}
+
+void TTimerEx::SetTargetWindow(platform::WindowHandle window, uint32_t msg, uintptr_t wParam, intptr_t lParam)
+{
+    std::lock_guard lock(m_mutex);
+    m_targetWindow = window;
+    m_msg = msg;
+    m_wParam = wParam;
+    m_lParam = lParam;
+}
+
+void TTimerEx::SetTargetControl(const platform::MessageTarget* control, uint32_t msg, uintptr_t wParam,
+                                intptr_t lParam)
+{
+    const platform::WindowHandle handle = control ? control->handle() : 0;
+    std::lock_guard lock(m_mutex);
+    m_targetControl = handle;
+    m_msg = msg;
+    m_wParam = wParam;
+    m_lParam = lParam;
+}
+
+void TTimerEx::SetInterval(int32_t intervalMs, bool restartNow)
+{
+    std::lock_guard lock(m_mutex);
+    m_requestedInterval = intervalMs;
+    if (restartNow && m_activeInterval != -1)
+        WakeLocked();
+}
+
+void TTimerEx::Start()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_requestedInterval == m_activeInterval)
+        return;
+    m_activeInterval = m_requestedInterval;
+    WakeLocked();
+}
+
+void TTimerEx::Stop()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_activeInterval == -1)
+        return;
+    m_activeInterval = -1;
+    WakeLocked();
+}
+
+void TTimerEx::TerminateAndWake()
+{
+    std::lock_guard lock(m_mutex);
+    m_terminated = true;
+    WakeLocked();
+}
+
+void TTimerEx::Run()
+{
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        ZT_LOG(QStringLiteral("Timer thread failed: %1").arg(QString::fromUtf8(e.what())), LOG_ERROR, QString(), -1);
+    } catch (...) {
+        ZT_LOG(QStringLiteral("Timer thread failed!"), LOG_ERROR, QString(), -1);
+    }
+
+    bool freeNow = false;
+    {
+        std::lock_guard lock(m_mutex);
+        m_terminated = true;
+        m_finished.store(true, std::memory_order_release);
+        // An owner already inside the destructor is joining this thread and
+        // frees the object itself.
+        freeNow = m_freeOnTerminate && !m_destroying;
+        if (freeNow)
+            m_thread.detach();
+    }
+    if (freeNow)
+        delete this;
+}
+
+void TTimerEx::Execute()
+{
+    std::unique_lock lock(m_mutex);
+    const auto woken = [this] { return m_eventSet || m_terminated; };
+    while (!m_terminated) {
+        bool wasWoken = true;
+        if (m_activeInterval < 0) {
+            m_controlEvent.wait(lock, woken);
+        } else {
+            // The steady clock: a change of the wall clock must not stretch
+            // or cut a period.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_activeInterval);
+            wasWoken = m_controlEvent.wait_until(lock, deadline, woken);
+        }
+        if (wasWoken) {
+            // A control call: wait again with whatever interval is now in
+            // force, from zero.
+            m_eventSet = false;
+            continue;
+        }
+
+        if (m_mode == ModeOneShotStop)
+            m_activeInterval = -1;
+        else if (m_mode == ModeOneShotEnd)
+            m_terminated = true;
+        const platform::WindowHandle window = m_targetWindow;
+        const platform::WindowHandle control = m_targetControl;
+        const uint32_t msg = m_msg;
+        const uintptr_t wParam = m_wParam;
+        const intptr_t lParam = m_lParam;
+
+        // Posting only queues an event, but it takes the message registry's
+        // lock: never hold ours meanwhile.
+        lock.unlock();
+        if (window)
+            platform::postMessage(window, msg, wParam, lParam);
+        if (control)
+            platform::postMessage(control, msg, wParam, lParam);
+        lock.lock();
+    }
+}

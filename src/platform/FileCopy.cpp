@@ -1,0 +1,117 @@
+#include "platform/FileCopy.h"
+#include "platform/UniqueFd.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+QByteArray folderOfPath(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st {};
+    if (::lstat(from.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode) && ::link(from.constData(), to.constData()) == 0)
+        return ::unlink(from.constData()) == 0 ? 0 : errno;
+    if (errno == EEXIST)
+        return EEXIST;
+    // No atomic test is left on this file system: test, then rename.
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+int copyFileData(int fromFd, int toFd)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(fromFd, nullptr, toFd, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return 0;
+        if (n > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        break;
+    }
+    // The kernel refused to copy between these file systems: plain reads.
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fromFd, buffer, sizeof buffer);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(toFd, buffer + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks)
+{
+    UniqueFd source(::open(from.constData(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
+    if (source.fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(source.fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    // A taken name fails before any byte is copied; the final rename tests
+    // it again, atomically.
+    struct stat existing {};
+    if (::lstat(to.constData(), &existing) == 0)
+        return EEXIST;
+
+    const QByteArray temporary = folderOfPath(to) + "/.zentrovo-copy-"
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".partial";
+    UniqueFd target(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (target.fd < 0)
+        return errno;
+    int err = copyFileData(source.fd, target.fd);
+    if (err == 0 && ::fchmod(target.fd, st.st_mode & 07777) != 0)
+        err = errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (err == 0 && ::futimens(target.fd, times) != 0)
+        err = errno;
+    if (err == 0 && ::fsync(target.fd) != 0)
+        err = errno;
+    if (err == 0)
+        err = renameNoReplace(temporary, to);
+    if (err != 0)
+        ::unlink(temporary.constData());
+    return err;
+}
+
+} // namespace platform

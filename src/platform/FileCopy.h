@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+// The byte-path steps that moves, copies and the trash share. Each answers an
+// errno value (0 on success); the callers turn it into the Windows code that
+// fits what they were doing.
+namespace platform {
+
+// Renames without ever replacing an existing entry. File systems without
+// RENAME_NOREPLACE fall back to link()+unlink() for files, then to a test
+// followed by a plain rename.
+int renameNoReplace(const QByteArray& from, const QByteArray& to);
+
+// Copies every byte from the current offsets to the end (copy_file_range,
+// else plain reads and writes).
+int copyFileData(int fromFd, int toFd);
+
+// Copies the regular file `from` to `to`, which must not exist (EEXIST): the
+// data goes to a temporary name beside `to`, gets the source's mode and
+// times, is synced, and is renamed into place without replacing anything, so
+// no half-written file ever carries the target's name. `followLinks` copies
+// what a link points to; without it a link is refused (ELOOP).
+int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks);
+
+// The folder part of a byte path: "." for a bare name, "/" for the root.
+QByteArray folderOfPath(const QByteArray& path);
+
+} // namespace platform

@@ -1,0 +1,116 @@
+#include "platform/FileHandle.h"
+
+#include "platform/FileNames.h"
+#include "platform/WinErrors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace platform {
+
+FileHandle::~FileHandle()
+{
+    close();
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+uint32_t FileHandle::open(const QString& path, Access access)
+{
+    close();
+    const QByteArray bytes = nameToBytes(path);
+    // O_NONBLOCK keeps a FIFO from blocking the open; it means nothing for
+    // regular files and is cleared again below.
+    const int mode = access == Access::ReadWrite ? O_RDWR : O_RDONLY;
+    int fd;
+    do
+        fd = ::open(bytes.constData(), mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        const int err = errno;
+        return err == EISDIR ? uint32_t(kErrorAccessDenied) : winErrorFromErrno(err, ErrnoContext::General, path);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return winErrorFromErrno(err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return kErrorAccessDenied;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    return kErrorSuccess;
+}
+
+void FileHandle::close()
+{
+    if (fd_ >= 0)
+        ::close(std::exchange(fd_, -1));
+}
+
+uint32_t FileHandle::size(int64_t& bytes) const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        return winErrorFromErrno(errno);
+    bytes = int64_t(st.st_size);
+    return kErrorSuccess;
+}
+
+uint32_t FileHandle::readAt(uint64_t offset, void* buffer, size_t length) const
+{
+    auto* out = static_cast<char*>(buffer);
+    while (length > 0) {
+        const ssize_t got = ::pread(fd_, out, length, off_t(offset));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return winErrorFromErrno(errno);
+        }
+        if (got == 0)
+            return kErrorHandleEof;
+        out += got;
+        offset += uint64_t(got);
+        length -= size_t(got);
+    }
+    return kErrorSuccess;
+}
+
+uint32_t FileHandle::writeAt(uint64_t offset, const void* buffer, size_t length) const
+{
+    const auto* in = static_cast<const char*>(buffer);
+    while (length > 0) {
+        const ssize_t put = ::pwrite(fd_, in, length, off_t(offset));
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return winErrorFromErrno(errno);
+        }
+        if (put == 0)
+            return kErrorDiskFull;
+        in += put;
+        offset += uint64_t(put);
+        length -= size_t(put);
+    }
+    return kErrorSuccess;
+}
+
+} // namespace platform

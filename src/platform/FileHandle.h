@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// One open user file for positioned reads and writes. Every answer is a
+// Windows error code (0 on success), so callers test the numbers they know.
+namespace platform {
+
+class FileHandle {
+public:
+    enum class Access { ReadOnly, ReadWrite };
+
+    FileHandle() = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    // Opens an existing file; a folder is refused with code 5, as Windows
+    // refuses to open one as a file. Closes what was open before.
+    uint32_t open(const QString& path, Access access);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+
+    uint32_t size(int64_t& bytes) const;
+
+    // Reads exactly `length` bytes at `offset`; a file that ends first (one
+    // another process shortened) answers code 38.
+    uint32_t readAt(uint64_t offset, void* buffer, size_t length) const;
+    // Writes all `length` bytes at `offset`.
+    uint32_t writeAt(uint64_t offset, const void* buffer, size_t length) const;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace platform

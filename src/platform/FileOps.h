@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/FileFacts.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Deleting, copying and dating the user's files. Every answer is a Windows
+// error code (0 on success). Nothing here follows a link into its target
+// unless it says so, and nothing replaces or truncates an existing file.
+namespace platform {
+
+// Removes one entry that is not a folder: a file, or a link (a link to a
+// folder too: the link goes, its target stays). A folder is refused with 5,
+// as Windows refuses to delete one as a file.
+uint32_t deleteEntry(const QString& path);
+
+// Removes an empty folder.
+uint32_t removeFolder(const QString& path);
+
+// Removes the entry and, when it is a folder, everything below it, depth
+// first. Links are removed, never entered; a folder on which another file
+// system is mounted is not entered either, and its removal fails (32). Stops
+// at the first failure and answers its code; what was removed stays removed.
+uint32_t deleteTree(const QString& path);
+
+// True when no folder is there (links followed), or the folder holds no entry.
+// A folder that cannot be listed is not known to be empty: false.
+bool isFolderEmptyOrMissing(const QString& path);
+
+// Makes the folder and its missing parents (modes from the umask). An
+// existing folder is success; a file in the way gives 183.
+uint32_t createFolders(const QString& path);
+
+// Copies a file (what a link points to) with its mode and times. A target
+// that exists is never touched: 80. A folder as source gives 5. The copy
+// appears under its name only once it is complete.
+uint32_t copyFileNoReplace(const QString& source, const QString& target);
+
+// Sets the last-access and last-write times of the file (links followed); an
+// absent time stays as it is. Linux keeps no settable creation time.
+uint32_t setFileTimes(const QString& path, std::optional<FileTime> lastAccess, std::optional<FileTime> lastWrite);
+
+} // namespace platform

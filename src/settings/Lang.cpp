@@ -1,0 +1,266 @@
+#include "settings/Lang.h"
+
+#include "foundation/Logs.h"
+#include "settings/LangEnglish.h"
+#include "settings/LangFile.h"
+
+#include <QCollator>
+#include <QDir>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+const QString kLanguageMark = QStringLiteral("<LANGUAGE>");
+
+// Entry numbers every language file shares.
+enum LangEntry : int32_t {
+    kEntryLanguageMark = 1,
+    kEntryProductMarker = 2,
+    kEntryLanguageName = 4,
+    kEntryCodePage = 8,
+    kEntryPrimaryLanguage = 10,
+};
+
+std::atomic<std::shared_ptr<TLang>> gLang;
+
+} // namespace
+
+TLang::TLang(const QString& dllDir, const QString& productMarker)
+    : DllDir(dllDir)
+    , ProductMarker(productMarker)
+{
+    ScanDllDir();
+}
+
+void TLang::ScanDllDir()
+{
+    Languages.clear();
+    const QStringList files = QDir(DllDir).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::CaseSensitive,
+                                                     QDir::Name);
+    for (const QString& file : files) {
+        const QString name = RetriveLangName(DllDir + QLatin1Char('/') + file);
+        if (!name.isEmpty())
+            Languages.push_back({name, file});
+    }
+    if (Languages.empty())
+        return;
+    // In the user's order of letters, letter case ignored; equal names keep
+    // the order of their files.
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(Languages.size());
+    for (const LanguageEntry& entry : Languages)
+        keys.push_back(collator.sortKey(entry.Name));
+    std::vector<size_t> order(Languages.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<LanguageEntry> sorted;
+    sorted.reserve(Languages.size());
+    for (size_t index : order)
+        sorted.push_back(Languages[index]);
+    Languages = std::move(sorted);
+}
+
+QString TLang::RetriveLangName(const QString& path) const
+{
+    QString error;
+    const TLangTablePtr table = ReadLangFile(path, error);
+    if (!table) {
+        ZT_LOG(QStringLiteral("Language file refused: ") + error, LOG_WARNING, path, -1);
+        return {};
+    }
+    QString text;
+    if (!table->find(kEntryLanguageMark, text) || text != kLanguageMark) {
+        ZT_LOG(QStringLiteral("Not dll langue file."), LOG_WARNING, path, -1);
+        return {};
+    }
+    if (!table->find(kEntryProductMarker, text) || text != ProductMarker) {
+        ZT_LOG(QStringLiteral("Dll langue file not for this application."), LOG_WARNING, path, -1);
+        return {};
+    }
+    // The code page is kept as data only: every text is UTF-8.
+    int32_t codePage = 0;
+    if (!table->findInt(kEntryCodePage, codePage))
+        ZT_LOG(QStringLiteral("CodePage not found in Dll langue."), LOG_WARNING, path, -1);
+    if (!table->find(kEntryLanguageName, text)) {
+        ZT_LOG(QStringLiteral("Dll langue error: language missing."), LOG_WARNING, path, -1);
+        return {};
+    }
+    return text;
+}
+
+bool TLang::HasOwnMarkers() const
+{
+    QString mark;
+    QString product;
+    const TLangTablePtr& own = EnglishLangTable();
+    return own->find(kEntryLanguageMark, mark) && mark == kLanguageMark && own->find(kEntryProductMarker, product) &&
+           product == ProductMarker;
+}
+
+bool TLang::SetSource(int32_t mode)
+{
+    const bool loaded = hDll.load() != nullptr;
+    bool accepted = false;
+    switch (mode) {
+    case 1:
+        accepted = true;
+        break;
+    case 2:
+        accepted = loaded;
+        break;
+    case 3:
+    case 4:
+        accepted = (mode == 4 && loaded) || HasOwnMarkers();
+        break;
+    default:
+        break;
+    }
+    if (accepted)
+        Source.store(mode);
+    return accepted;
+}
+
+bool TLang::LoadDll(int32_t index)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    QString error;
+    const QString path = DllDir + QLatin1Char('/') + Languages[size_t(index)].FileName;
+    TLangTablePtr table = ReadLangFile(path, error);
+    if (!table) {
+        ZT_LOG(QStringLiteral("Language file refused: ") + error, LOG_WARNING, path, -1);
+        return false;
+    }
+    hDll.store(table);
+    CurrentIndex.store(index);
+    int32_t codePage = 0;
+    if (!table->findInt(kEntryCodePage, codePage))
+        ZT_LOG(QStringLiteral("CodePage not found in Dll langue!"), LOG_WARNING, QString(), -1);
+    int32_t primary = 0;
+    if (table->findInt(kEntryPrimaryLanguage, primary))
+        PrimaryLanguage.store(primary);
+    else
+        ZT_LOG(QStringLiteral("PrimaryLanguage not found in Dll langue!"), LOG_WARNING, QString(), -1);
+    return true;
+}
+
+int32_t TLang::LoadDllByName(const QString& fileName)
+{
+    int32_t index = -1;
+    for (size_t i = 0; i < Languages.size(); ++i) {
+        if (Languages[i].FileName == fileName) {
+            index = int32_t(i);
+            break;
+        }
+    }
+    return LoadDll(index) ? index : -1;
+}
+
+QString TLang::GetLanguageName(int32_t index) const
+{
+    return index >= 0 && index < GetCount() ? Languages[size_t(index)].Name : QString();
+}
+
+QString TLang::GetCurrentDllName() const
+{
+    const int32_t index = CurrentIndex.load();
+    return index >= 0 ? Languages[size_t(index)].FileName : QString();
+}
+
+bool TLang::LoadText(int32_t id, QString& text) const
+{
+    const int32_t mode = Source.load();
+    if (mode == 2 || mode == 4) {
+        const TLangTablePtr table = hDll.load();
+        if (table && table->find(id, text))
+            return true;
+    }
+    if (mode == 3 || mode == 4)
+        return EnglishLangTable()->find(id, text);
+    return false;
+}
+
+QString TLang::GetText(int32_t id, const QStringList& args) const
+{
+    if (Source.load() == 1)
+        return QLatin1Char('<') + QString::number(id) + QLatin1Char('>');
+    QString text;
+    if (LoadText(id, text))
+        return ReplacePlaceholders(text, args);
+    return bShowMissingIds.load() ? QLatin1Char('?') + QString::number(id) + QLatin1Char('?') : QString();
+}
+
+bool TLang::HasText(int32_t id) const
+{
+    const TLangTablePtr loaded = hDll.load();
+    return (loaded ? loaded : EnglishLangTable())->hasText(id);
+}
+
+QString ReplacePlaceholders(QString text, const QStringList& args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i)
+        text.replace(QLatin1Char('%') + QString::number(i) + QLatin1Char('%'), args[i]);
+    return text;
+}
+
+std::shared_ptr<TLang> GetLang()
+{
+    return gLang.load();
+}
+
+void SetLang(std::shared_ptr<TLang> lang)
+{
+    gLang.store(std::move(lang));
+}
+
+QString GetLangText(int32_t id)
+{
+    return GetLangTextN(id, {});
+}
+
+QString GetLangText1(int32_t id, const QString& arg0)
+{
+    return GetLangTextN(id, {arg0});
+}
+
+QString GetLangText2(int32_t id, const QString& arg0, const QString& arg1)
+{
+    return GetLangTextN(id, {arg0, arg1});
+}
+
+QString GetLangTextN(int32_t id, const QStringList& args)
+{
+    const std::shared_ptr<TLang> lang = GetLang();
+    return lang ? lang->GetText(id, args) : QString();
+}
+
+int32_t GetLangInt(int32_t id, int32_t defaultValue)
+{
+    bool ok = false;
+    const int32_t value = GetLangText(id).toInt(&ok, 10);
+    return ok ? value : defaultValue;
+}
+
+bool LangHasText(int32_t id)
+{
+    const std::shared_ptr<TLang> lang = GetLang();
+    return lang && lang->HasText(id);
+}
+
+QString GetOrientationText(int8_t orientation)
+{
+    switch (orientation) {
+    case 0:
+        return GetLangText(10653);
+    case 1:
+        return GetLangText(10654);
+    case 2:
+        return GetLangText(10655);
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,89 @@
+#include "settings/LangEnglish.h"
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+
+// The texts are UTF-8, like this file. Every module that shows a text adds
+// it here under its number.
+namespace {
+
+struct EnglishText {
+    uint16_t Id;
+    const char* Text;
+};
+
+constexpr EnglishText kEnglishTexts[] = {
+    {1, "<LANGUAGE>"},
+    {2, "<Zentrovo>"},
+    {4, "English"},
+    {5, "13.003"},
+    {6, "0"},
+    {7, "2026/05/07"},
+    {8, "1252"},
+    {10, "9"},
+    // Extra blanks the main window puts around certain captions.
+    {250, "0"},
+    {251, "0"},
+    {252, "0"},
+    {253, "0"},
+    {254, "0"},
+    {255, "0"},
+    {256, "0"},
+    {257, "0"},
+    {10220, "Result %0%"},
+    {10653, "Portrait"},
+    {10654, "Landscape"},
+    {10655, "Square"},
+    {10886, "Search in hidden folders"},
+    {11156, "Search duration"},
+    {11160, "Duplicated Volume"},
+    {11164, "Files"},
+    {11169, "Duplicated files"},
+    {11170, "Remaining time"},
+    {11176, "Volume"},
+    {11180, "Start"},
+    {11219, "Locate a duplicate…"},
+    {11940, "Did you know?"},
+    {12000, "Manage profiles"},
+    {12002, "Profiles"},
+    {12004, "Load"},
+    {12005, "Update current profile"},
+    {12006, "Delete"},
+    {12008, "Create"},
+    {12010, "Update"},
+    {12016, "This profile already exists."},
+    {12018, "Default profile"},
+    {12022, "The profile has been created."},
+    {12024, "The profile has been deleted."},
+    {12026, "The profile has been updated."},
+    {12028, "This profile does not exist."},
+    {12030, "Do you really want to delete this profile?"},
+    {12032, "Do you really want to update this profile?"},
+    {12034, "At least one profile must remain."},
+    {12216, "Do you confirm this operation?"},
+    {15000, "Error"},
+};
+
+constexpr bool idsIncrease()
+{
+    for (size_t i = 1; i < std::size(kEnglishTexts); ++i) {
+        if (kEnglishTexts[i].Id <= kEnglishTexts[i - 1].Id)
+            return false;
+    }
+    return true;
+}
+static_assert(idsIncrease(), "English texts must be listed once each, by increasing number");
+
+} // namespace
+
+const TLangTablePtr& EnglishLangTable()
+{
+    static const TLangTablePtr table = [] {
+        std::map<uint16_t, QByteArray> entries;
+        for (const EnglishText& text : kEnglishTexts)
+            entries.emplace(text.Id, QByteArray(text.Text));
+        return std::make_shared<const TLangTable>(entries);
+    }();
+    return table;
+}

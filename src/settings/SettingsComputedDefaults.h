@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// The defaults that are worked out each time the defaults are set.
+
+// The base name of the language library for the user's interface language
+// ("LangDE", ...; "LangEN" for a language without one).
+QString DefaultLangDll();
+
+// The "drive" of the system's temporary folder: the root of the mounted file
+// system that holds it.
+QString DefaultLastDestPath();
+
+// The installation's time stamp (a Windows file time), 0 when there is none.
+// The start-up knows where the install marker lies and hands its reader in;
+// until then the time is 0.
+uint64_t DefaultInstallTS();
+void SetInstallTimeSource(std::function<uint64_t()> source);

@@ -1,0 +1,157 @@
+#include "platform/FileFacts.h"
+#include "platform/FileNames.h"
+#include "platform/FileOps.h"
+#include "platform/WinErrors.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::FileFacts;
+
+void writeFile(const QString& path, const QByteArray& data, mode_t mode = 0644)
+{
+    const int fd = ::open(platform::nameToBytes(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+    ::close(fd);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void setTimes(const QString& path, time_t access, time_t write)
+{
+    struct timespec times[2] = {{access, 0}, {write, 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, platform::nameToBytes(path).constData(), times, 0), 0);
+}
+
+TEST(FileOps, CopyKeepsModeAndTimesAndNeverTouchesATakenName)
+{
+    zt::test::TempHome home;
+    const QString source = home.path() + "/source.bin";
+    writeFile(source, QByteArray(300000, 'x'), 0640);
+    setTimes(source, 1100000000, 1200000000);
+
+    const QString copy = home.path() + "/copy.bin";
+    ASSERT_EQ(platform::copyFileNoReplace(source, copy), 0u);
+    EXPECT_EQ(readFile(copy), QByteArray(300000, 'x'));
+    FileFacts facts;
+    ASSERT_EQ(platform::readFileFacts(copy, facts), 0u);
+    EXPECT_EQ(facts.mode & 07777, 0640u);
+    EXPECT_EQ(facts.lastWriteTime, platform::fileTimeFromUnix(1200000000, 250000000));
+
+    const QString taken = home.path() + "/taken.bin";
+    writeFile(taken, "keep me");
+    EXPECT_EQ(platform::copyFileNoReplace(source, taken), uint32_t(platform::kErrorFileExists));
+    EXPECT_EQ(readFile(taken), "keep me") << "an existing file is never truncated";
+
+    EXPECT_EQ(platform::copyFileNoReplace(home.path() + "/none", home.path() + "/x"),
+              uint32_t(platform::kErrorFileNotFound));
+    EXPECT_EQ(platform::copyFileNoReplace(source, home.path() + "/no/such/x"),
+              uint32_t(platform::kErrorPathNotFound));
+    EXPECT_EQ(platform::copyFileNoReplace(home.path(), home.path() + "/dircopy"),
+              uint32_t(platform::kErrorAccessDenied));
+    const QStringList left = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, QStringList({"copy.bin", "source.bin", "taken.bin"})) << "no temporary file is left behind";
+}
+
+// Deleting a tree removes links, never what they point to.
+TEST(FileOps, DeleteTreeNeverFollowsLinks)
+{
+    zt::test::TempHome home;
+    const QString outside = home.path() + "/outside";
+    ASSERT_TRUE(QDir().mkpath(outside));
+    writeFile(outside + "/precious", "precious");
+    const QString tree = home.path() + "/tree";
+    ASSERT_TRUE(QDir().mkpath(tree + "/a/b"));
+    writeFile(tree + "/a/b/file", "x", 0444);
+    const QByteArray link = platform::nameToBytes(tree + "/a/link");
+    ASSERT_EQ(::symlink(platform::nameToBytes(outside).constData(), link.constData()), 0);
+
+    EXPECT_EQ(platform::deleteTree(tree), 0u);
+    FileFacts facts;
+    EXPECT_EQ(platform::readFileFacts(tree, facts), uint32_t(platform::kErrorFileNotFound));
+    EXPECT_EQ(readFile(outside + "/precious"), "precious");
+    EXPECT_EQ(platform::deleteTree(tree), uint32_t(platform::kErrorFileNotFound));
+}
+
+TEST(FileOps, DeleteEntryAndRemoveFolder)
+{
+    zt::test::TempHome home;
+    const QString folder = home.path() + "/folder";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + "/inner", "x");
+    const QString link = home.path() + "/link";
+    ASSERT_EQ(::symlink(platform::nameToBytes(folder).constData(), platform::nameToBytes(link).constData()), 0);
+
+    EXPECT_EQ(platform::deleteEntry(folder), uint32_t(platform::kErrorAccessDenied)) << "a folder is not a file";
+    EXPECT_EQ(platform::deleteEntry(link), 0u);
+    EXPECT_EQ(readFile(folder + "/inner"), "x") << "the link went, not its target";
+    EXPECT_EQ(platform::removeFolder(folder), uint32_t(platform::kErrorDirNotEmpty));
+
+    const QString readOnly = folder + "/inner";
+    ASSERT_EQ(::chmod(platform::nameToBytes(readOnly).constData(), 0444), 0);
+    EXPECT_EQ(platform::deleteEntry(readOnly), 0u);
+    EXPECT_EQ(platform::removeFolder(folder), 0u);
+    EXPECT_EQ(platform::deleteEntry(readOnly), uint32_t(platform::kErrorPathNotFound));
+}
+
+TEST(FileOps, FolderEmptyOrMissing)
+{
+    zt::test::TempHome home;
+    const QString empty = home.path() + "/empty";
+    const QString full = home.path() + "/full";
+    ASSERT_TRUE(QDir().mkpath(empty));
+    ASSERT_TRUE(QDir().mkpath(full));
+    writeFile(full + "/.hidden", "x");
+    ASSERT_EQ(::symlink("empty", platform::nameToBytes(home.path() + "/toEmpty").constData()), 0);
+
+    EXPECT_TRUE(platform::isFolderEmptyOrMissing(empty));
+    EXPECT_TRUE(platform::isFolderEmptyOrMissing(home.path() + "/missing"));
+    EXPECT_TRUE(platform::isFolderEmptyOrMissing(home.path() + "/toEmpty"));
+    EXPECT_FALSE(platform::isFolderEmptyOrMissing(full)) << "hidden entries count";
+}
+
+TEST(FileOps, CreateFolders)
+{
+    zt::test::TempHome home;
+    EXPECT_EQ(platform::createFolders(home.path() + "/a/b/c"), 0u);
+    EXPECT_TRUE(QDir(home.path() + "/a/b/c").exists());
+    EXPECT_EQ(platform::createFolders(home.path() + "/a/b/c/"), 0u) << "an existing folder is success";
+    writeFile(home.path() + "/file", "x");
+    EXPECT_EQ(platform::createFolders(home.path() + "/file"), uint32_t(platform::kErrorAlreadyExists));
+}
+
+TEST(FileOps, SetFileTimesChangesOnlyWhatIsGiven)
+{
+    zt::test::TempHome home;
+    const QString path = home.path() + "/f";
+    writeFile(path, "x");
+    setTimes(path, 1000000000, 1100000000);
+
+    const platform::FileTime written = platform::fileTimeFromUnix(1300000000, 123456700);
+    ASSERT_EQ(platform::setFileTimes(path, std::nullopt, written), 0u);
+    FileFacts facts;
+    ASSERT_EQ(platform::readFileFacts(path, facts), 0u);
+    EXPECT_EQ(facts.lastWriteTime, written);
+    EXPECT_EQ(facts.lastAccessTime, platform::fileTimeFromUnix(1000000000, 0));
+
+    EXPECT_EQ(platform::setFileTimes(home.path() + "/none", std::nullopt, written),
+              uint32_t(platform::kErrorFileNotFound));
+    EXPECT_EQ(platform::setFileTimes(home.path() + "/none", std::nullopt, std::nullopt),
+              uint32_t(platform::kErrorFileNotFound));
+}
+
+} // namespace

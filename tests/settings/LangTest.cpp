@@ -1,0 +1,268 @@
+#include "LangTestSupport.h"
+#include "SettingsTestSupport.h"
+
+#include "settings/Lang.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using langtest::Entries;
+using langtest::languageEntries;
+using langtest::writeBytes;
+using langtest::writeLanguage;
+
+namespace {
+
+class LangTest : public settingstest::SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        folder = home.path() + QStringLiteral("/Lang/x32");
+        Entries german = languageEntries("Deutsch", "7");
+        german[10220] = "Ergebnis %0%";
+        german[500] = "";
+        german[251] = "3";
+        german[252] = "x";
+        writeLanguage(folder + "/LangDEx32.lng", german);
+        Entries french = languageEntries("Fran\xC3\xA7" "ais", "12");
+        french[10220] = "R\xC3\xA9sultat %0%";
+        writeLanguage(folder + "/LangFRx32.lng", french);
+        writeLanguage(folder + "/LangENx32.lng", languageEntries("English", "9"));
+    }
+
+    void TearDown() override
+    {
+        SetLang(nullptr);
+        SettingsFixture::TearDown();
+    }
+
+    // A language object on the folder, made the process's one.
+    std::shared_ptr<TLang> makeLang(const QString& marker = QStringLiteral("<Zentrovo>"))
+    {
+        auto lang = std::make_shared<TLang>(folder, marker);
+        SetLang(lang);
+        return lang;
+    }
+
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(LangTest, ListingKeepsWellFormedFilesOfThisProductSortedByName)
+{
+    Entries otherProduct = languageEntries("Other", "9", "<Elsewhere>");
+    writeLanguage(folder + "/LangXXx32.lng", otherProduct);
+    Entries notLanguage = languageEntries("Nope", "9");
+    notLanguage[1] = "<language>";
+    writeLanguage(folder + "/LangYYx32.lng", notLanguage);
+    Entries nameless = languageEntries("", "9");
+    nameless.erase(4);
+    writeLanguage(folder + "/LangZZx32.lng", nameless);
+    writeBytes(folder + "/LangCUx32.lng", EncodeLangFile(languageEntries("Cut", "9")).chopped(2));
+    writeLanguage(folder + "/LangITx32.txt", languageEntries("Italiano", "16"));
+    writeLanguage(folder + "/LangITx32.LNG", languageEntries("Italiano", "16"));
+
+    const auto lang = makeLang();
+
+    ASSERT_EQ(lang->GetCount(), 3);
+    EXPECT_EQ(lang->GetLanguageName(0), QStringLiteral("Deutsch"));
+    EXPECT_EQ(lang->GetLanguageName(1), QStringLiteral("English"));
+    EXPECT_EQ(lang->GetLanguageName(2), QStringLiteral("Français"));
+    EXPECT_EQ(lang->GetLanguageName(3), QString());
+    EXPECT_EQ(lang->GetLanguageName(-1), QString());
+    EXPECT_EQ(lang->GetCurrentIndex(), -1);
+    EXPECT_EQ(lang->GetCurrentDllName(), QString());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Desc: Dll langue file not for this application.\r\nDump: [" + folder + "/LangXXx32.lng]"));
+    EXPECT_TRUE(log.contains("Desc: Not dll langue file.\r\nDump: [" + folder + "/LangYYx32.lng]"));
+    EXPECT_TRUE(log.contains("Desc: Dll langue error: language missing.\r\nDump: [" + folder + "/LangZZx32.lng]"));
+    EXPECT_TRUE(log.contains("Desc: Language file refused: "));
+    EXPECT_TRUE(log.contains("Dump: [" + folder + "/LangCUx32.lng]"));
+    EXPECT_EQ(logCount("[Warning]"), 4);
+}
+
+TEST_F(LangTest, MissingOrEmptyFolderListsNothing)
+{
+    for (const QString& dir : {home.path() + "/absent", home.path() + "/tmp"}) {
+        TLang lang(dir, QStringLiteral("<Zentrovo>"));
+        EXPECT_EQ(lang.GetCount(), 0);
+        EXPECT_EQ(lang.GetLanguageName(0), QString());
+        EXPECT_EQ(lang.GetCurrentIndex(), -1);
+        EXPECT_EQ(lang.GetCurrentDllName(), QString());
+        EXPECT_FALSE(lang.LoadDll(0));
+    }
+}
+
+TEST_F(LangTest, SetSourceAcceptsOnlyModesThatCanAnswer)
+{
+    const auto lang = makeLang();
+    for (const int32_t refused : {0, 2, 5, -1})
+        EXPECT_FALSE(lang->SetSource(refused)) << refused;
+    EXPECT_EQ(lang->GetSource(), 0);
+    EXPECT_TRUE(lang->SetSource(4)); // the English texts carry the identity
+    EXPECT_TRUE(lang->SetSource(3));
+    EXPECT_TRUE(lang->SetSource(1));
+    ASSERT_TRUE(lang->LoadDll(0));
+    EXPECT_TRUE(lang->SetSource(2));
+
+    TLang foreign(folder, QStringLiteral("<Elsewhere>"));
+    EXPECT_FALSE(foreign.SetSource(3));
+    EXPECT_FALSE(foreign.SetSource(4));
+    EXPECT_EQ(foreign.GetSource(), 0);
+}
+
+// Each mode answers from its tables; a text the loaded language lacks comes
+// from the English texts in mode 4 only.
+TEST_F(LangTest, LookupsFollowTheSourceMode)
+{
+    const auto lang = makeLang();
+    EXPECT_EQ(GetLangText(10653), QString()); // mode 0
+    lang->bShowMissingIds = true;
+    EXPECT_EQ(GetLangText(12217), QStringLiteral("?12217?"));
+    lang->bShowMissingIds = false;
+    ASSERT_EQ(lang->LoadDllByName(QStringLiteral("LangDEx32.lng")), 0);
+
+    const struct {
+        int32_t mode;
+        int32_t id;
+        bool showMissing;
+        const char* expected;
+    } cases[] = {
+        {4, 10220, false, "Ergebnis 3"}, {4, 10653, false, "Portrait"}, {4, 500, true, ""},
+        {4, 12217, false, ""},           {4, 12217, true, "?12217?"},    {2, 10220, false, "Ergebnis 3"},
+        {2, 10653, false, ""},           {2, 10653, true, "?10653?"},    {2, 500, true, ""},
+        {3, 10220, false, "Result 3"},   {3, 500, true, "?500?"},         {1, 10220, true, "<10220>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " id " << c.id);
+        ASSERT_TRUE(lang->SetSource(c.mode));
+        lang->bShowMissingIds = c.showMissing;
+        EXPECT_EQ(GetLangText1(c.id, QStringLiteral("3")), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST_F(LangTest, LoadingSwitchesOnlyOnSuccess)
+{
+    Entries noPrimary = languageEntries("Zulu", "9");
+    noPrimary.erase(10);
+    noPrimary.erase(8);
+    writeLanguage(folder + "/LangZUx32.lng", noPrimary);
+    Entries badNumbers = languageEntries("Yiddish", "abc");
+    badNumbers[8] = "12x";
+    writeLanguage(folder + "/LangYIx32.lng", badNumbers);
+    const auto lang = makeLang();
+    ASSERT_EQ(lang->GetCount(), 5); // Deutsch, English, Français, Yiddish, Zulu
+    ASSERT_TRUE(lang->SetSource(4));
+    EXPECT_EQ(logCount("CodePage not found in Dll langue."), 2);
+
+    EXPECT_FALSE(lang->LoadDll(-1));
+    EXPECT_FALSE(lang->LoadDll(lang->GetCount()));
+    EXPECT_EQ(lang->LoadDllByName(QStringLiteral("langdex32.lng")), -1);
+    EXPECT_EQ(lang->GetCurrentIndex(), -1);
+    EXPECT_EQ(lang->GetPrimaryLanguage(), 0);
+
+    EXPECT_EQ(lang->LoadDllByName(QStringLiteral("LangDEx32.lng")), 0);
+    EXPECT_EQ(lang->GetPrimaryLanguage(), 7);
+    EXPECT_TRUE(lang->LoadDll(0)); // the same one again
+    EXPECT_EQ(lang->GetCurrentDllName(), QStringLiteral("LangDEx32.lng"));
+
+    EXPECT_EQ(lang->LoadDllByName(QStringLiteral("LangZUx32.lng")), 4);
+    EXPECT_EQ(lang->GetPrimaryLanguage(), 7); // Zulu does not say
+    EXPECT_EQ(lang->LoadDllByName(QStringLiteral("LangYIx32.lng")), 3);
+    EXPECT_EQ(lang->GetPrimaryLanguage(), 7);
+    EXPECT_EQ(logCount("CodePage not found in Dll langue!"), 2);
+    EXPECT_EQ(logCount("PrimaryLanguage not found in Dll langue!"), 2);
+
+    // A file spoiled after the listing: the language in use stays.
+    ASSERT_EQ(lang->LoadDllByName(QStringLiteral("LangFRx32.lng")), 2);
+    writeBytes(folder + "/LangDEx32.lng", "ZLNG garbage");
+    EXPECT_FALSE(lang->LoadDll(0));
+    EXPECT_EQ(lang->GetCurrentIndex(), 2);
+    EXPECT_EQ(lang->GetPrimaryLanguage(), 12);
+    EXPECT_EQ(GetLangText1(10220, QStringLiteral("1")), QStringLiteral("Résultat 1"));
+}
+
+TEST_F(LangTest, NumbersAndPresenceOfTexts)
+{
+    const auto lang = makeLang();
+    ASSERT_TRUE(lang->SetSource(4));
+    EXPECT_EQ(GetLangInt(251, 5), 0);       // English table
+    EXPECT_TRUE(LangHasText(10653));        // no language loaded: the English texts
+    ASSERT_EQ(lang->LoadDllByName(QStringLiteral("LangDEx32.lng")), 0);
+    EXPECT_EQ(GetLangInt(251, 5), 3);
+    EXPECT_EQ(GetLangInt(252, 5), 5);
+    EXPECT_EQ(GetLangInt(12217, 5), 5);
+    EXPECT_TRUE(LangHasText(10220));
+    EXPECT_FALSE(LangHasText(500));   // empty
+    EXPECT_FALSE(LangHasText(10653)); // only in the English texts
+
+    EXPECT_EQ(GetOrientationText(0), QStringLiteral("Portrait"));
+    EXPECT_EQ(GetOrientationText(1), QStringLiteral("Landscape"));
+    EXPECT_EQ(GetOrientationText(2), QStringLiteral("Square"));
+    EXPECT_EQ(GetOrientationText(-1), QString());
+    EXPECT_EQ(GetOrientationText(3), QString());
+}
+
+TEST_F(LangTest, WithoutLanguageObjectEveryTextIsEmpty)
+{
+    makeLang()->SetSource(3);
+    SetLang(nullptr);
+    EXPECT_EQ(GetLangText(10653), QString());
+    EXPECT_EQ(GetLangText2(10220, "a", "b"), QString());
+    EXPECT_EQ(GetLangInt(251, 5), 5);
+    EXPECT_FALSE(LangHasText(10653));
+    EXPECT_EQ(GetOrientationText(0), QString());
+}
+
+TEST(LangPlaceholderTest, EachArgumentReplacesItsNumberInTurn)
+{
+    const struct {
+        const char* text;
+        QStringList args;
+        const char* expected;
+    } cases[] = {
+        {"Result %0%", {"3"}, "Result 3"},
+        {"%0% and %0%", {"x"}, "x and x"},
+        {"%0%-%1%", {"%1%", "b"}, "b-b"},
+        {"%0%-%1%", {"a", "%0%"}, "a-%0%"},
+        {"%0% %1% %2%", {"a", "b"}, "a b %2%"},
+        {"%0%", {}, "%0%"},
+        {"%00% %0", {"a"}, "%00% %0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplacePlaceholders(QString::fromUtf8(c.text), c.args), QString::fromUtf8(c.expected)) << c.text;
+}
+
+// Lookups on other threads while the main thread switches languages and
+// finally drops the language object: each sees a whole table.
+TEST_F(LangTest, LookupsDuringSwitchesAreSafe)
+{
+    auto lang = makeLang();
+    ASSERT_TRUE(lang->LoadDll(0));
+    ASSERT_TRUE(lang->SetSource(2));
+    const QStringList allowed = {"Ergebnis 1", "Résultat 1", QString()};
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!stop.load()) {
+                if (!allowed.contains(GetLangText1(10220, QStringLiteral("1"))))
+                    ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(lang->LoadDll(i % 2 == 0 ? 2 : 0));
+    lang.reset();
+    SetLang(nullptr);
+    stop = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
