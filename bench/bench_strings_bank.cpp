@@ -24,7 +24,7 @@ constexpr int kFolders = 20000;
 constexpr int kFilesPerFolder = 50;
 constexpr int kPaths = kFolders * kFilesPerFolder;
 constexpr int kNames = 99991; // prime: no two threads walk the same names in step
-constexpr int kRounds = 5;
+constexpr int kRounds = 10;
 
 struct Paths {
     std::vector<QString> folders;

@@ -186,6 +186,12 @@ DBLiteView& DBLiteFileMap::CurrentView()
     return found->second;
 }
 
+DBLiteView* DBLiteFileMap::FindView(uint32_t threadId)
+{
+    const auto found = views_.find(threadId);
+    return found == views_.end() ? nullptr : &found->second;
+}
+
 uint32_t DBLiteFileMap::ViewLength(int64_t viewIndex) const
 {
     if (viewIndex < 0 || viewIndex >= viewCount_)

@@ -74,6 +74,8 @@ public:
     uint64_t RowId(const uint8_t* row);
     // The calling thread's record.
     DBLiteView& CurrentView();
+    // The record of thread `threadId`; none when it is not registered.
+    DBLiteView* FindView(uint32_t threadId);
 
     void DumpViews(QString& text) const;
 

@@ -1,5 +1,8 @@
 #include "db/DBLiteTable.h"
 
+#include "db/DBLiteIndex.h"
+#include "db/DBLiteRowOwners.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -23,9 +26,15 @@ DBLiteTable::DBLiteTable(const QString& folder, const QString& shortName, const 
 {
     ComputeRowLayout();
     fileMap_ = std::make_unique<DBLiteFileMap>(TableFilePath(), firstRowOffset_);
+    rowOwners_ = std::make_unique<DBLiteRowOwners>();
 }
 
 DBLiteTable::~DBLiteTable() = default;
+
+void DBLiteTable::SetIndexes(std::unique_ptr<DBLiteIndexList> indexes)
+{
+    indexes_ = std::move(indexes);
+}
 
 void DBLiteTable::ComputeRowLayout()
 {

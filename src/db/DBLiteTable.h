@@ -16,6 +16,9 @@
 #include <mutex>
 #include <vector>
 
+struct DBLiteIndexList;
+class DBLiteRowOwners;
+
 // Where a new row goes (ReserveRowSpace): the row before it in its view (or
 // none), the place itself in the calling thread's view, and whether that
 // place is a free row taken as it stands or new space still to be linked.
@@ -101,6 +104,14 @@ public:
     std::pmr::memory_resource* Heap() { return &heap_; }
     DBLiteFileMap& FileMap() { return *fileMap_; }
 
+    // The in-memory indexes of the fields (BuildIndexes); none while the
+    // table has none. Setting replaces and frees the previous ones.
+    DBLiteIndexList* Indexes() const { return indexes_.get(); }
+    void SetIndexes(std::unique_ptr<DBLiteIndexList> indexes);
+
+    // Which thread of the process holds which row (LockRow, UnlockRow).
+    DBLiteRowOwners& RowOwners() { return *rowOwners_; }
+
 private:
     void ComputeRowLayout();
 
@@ -124,7 +135,10 @@ private:
     uint16_t layoutNumber_;
     uint16_t dayNumber_;
     std::pmr::unsynchronized_pool_resource heap_;
+    // After the pool: the indexes give their nodes back before it goes.
+    std::unique_ptr<DBLiteIndexList> indexes_;
     std::unique_ptr<DBLiteFileMap> fileMap_;
+    std::unique_ptr<DBLiteRowOwners> rowOwners_;
 };
 
 // Days since 1970-01-01 UTC, taken when the process builds its first table

@@ -12,7 +12,9 @@ THashSettings ReadHashSettings()
     constexpr auto relaxed = std::memory_order_relaxed;
     THashSettings s;
     s.HashAlgo = HashAlgo.load(relaxed);
-    s.BlockSize = BlockSize.load(relaxed);
+    // A chunk of no bytes would walk a file forever.
+    const int32_t blockSize = BlockSize.load(relaxed);
+    s.BlockSize = blockSize > 0 ? blockSize : kDefaultBlockSize;
     s.BlockGapP0x = BlockGapP0x.load(relaxed);
     s.BlockGapP0y = BlockGapP0y.load(relaxed);
     s.BlockGapP1x = BlockGapP1x.load(relaxed);

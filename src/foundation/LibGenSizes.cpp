@@ -1,8 +1,8 @@
 #include "foundation/LibGenSizes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,9 +17,11 @@ QString fixedText(double value, int32_t decimals)
     decimals = std::clamp(decimals, 0, 18);
 
     // The exact decimal digits of the value (the inputs are floats, whose
-    // expansion is far shorter than this).
+    // expansion is far shorter than this). to_chars, unlike printf, never
+    // takes the user's decimal separator, which Qt installs at start.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.40e", value);
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 40);
+    *written.ptr = '\0';
     std::string digits;
     digits += buffer[0];
     const char* p = buffer + 2;

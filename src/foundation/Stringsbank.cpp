@@ -13,7 +13,7 @@ namespace {
 // Identification threads hit the pool for every file; one lock for all of them
 // would make them queue. Texts are spread over independently locked shards by
 // their hash, so threads only meet when they ask for texts of the same shard.
-constexpr int kShardBits = 8;
+constexpr int kShardBits = 6;
 constexpr int kShardCount = 1 << kShardBits;
 
 // A lookup key that carries its hash, so the text is hashed once per request.

@@ -49,6 +49,15 @@ SettingValue TextSetting(const char* name, SharedValue<QString>& field, std::fun
             [&field, key](Registry& registry) { registry.writeString(key, field.get()); }};
 }
 
+SettingValue BoundTextSetting(const char* name, std::function<QString()> get, std::function<void(const QString&)> set,
+                              QString defaultValue, SettingReset reset)
+{
+    const QString key = QString::fromLatin1(name);
+    return {key, reset, [set, defaultValue = std::move(defaultValue)] { set(defaultValue); },
+            [set, key](const Registry& registry) { set(registry.readString(key)); },
+            [get = std::move(get), key](Registry& registry) { registry.writeString(key, get()); }};
+}
+
 SettingValue Utf8TextSetting(const char* name, SharedValue<QByteArray>& field, QByteArray defaultValue,
                              SettingReset reset)
 {

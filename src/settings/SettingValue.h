@@ -50,6 +50,11 @@ SettingValue TextSetting(const char* name, SharedValue<QString>& field, QString 
 SettingValue TextSetting(const char* name, SharedValue<QString>& field, std::function<QString()> defaultValue,
                          SettingReset reset = SettingReset::Always);
 
+// REG_SZ that another module keeps behind its own reader and writer.
+// Missing: the empty text.
+SettingValue BoundTextSetting(const char* name, std::function<QString()> get, std::function<void(const QString&)> set,
+                              QString defaultValue, SettingReset reset = SettingReset::Always);
+
 // REG_SZ held as 8-bit text, UTF-8 in memory. Missing: the empty text.
 SettingValue Utf8TextSetting(const char* name, SharedValue<QByteArray>& field, QByteArray defaultValue,
                              SettingReset reset = SettingReset::Always);

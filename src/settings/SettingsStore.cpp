@@ -169,9 +169,9 @@ void RegistrySaveStep1()
 const std::vector<TTipCounter>& TipCounters()
 {
     static const std::vector<TTipCounter> counters = {
-        {"TipOnStarting1", Settings.TipOnStarting1, 1},   {"TipOn1stDoublon", Settings.TipOn1stDoublon, 1},
-        {"TipMinMaxPanels", Settings.TipMinMaxPanels, 7}, {"TipClicTabSearch", Settings.TipClicTabSearch, 10},
-        {"TipMoveCell", Settings.TipMoveCell, 15},
+        {"TipOnStarting1", 0, Settings.TipOnStarting1, 1},    {"TipOn1stDoublon", 1, Settings.TipOn1stDoublon, 1},
+        {"TipMinMaxPanels", 2, Settings.TipMinMaxPanels, 7},  {"TipClicTabSearch", 4, Settings.TipClicTabSearch, 10},
+        {"TipMoveCell", 5, Settings.TipMoveCell, 15},
     };
     return counters;
 }

@@ -26,6 +26,7 @@ void RegistrySaveStep1();
 // One tip counter of key Tips: the occasions left before its tip shows.
 struct TTipCounter {
     const char* Name;
+    int32_t Kind; // the tip kind the main window's tip message names
     std::atomic<int32_t>& Field;
     int32_t StartValue;
 };

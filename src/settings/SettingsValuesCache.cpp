@@ -1,18 +1,26 @@
 // The program key's version, the cache database, the extension dark lists,
 // the reuse and sampling of content hashes, the viewer and the criteria.
 
+#include "foundation/HashSettings.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/SettingsCatalogueKeys.h"
 
+namespace {
+constexpr SettingReset full = SettingReset::FullOnly;
+}
+
 std::vector<SettingValue> ProgramKeyValues()
 {
-    return {TextSetting("Version", Settings.Version, SettingsVersionText(), SettingReset::FullOnly)};
+    return {TextSetting("Version", Settings.Version, SettingsVersionText(), full)};
 }
 
 std::vector<SettingValue> DBLiteValues()
 {
-    return {};
+    return {
+        NumberSetting("NextCheckDeleteCacheTooOld", Settings.NextCheckDeleteCacheTooOld, 0),
+        NumberSetting("DeleteCacheTooOldDays", Settings.DeleteCacheTooOldDays, 180),
+    };
 }
 
 std::vector<SettingValue> ExtensionsValues()
@@ -32,20 +40,40 @@ std::vector<SettingValue> ExtensionsValues()
 
 std::vector<SettingValue> CRC2Values()
 {
-    return {};
+    return {
+        NumberSetting("RecopyImage", Settings.RecopyImage, 1048576, full),
+        NumberSetting("RecopyVideo", Settings.RecopyVideo, 20971520, full),
+        NumberSetting("RecopyAudio", Settings.RecopyAudio, 1048576, full),
+    };
 }
 
+// The content hashes keep these values themselves.
 std::vector<SettingValue> CRC3Values()
 {
-    return {};
+    return {
+        NumberSetting("BlockSize", BlockSize, kDefaultBlockSize, full),
+        NumberSetting("BlockGapP0x", BlockGapP0x, kDefaultBlockGapP0x, full),
+        NumberSetting("BlockGapP0y", BlockGapP0y, kDefaultBlockGapP0y, full),
+        NumberSetting("BlockGapP1x", BlockGapP1x, kDefaultBlockGapP1x, full),
+        NumberSetting("BlockGapP1y", BlockGapP1y, kDefaultBlockGapP1y, full),
+    };
 }
 
 std::vector<SettingValue> ViewerValues()
 {
-    return {};
+    return {
+        NumberSetting("CacheNumFilesMax", Settings.CacheNumFilesMax, 25, full),
+        NumberSetting("CacheBytesMax", Settings.CacheBytesMax, 50000000, full),
+        NumberSetting("Resize", Settings.Resize, 1, full),
+    };
 }
 
 std::vector<SettingValue> CriteriaValues()
 {
-    return {};
+    return {
+        NumberSetting("SameRate100", Settings.SameRate100, 1, full),
+        NumberSetting("SameBitrate100", Settings.SameBitrate100, 1, full),
+        NumberSetting("SameDuration100", Settings.SameDuration100, 1, full),
+        NumberSetting("SameDimension100", Settings.SameDimension100, 1, full),
+    };
 }

@@ -17,7 +17,8 @@ struct SizeCase {
 
 TEST(LibGenSizes, ByteSizesUse1024UnitsAndADot)
 {
-    // The user's locale must not bring its decimal comma in.
+    // The user's locale must not bring its decimal comma in (Qt installs the
+    // C library's locale from the environment at start).
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");

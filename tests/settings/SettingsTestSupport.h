@@ -9,6 +9,7 @@
 #include "settings/ProgramKey.h"
 #include "settings/Settings.h"
 #include "settings/SettingsComputedDefaults.h"
+#include "settings/SettingsStore.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -30,11 +31,13 @@ protected:
         logs = std::make_unique<TLogs>(3, false, home.path());
         gLogs.store(logs.get());
         SetInstallTimeSource([] { return uint64_t(133515648000000000); });
+        SetDefaultSettings(true); // whatever an earlier test left
         Settings.bDefaultsSet = false;
     }
 
     void TearDown() override
     {
+        SetDefaultSettings(true);
         SetInstallTimeSource(nullptr);
         gLogs.store(nullptr);
         platform::RegistryStore::setGlobalForTests(nullptr);

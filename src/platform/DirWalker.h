@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/FileFacts.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+// Walks a folder tree without recursion: one open descriptor per folder on
+// the way down, each entry's facts read relative to its folder (no whole path
+// is built unless asked for), entries in the order the file system gives
+// them. The caller decides which folders to enter; a link is never entered,
+// and a folder already entered in this walk is refused, so a tree can neither
+// loop nor reach outside itself through a link.
+namespace platform {
+
+class DirWalker {
+public:
+    // What to do when the root itself is a link: a listing goes where it
+    // points, a deletion never does (the root then cannot be opened: 1921).
+    enum class RootLink { Follow, Refuse };
+
+    enum class Event {
+        Entry, // an entry of the current folder
+        Leave, // the end of a folder entered with enter(); the entry is that folder again
+        End,   // the root is done (or could not be opened)
+    };
+
+    DirWalker(const QString& root, RootLink rootLink);
+    ~DirWalker();
+    DirWalker(const DirWalker&) = delete;
+    DirWalker& operator=(const DirWalker&) = delete;
+
+    // 0 when the root folder is open; else why it is not (3 when it is
+    // missing, as a listing of a missing folder reports), and the walk is
+    // over at once.
+    uint32_t openError() const { return m_openError; }
+
+    Event next();
+
+    // The entry just met, or the folder just left.
+    const QByteArray& name() const { return m_name; }
+    // Its facts, the entry itself (a link's own facts, not its target's).
+    const FileFacts& facts() const { return m_facts; }
+    // A folder, or a link to one.
+    bool isFolder() const { return m_isFolder; }
+    // A link, or a folder on which another file system is mounted.
+    bool isReparsePoint() const { return (m_facts.attributes & kAttrReparsePoint) != 0; }
+    // 0 for the entries of the root and for folders of the root being left.
+    int depth() const { return int(m_levels.size()) - 1; }
+    // The whole path of the entry: the root's path, "/", the names below it.
+    QString path() const;
+
+    // Descends into the folder entry just met: its entries come next, then a
+    // Leave event for it. Answers 0, or why it cannot be entered: a link
+    // (1921), a folder entered before in this walk (1921), or the error of
+    // opening it (3 when it vanished).
+    uint32_t enter();
+
+    // Removes the entry just met or the folder just left, relative to its
+    // folder: a file or a link goes (a link's target stays), a folder must be
+    // empty (145 otherwise; 32 when a file system is mounted on it).
+    uint32_t remove();
+
+    // True when the entry just met or the folder just left is a folder (not a
+    // link) that holds no entry. One that cannot be read is not known to be
+    // empty: false.
+    bool isEmptyFolder() const;
+
+private:
+    struct Level;
+    uint32_t openLevel(int fd, const QString& path);
+
+    std::vector<std::unique_ptr<Level>> m_levels;
+    std::set<std::pair<uint64_t, uint64_t>> m_visited;
+    uint32_t m_openError = 0;
+    QByteArray m_name;
+    FileFacts m_facts;
+    bool m_isFolder = false;
+};
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Gives the file at `path` new contents in one step: the bytes go to a
+// temporary file in the same folder, are synced, and that file is renamed
+// over the old one. A failure at any point leaves the old file whole, and a
+// crash leaves the old contents or the new ones, never a mix. An existing
+// file keeps its permission bits; through a symbolic link, the file it names
+// is replaced and the link stays. A folder or a device is refused (5).
+// Answers 0 or a Windows error code.
+uint32_t replaceFileContents(const QString& path, const void* data, size_t size);
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#include "settings/SettingsWebService.h"
+
+#include "foundation/Logs.h"
+#include "settings/Settings.h"
+
+bool HttpSendAllowed()
+{
+    if (ReadSetting(Settings.S2S) != 0)
+        return true;
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("Http"), __LINE__, QStringLiteral("GetHTTP"),
+                  QStringLiteral("Http Send blocked for debugging!"), LOG_WARNING, QString(), -1, false);
+    return false;
+}
+
+bool AutomaticServiceContactOn()
+{
+    return ReadSetting(Settings.AS2S) != 0;
+}
+
+TCrashDetail CrashEventDetail()
+{
+    const int32_t detail = ReadSetting(Settings.SC2S);
+    if (!AutomaticServiceContactOn() || detail == 0)
+        return TCrashDetail::None;
+    return detail == 1 ? TCrashDetail::Full : TCrashDetail::Reduced;
+}
+
+QString ThreadCrashTextToSend(const QString& crashText)
+{
+    if (CrashEventDetail() == TCrashDetail::Full)
+        return crashText;
+    const qsizetype separator = crashText.lastIndexOf(QLatin1Char('/'));
+    const qsizetype point = crashText.lastIndexOf(QLatin1Char('.'));
+    return point > separator ? crashText.mid(point) : QString();
+}
+
+int32_t WebServiceAddressIndex()
+{
+    const int32_t choice = ReadSetting(Settings.EAPIHH);
+    return choice == 1 ? 1 : 2;
+}
+
+std::optional<TProxySettings> ProxyInUse()
+{
+    if (ReadSetting(Settings.ProxyON) == 0)
+        return std::nullopt;
+    return TProxySettings{Settings.ProxyHost.get(), ReadSetting(Settings.ProxyPort), Settings.ProxyUsername.get(),
+                          Settings.ProxyPassword.get()};
+}

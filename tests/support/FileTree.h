@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Small trees of files, folders and links for the tests of listings and
+// deletions. Paths are the test's own (plain UTF-8 names).
+namespace zt::test {
+
+inline void makeFolder(const QString& path)
+{
+    ASSERT_TRUE(QDir().mkpath(path)) << path.toStdString();
+}
+
+inline void makeFile(const QString& path, const QByteArray& data = "x", mode_t mode = 0644)
+{
+    QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+    ::close(fd);
+}
+
+inline void makeLink(const QString& target, const QString& link)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)
+        << link.toStdString();
+}
+
+// The entry itself exists (a dangling link too).
+inline bool entryExists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+inline void setWriteTime(const QString& path, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Every entry below the folder, relative to it, sorted; links not followed.
+inline QStringList treeOf(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(it.next().mid(folder.size() + 1));
+    entries.sort();
+    return entries;
+}
+
+// Runs `body` where folder permissions hold. Root may write anywhere, so
+// there the tree under `home` is handed to an unprivileged user and `body`
+// runs in a child process as that user; its answer must fit in 0..255.
+inline int withoutPrivileges(const QString& home, const std::function<int()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    constexpr uid_t kNobody = 65534;
+    const QByteArray top = QFile::encodeName(home);
+    ::chmod(top.constData(), 0755);
+    ::lchown(top.constData(), kNobody, kNobody);
+    QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(254);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace zt::test
