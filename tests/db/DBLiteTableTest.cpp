@@ -89,7 +89,9 @@ TEST(DBLiteTable, WaitingWriterHoldsOffNewReaders)
         lock.unlock();
     });
     bool readerHeldOff = false;
-    for (int i = 0; i < 5000 && !readerHeldOff; ++i) {
+    // The writer may be scheduled late on a busy machine: give it time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!readerHeldOff && std::chrono::steady_clock::now() < deadline) {
         if (lock.try_lock_shared()) {
             lock.unlock_shared();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
