@@ -113,4 +113,10 @@ bool isCoveredMount(const std::vector<MountEntry>& entries, size_t index)
     return false;
 }
 
+bool isRemoteFileSystem(const QByteArray& fsType)
+{
+    return fsType == "cifs" || fsType == "smb3" || fsType == "nfs" || fsType == "nfs4" || fsType == "fuse.sshfs"
+           || fsType == "9p";
+}
+
 } // namespace platform

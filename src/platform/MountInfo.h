@@ -34,4 +34,7 @@ int mountIndexOfPath(const std::vector<MountEntry>& entries, const QByteArray& p
 // True when a later entry is mounted on the same mount point.
 bool isCoveredMount(const std::vector<MountEntry>& entries, size_t index);
 
+// The file system types of network mounts (cifs, smb3, nfs, sshfs, 9p).
+bool isRemoteFileSystem(const QByteArray& fsType);
+
 } // namespace platform

@@ -10,7 +10,12 @@ namespace platform {
 
 pid_t currentThreadId()
 {
-    return ::gettid();
+    // gettid() is a system call every time, and the cache tables ask for the
+    // id at every row they reach; a thread keeps its id for life. A child made
+    // by fork() would inherit the cached value, but the program's children
+    // exec at once and run none of its code.
+    thread_local const pid_t id = ::gettid();
+    return id;
 }
 
 NiceLevel niceLevelForPriority(int32_t priority)

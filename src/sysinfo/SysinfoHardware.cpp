@@ -19,6 +19,7 @@ constexpr FirmwareValue kFirmwareValues[] = {
     {"Win32_BIOS", "Manufacturer", "bios_vendor"},
     {"Win32_BIOS", "Name", "bios_version"},
     {"Win32_BIOS", "SMBIOSBIOSVersion", "bios_version"},
+    {"Win32_BIOS", "ReleaseDate", "bios_date"},
 };
 
 // Makers leave this in the fields they do not fill.

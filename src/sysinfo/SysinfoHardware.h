@@ -8,7 +8,8 @@
 // Values of the machine's firmware tables (SMBIOS, as the kernel shows them
 // in /sys/class/dmi/id), asked for by the WMI class and property names that
 // the reports use: Win32_BaseBoard Manufacturer, Product, Version and
-// SerialNumber; Win32_BIOS Manufacturer, Name and SMBIOSBIOSVersion.
+// SerialNumber; Win32_BIOS Manufacturer, Name, SMBIOSBIOSVersion and
+// ReleaseDate (as the firmware writes it, "12/25/2019").
 //
 // For each property of `properties` that has a value: `values`, when given,
 // gets it under "<class>::<property>" (e.g. "Win32_BaseBoard::Product"), and

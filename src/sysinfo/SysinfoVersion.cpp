@@ -47,6 +47,14 @@ QString OsReleaseValue(const QByteArray& content, const QByteArray& key)
     return {};
 }
 
+QByteArray OsReleaseContent()
+{
+    QByteArray content;
+    if (!platform::readSystemFile(QStringLiteral("/etc/os-release"), content, 64 * 1024))
+        platform::readSystemFile(QStringLiteral("/usr/lib/os-release"), content, 64 * 1024);
+    return content;
+}
+
 } // namespace
 
 int32_t GetOSVersionCode()
@@ -78,15 +86,18 @@ int32_t GetWindowsBits()
 
 QString GetOSVersionName()
 {
-    QByteArray content;
-    if (!platform::readSystemFile(QStringLiteral("/etc/os-release"), content, 64 * 1024))
-        platform::readSystemFile(QStringLiteral("/usr/lib/os-release"), content, 64 * 1024);
+    const QByteArray content = OsReleaseContent();
     for (const char* key : {"PRETTY_NAME", "NAME"}) {
         const QString name = OsReleaseValue(content, key);
         if (!name.isEmpty())
             return name;
     }
     return QStringLiteral("Linux");
+}
+
+QString GetOSEditionText()
+{
+    return OsReleaseValue(OsReleaseContent(), "VARIANT");
 }
 
 QString GetOSBuildText()

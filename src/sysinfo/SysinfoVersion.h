@@ -29,6 +29,10 @@ int32_t GetWindowsBits();
 // 12 (bookworm)"), else its NAME, else "Linux".
 QString GetOSVersionName();
 
+// The edition of the distribution (VARIANT of os-release, "Workstation
+// Edition"); empty when it names none.
+QString GetOSEditionText();
+
 // The kernel's release as uname -r writes it ("6.1.0-18-amd64"); empty when
 // it cannot be read.
 QString GetOSBuildText();

@@ -123,8 +123,7 @@ VolumeSource LocateVolume(const QString& root)
 
 bool IsRemoteFileSystem(const QByteArray& fsType)
 {
-    return fsType == "cifs" || fsType == "smb3" || fsType == "nfs" || fsType == "nfs4" || fsType == "fuse.sshfs"
-           || fsType == "9p";
+    return platform::isRemoteFileSystem(fsType);
 }
 
 int32_t BusTypeOfDisk(const platform::BlockDevice& disk)

@@ -1,0 +1,43 @@
+#include "filekinds/IdCardsCodecIds.h"
+
+#define __STDC_CONSTANT_MACROS
+extern "C" {
+#include <libavcodec/codec_id.h>
+}
+
+// A renumbered FFmpeg would silently change what stored codec numbers mean:
+// refuse to build against it.
+#define ZT_CHECK_CODEC_ID(name) \
+    static_assert(CodecId::name == int32_t(AV_CODEC_ID_##name), "FFmpeg renumbered AV_CODEC_ID_" #name)
+
+ZT_CHECK_CODEC_ID(NONE);
+ZT_CHECK_CODEC_ID(RV10);
+ZT_CHECK_CODEC_ID(RV20);
+ZT_CHECK_CODEC_ID(MJPEG);
+ZT_CHECK_CODEC_ID(H264);
+ZT_CHECK_CODEC_ID(PNG);
+ZT_CHECK_CODEC_ID(PPM);
+ZT_CHECK_CODEC_ID(PBM);
+ZT_CHECK_CODEC_ID(RV30);
+ZT_CHECK_CODEC_ID(RV40);
+ZT_CHECK_CODEC_ID(VC1);
+ZT_CHECK_CODEC_ID(BMP);
+ZT_CHECK_CODEC_ID(JPEG2000);
+ZT_CHECK_CODEC_ID(TARGA);
+ZT_CHECK_CODEC_ID(TIFF);
+ZT_CHECK_CODEC_ID(GIF);
+ZT_CHECK_CODEC_ID(SGI);
+ZT_CHECK_CODEC_ID(PCX);
+ZT_CHECK_CODEC_ID(IFF_ILBM);
+ZT_CHECK_CODEC_ID(VP8);
+ZT_CHECK_CODEC_ID(WEBP);
+ZT_CHECK_CODEC_ID(HEVC);
+ZT_CHECK_CODEC_ID(AVS2);
+ZT_CHECK_CODEC_ID(VVC);
+ZT_CHECK_CODEC_ID(PSD);
+ZT_CHECK_CODEC_ID(AV1);
+ZT_CHECK_CODEC_ID(JPEGXL);
+ZT_CHECK_CODEC_ID(QOI);
+
+// The program's own ids lie above every id FFmpeg hands out.
+static_assert(CodecId::ICO > int32_t(AV_CODEC_ID_WRAPPED_AVFRAME));

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "filekinds/IdCardsKinds.h"
+
+#include <QString>
+
+// The system's file classes from the shared-mime-info database: every suffix
+// that a MIME type claims, in suffix order, perceived by the type that the
+// database gives a file of that suffix.
+class TMimeFileClasses : public TFileClassSource {
+public:
+    std::vector<TFileClass> FileClasses() const override;
+};
+
+// How a MIME type is perceived: "image", "video", "audio", "text",
+// "document" (PDF and office documents), or empty.
+QString PerceivedTypeOfMimeName(const QString& mimeName);

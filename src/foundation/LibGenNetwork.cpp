@@ -1,0 +1,76 @@
+#include "foundation/LibGenNetwork.h"
+
+#include "foundation/Logs.h"
+#include "platform/FileNames.h"
+#include "platform/MountInfo.h"
+#include "platform/WinErrors.h"
+
+#include <vector>
+
+namespace {
+
+void LogLibGen(int32_t line, const char* function, const QString& message, int32_t level, const QString& dump,
+               int32_t errorCode)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("LibGen"), line, QString::fromLatin1(function), message, level, dump, errorCode);
+}
+
+void LogEnumFailure(int32_t line, int32_t result)
+{
+    LogLibGen(line, "WNetServerEnum", QStringLiteral("WNetServerEnum failed!"), LOG_ERROR, WNetLastErrorText(),
+              result);
+}
+
+} // namespace
+
+int32_t GetServerEnum(QStringList& list)
+{
+    LogLibGen(__LINE__, "GetServerEnum", QStringLiteral("GetServerEnum"), LOG_VERBOSE, QString(), -1);
+    LibGen::WNetServerEnum(nullptr, list);
+    return 0;
+}
+
+int32_t LibGen::WNetServerEnum(const platform::NetResource* container, QStringList& list)
+{
+    platform::NetworkEnumeration enumeration;
+    if (const int32_t result = enumeration.open(container ? container->url : platform::networkRootUrl())) {
+        LogEnumFailure(__LINE__, result);
+        return 0;
+    }
+
+    std::vector<platform::NetResource> entries;
+    const int32_t readResult = enumeration.read(entries);
+    for (const platform::NetResource& entry : entries) {
+        if (entry.kind == platform::NetResourceKind::Server)
+            list.append(entry.remoteName);
+        if (entry.holdsServers())
+            WNetServerEnum(&entry, list);
+    }
+    if (readResult != 0)
+        LogEnumFailure(__LINE__, readResult);
+
+    if (const int32_t result = enumeration.close()) {
+        LogEnumFailure(__LINE__, result);
+        return 0;
+    }
+    return 1;
+}
+
+QString WNetLastErrorText()
+{
+    const int32_t code = platform::lastNetworkError();
+    return QStringLiteral("WNet error=") + QString::number(code) + QStringLiteral(". ") + platform::errnoText(code)
+           + QStringLiteral(" | libsmbclient");
+}
+
+QString GetDriveRemoteName(const QString& path)
+{
+    std::vector<platform::MountEntry> mounts;
+    if (!platform::readMountTable(mounts))
+        return {};
+    const int index = platform::mountIndexOfPath(mounts, platform::nameToBytes(path));
+    if (index < 0 || !platform::isRemoteFileSystem(mounts[size_t(index)].fsType))
+        return {};
+    return platform::nameFromBytes(mounts[size_t(index)].source);
+}

@@ -1,0 +1,49 @@
+#include "locations/ZipCacheSpace.h"
+
+#include "locations/ZipLog.h"
+#include "platform/FreeSpace.h"
+#include "platform/Locations.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::mutex gSourceLock;
+CacheFreeBytesSource gSource;
+std::atomic<bool> gQueryFailureLogged{false};
+
+uint32_t readCacheFreeBytes(uint64_t& freeBytes)
+{
+    {
+        std::lock_guard lock(gSourceLock);
+        if (gSource)
+            return gSource(freeBytes);
+    }
+    return platform::readFreeBytesAt(ZipCacheFolder(), freeBytes);
+}
+
+} // namespace
+
+QString ZipCacheFolder()
+{
+    return platform::workingDir() + QStringLiteral("/Cache");
+}
+
+bool IsCacheDiskSpaceLow()
+{
+    uint64_t freeBytes = 0;
+    if (const uint32_t error = readCacheFreeBytes(freeBytes); error != 0) {
+        if (!gQueryFailureLogged.exchange(true))
+            ZIP_LOG("IsCacheDiskSpaceLow", QStringLiteral("Free space query failed!"), LOG_WARNING,
+                    ZipCacheFolder() + QStringLiteral(" Error=") + QString::number(error));
+        return false;
+    }
+    return freeBytes < kMinCacheFreeBytes;
+}
+
+void SetCacheFreeBytesSource(CacheFreeBytesSource source)
+{
+    std::lock_guard lock(gSourceLock);
+    gSource = std::move(source);
+}
