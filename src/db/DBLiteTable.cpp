@@ -1,6 +1,8 @@
 #include "db/DBLiteTable.h"
 
 #include "db/DBLiteIndex.h"
+#include "db/DBLiteLifecycle.h"
+#include "db/DBLiteLog.h"
 #include "db/DBLiteRowOwners.h"
 
 #include <chrono>
@@ -29,7 +31,20 @@ DBLiteTable::DBLiteTable(const QString& folder, const QString& shortName, const 
     rowOwners_ = std::make_unique<DBLiteRowOwners>();
 }
 
-DBLiteTable::~DBLiteTable() = default;
+DBLiteTable::~DBLiteTable()
+{
+    // An open table is written back and cut to its rows; the file map's own
+    // destruction would only close it.
+    try {
+        if (State() != kClosed && fileMap_->IsOpen())
+            CloseTable(*this);
+    } catch (const ExceptionEx& e) {
+        ZT_LOG_EXCEPTION(e);
+    } catch (const std::exception& e) {
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->LogException(QStringLiteral("DBLite"), __LINE__, QStringLiteral("~DBLiteTable"), e, LOG_ERROR);
+    }
+}
 
 void DBLiteTable::SetIndexes(std::unique_ptr<DBLiteIndexList> indexes)
 {

@@ -1,33 +1,22 @@
 #include "foundation/Timerex.h"
 
-#include "foundation/Logs.h"
-
 #include <chrono>
-#include <exception>
 
 TTimerEx::TTimerEx(int32_t mode, int32_t intervalMs, bool freeOnTerminate)
-    : m_mode(mode), m_freeOnTerminate(freeOnTerminate), m_requestedInterval(intervalMs)
+    : TSelfFreeingThread(freeOnTerminate, QStringLiteral("Timerex"), QStringLiteral("Timer thread"))
+    , m_mode(mode)
+    , m_requestedInterval(intervalMs)
 {
-    // The thread takes the lock first thing, so it cannot reach its end (and
-    // a self-freeing timer cannot detach m_thread) before m_thread is set.
     std::lock_guard lock(m_mutex);
-    m_thread = std::thread([this] { Run(); });
+    startThreadLocked();
 }
 
 TTimerEx::~TTimerEx()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_destroying = true;
+    endThread([this] {
         m_terminated = true;
         WakeLocked();
-    }
-    if (!m_thread.joinable())
-        return; // a self-freeing timer deleting itself has detached already
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    });
 }
 
 void TTimerEx::WakeLocked()
@@ -87,31 +76,6 @@ void TTimerEx::TerminateAndWake()
     std::lock_guard lock(m_mutex);
     m_terminated = true;
     WakeLocked();
-}
-
-void TTimerEx::Run()
-{
-    try {
-        Execute();
-    } catch (const std::exception& e) {
-        ZT_LOG(QStringLiteral("Timer thread failed: %1").arg(QString::fromUtf8(e.what())), LOG_ERROR, QString(), -1);
-    } catch (...) {
-        ZT_LOG(QStringLiteral("Timer thread failed!"), LOG_ERROR, QString(), -1);
-    }
-
-    bool freeNow = false;
-    {
-        std::lock_guard lock(m_mutex);
-        m_terminated = true;
-        m_finished.store(true, std::memory_order_release);
-        // An owner already inside the destructor is joining this thread and
-        // frees the object itself.
-        freeNow = m_freeOnTerminate && !m_destroying;
-        if (freeNow)
-            m_thread.detach();
-    }
-    if (freeNow)
-        delete this;
 }
 
 void TTimerEx::Execute()

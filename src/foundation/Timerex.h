@@ -1,12 +1,10 @@
 #pragma once
 
+#include "foundation/SelfFreeingThread.h"
 #include "platform/Messages.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 // The program's only timer: a thread that sleeps on its own control event
 // and, at each expiry, posts one message to a window and/or a control. The
@@ -14,7 +12,7 @@
 //
 // Control calls come from the owner's thread; each one wakes the timer
 // thread, which restarts its wait from zero with the interval then in force.
-class TTimerEx {
+class TTimerEx final : public TSelfFreeingThread {
 public:
     enum : int32_t {
         ModeOneShotEnd = 0,  // one expiry, then the thread ends
@@ -31,10 +29,7 @@ public:
     // Ends the thread and waits for it; never blocks longer than one
     // posting takes. Allowed on a running timer, self-freeing or not, as long
     // as its thread has not ended yet.
-    ~TTimerEx();
-
-    TTimerEx(const TTimerEx&) = delete;
-    TTimerEx& operator=(const TTimerEx&) = delete;
+    ~TTimerEx() override;
 
     // Both targets may be set; each expiry then posts to the window first,
     // then to the control. The message and its parameters are shared by the
@@ -63,24 +58,19 @@ public:
     // Ends the thread at once without waiting for it.
     void TerminateAndWake();
 
-    // True once the thread has ended (mode 0 after its expiry, or after
-    // TerminateAndWake). Meaningless on a self-freeing timer, which is gone
-    // by then.
-    bool Finished() const { return m_finished.load(std::memory_order_acquire); }
+    // Finished() turns true once the thread has ended: in mode 0 after its
+    // expiry, or after TerminateAndWake.
 
 private:
-    void Run();
-    void Execute();
+    void Execute() override;
     void WakeLocked();
 
     const int32_t m_mode;
-    const bool m_freeOnTerminate;
 
-    mutable std::mutex m_mutex;
+    // Under m_mutex, like the base's m_terminated, which doubles here as the
+    // request to end.
     std::condition_variable m_controlEvent;
     bool m_eventSet = false;
-    bool m_terminated = false;
-    bool m_destroying = false;
     int32_t m_requestedInterval;
     int32_t m_activeInterval = -1; // negative: stopped, the wait has no time-out
     platform::WindowHandle m_targetWindow = 0;
@@ -88,7 +78,4 @@ private:
     uint32_t m_msg = 0;
     uintptr_t m_wParam = 0;
     intptr_t m_lParam = 0;
-
-    std::atomic<bool> m_finished{false};
-    std::thread m_thread;
 };

@@ -22,11 +22,11 @@ void logCallbackFailure(const QString& what)
 
 TWaitForObjects::TWaitForObjects(int32_t timeoutMs, int32_t mode, Callback callback,
                                  platform::WindowHandle ownerWindow, bool waitAll, bool freeOnTerminate)
-    : m_timeoutMs(timeoutMs)
+    : TSelfFreeingThread(freeOnTerminate, QStringLiteral("WaitForObjects"), QStringLiteral("Handle watcher"))
+    , m_timeoutMs(timeoutMs)
     , m_mode(mode)
     , m_callback(std::move(callback))
     , m_ownerWindow(ownerWindow)
-    , m_freeOnTerminate(freeOnTerminate)
 {
     // poll() has no "all at once"; no user of the watcher asks for it.
     if (waitAll)
@@ -37,19 +37,11 @@ TWaitForObjects::TWaitForObjects(int32_t timeoutMs, int32_t mode, Callback callb
 
 TWaitForObjects::~TWaitForObjects()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_destroying = true;
+    endThread([this] {
         m_stopRequested = true;
         cancelPendingLocked();
         wakeLocked();
-    }
-    if (!m_thread.joinable())
-        return; // never started, or a self-freeing watcher deleting itself
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
-    else
-        m_thread.join();
+    });
 }
 
 void TWaitForObjects::wakeLocked()
@@ -123,8 +115,7 @@ void TWaitForObjects::Refresh()
     m_armed = true;
     if (!m_started) {
         m_started = true;
-        // Run takes the lock first, so m_thread is set before it can end.
-        m_thread = std::thread([this] { Run(); });
+        startThreadLocked();
         return;
     }
     m_refresh = true;
@@ -144,37 +135,7 @@ void TWaitForObjects::Stop()
             wakeLocked();
             return;
         }
-        m_terminated = true;
-        m_finished.store(true, std::memory_order_release);
-        freeNow = m_freeOnTerminate;
-    }
-    if (freeNow)
-        delete this;
-}
-
-void TWaitForObjects::Run()
-{
-    {
-        std::lock_guard lock(m_mutex);
-    }
-    try {
-        Execute();
-    } catch (const std::exception& e) {
-        ZT_LOG(QStringLiteral("Handle watcher failed: %1").arg(QString::fromUtf8(e.what())), LOG_ERROR, QString(), -1);
-    } catch (...) {
-        ZT_LOG(QStringLiteral("Handle watcher failed!"), LOG_ERROR, QString(), -1);
-    }
-
-    bool freeNow = false;
-    {
-        std::lock_guard lock(m_mutex);
-        m_terminated = true;
-        m_finished.store(true, std::memory_order_release);
-        // An owner already in the destructor joins this thread and frees the
-        // object itself.
-        freeNow = m_freeOnTerminate && !m_destroying;
-        if (freeNow)
-            m_thread.detach();
+        freeNow = markEndedLocked();
     }
     if (freeNow)
         delete this;

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "foundation/SelfFreeingThread.h"
 #include "platform/EventFd.h"
 #include "platform/Messages.h"
 
 #include <array>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <thread>
 
 // A waitable handle: a descriptor that poll() finds readable once signalled
 // (platform::EventFd, platform::FolderChangeEvent, a pipe). The watcher never
@@ -32,7 +31,7 @@ constexpr uint32_t WM_WaitForObjects = platform::WM_USER + 17;
 // Add, Remove, Refresh and Stop belong to the owner; a list change takes
 // effect at the next Refresh. A report carries the handle and value of the
 // slot as they were when the wait ended, whatever the owner removed since.
-class TWaitForObjects {
+class TWaitForObjects final : public TSelfFreeingThread {
 public:
     // What happens after a report (any other mode keeps watching).
     enum Mode : int32_t {
@@ -74,9 +73,7 @@ public:
     TWaitForObjects(int32_t timeoutMs, int32_t mode, Callback callback, platform::WindowHandle ownerWindow,
                     bool waitAll = false, bool freeOnTerminate = true);
     // Ends the thread and waits for it; a report not yet delivered is dropped.
-    ~TWaitForObjects();
-    TWaitForObjects(const TWaitForObjects&) = delete;
-    TWaitForObjects& operator=(const TWaitForObjects&) = delete;
+    ~TWaitForObjects() override;
 
     // While armed, only with `force`.
     int32_t Add(WaitHandle handle, uintptr_t userValue, bool force);
@@ -89,8 +86,6 @@ public:
 
     // Used slots, the control event included: 1 to 64.
     int32_t Count() const;
-    // True once the thread has ended. Meaningless on a self-freeing watcher.
-    bool Finished() const { return m_finished.load(std::memory_order_acquire); }
 
 private:
     struct Report {
@@ -107,8 +102,7 @@ private:
         bool cancelled = false;
     };
 
-    void Run();
-    void Execute();
+    void Execute() override;
     void afterReportLocked();
     void deliver(const Report& report);
     void callOnMainThread(const Report& report);
@@ -119,11 +113,9 @@ private:
     const int32_t m_mode;
     const Callback m_callback;
     const platform::WindowHandle m_ownerWindow;
-    const bool m_freeOnTerminate;
     platform::EventFd m_control;
 
-    mutable std::mutex m_mutex;
-    // Slot 0 is the control event.
+    // All under the base's m_mutex. Slot 0 is the control event.
     std::array<WaitHandle, kMaxHandles + 1> m_handles{};
     std::array<uintptr_t, kMaxHandles + 1> m_userValues{};
     int32_t m_count = 1;
@@ -132,10 +124,5 @@ private:
     bool m_armed = false;
     bool m_refresh = false;
     bool m_stopRequested = false;
-    bool m_terminated = false;
-    bool m_destroying = false;
     std::shared_ptr<PendingCall> m_pending;
-
-    std::atomic<bool> m_finished{false};
-    std::thread m_thread;
 };

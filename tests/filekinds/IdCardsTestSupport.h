@@ -5,15 +5,14 @@
 // their log records read in a test.
 
 #include "filekinds/IdCardsKinds.h"
-#include "foundation/Logs.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "settings/ProgramKey.h"
 #include "settings/SettingsComputedDefaults.h"
 #include "settings/SettingsStore.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
-#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -42,16 +41,12 @@ protected:
     {
         store = std::make_unique<platform::RegistryStore>(home.path() + QStringLiteral("/registry.json"));
         platform::RegistryStore::setGlobalForTests(store.get());
-        logs = std::make_unique<TLogs>(3, false, home.path());
-        gLogs.store(logs.get());
         SetInstallTimeSource([] { return uint64_t(0); });
         SetDefaultSettings(true);
     }
 
     void TearDown() override
     {
-        gLogs.store(nullptr);
-        logs.reset();
         SetInstallTimeSource(nullptr);
         platform::RegistryStore::setGlobalForTests(nullptr);
     }
@@ -83,18 +78,11 @@ protected:
     }
 
     // The log's records so far, in plain text.
-    QString logText() const
-    {
-        QFile file(home.path() + QStringLiteral("/Logs.dat"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll().mid(2); // the byte-order mark
-        return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
-    }
+    QString logText() const { return logCapture.text(); }
 
     zt::test::TempHome home;
     std::unique_ptr<platform::RegistryStore> store;
-    std::unique_ptr<TLogs> logs;
+    zt::test::LogCapture logCapture{3, home.path()};
 };
 
 } // namespace idcardstest

@@ -1,5 +1,6 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenDateTexts.h"
+#include "support/CalendarTimes.h"
 #include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +10,9 @@
 
 namespace {
 
+using zt::test::fileTime;
 using zt::test::ScopedTimeZone;
-
-SYSTEMTIME systemTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    SYSTEMTIME st;
-    st.wYear = uint16_t(year);
-    st.wMonth = uint16_t(month);
-    st.wDay = uint16_t(day);
-    st.wHour = uint16_t(hour);
-    st.wMinute = uint16_t(minute);
-    st.wSecond = uint16_t(second);
-    st.wMilliseconds = uint16_t(ms);
-    return st;
-}
-
-FILETIME fileTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    FILETIME time = 0;
-    EXPECT_TRUE(SystemTimeToFileTime(systemTime(year, month, day, hour, minute, second, ms), time));
-    return time;
-}
+using zt::test::systemTime;
 
 bool sameFields(const SYSTEMTIME& a, const SYSTEMTIME& b)
 {

@@ -2,6 +2,7 @@
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
+#include "support/FileTree.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,8 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data, mode_t mode = 0644)
-{
-    const int fd = ::open(platform::nameToBytes(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, mode);
-    ASSERT_GE(fd, 0) << path.toStdString();
-    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
-    ::close(fd);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using zt::test::makeFile;
+using zt::test::readFile;
 
 bool exists(const QString& path)
 {
@@ -48,8 +38,8 @@ TEST(LibGenFileOps, IsUncPath)
 TEST(LibGenFileOps, DeleteItemsToTrashReportsTheFirstFailure)
 {
     zt::test::TempHome home;
-    writeFile(home.path() + "/a.txt", "a");
-    writeFile(home.path() + "/b.txt", "b");
+    makeFile(home.path() + "/a.txt", "a");
+    makeFile(home.path() + "/b.txt", "b");
     QList<uint32_t> errors;
     const uint32_t result = ShellDeleteItems({home.path() + "/a.txt", home.path() + "/missing", home.path() + "/b.txt"},
                                              true, FOF_SILENT | FOF_NOCONFIRMATION, &errors);
@@ -70,8 +60,8 @@ TEST(LibGenFileOps, DeleteItemsNeverDeletesWhenTheTrashFails)
 {
     zt::test::TempHome home;
     ASSERT_TRUE(QDir().mkpath(home.path() + "/.local/share"));
-    writeFile(home.path() + "/.local/share/Trash", "in the way");
-    writeFile(home.path() + "/a.txt", "a");
+    makeFile(home.path() + "/.local/share/Trash", "in the way");
+    makeFile(home.path() + "/a.txt", "a");
     EXPECT_NE(ShellDeleteItems({home.path() + "/a.txt"}, false, FOF_ALLOWUNDO), 0u);
     EXPECT_EQ(readFile(home.path() + "/a.txt"), "a");
 }
@@ -80,8 +70,8 @@ TEST(LibGenFileOps, DeleteItemsForGood)
 {
     zt::test::TempHome home;
     ASSERT_TRUE(QDir().mkpath(home.path() + "/tree/sub"));
-    writeFile(home.path() + "/tree/sub/f", "x");
-    writeFile(home.path() + "/file", "x", 0444);
+    makeFile(home.path() + "/tree/sub/f", "x");
+    makeFile(home.path() + "/file", "x", 0444);
     EXPECT_EQ(ShellDeleteItems({home.path() + "/tree", home.path() + "/file"}, false, FOF_SILENT), 0u);
     EXPECT_FALSE(exists(home.path() + "/tree"));
     EXPECT_FALSE(exists(home.path() + "/file"));
@@ -97,10 +87,10 @@ TEST(LibGenFileOps, MoveNeverOverwritesAndReportsSkips)
     const QString dst = home.path() + "/dst";
     ASSERT_TRUE(QDir().mkpath(src));
     ASSERT_TRUE(QDir().mkpath(dst));
-    writeFile(src + "/free.txt", "free");
-    writeFile(src + "/taken.txt", "new");
-    writeFile(dst + "/taken.txt", "old");
-    writeFile(src + "/readonly.txt", "ro", 0444);
+    makeFile(src + "/free.txt", "free");
+    makeFile(src + "/taken.txt", "new");
+    makeFile(dst + "/taken.txt", "old");
+    makeFile(src + "/readonly.txt", "ro", 0444);
 
     TFileOpOutcome outcome;
     const uint32_t result = ShellMoveOrCopyFiles(
@@ -127,9 +117,9 @@ TEST(LibGenFileOps, MoveNeverOverwritesAndReportsSkips)
 TEST(LibGenFileOps, CopyRenamesOnCollisionWhenAsked)
 {
     zt::test::TempHome home;
-    writeFile(home.path() + "/a.jpg", "new");
+    makeFile(home.path() + "/a.jpg", "new");
     ASSERT_TRUE(QDir().mkpath(home.path() + "/out"));
-    writeFile(home.path() + "/out/a.jpg", "old");
+    makeFile(home.path() + "/out/a.jpg", "old");
     ASSERT_TRUE(QDir().mkpath(home.path() + "/out/a (2).jpg"));
 
     TFileOpOutcome outcome;
@@ -156,7 +146,7 @@ TEST(LibGenFileOps, MoveAcrossFileSystemsKeepsTimesAndMode)
         || shm.device == dest.device)
         GTEST_SKIP() << "no second file system to move across";
     const QString source = QStringLiteral("/dev/shm/zentrovo-listmove-%1").arg(::getpid());
-    writeFile(source, "moved", 0600);
+    makeFile(source, "moved", 0600);
     struct timespec times[2] = {{1200000000, 0}, {1300000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, platform::nameToBytes(source).constData(), times, 0), 0);
 
@@ -173,11 +163,11 @@ TEST(LibGenFileOps, MoveAcrossFileSystemsKeepsTimesAndMode)
 TEST(LibGenFileOps, SingleFileRemovals)
 {
     zt::test::TempHome home;
-    writeFile(home.path() + "/ro", "x", 0444);
+    makeFile(home.path() + "/ro", "x", 0444);
     EXPECT_EQ(DeleteFileLong(home.path() + "/ro"), 0u) << "read-only files are deleted too";
     EXPECT_EQ(DeleteFileLong(home.path() + "/ro"), uint32_t(platform::kErrorFileNotFound));
 
-    writeFile(home.path() + "/f", "x");
+    makeFile(home.path() + "/f", "x");
     EXPECT_EQ(DeleteFileRetry(home.path() + "/f", 2, 1), 0u);
     EXPECT_EQ(DeleteFileRetry(home.path() + "/f", 0, 100000), uint32_t(platform::kErrorFileNotFound))
         << "no retry, so no sleep";
@@ -192,7 +182,7 @@ TEST(LibGenFileOps, SingleFileRemovals)
 TEST(LibGenFileOps, SetFileTimesIgnoresTheCreationTime)
 {
     zt::test::TempHome home;
-    writeFile(home.path() + "/f", "x");
+    makeFile(home.path() + "/f", "x");
     const platform::FileTime when = platform::fileTimeFromUnix(1400000000, 0);
     EXPECT_EQ(SetFileTimes(home.path() + "/f", when, std::nullopt, when), 0u);
     platform::FileFacts facts;

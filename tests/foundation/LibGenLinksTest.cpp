@@ -1,9 +1,8 @@
 #include "foundation/LibGenLinks.h"
-#include "foundation/Logs.h"
 #include "platform/DefaultPrograms.h"
 #include "support/FileTree.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
-#include "LogReadBack.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <optional>
 
 namespace {
@@ -44,13 +42,10 @@ protected:
             opened.append(url);
             return openerWorks;
         });
-        logs_ = std::make_unique<TLogs>(2, false, logDir_.path());
-        gLogs.store(logs_.get());
     }
 
     ~LibGenLinksTest() override
     {
-        gLogs.store(nullptr);
         platform::setFileOpener({});
         for (const auto& [name, value] : saved_) {
             if (value)
@@ -68,16 +63,11 @@ protected:
         makeFile(home.path() + "/.config/mimeapps.list", "[Default Applications]\nimage/jpeg=viewer.desktop\n");
     }
 
-    QString logText() const
-    {
-        QFile file(logDir_.path() + "/Logs.dat");
-        return file.open(QIODevice::ReadOnly) ? logtest::logText(file.readAll()).value_or(QString()) : QString();
-    }
+    QString logText() const { return log_.text(); }
 
 private:
     std::map<std::string, std::optional<QByteArray>> saved_;
-    QTemporaryDir logDir_;
-    std::unique_ptr<TLogs> logs_;
+    LogCapture log_{2};
 };
 
 TEST_F(LibGenLinksTest, SymbolicLinkProbeLeavesNothingBehind)

@@ -1,6 +1,5 @@
 #include "foundation/LibGenPermissions.h"
-#include "foundation/Logs.h"
-#include "LogReadBack.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,21 +19,8 @@ uint32_t modeOf(const QString& path)
 // Installs a plain logger as the process-wide one for the test's life.
 class WithLogger : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        logs = std::make_unique<TLogs>(2, false, dir.path());
-        gLogs.store(logs.get());
-    }
-    void TearDown() override { gLogs.store(nullptr); }
-
-    QString logText() const
-    {
-        QFile file(dir.path() + QStringLiteral("/Logs.dat"));
-        return file.open(QIODevice::ReadOnly) ? logtest::logText(file.readAll()).value_or(QString()) : QString();
-    }
-
     QTemporaryDir dir;
-    std::unique_ptr<TLogs> logs;
+    zt::test::LogCapture log{2};
 };
 
 // The program's files stay private to their owner: a grant must never open
@@ -51,7 +37,7 @@ TEST_F(WithLogger, GrantSucceedsWithoutWideningPermissions)
     EXPECT_EQ(modeOf(file), 0600u);
     EXPECT_FALSE(ExtendUsersGroupRights(folder));
     EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_FALSE(logText().contains(QStringLiteral("Set permission error")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("Set permission error")));
 }
 
 TEST_F(WithLogger, FailureIsLoggedOnceAndReported)
@@ -61,7 +47,7 @@ TEST_F(WithLogger, FailureIsLoggedOnceAndReported)
     EXPECT_EQ(AddAceToObjectsSecurityDescriptor(QString(), Trustee::BuiltinUsers, GENERIC_ALL, GRANT_ACCESS), 87u)
         << "no name: no log";
 
-    const QString text = logText();
+    const QString text = log.text();
     EXPECT_EQ(text.count(QStringLiteral("Set permission error")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("  File:\"LibGen\"  Ln:")));
     EXPECT_TRUE(text.contains(QStringLiteral("Fct:\"AddAceToObjectsSecurityDescriptor\"\r\nDesc: Set permission "

@@ -1,4 +1,5 @@
 #include "foundation/LibclassDates.h"
+#include "support/CalendarTimes.h"
 #include "support/ScopedTimeZone.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,7 @@
 
 namespace {
 
-SYSTEMTIME systemTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
-{
-    SYSTEMTIME st;
-    st.wYear = uint16_t(year);
-    st.wMonth = uint16_t(month);
-    st.wDay = uint16_t(day);
-    st.wHour = uint16_t(hour);
-    st.wMinute = uint16_t(minute);
-    st.wSecond = uint16_t(second);
-    st.wMilliseconds = uint16_t(ms);
-    return st;
-}
+using zt::test::systemTime;
 
 // Every result here is UTC: the same under any time zone.
 class LibclassDates : public ::testing::TestWithParam<const char*> {

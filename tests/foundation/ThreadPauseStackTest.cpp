@@ -297,7 +297,7 @@ TEST(StackThread, LogsItsStartAndWhatEndedIt)
     runToEnd(0, Job::ThrowStd);
 
     const QString starting = QStringLiteral("Execute: Exif extraction thread starting");
-    EXPECT_EQ(log.Records(QStringLiteral("ThreadPause")),
+    EXPECT_EQ(log.records(QStringLiteral("ThreadPause")),
               QStringList({starting, QStringLiteral("Execute: Exif extraction thread start failed!"), starting,
                            QStringLiteral("Execute: Generic exception ...!"), starting,
                            QStringLiteral("Execute: job failed")}));

@@ -128,7 +128,7 @@ TEST(ThreadPause, ThePausePointLogsOnlyWhenAsked)
         ASSERT_TRUE(isRunning(worker));
         worker.Shutdown();
     }
-    EXPECT_EQ(log.Records(QStringLiteral("ThreadPause")),
+    EXPECT_EQ(log.records(QStringLiteral("ThreadPause")),
               QStringList({QStringLiteral("PauseManual: Thread pausing"), QStringLiteral("PauseManual: Thread resuming")}));
 }
 

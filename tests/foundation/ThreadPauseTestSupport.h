@@ -1,11 +1,6 @@
 #pragma once
 
-#include "foundation/Logs.h"
-
-#include <QFile>
-#include <QRegularExpression>
-#include <QStringList>
-#include <QTemporaryDir>
+#include "support/LogCapture.h"
 
 #include <chrono>
 #include <functional>
@@ -47,40 +42,5 @@ inline bool returnsWithin(std::function<void()> work, std::chrono::milliseconds 
     helper.join();
     return true;
 }
-
-// The run's logger, writing plain records into a temporary folder while the
-// object lives. Threads that log must have ended before it goes.
-class LogCapture {
-public:
-    LogCapture()
-        : m_logs(3, false, m_dir.path())
-    {
-        gLogs.store(&m_logs);
-    }
-    ~LogCapture() { gLogs.store(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    // "function: message" of each record written by `sourceFile` so far.
-    QStringList Records(const QString& sourceFile) const
-    {
-        QFile file(m_dir.path() + QStringLiteral("/Logs.dat"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll().mid(2); // after the byte-order mark
-        const QString text(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
-        static const QRegularExpression record(
-            QStringLiteral("File:\"([^\"]*)\"  Ln:\\d+  Fct:\"([^\"]*)\"\r\nDesc: ([^\r]*)"));
-        QStringList found;
-        for (const QRegularExpressionMatch& m : record.globalMatch(text))
-            if (m.captured(1) == sourceFile)
-                found.append(m.captured(2) + QStringLiteral(": ") + m.captured(3));
-        return found;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    TLogs m_logs;
-};
 
 } // namespace zt::test

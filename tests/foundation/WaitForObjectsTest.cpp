@@ -3,6 +3,7 @@
 #include "platform/EventFd.h"
 #include "platform/FolderChangeEvent.h"
 #include "platform/Messages.h"
+#include "platform/UniqueFd.h"
 #include "support/FileTree.h"
 #include "support/TempHome.h"
 
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -302,25 +304,33 @@ TEST_F(WaitForObjectsTest, DestroyingWithAReportUnderWay)
 
 // A wait that fails ends the watcher; the owner hears of it and can make a
 // new one. poll() refuses to wait on more descriptors than the highest number
-// the process may open: the limit is lowered below the watcher's count, while
-// a few free low numbers stay usable for everything else.
+// the process may open: the limit is lowered below the watcher's count. The
+// limit binds every thread, the sanitizers' runtime too (it opens a pipe to
+// check an object's vtable, and reports a false "invalid vptr" when it cannot):
+// the watched handles sit above the limit, so that the numbers below it stay
+// free for everything else meanwhile.
 TEST_F(WaitForObjectsTest, FailedWaitIsReportedToTheOwner)
 {
-    std::vector<std::unique_ptr<platform::EventFd>> events;
-    for (int i = 0; i < 40; ++i)
-        events.push_back(std::make_unique<platform::EventFd>());
-    events.erase(events.begin(), events.begin() + 8);
+    constexpr int kAboveTheLimit = TWaitForObjects::kMaxHandles + 1;
+    constexpr int kRoomLeft = 32;
+    platform::EventFd event;
+    std::vector<std::unique_ptr<platform::UniqueFd>> handles;
+    for (int i = 0; i < TWaitForObjects::kMaxHandles; ++i) {
+        handles.push_back(std::make_unique<platform::UniqueFd>(::fcntl(event.fd(), F_DUPFD_CLOEXEC, kAboveTheLimit)));
+        ASSERT_GE(handles.back()->fd, kAboveTheLimit);
+    }
     auto w = watcher(-1, TWaitForObjects::ModeKeepWatching);
-    for (const auto& event : events)
-        w->Add(event->fd(), 1, false);
+    for (const auto& handle : handles)
+        ASSERT_EQ(w->Add(handle->fd, 1, false), TWaitForObjects::ResultDone);
     w->Refresh();
     pumpFor(50);
 
-    const int lowestFree = ::dup(0);
-    ::close(lowestFree);
-    const rlim_t limit = rlim_t(lowestFree) + 8;
-    if (limit >= rlim_t(w->Count()))
-        GTEST_SKIP() << "too many descriptors open to lower the limit below the watcher's";
+    const rlim_t limit = rlim_t(w->Count()) - 1;
+    int freeBelowLimit = 0;
+    for (int fd = 0; fd < int(limit); ++fd)
+        freeBelowLimit += ::fcntl(fd, F_GETFD) < 0 ? 1 : 0;
+    if (freeBelowLimit < kRoomLeft)
+        GTEST_SKIP() << "too many descriptors open to lower the limit below the watcher's count";
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;

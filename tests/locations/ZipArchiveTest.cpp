@@ -3,7 +3,7 @@
 #include "foundation/SystemTime.h"
 #include "locations/Zip.h"
 #include "locations/ZipArchiveKind.h"
-#include "sysinfo/SysinfoLogCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 
@@ -13,6 +13,7 @@
 
 namespace {
 
+using zt::test::LogCapture;
 using zt::test::entryExists;
 using zt::test::makeFile;
 using zt::test::makeFolder;

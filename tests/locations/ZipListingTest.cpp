@@ -1,10 +1,12 @@
-#include "foundation/SystemTime.h"
 #include "locations/ZipListing.h"
+#include "support/CalendarTimes.h"
 #include "sysinfo/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using zt::test::fileTime;
 
 // One line of the table as the tool prints it: a value wider than its
 // column is printed whole and pushes the rest to the right.
@@ -19,20 +21,6 @@ const QString kDate = QStringLiteral("2019-05-06 07:08:09");
 const QString kRule =
     QStringLiteral("------------------- ----- ------------ ------------  ------------------------");
 
-FILETIME calendar(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second)
-{
-    SYSTEMTIME st;
-    st.wYear = year;
-    st.wMonth = month;
-    st.wDay = day;
-    st.wHour = hour;
-    st.wMinute = minute;
-    st.wSecond = second;
-    FILETIME time = 0;
-    EXPECT_TRUE(SystemTimeToFileTime(st, time));
-    return time;
-}
-
 TEST(ZipListingLine, ReadsTheFixedColumns)
 {
     const QString longName = QString(600, u'n') + QStringLiteral(".bin");
@@ -45,7 +33,7 @@ TEST(ZipListingLine, ReadsTheFixedColumns)
         QString folder;
         QString name;
     };
-    const FILETIME t = calendar(2019, 5, 6, 7, 8, 9);
+    const FILETIME t = fileTime(2019, 5, 6, 7, 8, 9);
     const Case cases[] = {
         {"root file", row(kDate, "....A", "100000", "100038", "big.bin"), ZipLineKind::File, t, 100000, "", "big.bin"},
         {"nested, no packed size", row(kDate, "....A", "6", "", "photos/2019/a.jpg"), ZipLineKind::File, t, 6,

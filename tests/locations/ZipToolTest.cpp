@@ -3,7 +3,7 @@
 #include "locations/Zip.h"
 #include "locations/ZipCacheSpace.h"
 #include "locations/ZipExtractLimit.h"
-#include "sysinfo/SysinfoLogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 
 namespace {
 
+using zt::test::LogCapture;
 using zt::test::entryExists;
 using zt::test::makeFile;
 using zt::test::makeLink;

@@ -2,6 +2,7 @@
 #include "platform/FileMove.h"
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
+#include "support/FileTree.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -14,25 +15,15 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using zt::test::makeFile;
+using zt::test::readFile;
 
 TEST(FileMove, RenamesAndKeepsContent)
 {
     zt::test::TempHome home;
     const QString a = home.path() + "/a.txt";
     const QString b = home.path() + "/b.txt";
-    writeFile(a, "alpha");
+    makeFile(a, "alpha");
     EXPECT_EQ(platform::moveNoReplace(a, b), 0u);
     EXPECT_EQ(readFile(b), "alpha");
     EXPECT_EQ(readFile(a), "<missing>");
@@ -44,8 +35,8 @@ TEST(FileMove, NeverReplacesAnExistingTarget)
     zt::test::TempHome home;
     const QString a = home.path() + "/a.txt";
     const QString b = home.path() + "/b.txt";
-    writeFile(a, "alpha");
-    writeFile(b, "beta");
+    makeFile(a, "alpha");
+    makeFile(b, "beta");
     EXPECT_EQ(platform::moveNoReplace(a, b), uint32_t(platform::kErrorAlreadyExists));
     EXPECT_EQ(readFile(a), "alpha");
     EXPECT_EQ(readFile(b), "beta");
@@ -63,7 +54,7 @@ TEST(FileMove, MissingSourceAndFolder)
     zt::test::TempHome home;
     EXPECT_EQ(platform::moveNoReplace(home.path() + "/none", home.path() + "/x"),
               uint32_t(platform::kErrorFileNotFound));
-    writeFile(home.path() + "/a", "a");
+    makeFile(home.path() + "/a", "a");
     EXPECT_EQ(platform::moveNoReplace(home.path() + "/a", home.path() + "/no/such/x"),
               uint32_t(platform::kErrorPathNotFound));
 }
@@ -79,14 +70,14 @@ TEST(FileMove, AcrossFileSystemsKeepsTimesAndMode)
         GTEST_SKIP() << "no second file system to move across";
 
     const QString source = QStringLiteral("/dev/shm/zentrovo-move-%1").arg(::getpid());
-    writeFile(source, QByteArray(200000, 'z'));
+    makeFile(source, QByteArray(200000, 'z'));
     const QByteArray sourceBytes = platform::nameToBytes(source);
     ASSERT_EQ(::chmod(sourceBytes.constData(), 0640), 0);
     struct timespec times[2] = {{1200000000, 0}, {1300000000, 500000000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, sourceBytes.constData(), times, 0), 0);
 
     const QString taken = home.path() + "/taken";
-    writeFile(taken, "keep");
+    makeFile(taken, "keep");
     EXPECT_EQ(platform::moveNoReplace(source, taken), uint32_t(platform::kErrorAlreadyExists));
     EXPECT_EQ(readFile(taken), "keep");
     EXPECT_EQ(readFile(source).size(), 200000);

@@ -2,6 +2,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
 #include "platform/WinErrors.h"
+#include "support/FileTree.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +16,9 @@
 
 namespace {
 
+using zt::test::makeFile;
+using zt::test::readFile;
 using platform::FileFacts;
-
-void writeFile(const QString& path, const QByteArray& data, mode_t mode = 0644)
-{
-    const int fd = ::open(platform::nameToBytes(path).constData(), O_CREAT | O_WRONLY | O_TRUNC, mode);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
-    ::close(fd);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void setTimes(const QString& path, time_t access, time_t write)
 {
@@ -41,7 +30,7 @@ TEST(FileOps, CopyKeepsModeAndTimesAndNeverTouchesATakenName)
 {
     zt::test::TempHome home;
     const QString source = home.path() + "/source.bin";
-    writeFile(source, QByteArray(300000, 'x'), 0640);
+    makeFile(source, QByteArray(300000, 'x'), 0640);
     setTimes(source, 1100000000, 1200000000);
 
     const QString copy = home.path() + "/copy.bin";
@@ -53,7 +42,7 @@ TEST(FileOps, CopyKeepsModeAndTimesAndNeverTouchesATakenName)
     EXPECT_EQ(facts.lastWriteTime, platform::fileTimeFromUnix(1200000000, 250000000));
 
     const QString taken = home.path() + "/taken.bin";
-    writeFile(taken, "keep me");
+    makeFile(taken, "keep me");
     EXPECT_EQ(platform::copyFileNoReplace(source, taken), uint32_t(platform::kErrorFileExists));
     EXPECT_EQ(readFile(taken), "keep me") << "an existing file is never truncated";
 
@@ -73,10 +62,10 @@ TEST(FileOps, DeleteTreeNeverFollowsLinks)
     zt::test::TempHome home;
     const QString outside = home.path() + "/outside";
     ASSERT_TRUE(QDir().mkpath(outside));
-    writeFile(outside + "/precious", "precious");
+    makeFile(outside + "/precious", "precious");
     const QString tree = home.path() + "/tree";
     ASSERT_TRUE(QDir().mkpath(tree + "/a/b"));
-    writeFile(tree + "/a/b/file", "x", 0444);
+    makeFile(tree + "/a/b/file", "x", 0444);
     const QByteArray link = platform::nameToBytes(tree + "/a/link");
     ASSERT_EQ(::symlink(platform::nameToBytes(outside).constData(), link.constData()), 0);
 
@@ -92,7 +81,7 @@ TEST(FileOps, DeleteEntryAndRemoveFolder)
     zt::test::TempHome home;
     const QString folder = home.path() + "/folder";
     ASSERT_TRUE(QDir().mkpath(folder));
-    writeFile(folder + "/inner", "x");
+    makeFile(folder + "/inner", "x");
     const QString link = home.path() + "/link";
     ASSERT_EQ(::symlink(platform::nameToBytes(folder).constData(), platform::nameToBytes(link).constData()), 0);
 
@@ -115,7 +104,7 @@ TEST(FileOps, FolderEmptyOrMissing)
     const QString full = home.path() + "/full";
     ASSERT_TRUE(QDir().mkpath(empty));
     ASSERT_TRUE(QDir().mkpath(full));
-    writeFile(full + "/.hidden", "x");
+    makeFile(full + "/.hidden", "x");
     ASSERT_EQ(::symlink("empty", platform::nameToBytes(home.path() + "/toEmpty").constData()), 0);
 
     EXPECT_TRUE(platform::isFolderEmptyOrMissing(empty));
@@ -130,7 +119,7 @@ TEST(FileOps, CreateFolders)
     EXPECT_EQ(platform::createFolders(home.path() + "/a/b/c"), 0u);
     EXPECT_TRUE(QDir(home.path() + "/a/b/c").exists());
     EXPECT_EQ(platform::createFolders(home.path() + "/a/b/c/"), 0u) << "an existing folder is success";
-    writeFile(home.path() + "/file", "x");
+    makeFile(home.path() + "/file", "x");
     EXPECT_EQ(platform::createFolders(home.path() + "/file"), uint32_t(platform::kErrorAlreadyExists));
 }
 
@@ -138,7 +127,7 @@ TEST(FileOps, SetFileTimesChangesOnlyWhatIsGiven)
 {
     zt::test::TempHome home;
     const QString path = home.path() + "/f";
-    writeFile(path, "x");
+    makeFile(path, "x");
     setTimes(path, 1000000000, 1100000000);
 
     const platform::FileTime written = platform::fileTimeFromUnix(1300000000, 123456700);

@@ -15,12 +15,6 @@ struct WorkFolder {
     QString folder;
 };
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 TEST(FileOverwrite, ReplacesTheTargetWithTheWholeCopy)
 {
     TempHome temp;
@@ -28,9 +22,9 @@ TEST(FileOverwrite, ReplacesTheTargetWithTheWholeCopy)
     makeFile(home.path() + "/source", "new");
     makeFile(home.path() + "/target", "old and longer");
     EXPECT_EQ(platform::copyFileOver(home.path() + "/source", home.path() + "/target"), 0u);
-    EXPECT_EQ(contentOf(home.path() + "/target"), "new");
+    EXPECT_EQ(readFile(home.path() + "/target"), "new");
     EXPECT_EQ(platform::copyFileOver(home.path() + "/source", home.path() + "/fresh"), 0u);
-    EXPECT_EQ(contentOf(home.path() + "/fresh"), "new");
+    EXPECT_EQ(readFile(home.path() + "/fresh"), "new");
     EXPECT_EQ(treeOf(home.path()), QStringList({"fresh", "source", "target"})) << "no staging file is left";
 }
 
@@ -43,8 +37,8 @@ TEST(FileOverwrite, ALinkTargetIsReplacedNotFollowed)
     makeFile(home.path() + "/precious", "keep");
     makeLink(home.path() + "/precious", home.path() + "/link");
     EXPECT_EQ(platform::copyFileOver(home.path() + "/source", home.path() + "/link"), 0u);
-    EXPECT_EQ(contentOf(home.path() + "/precious"), "keep");
-    EXPECT_EQ(contentOf(home.path() + "/link"), "new");
+    EXPECT_EQ(readFile(home.path() + "/precious"), "keep");
+    EXPECT_EQ(readFile(home.path() + "/link"), "new");
 }
 
 TEST(FileOverwrite, Failures)

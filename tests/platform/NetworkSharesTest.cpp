@@ -1,31 +1,14 @@
 #include "platform/NetworkShares.h"
 
+#include "support/LoopbackSmb.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <thread>
 
 // Only the loopback address is ever asked: tests never reach the network.
 namespace {
-
-bool LoopbackServerListens()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(445);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return listens;
-}
 
 TEST(NetworkShares, UrlsOfServers)
 {
@@ -36,7 +19,7 @@ TEST(NetworkShares, UrlsOfServers)
 
 TEST(NetworkShares, MissingServerFailsWithItsErrorAndOpensNothing)
 {
-    if (LoopbackServerListens())
+    if (zt::test::loopbackSmbServerListens())
         GTEST_SKIP() << "an SMB server listens on the loopback address";
     platform::NetworkEnumeration enumeration;
     const int32_t result = enumeration.open(platform::serverUrl(QStringLiteral("127.0.0.1")));
@@ -56,7 +39,7 @@ TEST(NetworkShares, MissingServerFailsWithItsErrorAndOpensNothing)
 
 TEST(NetworkShares, LoopbackServerListsItsShares)
 {
-    if (!LoopbackServerListens())
+    if (!zt::test::loopbackSmbServerListens())
         GTEST_SKIP() << "no SMB server on the loopback address";
     platform::NetworkEnumeration enumeration;
     ASSERT_EQ(enumeration.open(platform::serverUrl(QStringLiteral("127.0.0.1"))), 0);

@@ -1,4 +1,5 @@
 #include "RegistryTestSupport.h"
+#include "support/FileTree.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,20 +13,9 @@
 
 namespace {
 
+using zt::test::makeFile;
+using zt::test::readFile;
 using Access = Registry::Access;
-
-QByteArray readWhole(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeWhole(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // What a fresh start of the program finds under `path`, as -1 when the value
 // or its key is not there.
@@ -132,7 +122,7 @@ TEST(RegistryStore, CorruptFileIsSetAsideAndTheStoreStartsEmpty)
         const QString folder = home.path() + "/config";
         const QString file = folder + "/registry.json";
         QDir().mkpath(folder);
-        writeWhole(file, c.content);
+        makeFile(file, c.content);
 
         CapturedWarnings warnings;
         platform::RegistryStore store(file);
@@ -147,7 +137,7 @@ TEST(RegistryStore, CorruptFileIsSetAsideAndTheStoreStartsEmpty)
         QDateTime stamp = QDateTime::fromString(match.captured(1), "yyyyMMdd-HHmmss");
         stamp.setTimeSpec(Qt::UTC);
         EXPECT_LT(std::abs(stamp.secsTo(QDateTime::currentDateTimeUtc())), 120);
-        EXPECT_EQ(readWhole(folder + "/" + entries[0]), c.content);
+        EXPECT_EQ(readFile(folder + "/" + entries[0]), c.content);
         ASSERT_EQ(warnings.texts.size(), 1);
         EXPECT_TRUE(warnings.texts[0].contains(file)) << warnings.texts[0].toStdString();
 
@@ -219,7 +209,7 @@ TEST(RegistryStore, FailedSaveThrowsWhereTheFolderCannotBeMade)
 {
     zt::test::TempHome home;
     const QString blocker = home.path() + "/blocker";
-    writeWhole(blocker, "a file, not a folder");
+    makeFile(blocker, "a file, not a folder");
     platform::RegistryStore store(blocker + "/registry.json");
     Registry reg(Access::All, store);
     ASSERT_TRUE(reg.openKey("Software", true));
@@ -230,7 +220,7 @@ TEST(RegistryStore, FailedSaveThrowsWhereTheFolderCannotBeMade)
     } catch (const RegistryError& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(blocker)) << error.what();
     }
-    EXPECT_EQ(readWhole(blocker), "a file, not a folder");
+    EXPECT_EQ(readFile(blocker), "a file, not a folder");
 }
 
 // Tests run as root, for whom no folder is read-only: a file-size limit
@@ -241,7 +231,7 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndKeepsTheOldFile)
     ASSERT_TRUE(reg.openKey("Software\\Zentrovo", true));
     reg.writeInt32("Old", 1);
     reg.closeKey();
-    const QByteArray before = readWhole(file);
+    const QByteArray before = readFile(file);
 
     ASSERT_TRUE(reg.openKey("Software\\Zentrovo", false));
     reg.writeString("New", QString(4096, u'x'));
@@ -261,7 +251,7 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndKeepsTheOldFile)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_TRUE(threw);
-    EXPECT_EQ(readWhole(file), before);
+    EXPECT_EQ(readFile(file), before);
     EXPECT_EQ(QDir(platform::configDir()).entryList(QDir::Files), QStringList({"registry.json"}))
         << "no temporary file is left behind";
     EXPECT_EQ(onDisk(file, "Software\\Zentrovo", "Old"), 1);

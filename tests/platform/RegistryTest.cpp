@@ -1,4 +1,5 @@
 #include "RegistryTestSupport.h"
+#include "support/FileTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 
 namespace {
 
+using zt::test::makeFile;
+using zt::test::readFile;
 using Access = Registry::Access;
 
 const QString kTypes = QStringLiteral("Software\\Zentrovo\\Types");
@@ -33,19 +36,6 @@ QByteArray everyByte()
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes;
-}
-
-QByteArray readWhole(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeWhole(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
 }
 
 TEST_F(RegistryFixture, EveryTypeRoundTripsThroughTheFile)
@@ -117,7 +107,7 @@ TEST_F(RegistryFixture, FileHasTheDocumentedShape)
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 
-    const QByteArray text = readWhole(file);
+    const QByteArray text = readFile(file);
     EXPECT_TRUE(text.contains(R"("\uDC80x\uDCFF")")) << text.constData();
     QJsonParseError error;
     const QJsonObject root = QJsonDocument::fromJson(text, &error).object();
@@ -150,7 +140,7 @@ TEST_F(RegistryFixture, FileHasTheDocumentedShape)
 TEST_F(RegistryFixture, ReadsAHandWrittenFile)
 {
     QDir().mkpath(platform::configDir());
-    writeWhole(file, R"({"keys": [{"name": "Software", "keys": [], "values": [
+    makeFile(file, R"({"keys": [{"name": "Software", "keys": [], "values": [
         {"name": "Path", "type": "REG_EXPAND_SZ", "data": "%HOME%\\x\udc80"},
         {"name": "Count", "data": 12, "type": "REG_DWORD"}]}], "values": [], "name": ""})");
     Registry reg(Access::Read, store);

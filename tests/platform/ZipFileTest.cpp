@@ -1,5 +1,6 @@
 #include "platform/ZipFile.h"
 #include "platform/WinErrors.h"
+#include "support/FileTree.h"
 #include "support/ZipReader.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,7 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using zt::test::makeFile;
 
 QStringList entriesOf(const QString& folder)
 {
@@ -38,9 +34,9 @@ TEST_F(ZipFile, StoresFilesUnderTheirNamesAndUnzipAcceptsIt)
         text += "line " + QByteArray::number(i) + "\r\n";
     QByteArray noise(600 * 1024, Qt::Uninitialized);
     QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
-    writeFile(at("text.dat"), text);
-    writeFile(at("noise.bin"), noise);
-    writeFile(at("empty"), {});
+    makeFile(at("text.dat"), text);
+    makeFile(at("noise.bin"), noise);
+    makeFile(at("empty"), {});
     QFile(at("noise.bin")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const QString zip = at("out.zip");
@@ -71,8 +67,8 @@ TEST_F(ZipFile, StoresFilesUnderTheirNamesAndUnzipAcceptsIt)
 
 TEST_F(ZipFile, FailureLeavesNoHalfArchiveAndKeepsTheOldOne)
 {
-    writeFile(at("a"), "alpha");
-    writeFile(at("old.zip"), "previous archive");
+    makeFile(at("a"), "alpha");
+    makeFile(at("old.zip"), "previous archive");
     EXPECT_EQ(platform::writeZipFile(at("old.zip"), {{at("a"), "a"}, {at("missing"), "missing"}}),
               platform::kErrorFileNotFound);
     EXPECT_EQ(platform::writeZipFile(at("nowhere/new.zip"), {{at("a"), "a"}}), platform::kErrorPathNotFound);

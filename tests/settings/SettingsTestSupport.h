@@ -3,13 +3,13 @@
 // A temporary home, a registry store of its own and a logger writing plain
 // text, so that the settings can be loaded, saved and inspected in a test.
 
-#include "foundation/Logs.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "settings/ProgramKey.h"
 #include "settings/Settings.h"
 #include "settings/SettingsComputedDefaults.h"
 #include "settings/SettingsStore.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 
 #include <QFile>
@@ -28,8 +28,6 @@ protected:
     {
         store = std::make_unique<platform::RegistryStore>(home.path() + QStringLiteral("/registry.json"));
         platform::RegistryStore::setGlobalForTests(store.get());
-        logs = std::make_unique<TLogs>(3, false, home.path());
-        gLogs.store(logs.get());
         SetInstallTimeSource([] { return uint64_t(133515648000000000); });
         SetDefaultSettings(true); // whatever an earlier test left
         Settings.bDefaultsSet = false;
@@ -39,7 +37,6 @@ protected:
     {
         SetDefaultSettings(true);
         SetInstallTimeSource(nullptr);
-        gLogs.store(nullptr);
         platform::RegistryStore::setGlobalForTests(nullptr);
     }
 
@@ -52,16 +49,9 @@ protected:
     }
 
     // What the log holds so far (records in plain text).
-    QString logText() const
-    {
-        QFile file(home.path() + QStringLiteral("/Logs.dat"));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray bytes = file.readAll().mid(2); // the byte-order mark
-        return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
-    }
+    QString logText() const { return logCapture.text(); }
 
-    qsizetype logCount(const QString& text) const { return logText().count(text); }
+    qsizetype logCount(const QString& text) const { return logCapture.count(text); }
 
     static QString key(const QString& subKey) { return ProgramSubKey(subKey); }
 
@@ -99,7 +89,7 @@ protected:
 
     zt::test::TempHome home;
     std::unique_ptr<platform::RegistryStore> store;
-    std::unique_ptr<TLogs> logs;
+    zt::test::LogCapture logCapture{3, home.path()};
 };
 
 } // namespace settingstest

@@ -35,6 +35,14 @@ inline void makeFile(const QString& path, const QByteArray& data = "x", mode_t m
     ::close(fd);
 }
 
+// The whole file, or "<missing>" when it cannot be opened, so that a missing
+// file never passes for an empty one.
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 inline void makeLink(const QString& target, const QString& link)
 {
     ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0)

@@ -1,9 +1,9 @@
 #include "sysinfo/SysinfoComputerReport.h"
 
 #include "QStringPrinter.h"
-#include "SysinfoLogCapture.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenPaths.h"
+#include "support/LogCapture.h"
 #include "support/SystemRoot.h"
 #include "sysinfo/SysinfoDriveAnalysis.h"
 #include "sysinfo/SysinfoLanguage.h"
@@ -16,6 +16,7 @@
 
 namespace {
 
+using zt::test::LogCapture;
 using zt::test::SystemRoot;
 
 QString snapshot()

@@ -1,7 +1,7 @@
 #include "sysinfo/SysinfoDisk.h"
 
 #include "QStringPrinter.h"
-#include "SysinfoLogCapture.h"
+#include "support/LogCapture.h"
 #include "support/SystemRoot.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 namespace {
 
+using zt::test::LogCapture;
 using zt::test::SystemRoot;
 
 QString snapshot()

@@ -1,7 +1,7 @@
 #include "sysinfo/SysinfoDriveAnalysis.h"
 
 #include "QStringPrinter.h"
-#include "SysinfoLogCapture.h"
+#include "support/LogCapture.h"
 #include "support/SystemRoot.h"
 
 #include <QRegularExpression>
@@ -10,6 +10,7 @@
 
 namespace {
 
+using zt::test::LogCapture;
 using zt::test::SystemRoot;
 
 // The snapshot's mount points are folders of the test machine, so their

@@ -1,8 +1,8 @@
 #include "sysinfo/SysinfoSupportSummary.h"
 
 #include "QStringPrinter.h"
-#include "SysinfoLogCapture.h"
 #include "foundation/ExceptionEx.h"
+#include "support/LogCapture.h"
 #include "support/SystemRoot.h"
 #include "sysinfo/SysinfoProduct.h"
 #include "sysinfo/SysinfoUser.h"
@@ -11,6 +11,7 @@
 
 namespace {
 
+using zt::test::LogCapture;
 using zt::test::SystemRoot;
 
 // Hands the summary a counters source for the life of the object.

@@ -1,18 +1,15 @@
 #include "foundation/widgets/LibGenWidgets.h"
 
-#include "foundation/Logs.h"
 #include "foundation/LogReadBack.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -188,9 +185,7 @@ TEST(LibGenWidgets, CopyComponentCopiesSettingsButNotTheName)
 
 TEST(LibGenWidgets, CopyComponentLogsWhatItCannotCopy)
 {
-    QTemporaryDir dir;
-    auto logs = std::make_unique<TLogs>(2, false, dir.path());
-    gLogs.store(logs.get());
+    zt::test::LogCapture log(2);
     QLabel source;
     source.setObjectName("sHistoRef");
     source.setText("text");
@@ -199,13 +194,10 @@ TEST(LibGenWidgets, CopyComponentLogsWhatItCannotCopy)
     destination.setToolTip("old");
     source.setToolTip("new");
     EXPECT_NO_THROW(CopyComponent(&destination, &source));
-    gLogs.store(nullptr);
     EXPECT_EQ(destination.objectName(), QStringLiteral("bTarget"));
     EXPECT_EQ(destination.toolTip(), QStringLiteral("new")) << "what both have is copied";
 
-    QFile file(dir.path() + QStringLiteral("/Logs.dat"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = logtest::logText(file.readAll()).value_or(QString());
+    const QString text = log.text();
     EXPECT_TRUE(text.contains(QStringLiteral("File:\"LibGen\""))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Fct:\"CopyComponent\"")));
     EXPECT_TRUE(text.contains(QStringLiteral("Desc: Object recopy failed!\r\nDump: [sHistoRef]")));

@@ -1,0 +1,65 @@
+#include "foundation/SelfFreeingThread.h"
+
+#include "foundation/Logs.h"
+
+#include <exception>
+#include <utility>
+
+TSelfFreeingThread::TSelfFreeingThread(bool freeOnTerminate, QString module, QString threadName)
+    : m_freeOnTerminate(freeOnTerminate), m_module(std::move(module)), m_threadName(std::move(threadName))
+{
+}
+
+void TSelfFreeingThread::startThreadLocked()
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+void TSelfFreeingThread::joinUnlessSelf()
+{
+    if (!m_thread.joinable())
+        return; // never started, or a self-freeing object deleting itself
+    if (m_thread.get_id() == std::this_thread::get_id())
+        m_thread.detach();
+    else
+        m_thread.join();
+}
+
+bool TSelfFreeingThread::markEndedLocked()
+{
+    m_terminated = true;
+    m_finished.store(true, std::memory_order_release);
+    // An owner already inside the destructor is joining this thread and
+    // frees the object itself.
+    const bool freeNow = m_freeOnTerminate && !m_destroying;
+    if (freeNow && m_thread.joinable())
+        m_thread.detach();
+    return freeNow;
+}
+
+void TSelfFreeingThread::Run()
+{
+    {
+        std::lock_guard lock(m_mutex);
+    }
+    QString failure;
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        failure = QStringLiteral("%1 failed: %2").arg(m_threadName, QString::fromUtf8(e.what()));
+    } catch (...) {
+        failure = QStringLiteral("%1 failed!").arg(m_threadName);
+    }
+    if (!failure.isEmpty()) {
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->Log(m_module, __LINE__, QStringLiteral("Run"), failure, LOG_ERROR, QString(), -1);
+    }
+
+    bool freeNow = false;
+    {
+        std::lock_guard lock(m_mutex);
+        freeNow = markEndedLocked();
+    }
+    if (freeNow)
+        delete this;
+}
