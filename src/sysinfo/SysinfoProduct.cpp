@@ -18,15 +18,15 @@ constexpr int kBits = int(sizeof(void*)) * 8;
 
 QString GetProductText(int32_t type, bool compact, const QString& separator, int32_t flags, bool withBits)
 {
-    QStringList pieces;
+    QStringList words;
     if (type == 1)
-        pieces << QStringLiteral("ZTV");
+        words << QStringLiteral("ZTV");
     else if (type == 2)
-        pieces << QStringLiteral("Zentrovo");
-    pieces << QStringLiteral("v" ZENTROVO_VERSION_TEXT);
+        words << QStringLiteral("Zentrovo");
+    words << QStringLiteral("v" ZENTROVO_VERSION_TEXT);
     if (flags & 1)
-        pieces << QStringLiteral(ZENTROVO_PACKAGE_KIND);
+        words << QStringLiteral(ZENTROVO_PACKAGE_KIND);
     if (withBits)
-        pieces << (compact ? QStringLiteral("x%1").arg(kBits) : QStringLiteral("(%1 bits)").arg(kBits));
-    return pieces.join(separator);
+        words << (compact ? QStringLiteral("x%1").arg(kBits) : QStringLiteral("(%1 bits)").arg(kBits));
+    return words.join(separator);
 }
