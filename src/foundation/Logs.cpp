@@ -2,6 +2,7 @@
 
 #include "foundation/CharCrypt.h"
 #include "foundation/LibGenPermissions.h"
+#include "platform/FileOps.h"
 #include "platform/ZipFile.h"
 
 #include <QDateTime>
@@ -73,9 +74,9 @@ TLogs::TLogs(int32_t levelIndex, bool scrambling, const QString& workingFolder, 
     , m_header(std::move(header))
 {
     m_startTick = std::chrono::steady_clock::now();
-    platform::deleteFile(m_zipPath); // the previous run's archive; none is fine
+    platform::deleteEntry(m_zipPath); // the previous run's archive; none is fine
 
-    if (const uint32_t error = platform::createFolderTree(workingFolder); error != 0) {
+    if (const uint32_t error = platform::createFolders(workingFolder, 0700); error != 0) {
         throw MAKE_EXCEPTION_EX(QStringLiteral("Cannot create folder for logs: \"") + workingFolder
                                     + QStringLiteral("\"\r\nError=") + QString::number(error),
                                 LOG_ERROR, workingFolder, int32_t(error));
@@ -120,7 +121,7 @@ TLogs::~TLogs()
     if (platform::writeZipFile(m_zipPath, {{m_logPath, kLogFileName}}) != 0)
         return;
     ExtendUsersGroupRights(m_zipPath);
-    platform::deleteFile(m_logPath);
+    platform::deleteEntry(m_logPath);
 }
 
 void TLogs::Log(const QString& sourceFile, int32_t line, const QString& functionName, const QString& message,

@@ -1,7 +1,7 @@
 #include "platform/FileCopy.h"
-#include "platform/UniqueFd.h"
 
-#include <QRandomGenerator>
+#include "platform/FdIo.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,14 +11,6 @@
 #include <unistd.h>
 
 namespace platform {
-
-QByteArray folderOfPath(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
 
 int renameNoReplace(const QByteArray& from, const QByteArray& to)
 {
@@ -64,15 +56,8 @@ int copyFileData(int fromFd, int toFd)
                 continue;
             return errno;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(toFd, buffer + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            done += w;
-        }
+        if (const int err = writeAll(toFd, buffer, size_t(n)))
+            return err;
     }
 }
 
@@ -94,9 +79,8 @@ int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLin
     if (::lstat(to.constData(), &existing) == 0)
         return EEXIST;
 
-    const QByteArray temporary = folderOfPath(to) + "/.zentrovo-copy-"
-        + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".partial";
-    UniqueFd target(::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    QByteArray temporary;
+    UniqueFd target(createTemporaryBeside(to, 0600, temporary));
     if (target.fd < 0)
         return errno;
     int err = copyFileData(source.fd, target.fd);

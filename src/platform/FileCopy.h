@@ -23,7 +23,4 @@ int copyFileData(int fromFd, int toFd);
 // what a link points to; without it a link is refused (ELOOP).
 int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks);
 
-// The folder part of a byte path: "." for a bare name, "/" for the root.
-QByteArray folderOfPath(const QByteArray& path);
-
 } // namespace platform

@@ -88,7 +88,12 @@ uint32_t readFileFactsAt(int dirFd, const QByteArray& name, FileFacts& facts, bo
         attributes |= kAttrHidden;
     if (facts.isDirectory)
         attributes |= kAttrDirectory;
-    if (facts.isSymlink || (facts.isDirectory && isMountedDirectory(dirFd, name, facts.device)))
+    // A folder that is not a mount root shares its parent's device, which
+    // spares the walk a second statx per folder; only mount roots (or old
+    // kernels that do not tell) are compared with their parent.
+    const bool maybeMounted = !(st.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        || (st.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    if (facts.isSymlink || (facts.isDirectory && maybeMounted && isMountedDirectory(dirFd, name, facts.device)))
         attributes |= kAttrReparsePoint;
     facts.attributes = attributes;
     return kErrorSuccess;

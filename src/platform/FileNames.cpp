@@ -133,6 +133,14 @@ QString displayName(const QString& name)
     return out;
 }
 
+QByteArray folderOfPath(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
 bool hasEscapedBytes(const QString& name)
 {
     for (qsizetype i = 0; i < name.size(); ++i) {

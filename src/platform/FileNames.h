@@ -17,6 +17,9 @@ QByteArray nameToBytes(const QString& name);
 // text stays valid Unicode.
 QString displayName(const QString& name);
 
+// The folder part of a byte path: "." for a bare name, "/" for the root.
+QByteArray folderOfPath(const QByteArray& path);
+
 // True when the text holds an escaped byte (a lone U+DC80..U+DCFF).
 bool hasEscapedBytes(const QString& name);
 

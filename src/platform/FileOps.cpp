@@ -139,7 +139,7 @@ bool isFolderEmptyOrMissing(const QString& path)
     }
 }
 
-uint32_t createFolders(const QString& path)
+uint32_t createFolders(const QString& path, uint32_t mode)
 {
     QByteArray bytes = nameToBytes(path);
     while (bytes.size() > 1 && bytes.endsWith('/'))
@@ -151,10 +151,10 @@ uint32_t createFolders(const QString& path)
         return S_ISDIR(st.st_mode) ? uint32_t(kErrorSuccess) : uint32_t(kErrorAlreadyExists);
     for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1)) {
         const QByteArray parent = bytes.left(slash);
-        if (::mkdir(parent.constData(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(parent.constData(), mode_t(mode)) != 0 && errno != EEXIST)
             return winErrorFromErrno(errno, ErrnoContext::CreateFolder, nameFromBytes(parent));
     }
-    if (::mkdir(bytes.constData(), 0777) == 0)
+    if (::mkdir(bytes.constData(), mode_t(mode)) == 0)
         return kErrorSuccess;
     const int err = errno;
     if (err == EEXIST && ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode))

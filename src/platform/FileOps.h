@@ -30,9 +30,10 @@ uint32_t deleteTree(const QString& path);
 // A folder that cannot be listed is not known to be empty: false.
 bool isFolderEmptyOrMissing(const QString& path);
 
-// Makes the folder and its missing parents (modes from the umask). An
-// existing folder is success; a file in the way gives 183.
-uint32_t createFolders(const QString& path);
+// Makes the folder and its missing parents with `mode` (less the umask; the
+// program's own folders pass 0700, as the XDG rules ask). An existing folder
+// is success; a file in the way gives 183.
+uint32_t createFolders(const QString& path, uint32_t mode = 0777);
 
 // Copies a file (what a link points to) with its mode and times. A target
 // that exists is never touched: 80. A folder as source gives 5. The copy

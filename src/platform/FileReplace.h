@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
+
+#include <QByteArray>
 
 namespace platform {
 
@@ -15,5 +18,10 @@ namespace platform {
 // is replaced and the link stays. A folder or a device is refused (5).
 // Answers 0 or a Windows error code.
 uint32_t replaceFileContents(const QString& path, const void* data, size_t size);
+
+// The step both share, on a byte path with no link resolved: the temporary
+// file is created with `createMode`, given `finalMode` when that is not -1,
+// written, synced and renamed over `target`. Answers 0 or an errno.
+int replaceFileBytes(const QByteArray& target, const void* data, size_t size, mode_t createMode, int finalMode);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Links.h"
 
+#include "platform/FdIo.h"
 #include "platform/FileNames.h"
 #include "platform/FileUrl.h"
 #include "platform/WinErrors.h"
@@ -42,23 +43,6 @@ QByteArray desktopLinkEntry(const QString& target, const QString& name)
     if (!kind.isDefault() && !kind.iconName().isEmpty())
         entry += "Icon=" + entryString(kind.iconName()) + "\n";
     return entry;
-}
-
-// 0 or the errno of the failing write.
-int writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        done += n;
-    }
-    return 0;
 }
 
 } // namespace

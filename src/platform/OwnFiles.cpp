@@ -10,36 +10,6 @@
 
 namespace platform {
 
-uint32_t createFolderTree(const QString& path)
-{
-    QByteArray bytes = nameToBytes(path);
-    while (bytes.size() > 1 && bytes.endsWith('/'))
-        bytes.chop(1);
-    if (bytes.isEmpty())
-        return kErrorPathNotFound;
-
-    // Every prefix that ends before a "/" is a parent to make first.
-    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1)) {
-        const QByteArray parent = bytes.left(slash);
-        if (::mkdir(parent.constData(), 0700) != 0 && errno != EEXIST)
-            return winErrorFromErrno(errno, ErrnoContext::CreateFolder, nameFromBytes(parent));
-    }
-    if (::mkdir(bytes.constData(), 0700) == 0)
-        return kErrorSuccess;
-    const int err = errno;
-    struct stat st {};
-    if (err == EEXIST && ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return kErrorSuccess;
-    return winErrorFromErrno(err, ErrnoContext::CreateFolder, path);
-}
-
-uint32_t deleteFile(const QString& path)
-{
-    if (::unlink(nameToBytes(path).constData()) == 0)
-        return kErrorSuccess;
-    return winErrorFromErrno(errno, ErrnoContext::General, path);
-}
-
 bool fileExists(const QString& path)
 {
     struct stat st {};

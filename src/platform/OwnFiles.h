@@ -6,16 +6,8 @@
 #include <cstdint>
 
 // The program's own files (its log, its archives), with the Windows error
-// codes that their callers report.
+// codes that their callers report. Folders and deletes: FileOps.h.
 namespace platform {
-
-// Creates the folder and every missing parent (new folders are private, as
-// the XDG rules ask). An existing folder is success; an existing file in its
-// place gives 183. Answers 0 or a Windows error code.
-uint32_t createFolderTree(const QString& path);
-
-// Answers 0, or a Windows error code (2 or 3 when there is nothing to delete).
-uint32_t deleteFile(const QString& path);
 
 // True for an existing entry that is not a folder.
 bool fileExists(const QString& path);

@@ -5,6 +5,7 @@
 #include "platform/RegistryError.h"
 #include "platform/RegistryFile.h"
 #include "platform/WinErrors.h"
+#include "platform/FileReplace.h"
 #include "platform/UniqueFd.h"
 
 #include <QDateTime>
@@ -27,14 +28,6 @@ std::atomic<RegistryStore*> globalOverride{nullptr};
 std::mutex sinkMutex;
 RegistryWarningSink warningSink;
 
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
 // mkdir -p; new folders are private, as the XDG rules ask.
 int makeFolders(const QByteArray& folder)
 {
@@ -43,7 +36,7 @@ int makeFolders(const QByteArray& folder)
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
     if (errno != ENOENT)
         return errno;
-    const QByteArray parent = folderOf(folder);
+    const QByteArray parent = folderOfPath(folder);
     if (parent != folder && parent != ".") {
         if (const int err = makeFolders(parent))
             return err;
@@ -53,54 +46,13 @@ int makeFolders(const QByteArray& folder)
     return 0;
 }
 
-int writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
-
 // The file is replaced in one step: readers, and a crash at any moment, see
 // either the old file or the new one, never a part of it.
 int replaceFile(const QByteArray& target, const QByteArray& data)
 {
-    const QByteArray folder = folderOf(target);
-    if (const int err = makeFolders(folder))
+    if (const int err = makeFolders(folderOfPath(target)))
         return err;
-    QByteArray temporary = target + ".tmp-XXXXXX";
-    UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
-    if (file.fd < 0)
-        return errno;
-    int err = ::fchmod(file.fd, 0600) == 0 ? 0 : errno;
-    if (err == 0)
-        err = writeAll(file.fd, data);
-    if (err == 0 && ::fsync(file.fd) != 0)
-        err = errno;
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temporary.constData());
-        return err;
-    }
-    // The rename itself lasts only once the folder is on disk too.
-    UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
-    return 0;
+    return replaceFileBytes(target, data.constData(), size_t(data.size()), 0600, 0600);
 }
 
 enum class ReadResult { Missing, Read, Failed };

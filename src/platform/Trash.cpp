@@ -6,6 +6,7 @@
 #include "platform/MountPoints.h"
 #include "platform/PathPolicy.h"
 #include "platform/WinErrors.h"
+#include "platform/FdIo.h"
 #include "platform/UniqueFd.h"
 
 #include <QDateTime>
@@ -121,8 +122,7 @@ Outcome trashInto(const QByteArray& trash, const QByteArray& item, const QByteAr
                 continue;
             return {errno, true};
         }
-        if (::write(fd.fd, info.constData(), size_t(info.size())) != info.size()) {
-            const int err = errno != 0 ? errno : EIO;
+        if (const int err = writeAll(fd.fd, info)) {
             ::unlink(infoFile.constData());
             return {err, true};
         }

@@ -19,14 +19,7 @@ bool parentFolderExists(const QString& path)
     QByteArray bytes = nameToBytes(path);
     while (bytes.size() > 1 && bytes.endsWith('/'))
         bytes.chop(1);
-    const qsizetype slash = bytes.lastIndexOf('/');
-    QByteArray parent;
-    if (slash < 0)
-        parent = ".";
-    else if (slash == 0)
-        parent = "/";
-    else
-        parent = bytes.left(slash);
+    const QByteArray parent = folderOfPath(bytes);
     struct stat st {};
     return ::stat(parent.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
+#include "platform/FdIo.h"
 #include "platform/UniqueFd.h"
 
 #include <QRandomGenerator>
@@ -264,15 +265,6 @@ int createTemporary(const QString& zipPath, QString& temporaryPath)
             return fd;
     }
     return -1;
-}
-
-void syncFolderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-    UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
 }
 
 } // namespace

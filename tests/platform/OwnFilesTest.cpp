@@ -1,3 +1,4 @@
+#include "platform/FileOps.h"
 #include "platform/OwnFiles.h"
 #include "platform/WinErrors.h"
 
@@ -32,7 +33,7 @@ TEST(OwnFiles, CreateFolderTreeMakesParentsAndReportsWhatBlocks)
         {"/file/sub", platform::kErrorPathNotFound},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::createFolderTree(dir.path() + c.path), c.code) << c.path;
+        EXPECT_EQ(platform::createFolders(dir.path() + c.path, 0700), c.code) << c.path;
     EXPECT_TRUE(QFileInfo(dir.path() + "/a/b/c").isDir());
     EXPECT_EQ(modeOf(dir.path() + "/a/b"), 0700u);
 }
@@ -57,10 +58,10 @@ TEST(OwnFiles, OutputFileStartsAnewAndDeleteReportsMissingFiles)
 
     EXPECT_TRUE(platform::fileExists(path));
     EXPECT_FALSE(platform::fileExists(dir.path()));
-    EXPECT_EQ(platform::deleteFile(path), 0u);
+    EXPECT_EQ(platform::deleteEntry(path), 0u);
     EXPECT_FALSE(platform::fileExists(path));
-    EXPECT_EQ(platform::deleteFile(path), platform::kErrorFileNotFound);
-    EXPECT_EQ(platform::deleteFile(dir.path() + "/no/such"), platform::kErrorPathNotFound);
+    EXPECT_EQ(platform::deleteEntry(path), platform::kErrorFileNotFound);
+    EXPECT_EQ(platform::deleteEntry(dir.path() + "/no/such"), platform::kErrorPathNotFound);
     EXPECT_EQ(file.create(dir.path() + "/no/such"), platform::kErrorPathNotFound);
 }
 

@@ -1,0 +1,53 @@
+#include "platform/FdIo.h"
+
+#include "platform/FileNames.h"
+
+#include "platform/UniqueFd.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+int writeAll(int fd, const void* data, size_t size)
+{
+    const char* next = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, next, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return EIO;
+        next += written;
+        size -= size_t(written);
+    }
+    return 0;
+}
+
+int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporary)
+{
+    const QByteArray folder = folderOfPath(target);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = folder + "/.zentrovo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+            + ".partial";
+        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+void syncFolderOf(const QByteArray& path)
+{
+    UniqueFd folder(::open(folderOfPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0)
+        ::fsync(folder.fd);
+}
+
+} // namespace platform
