@@ -146,3 +146,11 @@ void SetFieldText(DBLiteTable& table, uint8_t* row, uint8_t** cursor, uint32_t f
     dblite::storeLE<uint16_t>(at + width + 2 * length, 0);
     moveCursor(cursor, at + width + bytes);
 }
+
+qsizetype DBLiteKeptTextLength(const DBLiteFieldDesc& field, const QString& text)
+{
+    qsizetype length = std::min(std::max<qsizetype>(0, qsizetype(field.StoredSize / 2) - 1), text.size());
+    if (DBLiteSizeByteOf(field.TypeCode) == 1)
+        length = std::min<qsizetype>(length, (255 - 2) / 2);
+    return cutOnCharacter(text, length);
+}

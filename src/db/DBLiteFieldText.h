@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class DBLiteTable;
+struct DBLiteFieldDesc;
 
 // The text fields of a row: 0x4201 and 0x4502 (UTF-16 after a 1- or 2-byte
 // prefix counting the bytes of the characters and their closing 0
@@ -24,3 +25,8 @@ QString GetFieldText(DBLiteTable& table, uint8_t* row, uint8_t** cursor, uint32_
 // fewer when the row ends sooner (logged), and never half of a surrogate
 // pair. Nothing is written past the row's data.
 void SetFieldText(DBLiteTable& table, uint8_t* row, uint8_t** cursor, uint32_t field, const QString& text);
+
+// The characters of `text` that SetFieldText keeps in a length-prefixed field
+// of this description when the row has room for all of them: what a caller
+// sizes a new row by.
+qsizetype DBLiteKeptTextLength(const DBLiteFieldDesc& field, const QString& text);

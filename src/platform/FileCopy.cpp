@@ -98,4 +98,37 @@ int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLin
     return err;
 }
 
+int copyFileOver(const QByteArray& from, const QByteArray& to)
+{
+    UniqueFd source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
+    if (source.fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(source.fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
+    struct stat existing {};
+    if (::stat(to.constData(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
+        return EINVAL;
+
+    QByteArray temporary;
+    UniqueFd target(createTemporaryBeside(to, st.st_mode & 0777, temporary));
+    if (target.fd < 0)
+        return errno;
+    int err = copyFileData(source.fd, target.fd);
+    if (err == 0 && ::fsync(target.fd) != 0)
+        err = errno;
+    if (err == 0 && ::rename(temporary.constData(), to.constData()) != 0)
+        err = errno;
+    if (err != 0) {
+        ::unlink(temporary.constData());
+        return err;
+    }
+    syncFolderOf(to);
+    return 0;
+}
+
 } // namespace platform

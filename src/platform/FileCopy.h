@@ -23,4 +23,11 @@ int copyFileData(int fromFd, int toFd);
 // what a link points to; without it a link is refused (ELOOP).
 int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks);
 
+// Gives `to` the contents of the regular file `from` (links followed) in one
+// step: the bytes go to a temporary name beside `to`, are synced and renamed
+// over it, and the folder is synced. A crash leaves the old file or the new
+// one, never a mix. `from` and `to` naming one file is refused (EINVAL): the
+// copy would empty it.
+int copyFileOver(const QByteArray& from, const QByteArray& to);
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/OwnFiles.h"
 
+#include "platform/FdIo.h"
+#include "platform/FileCopy.h"
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
 
@@ -14,6 +16,21 @@ bool fileExists(const QString& path)
 {
     struct stat st {};
     return ::stat(nameToBytes(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+uint32_t copyOwnFileOver(const QString& from, const QString& to)
+{
+    const int err = copyFileOver(nameToBytes(from), nameToBytes(to));
+    return err == 0 ? kErrorSuccess : winErrorFromErrno(err, ErrnoContext::General, to);
+}
+
+uint32_t renameOwnFileOver(const QString& from, const QString& to)
+{
+    const QByteArray target = nameToBytes(to);
+    if (::rename(nameToBytes(from).constData(), target.constData()) != 0)
+        return winErrorFromErrno(errno, ErrnoContext::General, to);
+    syncFolderOf(target);
+    return kErrorSuccess;
 }
 
 OutputFile::~OutputFile()

@@ -12,6 +12,15 @@ namespace platform {
 // True for an existing entry that is not a folder.
 bool fileExists(const QString& path);
 
+// Gives `to` the contents of `from` in one step (copyFileOver): a crash
+// leaves the old file or the new one. 0 or a Windows error code; the same
+// file on both sides is refused (87).
+uint32_t copyOwnFileOver(const QString& from, const QString& to);
+
+// Renames over an existing `to` and syncs the folder: after a crash the name
+// holds the old file or the new one. 0 or a Windows error code.
+uint32_t renameOwnFileOver(const QString& from, const QString& to);
+
 // A file written from the start, created anew or emptied when it exists.
 class OutputFile {
 public:

@@ -1,0 +1,671 @@
+#include "db/DBLiteDescRows.h"
+
+#include "db/DBLiteField.h"
+#include "db/DBLiteFieldText.h"
+#include "db/DBLiteIndex.h"
+#include "db/DBLiteRowFind.h"
+#include "db/DBLiteRowOwners.h"
+#include "db/DBLiteRowSection.h"
+#include "db/DBLiteRowWrite.h"
+#include "db/DBLiteTable.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdlib>
+#include <initializer_list>
+
+using dblite::kRowHeaderSize;
+using dblite::RowHeader;
+
+const std::array<TfField, 4> kImageInfoFields = {kTfBitsOrChannels, kTfWidth, kTfHeight, kTfOrientation};
+const std::array<TfField, 6> kImageFingerprintFields = {kTfBitsOrChannels, kTfWidth,        kTfHeight,
+                                                        kTfOrientation,    kTfSubHashCount, kTfCodecId};
+const std::array<TfField, 6> kVideoInfoFields = {kTfDurationMs,  kTfRate,  kTfCodecId,
+                                                 kTfOrientation, kTfWidth, kTfHeight};
+const std::array<TfField, 9> kVideoFingerprintFields = {kTfDurationMs, kTfRate,    kTfCodecId,        kTfOrientation,
+                                                        kTfWidth,      kTfHeight,  kTfBitRate,        kTfBitsOrChannels,
+                                                        kTfSubHashCount};
+const std::array<TfField, 6> kAudioInfoFields = {kTfDurationMs,     kTfDurationMsHigh, kTfRate,
+                                                 kTfBitsOrChannels, kTfBitRate,        kTfCodecId};
+const std::array<TfField, 7> kAudioFingerprintFields = {kTfDurationMs,     kTfDurationMsHigh, kTfRate,
+                                                        kTfBitsOrChannels, kTfBitRate,        kTfCodecId,
+                                                        kTfSubHashCount};
+
+namespace {
+
+constexpr std::array<CacheTable, 3> kSubHashTables = {CacheTable::TISH, CacheTable::TVSH, CacheTable::TASH};
+// Files of at most this many bytes have their whole content in CRC1.
+constexpr int64_t kFirstBlockSize = 4096;
+
+void logDesc(const char* function, const QString& message, int32_t level, const QString& dump)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("DBLiteDesc"), __LINE__, QString::fromLatin1(function), message, level, dump, -1);
+}
+
+DBLiteTable& filesTable(const CacheTables& tables)
+{
+    return tables[CacheTable::TF];
+}
+
+// ---- rows as bytes, laid out by the table's own field offsets ----
+
+uint32_t dataSizeOf(const DBLiteTable& table)
+{
+    return uint32_t(std::abs(table.DataSize()));
+}
+
+uint8_t* fieldIn(const DBLiteTable& table, uint8_t* data, uint32_t field)
+{
+    return data + (table.FieldOffsets()[field] - int32_t(kRowHeaderSize));
+}
+
+void putField(const DBLiteTable& table, uint8_t* data, uint32_t field, uint64_t value)
+{
+    uint8_t* at = fieldIn(table, data, field);
+    switch (table.Descriptors()[field].StoredSize) {
+    case 1:
+        at[0] = uint8_t(value);
+        break;
+    case 2:
+        dblite::storeLE(at, uint16_t(value));
+        break;
+    case 4:
+        dblite::storeLE(at, uint32_t(value));
+        break;
+    case 8:
+        dblite::storeLE(at, value);
+        break;
+    default:
+        break;
+    }
+}
+
+uint64_t getField(const DBLiteTable& table, const uint8_t* data, uint32_t field)
+{
+    const uint8_t* at = fieldIn(table, const_cast<uint8_t*>(data), field);
+    switch (table.Descriptors()[field].StoredSize) {
+    case 1:
+        return at[0];
+    case 2:
+        return dblite::loadLE<uint16_t>(at);
+    case 4:
+        return dblite::loadLE<uint32_t>(at);
+    case 8:
+        return dblite::loadLE<uint64_t>(at);
+    default:
+        return 0;
+    }
+}
+
+// ---- the TF record ----
+
+// The row of a record by its id; none when the id no longer names one (a
+// row id from before the table was emptied, or no row's id at all).
+uint8_t* recordRow(DBLiteTable& table, uint64_t rowId)
+{
+    DBLiteFileMap& map = table.FileMap();
+    const uint64_t viewSize = map.ViewSize();
+    if (rowId < table.FirstRowOffset() || viewSize == 0)
+        return nullptr;
+    const auto view = int64_t(rowId / viewSize);
+    if (rowId % viewSize + kRowHeaderSize + kTfDataSize > map.ViewLength(view))
+        return nullptr;
+    uint8_t* row = map.RowAddress(rowId);
+    const RowHeader header(row);
+    if (header.State() != dblite::kRowInUse || header.DataSize() != kTfDataSize)
+        return nullptr;
+    if (FindKey128(table, kTfPathKey, row + kRowHeaderSize).RowId != rowId)
+        return nullptr;
+    return row;
+}
+
+CacheRecordRead readRecord(DBLiteTable& table, uint8_t* row, DBLiteFileRecord* copy)
+{
+    CacheRecordRead read;
+    read.RowId = table.FileMap().RowId(row);
+    const uint32_t word = RowHeader(row).LockWord();
+    read.HeldByOther = word != 0 && table.RowOwners().HolderOf(read.RowId, word) ==
+                                        DBLiteRowOwners::Holder::LiveThread;
+    if (copy && !read.HeldByOther)
+        GetRowData(table, row, copy->Bytes.data(), kTfDataSize);
+    return read;
+}
+
+// Sets fields of a record's row and the copy alike, under TF's exclusive lock.
+class RecordWriter {
+public:
+    RecordWriter(DBLiteTable& table, uint8_t* row, DBLiteFileRecord& record)
+        : table_(table), row_(row), record_(record)
+    {
+    }
+
+    void Set(TfField field, uint64_t value)
+    {
+        // Only an index that cannot take the key (no memory, logged) refuses.
+        if (SetFieldValue(table_, row_, field, value))
+            record_.Set(field, value);
+        else
+            ok_ = false;
+    }
+    uint64_t Stored(TfField field) const { return GetFieldValue(table_, row_, field); }
+    bool Ok() const { return ok_; }
+
+private:
+    DBLiteTable& table_;
+    uint8_t* row_;
+    DBLiteFileRecord& record_;
+    bool ok_ = true;
+};
+
+bool hashUsable(const DBLiteFileRecord& record, uint8_t algorithm, TfField flag)
+{
+    return record.Get(flag) != 0 && record.Get(kTfHashAlgo) == algorithm;
+}
+
+// Whether `other` holds the results of a file with the content of `own`.
+bool sameContent(const DBLiteFileRecord& own, const DBLiteFileRecord& other, uint8_t algorithm)
+{
+    return hashUsable(other, algorithm, kTfHasCrc2) && other.Get(kTfCrc2) == own.Get(kTfCrc2) &&
+           other.Get(kTfFileSize) == own.Get(kTfFileSize) && other.Get(kTfSubHashCount) != 0;
+}
+
+// ---- runs of sub-hash rows ----
+
+// The data of a file's run, at most `maxRows` rows, one after another.
+std::vector<uint8_t> readRun(DBLiteTable& table, uint32_t fileNumber, int64_t maxRows)
+{
+    const uint32_t size = dataSizeOf(table);
+    std::vector<uint8_t> data;
+    const DBLiteReadSection section(table);
+    int64_t rows = 0;
+    for (uint8_t* row = FindNextRowT2(table, kSubHashFileNumber, fileNumber, nullptr); row && rows < maxRows;
+         row = FindNextRowT2(table, kSubHashFileNumber, fileNumber, row), ++rows) {
+        const size_t at = data.size();
+        data.resize(at + size);
+        GetRowData(table, row, data.data() + at, size);
+    }
+    return data;
+}
+
+// Puts `data` (whole rows) in as the file's run, in place of the run it had.
+bool insertRun(DBLiteTable& table, uint32_t fileNumber, std::vector<uint8_t> data)
+{
+    const uint32_t size = dataSizeOf(table);
+    const DBLiteWriteSection section(table);
+    DeleteRows(table, kSubHashFileNumber, fileNumber);
+    // Half a run would pass for a whole one with other rows missing.
+    struct Undo {
+        DBLiteTable& table;
+        uint32_t fileNumber;
+        bool armed = true;
+        ~Undo()
+        {
+            if (!armed)
+                return;
+            try {
+                DeleteRows(table, kSubHashFileNumber, fileNumber);
+            } catch (const ExceptionEx& e) {
+                ZT_LOG_EXCEPTION(e);
+            } catch (const std::exception&) {
+                // The first failure is the one that reaches the caller.
+            }
+        }
+    } undo{table, fileNumber};
+    for (size_t at = 0; at + size <= data.size(); at += size) {
+        putField(table, data.data() + at, kSubHashFileNumber, fileNumber);
+        if (!InsertRow(table, data.data() + at, int32_t(size), false)) {
+            logDesc(__func__, QStringLiteral("Sub-hash rows not stored."), LOG_ERROR,
+                    QStringLiteral("Table=%1.  uiFK=%2").arg(table.ShortName()).arg(fileNumber));
+            return false;
+        }
+    }
+    undo.armed = false;
+    return true;
+}
+
+// ---- the TM row ----
+
+// The seven texts in field order; `Row` is const or not.
+template <typename Row>
+auto textsOf(Row& metadata)
+{
+    return std::array{&metadata.DeviceModel, &metadata.DeviceSerial, &metadata.Title, &metadata.Album,
+                      &metadata.Artist,      &metadata.Genre,        &metadata.Comment};
+}
+
+bool metadataRowExists(DBLiteTable& tm, uint32_t fileNumber)
+{
+    const DBLiteReadSection section(tm);
+    return FindRow(tm, kTmFileNumber, fileNumber) != nullptr;
+}
+
+CacheMetadataInsert insertMetadata(DBLiteTable& tm, uint32_t fileNumber, const CacheMetadataRow& metadata)
+{
+    // The fixed part, then per text its prefix, its characters as they will
+    // be kept and its closing 0 character.
+    const auto texts = textsOf(metadata);
+    int32_t size = int32_t(kTmFixedSize);
+    for (uint32_t i = 0; i < kTmTextCount; ++i)
+        size += 3 + 2 * int32_t(DBLiteKeptTextLength(tm.Descriptors()[kTmFirstText + i], *texts[i]));
+
+    std::array<uint8_t, kTmFixedSize> fixed{};
+    putField(tm, fixed.data(), kTmFileNumber, fileNumber);
+    putField(tm, fixed.data(), kTmDateTaken, metadata.DateTaken);
+    putField(tm, fixed.data(), kTmLatitude, std::bit_cast<uint32_t>(metadata.Latitude));
+    putField(tm, fixed.data(), kTmLongitude, std::bit_cast<uint32_t>(metadata.Longitude));
+    putField(tm, fixed.data(), kTmAltitude, metadata.Altitude);
+    putField(tm, fixed.data(), kTmSpare5, 0);
+    putField(tm, fixed.data(), kTmYear, uint16_t(metadata.Year));
+    putField(tm, fixed.data(), kTmTrack, uint16_t(metadata.Track));
+
+    bool dropped = true;
+    {
+        DBLiteRowInsert insertion(tm, size, false);
+        if (uint8_t* row = insertion.Row()) {
+            SetRowData(tm, row, fixed.data(), kTmFixedSize, false);
+            uint8_t* cursor = nullptr;
+            for (uint32_t i = 0; i < kTmTextCount; ++i)
+                SetFieldText(tm, row, &cursor, kTmFirstText + i, *texts[i]);
+            dropped = insertion.End();
+        }
+    }
+    if (!dropped)
+        return CacheMetadataInsert::Stored;
+    return metadataRowExists(tm, fileNumber) ? CacheMetadataInsert::Kept : CacheMetadataInsert::Refused;
+}
+
+bool setMetadataFlag(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    if (!row)
+        return false;
+    RecordWriter writer(tf, row, record);
+    writer.Set(kTfHasMetadata, 1);
+    return writer.Ok();
+}
+
+} // namespace
+
+uint8_t CacheHashAlgorithm(int32_t hashAlgo)
+{
+    return hashAlgo >= 1 && hashAlgo <= 3 ? uint8_t(hashAlgo) : uint8_t(4);
+}
+
+CacheContentHashes CachedContentHashes(const DBLiteFileRecord& record, int32_t hashAlgo)
+{
+    const uint8_t algorithm = CacheHashAlgorithm(hashAlgo);
+    CacheContentHashes hashes;
+    hashes.HasCrc1 = hashUsable(record, algorithm, kTfHasCrc1);
+    hashes.HasCrc2 = hashUsable(record, algorithm, kTfHasCrc2);
+    hashes.HasCrc3 = hashUsable(record, algorithm, kTfHasCrc3);
+    hashes.Crc1 = hashes.HasCrc1 ? record.Get(kTfCrc1) : 0;
+    hashes.Crc2 = hashes.HasCrc2 ? record.Get(kTfCrc2) : 0;
+    hashes.Crc3 = hashes.HasCrc3 ? record.Get(kTfCrc3) : 0;
+    return hashes;
+}
+
+uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock)
+{
+    const uint64_t size = record.Get(kTfFileSize);
+    const uint64_t time = record.Get(kTfLastWriteTime);
+    std::fill(record.Bytes.begin() + 16, record.Bytes.end(), 0);
+    record.Set(kTfFileSize, size);
+    record.Set(kTfLastWriteTime, time);
+
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = InsertRow(tf, record.Bytes.data(), int32_t(kTfDataSize), lock);
+    if (!row)
+        return 0;
+    record.Set(kTfFileNumber, GetFieldValue(tf, row, kTfFileNumber));
+    return tf.FileMap().RowId(row);
+}
+
+CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey, DBLiteFileRecord* copy)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteReadSection section(tf);
+    uint8_t* row = FindRowByKey128(tf, kTfPathKey, pathKey);
+    return row ? readRecord(tf, row, copy) : CacheRecordRead{};
+}
+
+CacheRecordRead ReadFileRecord(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& copy)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteReadSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    return row ? readRecord(tf, row, &copy) : CacheRecordRead{};
+}
+
+CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, int64_t fileSize,
+                             int64_t lastWriteTime, DBLiteFileRecord& copy)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = FindRowByKey128(tf, kTfPathKey, pathKey);
+    if (!row)
+        return {};
+    CacheRenewal renewal;
+    renewal.RowId = tf.FileMap().RowId(row);
+    GetRowData(tf, row, copy.Bytes.data(), kTfDataSize);
+    if (int64_t(copy.Get(kTfFileSize)) == fileSize && int64_t(copy.Get(kTfLastWriteTime)) == lastWriteTime)
+        return renewal;
+
+    // Every sub-hash table, not only the one of the file's kind: a number
+    // keeps no rows that its new content did not make.
+    const uint32_t fileNumber = copy.FileNumber();
+    for (const CacheTable table : kSubHashTables) {
+        const DBLiteWriteSection inner(tables[table]);
+        DeleteRows(tables[table], kSubHashFileNumber, fileNumber);
+    }
+    {
+        const DBLiteWriteSection inner(tables[CacheTable::TM]);
+        DeleteRows(tables[CacheTable::TM], kTmFileNumber, fileNumber);
+    }
+    copy.ClearResults();
+    copy.Set(kTfFileSize, uint64_t(fileSize));
+    copy.Set(kTfLastWriteTime, uint64_t(lastWriteTime));
+    // The other tables' sections did not move this thread's view of TF.
+    renewal.Renewed = UpdateRow(tf, row, copy.Bytes.data());
+    if (!renewal.Renewed)
+        logDesc(__func__, QStringLiteral("Obsolete record not rewritten."), LOG_ERROR,
+                QStringLiteral("uiFK=%1").arg(fileNumber));
+    return renewal;
+}
+
+bool WriteFileRecord(const CacheTables& tables, uint64_t rowId, const DBLiteFileRecord& record)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    return row && UpdateRow(tf, row, record.Bytes.data());
+}
+
+bool WriteContentHash(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record, CacheHash hash,
+                      uint64_t value, int32_t hashAlgo)
+{
+    const uint8_t algorithm = CacheHashAlgorithm(hashAlgo);
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    if (!row)
+        return false;
+    RecordWriter writer(tf, row, record);
+    // Hashes of two algorithms never stand side by side in one record.
+    if (writer.Stored(kTfHashAlgo) != algorithm) {
+        for (const TfField field : {kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
+            writer.Set(field, 0);
+        writer.Set(kTfHashAlgo, algorithm);
+    }
+    switch (hash) {
+    case CacheHash::Crc1: {
+        writer.Set(kTfCrc1, value);
+        writer.Set(kTfHasCrc1, 1);
+        const auto size = int64_t(writer.Stored(kTfFileSize));
+        if (size >= 0 && size <= kFirstBlockSize) {
+            writer.Set(kTfCrc2, value);
+            writer.Set(kTfHasCrc2, 1);
+        }
+        break;
+    }
+    case CacheHash::Crc2:
+        writer.Set(kTfCrc2, value);
+        writer.Set(kTfHasCrc2, 1);
+        break;
+    case CacheHash::Crc3:
+        writer.Set(kTfCrc3, value);
+        writer.Set(kTfHasCrc3, 1);
+        break;
+    }
+    return writer.Ok();
+}
+
+bool WriteMediaInfo(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record,
+                    std::span<const TfField> fields)
+{
+    for (const TfField field : fields) {
+        const bool media = field == kTfBitsOrChannels || field == kTfSubHashCount ||
+                           (field >= kTfOrientation && field <= kTfCodecId);
+        if (!media) {
+            logDesc(__func__, QStringLiteral("Not a media information field."), LOG_ERROR,
+                    QStringLiteral("Field=%1").arg(field));
+            return false;
+        }
+    }
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    if (!row)
+        return false;
+    RecordWriter writer(tf, row, record);
+    for (const TfField field : fields)
+        writer.Set(field, record.Get(field));
+    writer.Set(kTfHasInfo, 1);
+    return writer.Ok();
+}
+
+uint8_t CacheOrientationOfRotation(int32_t degrees)
+{
+    switch (degrees) {
+    case 90:
+        return 8;
+    case 180:
+        return 3;
+    case 270:
+    case -90:
+        return 6;
+    default:
+        return 1;
+    }
+}
+
+bool WriteProcessState(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record, uint8_t state)
+{
+    if (state == kCacheStateNotProcessable || state == record.Get(kTfProcessState))
+        return false;
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    if (!row)
+        return false;
+    RecordWriter writer(tf, row, record);
+    writer.Set(kTfProcessState, state);
+    return writer.Ok();
+}
+
+bool InsertImageSubHashes(const CacheTables& tables, uint32_t fileNumber,
+                          const std::array<uint64_t, kImageSubHashRows>& hashes)
+{
+    DBLiteTable& table = tables[CacheTable::TISH];
+    const uint32_t size = dataSizeOf(table);
+    std::vector<uint8_t> data(size * hashes.size(), 0);
+    for (size_t i = 0; i < hashes.size(); ++i)
+        putField(table, data.data() + i * size, kTishHash, hashes[i]);
+    return insertRun(table, fileNumber, std::move(data));
+}
+
+bool InsertAudioSubHash(const CacheTables& tables, uint32_t fileNumber,
+                        const std::array<uint32_t, kAudioSubHashRows>& words)
+{
+    DBLiteTable& table = tables[CacheTable::TASH];
+    const uint32_t size = dataSizeOf(table);
+    std::vector<uint8_t> data(size * words.size(), 0);
+    for (size_t i = 0; i < words.size(); ++i)
+        putField(table, data.data() + i * size, kTashWord, words[i]);
+    return insertRun(table, fileNumber, std::move(data));
+}
+
+bool InsertVideoFrames(const CacheTables& tables, uint32_t fileNumber, std::span<const CacheVideoFrame> frames)
+{
+    DBLiteTable& table = tables[CacheTable::TVSH];
+    const uint32_t size = dataSizeOf(table);
+    std::vector<uint8_t> data(size * frames.size(), 0);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const CacheVideoFrame& frame = frames[i];
+        uint8_t* at = data.data() + i * size;
+        putField(table, at, kTvshWindow, frame.Window != 0 ? 1 : 0);
+        // A clear second flag leaves the first as it is (0 or 1); a set one
+        // gives 2 or 3.
+        putField(table, at, kTvshFrameFlags, (frame.FirstFlag ? 1u : 0u) | (frame.SecondFlag ? 2u : 0u));
+        putField(table, at, kTvshFrameTimestamp, frame.Timestamp);
+        putField(table, at, kTvshFrameHash, frame.Hash);
+    }
+    return insertRun(table, fileNumber, std::move(data));
+}
+
+int32_t ReadImageSubHashes(const CacheTables& tables, uint32_t fileNumber, std::span<uint64_t> hashes)
+{
+    DBLiteTable& table = tables[CacheTable::TISH];
+    const uint32_t size = dataSizeOf(table);
+    const std::vector<uint8_t> data = readRun(table, fileNumber, int64_t(hashes.size()));
+    const size_t rows = data.size() / size;
+    for (size_t i = 0; i < rows; ++i)
+        hashes[i] = getField(table, data.data() + i * size, kTishHash);
+    return int32_t(rows);
+}
+
+int32_t ReadAudioSubHash(const CacheTables& tables, uint32_t fileNumber,
+                         std::array<uint32_t, kAudioSubHashRows>& words)
+{
+    DBLiteTable& table = tables[CacheTable::TASH];
+    const uint32_t size = dataSizeOf(table);
+    const std::vector<uint8_t> data = readRun(table, fileNumber, int64_t(words.size()));
+    const size_t rows = data.size() / size;
+    for (size_t i = 0; i < rows; ++i)
+        words[i] = uint32_t(getField(table, data.data() + i * size, kTashWord));
+    return int32_t(rows);
+}
+
+std::vector<CacheVideoFrame> ReadVideoFrames(const CacheTables& tables, uint32_t fileNumber, int32_t count)
+{
+    DBLiteTable& table = tables[CacheTable::TVSH];
+    const uint32_t size = dataSizeOf(table);
+    const std::vector<uint8_t> data = readRun(table, fileNumber, std::max(count, 0));
+    std::vector<CacheVideoFrame> frames(data.size() / size);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const uint8_t* at = data.data() + i * size;
+        const uint64_t flags = getField(table, at, kTvshFrameFlags);
+        CacheVideoFrame& frame = frames[i];
+        frame.Window = getField(table, at, kTvshWindow) != 0 ? 1 : 0;
+        frame.FirstFlag = (flags & 1) != 0;
+        frame.SecondFlag = (flags & 2) != 0;
+        frame.Timestamp = uint32_t(getField(table, at, kTvshFrameTimestamp));
+        frame.Hash = uint32_t(getField(table, at, kTvshFrameHash));
+    }
+    return frames;
+}
+
+CacheMetadataInsert InsertMetadataRow(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record,
+                                      const CacheMetadataRow& metadata)
+{
+    const CacheMetadataInsert result = insertMetadata(tables[CacheTable::TM], record.FileNumber(), metadata);
+    if (result != CacheMetadataInsert::Refused && record.Get(kTfHasMetadata) == 0)
+        setMetadataFlag(tables, rowId, record);
+    return result;
+}
+
+bool ReadMetadataRow(const CacheTables& tables, uint32_t fileNumber, CacheMetadataRow& metadata)
+{
+    DBLiteTable& tm = tables[CacheTable::TM];
+    const DBLiteReadSection section(tm);
+    uint8_t* row = FindRow(tm, kTmFileNumber, fileNumber);
+    if (!row)
+        return false;
+    std::array<uint8_t, kTmFixedSize> fixed{};
+    GetRowData(tm, row, fixed.data(), kTmFixedSize);
+    metadata.FileNumber = uint32_t(getField(tm, fixed.data(), kTmFileNumber));
+    metadata.DateTaken = uint32_t(getField(tm, fixed.data(), kTmDateTaken));
+    metadata.Latitude = std::bit_cast<float>(uint32_t(getField(tm, fixed.data(), kTmLatitude)));
+    metadata.Longitude = std::bit_cast<float>(uint32_t(getField(tm, fixed.data(), kTmLongitude)));
+    metadata.Altitude = uint16_t(getField(tm, fixed.data(), kTmAltitude));
+    metadata.Year = int16_t(uint16_t(getField(tm, fixed.data(), kTmYear)));
+    metadata.Track = int16_t(uint16_t(getField(tm, fixed.data(), kTmTrack)));
+    const auto texts = textsOf(metadata);
+    uint8_t* cursor = nullptr;
+    for (uint32_t i = 0; i < kTmTextCount; ++i)
+        *texts[i] = GetFieldText(tm, row, &cursor, kTmFirstText + i);
+    return true;
+}
+
+uint64_t FindSameContentRecord(const CacheTables& tables, uint64_t ownRowId, const DBLiteFileRecord& record,
+                               int32_t hashAlgo)
+{
+    const uint8_t algorithm = CacheHashAlgorithm(hashAlgo);
+    if (!hashUsable(record, algorithm, kTfHasCrc2))
+        return 0;
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteReadSection section(tf);
+    DBLiteKeyIterator iterator;
+    DBLiteFileRecord other;
+    for (uint8_t* row = FindNextRow(tf, kTfCrc2, record.Get(kTfCrc2), iterator); row;
+         row = FindNextRow(tf, kTfCrc2, record.Get(kTfCrc2), iterator)) {
+        const uint64_t rowId = tf.FileMap().RowId(row);
+        if (rowId == ownRowId)
+            continue;
+        GetRowData(tf, row, other.Bytes.data(), kTfDataSize);
+        if (sameContent(record, other, algorithm))
+            return rowId;
+    }
+    return 0;
+}
+
+bool TakeOverSameContent(const CacheTables& tables, uint64_t ownRowId, DBLiteFileRecord& record,
+                         uint64_t otherRowId, int32_t hashAlgo)
+{
+    const uint8_t algorithm = CacheHashAlgorithm(hashAlgo);
+    if (otherRowId == ownRowId || !hashUsable(record, algorithm, kTfHasCrc2))
+        return false;
+    DBLiteTable& tf = filesTable(tables);
+    DBLiteFileRecord other;
+    {
+        const DBLiteReadSection section(tf);
+        uint8_t* row = recordRow(tf, otherRowId);
+        if (!row)
+            return false;
+        GetRowData(tf, row, other.Bytes.data(), kTfDataSize);
+    }
+    if (!sameContent(record, other, algorithm))
+        return false;
+
+    // Everything is read before anything is written: an insertion may grow a
+    // table and move the rows a walk is on.
+    const uint32_t own = record.FileNumber();
+    const uint32_t theirs = other.FileNumber();
+    std::array<std::vector<uint8_t>, kSubHashTables.size()> runs;
+    uint64_t rows = 0;
+    for (size_t i = 0; i < kSubHashTables.size(); ++i) {
+        DBLiteTable& table = tables[kSubHashTables[i]];
+        runs[i] = readRun(table, theirs, INT64_MAX);
+        rows += runs[i].size() / dataSizeOf(table);
+    }
+    if (rows != other.Get(kTfSubHashCount))
+        return false;
+    DBLiteTable& tm = tables[CacheTable::TM];
+    bool ownMetadata = metadataRowExists(tm, own);
+    CacheMetadataRow metadata;
+    const bool copyMetadata = !ownMetadata && ReadMetadataRow(tables, theirs, metadata);
+
+    for (size_t i = 0; i < kSubHashTables.size(); ++i)
+        if (!insertRun(tables[kSubHashTables[i]], own, std::move(runs[i])))
+            return false;
+    if (copyMetadata && insertMetadata(tm, own, metadata) != CacheMetadataInsert::Refused)
+        ownMetadata = true;
+
+    DBLiteFileRecord taken = other;
+    taken.SetPathKey(record.PathKey());
+    taken.Set(kTfLastWriteTime, record.Get(kTfLastWriteTime));
+    taken.Set(kTfProcessState, record.Get(kTfProcessState));
+    taken.Set(kTfFileNumber, own);
+    // The flag says what TM holds for this file, not what it held for the other.
+    taken.Set(kTfHasMetadata, ownMetadata ? 1 : 0);
+    if (!WriteFileRecord(tables, ownRowId, taken))
+        return false;
+    record = taken;
+    return true;
+}
