@@ -52,6 +52,8 @@ private:
 
 } // namespace
 
+std::atomic<DBLiteTableSet*> gDBLiteTableSet{nullptr};
+
 DBLiteTableSet::DBLiteTableSet(const QString& databaseFolder, int32_t versionNumber)
     : DBLiteDatabase(databaseFolder), versionNumber_(versionNumber)
 {

@@ -87,3 +87,7 @@ private:
     std::vector<std::thread> threads_; // joined by the destructor
     DBLiteTable* tables_[kCacheTableCount] = {};
 };
+
+// The process's one table set, set by the start-up and cleared before the set
+// goes; null while there is none (scans then keep nothing in the cache).
+extern std::atomic<DBLiteTableSet*> gDBLiteTableSet;

@@ -91,6 +91,9 @@ public:
 
     // An index outside 0..3 is kept but leaves the mask as it was.
     void SetLogLevel(int32_t index);
+    // The level bits written now; callers build costly texts of a level
+    // (Verbose listings) only when its bit is in.
+    int32_t LevelMask() const { return m_levelMask.load(std::memory_order_relaxed); }
     void SetWindowHandle(platform::WindowHandle handle);
     // Writes the records held back so far.
     void Flush();

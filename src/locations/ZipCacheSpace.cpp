@@ -27,7 +27,7 @@ uint32_t readCacheFreeBytes(uint64_t& freeBytes)
 
 QString ZipCacheFolder()
 {
-    return platform::workingDir() + QStringLiteral("/Cache");
+    return platform::workingCacheDir();
 }
 
 bool IsCacheDiskSpaceLow()

@@ -51,7 +51,14 @@ struct DirWalker::Level {
     }
 };
 
-DirWalker::DirWalker(const QString& root, RootLink rootLink)
+bool VisitedFolders::insert(uint64_t device, uint64_t inode)
+{
+    const std::lock_guard lock(m_lock);
+    return m_folders.insert({device, inode}).second;
+}
+
+DirWalker::DirWalker(const QString& root, RootLink rootLink, VisitedFolders* visited)
+    : m_visited(visited != nullptr ? visited : &m_ownVisited)
 {
     QString path = root;
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -84,7 +91,7 @@ uint32_t DirWalker::openLevel(int fd, const QString& path)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return winErrorFromErrno(errno, ErrnoContext::General, path);
-    if (!m_visited.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second)
+    if (!m_visited->insert(uint64_t(st.st_dev), uint64_t(st.st_ino)))
         return kErrorCantResolveFilename;
     level->dir = ::fdopendir(fd);
     if (level->dir == nullptr)

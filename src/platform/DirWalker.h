@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -18,6 +19,19 @@
 // and a folder already entered in this walk is refused, so a tree can neither
 // loop nor reach outside itself through a link.
 namespace platform {
+
+// Folders already entered, by (device, inode), shared by several walks that
+// must not list one folder twice: walks of one scan on several threads, or
+// a walk that follows a link after the tree it points into.
+class VisitedFolders {
+public:
+    // False when the folder was entered before.
+    bool insert(uint64_t device, uint64_t inode);
+
+private:
+    std::mutex m_lock;
+    std::set<std::pair<uint64_t, uint64_t>> m_folders;
+};
 
 class DirWalker {
 public:
@@ -31,7 +45,10 @@ public:
         End,   // the root is done (or could not be opened)
     };
 
-    DirWalker(const QString& root, RootLink rootLink);
+    // With `visited`, folders entered by other walks sharing it are refused
+    // as if entered before in this one (the root too: 1921); without it the
+    // walk keeps a set of its own.
+    DirWalker(const QString& root, RootLink rootLink, VisitedFolders* visited = nullptr);
     ~DirWalker();
     DirWalker(const DirWalker&) = delete;
     DirWalker& operator=(const DirWalker&) = delete;
@@ -77,7 +94,8 @@ private:
     uint32_t openLevel(int fd, const QString& path);
 
     std::vector<std::unique_ptr<Level>> m_levels;
-    std::set<std::pair<uint64_t, uint64_t>> m_visited;
+    VisitedFolders m_ownVisited;
+    VisitedFolders* m_visited;
     uint32_t m_openError = 0;
     QByteArray m_name;
     FileFacts m_facts;

@@ -8,9 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <utility>
 
 namespace platform {
+
+namespace {
+std::atomic<uint64_t> gBytesRead{0};
+}
+
+uint64_t FileHandle::totalBytesRead()
+{
+    return gBytesRead.load(std::memory_order_relaxed);
+}
 
 FileHandle::~FileHandle()
 {
@@ -87,6 +97,7 @@ uint32_t FileHandle::readAt(uint64_t offset, void* buffer, size_t length) const
         }
         if (got == 0)
             return kErrorHandleEof;
+        gBytesRead.fetch_add(uint64_t(got), std::memory_order_relaxed);
         out += got;
         offset += uint64_t(got);
         length -= size_t(got);

@@ -34,6 +34,10 @@ public:
     // Writes all `length` bytes at `offset`.
     uint32_t writeAt(uint64_t offset, const void* buffer, size_t length) const;
 
+    // Bytes that readAt has read from files since the process started, over
+    // all handles and threads: what a cached result saved is measurable.
+    static uint64_t totalBytesRead();
+
 private:
     int fd_ = -1;
 };

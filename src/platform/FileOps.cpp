@@ -73,6 +73,53 @@ int emptyFolderAt(int dirFd, QByteArray& failedName)
     }
 }
 
+// Copies the content of the folder `from` into the existing folder `to`;
+// answers an errno. `failed` gets the path the error was about and `context`
+// what was being made there.
+int copyFolderContentAt(const QByteArray& from, const QByteArray& to, QByteArray& failed, ErrnoContext& context)
+{
+    Dir dir(::opendir(from.constData()));
+    if (dir.dir == nullptr) {
+        failed = from;
+        return errno;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir.dir);
+        if (entry == nullptr) {
+            failed = from;
+            return errno;
+        }
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        const QByteArray name(entry->d_name);
+        const QByteArray source = from + '/' + name;
+        const QByteArray target = to + '/' + name;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir.dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            failed = source;
+            return errno;
+        }
+        if (S_ISREG(st.st_mode)) {
+            if (const int err = copyRegularFile(source, target, false); err != 0) {
+                failed = target;
+                context = ErrnoContext::CreateFile;
+                return err;
+            }
+        } else if (S_ISDIR(st.st_mode) && !isMountRootAt(::dirfd(dir.dir), name)) {
+            struct stat existing {};
+            if (::mkdir(target.constData(), st.st_mode & 07777) != 0 &&
+                (errno != EEXIST || ::stat(target.constData(), &existing) != 0 || !S_ISDIR(existing.st_mode))) {
+                failed = target;
+                context = ErrnoContext::CreateFolder;
+                return errno == 0 ? EEXIST : errno;
+            }
+            if (const int err = copyFolderContentAt(source, target, failed, context); err != 0)
+                return err;
+        }
+    }
+}
+
 } // namespace
 
 uint32_t deleteEntry(const QString& path)
@@ -183,6 +230,24 @@ uint32_t copyFileNoReplace(const QString& source, const QString& target)
     default:
         return winErrorFromErrno(err, ErrnoContext::CreateFile, target);
     }
+}
+
+uint32_t copyFolderContent(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || target.isEmpty())
+        return kErrorInvalidParameter;
+    const QByteArray from = nameToBytes(source);
+    struct stat st {};
+    if (::stat(from.constData(), &st) != 0)
+        return winErrorFromErrno(errno, ErrnoContext::General, source);
+    if (!S_ISDIR(st.st_mode))
+        return winErrorFromErrno(ENOTDIR, ErrnoContext::General, source);
+    if (const uint32_t error = createFolders(target); error != kErrorSuccess)
+        return error;
+    QByteArray failed;
+    ErrnoContext context = ErrnoContext::General;
+    const int err = copyFolderContentAt(from, nameToBytes(target), failed, context);
+    return err == 0 ? uint32_t(kErrorSuccess) : winErrorFromErrno(err, context, nameFromBytes(failed));
 }
 
 uint32_t setFileTimes(const QString& path, std::optional<FileTime> lastAccess, std::optional<FileTime> lastWrite)

@@ -40,6 +40,15 @@ uint32_t createFolders(const QString& path, uint32_t mode = 0777);
 // appears under its name only once it is complete.
 uint32_t copyFileNoReplace(const QString& source, const QString& target);
 
+// Copies what the folder `source` holds into the folder `target`, made with
+// its missing parents when needed: its files (with their modes and times, as
+// copyFileNoReplace) and its sub-folders, depth first. Links and special
+// files are neither followed nor copied, and a folder with another file
+// system mounted on it is not entered. An existing file of the target is
+// never replaced (80); an existing sub-folder is copied into. Stops at the
+// first failure and answers its code; what was copied stays.
+uint32_t copyFolderContent(const QString& source, const QString& target);
+
 // Sets the last-access and last-write times of the file (links followed); an
 // absent time stays as it is. Linux keeps no settable creation time.
 uint32_t setFileTimes(const QString& path, std::optional<FileTime> lastAccess, std::optional<FileTime> lastWrite);

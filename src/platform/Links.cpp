@@ -8,6 +8,8 @@
 #include <QMimeDatabase>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +78,16 @@ uint32_t createDesktopLink(const QString& linkFile, const QString& target, const
         return kErrorSuccess;
     ::unlink(path.constData());
     return winErrorFromErrno(error, ErrnoContext::CreateFile, linkFile);
+}
+
+uint32_t resolveLinkTarget(const QString& link, QString& targetPath, FileFacts& targetFacts)
+{
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(nameToBytes(link).constData(), nullptr),
+                                                          &std::free);
+    if (!real)
+        return winErrorFromErrno(errno, ErrnoContext::General, link);
+    targetPath = nameFromBytes(QByteArray(real.get()));
+    return readFileFacts(targetPath, targetFacts, false);
 }
 
 } // namespace platform

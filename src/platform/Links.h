@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileFacts.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,5 +20,10 @@ uint32_t createHardLink(const QString& existing, const QString& link);
 // as `name`, with the icon of the target's kind. An existing file is never
 // replaced (80); an entry that could not be written whole is removed again.
 uint32_t createDesktopLink(const QString& linkFile, const QString& target, const QString& name);
+
+// Where a symbolic link finally leads: the absolute path without links, "."
+// or ".." (as realpath() gives it) and that file's facts. A dangling link
+// gives 2 or 3, a link that loops 1921.
+uint32_t resolveLinkTarget(const QString& link, QString& targetPath, FileFacts& targetFacts);
 
 } // namespace platform

@@ -73,6 +73,12 @@ QString workingDir()
     return programFolderIn(xdgDataHome());
 }
 
+QString workingCacheDir(const QString& subFolder)
+{
+    const QString folder = workingDir() + QStringLiteral("/Cache");
+    return subFolder.isEmpty() ? folder : folder + QLatin1Char('/') + subFolder;
+}
+
 QString configDir()
 {
     return programFolderIn(xdgConfigHome());

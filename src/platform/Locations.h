@@ -19,6 +19,10 @@ QString xdgCacheHome();  // ~/.cache
 // cache database, thumbnails and copies, the storage folder, packages.
 QString workingDir();
 
+// The working folder's "Cache" folder, or its sub-folder `subFolder` ("ZIP",
+// "WPD", ...; "/" between levels): the program's own copies and thumbnails.
+QString workingCacheDir(const QString& subFolder = QString());
+
 // $XDG_CONFIG_HOME/Zentrovo (default ~/.config/Zentrovo): the registry file.
 QString configDir();
 

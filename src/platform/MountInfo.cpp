@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <set>
+
 namespace platform {
 
 namespace {
@@ -117,6 +119,16 @@ bool isRemoteFileSystem(const QByteArray& fsType)
 {
     return fsType == "cifs" || fsType == "smb3" || fsType == "nfs" || fsType == "nfs4" || fsType == "fuse.sshfs"
            || fsType == "9p";
+}
+
+bool isVirtualFileSystem(const QByteArray& fsType)
+{
+    static const std::set<QByteArray> kTypes = {
+        "proc",   "sysfs",      "devtmpfs",  "devpts",  "debugfs",   "tracefs",     "securityfs", "pstore",
+        "bpf",    "autofs",     "configfs",  "fusectl", "mqueue",    "hugetlbfs",   "binfmt_misc", "efivarfs",
+        "nsfs",   "rpc_pipefs", "selinuxfs",
+    };
+    return fsType.startsWith("cgroup") || kTypes.contains(fsType);
 }
 
 } // namespace platform

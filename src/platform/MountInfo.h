@@ -37,4 +37,8 @@ bool isCoveredMount(const std::vector<MountEntry>& entries, size_t index);
 // The file system types of network mounts (cifs, smb3, nfs, sshfs, 9p).
 bool isRemoteFileSystem(const QByteArray& fsType);
 
+// The kernel's own file systems (proc, sysfs, devtmpfs, cgroup*, debugfs,
+// ...): no volume of the user's, and never walked for files.
+bool isVirtualFileSystem(const QByteArray& fsType);
+
 } // namespace platform

@@ -2,6 +2,11 @@
 
 #include "platform/FileCopy.h"
 #include "platform/FileNames.h"
+#include "platform/MountInfo.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +43,21 @@ QByteArray mountRootOf(const QByteArray& folder)
     while (current.size() > 1 && !isMountRootAt(AT_FDCWD, current))
         current = folderOfPath(current);
     return current.isEmpty() || current == "." ? QByteArray("/") : current;
+}
+
+bool isOnVirtualFileSystem(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(nameToBytes(path).constData(), nullptr),
+                                                          &std::free);
+    if (!real)
+        return false;
+    std::vector<MountEntry> mounts;
+    if (!readMountTable(mounts))
+        return false;
+    const int index = mountIndexOfPath(mounts, QByteArray(real.get()));
+    return index >= 0 && isVirtualFileSystem(mounts[size_t(index)].fsType);
 }
 
 } // namespace platform

@@ -15,4 +15,9 @@ bool isMountRoot(const QString& path);
 // parts (as realpath() gives it).
 QByteArray mountRootOf(const QByteArray& folder);
 
+// True when the folder (links followed) lies on one of the kernel's own file
+// systems (isVirtualFileSystem of MountInfo.h). A path that cannot be
+// resolved, or a mount table that cannot be read, gives false.
+bool isOnVirtualFileSystem(const QString& path);
+
 } // namespace platform

@@ -43,7 +43,14 @@ constexpr EnglishText kEnglishTexts[] = {
     {11170, "Remaining time"},
     {11176, "Volume"},
     {11180, "Start"},
+    {11182, "Pause"},
+    {11186, "Continue"},
+    {11210, "Do you really want to stop searching?"},
     {11219, "Locate a duplicate…"},
+    {11350, "Reduce the panel"},
+    {11352, "Enlarge the panel"},
+    {11498, "A task is already in progress."},
+    {11499, "Please wait for it to complete before continuing."},
     {11940, "Did you know?"},
     {12000, "Manage profiles"},
     {12002, "Profiles"},
@@ -62,6 +69,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {12032, "Do you really want to update this profile?"},
     {12034, "At least one profile must remain."},
     {12216, "Do you confirm this operation?"},
+    {13500, "Identification of files to analyze…"},
     {15000, "Error"},
 };
 

@@ -7,20 +7,6 @@
 #include <set>
 #include <tuple>
 
-namespace {
-
-bool IsKernelFileSystem(const QByteArray& type)
-{
-    static const std::set<QByteArray> kTypes = {
-        "proc",   "sysfs",    "devtmpfs", "devpts",    "debugfs",  "tracefs", "securityfs",  "pstore",
-        "bpf",    "autofs",   "configfs", "fusectl",   "mqueue",   "hugetlbfs", "binfmt_misc", "efivarfs",
-        "nsfs",   "rpc_pipefs", "selinuxfs",
-    };
-    return type.startsWith("cgroup") || kTypes.contains(type);
-}
-
-} // namespace
-
 QStringList GetLogicalDriveRoots()
 {
     std::vector<platform::MountEntry> mounts;
@@ -30,7 +16,7 @@ QStringList GetLogicalDriveRoots()
     std::set<std::tuple<uint32_t, uint32_t, QByteArray>> seen;
     for (size_t i = 0; i < mounts.size(); ++i) {
         const platform::MountEntry& entry = mounts[i];
-        if (IsKernelFileSystem(entry.fsType) || platform::isCoveredMount(mounts, i))
+        if (platform::isVirtualFileSystem(entry.fsType) || platform::isCoveredMount(mounts, i))
             continue;
         if (!seen.emplace(entry.major, entry.minor, entry.root).second)
             continue;

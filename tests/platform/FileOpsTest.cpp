@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,3 +145,35 @@ TEST(FileOps, SetFileTimesChangesOnlyWhatIsGiven)
 }
 
 } // namespace
+
+// A folder's files and sub-folders are copied into another; links are
+// neither followed nor copied, and a file already there is never replaced.
+TEST(FileOps, CopyFolderContentCopiesTheTreeAndReplacesNothing)
+{
+    zt::test::TempHome home;
+    const QString source = home.path() + "/source";
+    makeFile(source + "/Thumbnail.jpg", "thumb", 0600);
+    makeFile(source + "/Stripe/S0000001A.jpg", "frame");
+    zt::test::makeFolder(home.path() + "/outside");
+    makeFile(home.path() + "/outside/secret", "secret");
+    zt::test::makeLink(home.path() + "/outside", source + "/folder link");
+    zt::test::makeLink(home.path() + "/outside/secret", source + "/file link");
+
+    const QString target = home.path() + "/new/target";
+    ASSERT_EQ(platform::copyFolderContent(source, target), 0u);
+    EXPECT_EQ(zt::test::treeOf(target), zt::test::treeOf(source).filter(QRegularExpression("^(?!.*link)")));
+    EXPECT_EQ(readFile(target + "/Stripe/S0000001A.jpg"), "frame");
+    FileFacts facts;
+    ASSERT_EQ(platform::readFileFacts(target + "/Thumbnail.jpg", facts), 0u);
+    EXPECT_EQ(facts.mode & 07777, 0600u);
+
+    // Copying again meets files already there: refused, and they stay.
+    ASSERT_TRUE(QFile::remove(target + "/Thumbnail.jpg"));
+    makeFile(target + "/Thumbnail.jpg", "kept");
+    EXPECT_EQ(platform::copyFolderContent(source, target), uint32_t(platform::kErrorFileExists));
+    EXPECT_EQ(readFile(target + "/Thumbnail.jpg"), "kept");
+
+    EXPECT_EQ(platform::copyFolderContent(home.path() + "/none", target), uint32_t(platform::kErrorFileNotFound));
+    EXPECT_EQ(platform::copyFolderContent(source + "/Thumbnail.jpg", target),
+              uint32_t(platform::kErrorPathNotFound));
+}

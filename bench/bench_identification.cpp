@@ -1,0 +1,230 @@
+// File identification over a generated tree of 200,000 files (200 folders of
+// 1,000 files in 20 groups): files per second of the bare folder walk, of one
+// identification thread (walk, filters, and a scan item for each file in the
+// identical-files pool), and of `find PATH -type f -printf '%s\n'` on the
+// same tree, each the best of three warm runs.
+//
+// Usage: bench_identification [tree folder]. The tree is made once and kept
+// (default: $TMPDIR/zentrovo-bench-identification).
+
+#include "engine/PrepareGroupPoolScan.h"
+#include "engine/PrepareGroupPoolThread.h"
+#include "engine/ScanParams.h"
+#include "filekinds/IdCardsMap.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupPoolScan.h"
+#include "platform/DirWalker.h"
+#include "platform/RegistryStore.h"
+#include "settings/SettingsComputedDefaults.h"
+#include "settings/SettingsStore.h"
+#include "sysinfo/SysinfoDiskList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kGroups = 20;
+constexpr int kFoldersPerGroup = 10;
+constexpr int kFilesPerFolder = 1000;
+constexpr int kFiles = kGroups * kFoldersPerGroup * kFilesPerFolder;
+constexpr int kRounds = 3;
+
+const char* const kExtensions[] = {".jpg", ".png", ".mp4", ".mp3", ".txt", ".pdf", ".docx", ".bin"};
+
+bool makeTree(const QString& root)
+{
+    const QString marker = root + QStringLiteral("/.complete");
+    if (QFile::exists(marker))
+        return true;
+    std::printf("making %d files under %s ...\n", kFiles, qPrintable(root));
+    for (int g = 0; g < kGroups; ++g) {
+        for (int d = 0; d < kFoldersPerGroup; ++d) {
+            const QString folder = QStringLiteral("%1/group%2/folder%3").arg(root).arg(g, 2, 10, QLatin1Char('0')).arg(d);
+            if (!QDir().mkpath(folder))
+                return false;
+            for (int f = 0; f < kFilesPerFolder; ++f) {
+                const QString path =
+                    QStringLiteral("%1/IMG_%2%3").arg(folder).arg(f, 4, 10, QLatin1Char('0')).arg(kExtensions[f % 8]);
+                const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+                if (fd < 0)
+                    return false;
+                const QByteArray content = QByteArray::number(f);
+                const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+                ::close(fd);
+                if (!written)
+                    return false;
+            }
+        }
+    }
+    QFile file(marker);
+    return file.open(QIODevice::WriteOnly);
+}
+
+class NoFileClasses : public TFileClassSource {
+public:
+    std::vector<TFileClass> FileClasses() const override { return {}; }
+};
+
+// The scan as both the pools and the identification see it.
+class BenchScan : public TGroupPoolScan, public TPrepareGroupPoolScan {
+public:
+    std::recursive_mutex& Lock() override { return lock_; }
+    void OnGroupPoolChangeStatus(int32_t) override {}
+    platform::WindowHandle Dispatcher() const override { return 0; }
+    const TScanCriteria& Criteria() const override { return criteria_; }
+    int32_t NumMaxThread() const override { return 0; }
+    uint32_t ItemDateType() const override { return 2; }
+    int32_t HashAlgo() const override { return 4; }
+    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
+
+    const ScanParams& Params() const override { return params_; }
+    TGroupPool& Pool(int32_t index) override { return *pools[size_t(index)]; }
+    const QStringList& SearchFiles() const override { return search_; }
+    const TCrashFiles* CrashFiles() const override { return nullptr; }
+    platform::VisitedFolders& VisitedFolders() override { return visited_; }
+
+    std::array<std::unique_ptr<TGroupPool>, 4> pools;
+
+private:
+    std::recursive_mutex lock_;
+    TScanCriteria criteria_;
+    ScanParams params_;
+    QStringList search_;
+    platform::VisitedFolders visited_;
+};
+
+class BenchPool : public TGroupPool {
+public:
+    using TGroupPool::TGroupPool;
+    void StartScan() override {}
+    void Stop() override {}
+    bool Pause() override { return false; }
+    bool Resume() override { return false; }
+};
+
+double bestSeconds(const std::function<int()>& run, int& counted)
+{
+    double best = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        counted = run();
+        best = std::min(best, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return best;
+}
+
+int walkOnly(const QString& root)
+{
+    int files = 0;
+    platform::DirWalker walker(root, platform::DirWalker::RootLink::Follow);
+    for (;;) {
+        const platform::DirWalker::Event event = walker.next();
+        if (event == platform::DirWalker::Event::End)
+            break;
+        if (event != platform::DirWalker::Event::Entry)
+            continue;
+        if (walker.isFolder())
+            walker.enter();
+        else if (walker.facts().isRegular)
+            ++files;
+    }
+    return files;
+}
+
+int identify(const QString& root)
+{
+    // A fresh scan each round: new pools, a new strings bank, no folder seen.
+    TStringsBank bank(true);
+    gStringsBank = &bank;
+    auto scan = std::make_unique<BenchScan>();
+    for (int8_t kind = 0; kind < 4; ++kind)
+        scan->pools[size_t(kind)] = std::make_unique<BenchPool>(*scan, kind);
+    int kept = 0;
+    {
+        TDevicePathsTh thread(0, *scan, 0, root);
+        thread.PathList.push_back(SetPathToScan(root, true));
+        thread.Start();
+        thread.WaitFor();
+        kept = int(thread.FilesKept());
+    }
+    scan.reset();
+    gStringsBank = nullptr;
+    return kept;
+}
+
+int findFiles(const QString& root)
+{
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                                        QStringLiteral("%s\n")});
+    find.waitForFinished(-1);
+    return find.exitCode() == 0 ? kFiles : 0;
+}
+
+void report(const char* what, int files, double seconds)
+{
+    std::printf("%-40s %7d files  %7.3f s  %10.0f files/s\n", what, files, seconds, files / seconds);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // The program's own folders and registry go to a temporary home.
+    QTemporaryDir home;
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(name, home.path().toUtf8());
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QDir::tempPath() + QStringLiteral("/zentrovo-bench-identification");
+    if (!makeTree(root)) {
+        std::fprintf(stderr, "cannot make the tree under %s\n", qPrintable(root));
+        return 1;
+    }
+
+    platform::RegistryStore store(home.path() + QStringLiteral("/registry.json"));
+    platform::RegistryStore::setGlobalForTests(&store);
+    SetInstallTimeSource([] { return uint64_t(0); });
+    SetDefaultSettings(true);
+    const TExtIdCards cards(NoFileClasses(), DarkTextsFromSettings());
+    gExtIdCards.store(&cards);
+    TDiskList disks;
+    auto device = std::make_unique<TDevice>();
+    device->Roots = {root};
+    device->ThreadsFiles = device->ThreadsImages = device->ThreadsVideos = device->ThreadsAudio = 4;
+    disks.push_back(std::move(device));
+    DiskList = &disks;
+
+    std::printf("tree: %s (%d files in %d folders)\n", qPrintable(root), kFiles, kGroups * kFoldersPerGroup);
+    int files = 0;
+    double seconds = bestSeconds([&] { return walkOnly(root); }, files);
+    report("bare walk (DirWalker)", files, seconds);
+    seconds = bestSeconds([&] { return identify(root); }, files);
+    report("identification (1 thread, items kept)", files, seconds);
+    seconds = bestSeconds([&] { return findFiles(root); }, files);
+    report("find -type f -printf '%s\\n'", files, seconds);
+
+    DiskList = nullptr;
+    gExtIdCards.store(nullptr);
+    platform::RegistryStore::setGlobalForTests(nullptr);
+    return 0;
+}

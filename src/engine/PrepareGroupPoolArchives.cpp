@@ -1,0 +1,3 @@
+#include "engine/PrepareGroupPoolArchives.h"
+
+std::atomic<TArchiveLister*> gArchiveLister{nullptr};

@@ -1,0 +1,329 @@
+#include "engine/PrepareGroupPoolThread.h"
+
+#include "db/DBLiteDesc.h"
+#include "engine/PrepareGroupPoolFolders.h"
+#include "engine/PrepareGroupPoolLog.h"
+#include "engine/PrepareGroupPoolScan.h"
+#include "engine/PrepareGroupPoolWindow.h"
+#include "engine/ScanParams.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/LibGenPathTexts.h"
+#include "foundation/WpdPath.h"
+#include "platform/DirWalker.h"
+#include "platform/FileFacts.h"
+#include "platform/FileNames.h"
+#include "platform/Links.h"
+#include "platform/MountPoints.h"
+#include "platform/WinErrors.h"
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+constexpr std::chrono::milliseconds kReportInterval{20};
+// The code of a folder refused because it was entered before.
+constexpr uint32_t kFolderWalkedBefore = platform::kErrorCantResolveFilename;
+
+// Registers the calling thread with the cache tables for its life.
+class CacheTablesRegistration {
+public:
+    CacheTablesRegistration()
+        : m_tables(gDBLiteTableSet.load(std::memory_order_acquire))
+    {
+        if (m_tables != nullptr)
+            m_tables->RegisterThreadOnTables();
+    }
+    ~CacheTablesRegistration()
+    {
+        if (m_tables != nullptr)
+            m_tables->UnregisterThreadOnTables();
+    }
+    CacheTablesRegistration(const CacheTablesRegistration&) = delete;
+    CacheTablesRegistration& operator=(const CacheTablesRegistration&) = delete;
+
+private:
+    DBLiteTableSet* m_tables;
+};
+
+QString withoutTrailingSeparator(const QString& path)
+{
+    QString result = path;
+    while (result.size() > 1 && result.endsWith(u'/'))
+        result.chop(1);
+    return result;
+}
+
+void logFolderSkipped(const char* message, const QString& path)
+{
+    PREPARE_LOG("ProcessPath", QString::fromLatin1(message), LOG_INFO, path, -1);
+}
+
+} // namespace
+
+TPathToScan SetPathToScan(const QString& path, bool withSubFolders)
+{
+    return TPathToScan{path, withSubFolders};
+}
+
+TDevicePathsTh::TDevicePathsTh(int32_t deviceIndex, TPrepareGroupPoolScan& scan, platform::WindowHandle window,
+                               const QString& rootsText)
+    : TThreadPause(true)
+    , m_deviceIndex(deviceIndex)
+    , m_scan(scan)
+    , m_window(window)
+    , m_rootsText(rootsText)
+    , m_filter(scan, deviceIndex, this)
+{
+    SetPriority(1);
+}
+
+TDevicePathsTh::~TDevicePathsTh()
+{
+    Shutdown();
+}
+
+void TDevicePathsTh::Execute()
+{
+    m_nextReport = std::chrono::steady_clock::now() + kReportInterval;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Run();
+    } catch (const ExceptionEx& e) {
+        ZT_LOG_EXCEPTION(e);
+    } catch (const std::exception& e) {
+        PREPARE_LOG("Execute", QString::fromLocal8Bit(e.what()), LOG_ERROR, m_rootsText, -1);
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    PREPARE_LOG("Execute", QStringLiteral("Files identification finished"), LOG_INFO, SummaryText(seconds.count()),
+                -1);
+    ReportProgress();
+    platform::postMessage(m_window, WM_PREPARE_THREAD_END, uintptr_t(m_deviceIndex), 0);
+}
+
+QString TDevicePathsTh::SummaryText(int64_t seconds) const
+{
+    QString text = QStringLiteral("Device: %1\r\nFiles found: %2\r\nFolders walked: %3\r\nDuration: %4 s\r\n")
+                       .arg(m_rootsText)
+                       .arg(m_filter.FilesFound)
+                       .arg(m_foldersWalked)
+                       .arg(seconds);
+    text += QStringLiteral("Paths to scan:\r\n");
+    for (const TPathToScan& record : PathList)
+        text += record.Path
+            + (record.bWithSubFolders ? QStringLiteral("\t[With SubFolders]\r\n")
+                                      : QStringLiteral("\t[WithOut SubFolders]\r\n"));
+    return text;
+}
+
+void TDevicePathsTh::Run()
+{
+    const CacheTablesRegistration registration;
+    const ScanParams& params = m_scan.Params();
+    // Single files are processed to the end of their lists, even after a
+    // termination: they are few.
+    if (params.SearchFilesMode && bFirstThread)
+        for (const QString& path : m_scan.SearchFiles())
+            ProcessListedFile(path, true);
+    for (const TPathToScan& record : PathList) {
+        if (Terminated())
+            break;
+        if (IsWpdPath(record.Path))
+            ProcessWPD(record);
+        else
+            ProcessPath(record);
+    }
+    for (const QString& path : FileList)
+        ProcessListedFile(path, false);
+
+    QString& names = m_filter.VisibleNames;
+    if (!names.isEmpty()) {
+        if (names.size() > TPrepareGroupPoolFilter::kVisibleNamesMax)
+            names += QStringLiteral("\r\n\u2026\t[The logs were truncated because they were too large.]");
+        PREPARE_LOG("Run", QStringLiteral("Device visible filenames:"), LOG_INFO, QStringLiteral("\r\n") + names, -1);
+        names.clear();
+    }
+}
+
+void TDevicePathsTh::ProcessListedFile(const QString& path, bool fromList)
+{
+    const QString folder = ParentPathLevels(path, 1);
+    const QString name = ExtractLastName(path);
+    platform::FileFacts facts;
+    const uint32_t error = platform::readFileFacts(path, facts, false);
+    if (error != 0) {
+        PREPARE_LOG("ProcessFile", QStringLiteral("Rejected file: cannot be read!"), LOG_WARNING,
+                    QStringLiteral("Filename=") + path, int32_t(error));
+        return;
+    }
+    m_filter.ProcessFile(folder, FileEntryFromFacts(facts, name), nullptr, 0, fromList);
+    ShowProgress(folder, name);
+}
+
+void TDevicePathsTh::ProcessPath(const TPathToScan& record)
+{
+    // Links met by the walk, each walked after the tree that holds them.
+    std::deque<QString> links;
+    WalkFolderTree(withoutTrailingSeparator(record.Path), true, record.bWithSubFolders, links);
+    while (!links.empty() && !Terminated()) {
+        const QString link = links.front();
+        links.pop_front();
+        WalkFolderTree(link, false, true, links);
+    }
+}
+
+void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool withSubFolders,
+                                    std::deque<QString>& links)
+{
+    if (IsExcludedFolder(root))
+        return;
+    if (!checkedRoot) {
+        // A link may lead into a folder that is never walked.
+        QString target;
+        platform::FileFacts facts;
+        if (platform::resolveLinkTarget(root, target, facts) == 0 && IsExcludedFolder(target))
+            return;
+    }
+    if (platform::isOnVirtualFileSystem(root)) {
+        logFolderSkipped("Folder skipped: kernel file system!", root);
+        return;
+    }
+    // A checked folder is walked even when it is a link, hidden or a mount.
+    platform::DirWalker walker(root, platform::DirWalker::RootLink::Follow, &m_scan.VisitedFolders());
+    if (const uint32_t error = walker.openError(); error != 0) {
+        if (error == kFolderWalkedBefore) {
+            logFolderSkipped("Folder skipped: already walked!", root);
+            return;
+        }
+        // A folder that cannot be listed counts as walked.
+        PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, root, int32_t(error));
+        ++m_foldersWalked;
+        return;
+    }
+    // The folders entered, the root first: the current folder is the last.
+    std::vector<QString> folders{root};
+    for (;;) {
+        const platform::DirWalker::Event event = walker.next();
+        if (event == platform::DirWalker::Event::End)
+            break;
+        if (event == platform::DirWalker::Event::Leave) {
+            folders.pop_back();
+            ++m_foldersWalked;
+            continue;
+        }
+        if (walker.isFolder()) {
+            if (withSubFolders)
+                VisitFolder(walker, folders, links);
+        } else {
+            const QString& folder = folders.back();
+            const QString name = platform::nameFromBytes(walker.name());
+            ShowProgress(folder, name);
+            m_filter.NoteVisibleName(folder, name);
+            m_filter.ProcessFile(folder, FileEntryFromFacts(walker.facts(), name), nullptr, 0, false);
+        }
+        PausePoint();
+        if (Terminated())
+            break;
+    }
+    // The root, and on a termination every folder still open.
+    m_foldersWalked += uint32_t(folders.size());
+}
+
+void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders,
+                                 std::deque<QString>& links)
+{
+    const ScanParams& params = m_scan.Params();
+    const platform::FileFacts& facts = walker.facts();
+    ShowProgress(folders.back(), QString());
+    if (!params.ScanHiddenFolders && (facts.attributes & platform::kAttrHidden))
+        return;
+    const QString path = JoinWithSlash(folders.back(), platform::nameFromBytes(walker.name()));
+    if (IsExcludedFolder(path))
+        return;
+    if (facts.isSymlink) {
+        if (params.FollowJunctionPoints)
+            links.push_back(path);
+        return;
+    }
+    // Another file system mounted here: a junction.
+    if (walker.isReparsePoint()) {
+        if (!params.FollowJunctionPoints)
+            return;
+        if (platform::isOnVirtualFileSystem(path)) {
+            logFolderSkipped("Folder skipped: kernel file system!", path);
+            return;
+        }
+    }
+    const uint32_t error = walker.enter();
+    if (error == 0) {
+        folders.push_back(path);
+        return;
+    }
+    if (error == kFolderWalkedBefore) {
+        logFolderSkipped("Folder skipped: already walked!", path);
+        return;
+    }
+    // A folder that cannot be listed counts as walked.
+    PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, path, int32_t(error));
+    ++m_foldersWalked;
+}
+
+void TDevicePathsTh::PausePoint()
+{
+    if (PauseState == PAUSE_REQUESTED) {
+        PauseState = PAUSE_PAUSED;
+        PauseManual();
+    }
+}
+
+void TDevicePathsTh::ProcessWPD(const TPathToScan& record)
+{
+    const QString& path = record.Path;
+    const qsizetype separator = path.indexOf(u'/');
+    QString deviceName = path;
+    QString startObject = QStringLiteral("DEVICE");
+    TPrepareGroupPoolWpd* wpd = m_scan.Wpd();
+    if (separator >= 0) {
+        deviceName = path.left(separator);
+        const std::optional<QString> node = wpd != nullptr ? wpd->FindStartObject(path) : std::nullopt;
+        if (!node) {
+            PREPARE_LOG("ProcessWPD", QStringLiteral("Node not found in TreeEx"), LOG_WARNING, path, -1);
+            return;
+        }
+        startObject = *node;
+    }
+    if (wpd != nullptr)
+        wpd->EnumerateAllContent(deviceName, startObject, *this);
+    ++m_foldersWalked;
+}
+
+void TDevicePathsTh::ProcessWpdObject(const QString& folder, const TFileEntry& entry, const TWpdObjectInfo& object)
+{
+    m_filter.ProcessFile(folder, entry, &object, 0, false);
+}
+
+void TDevicePathsTh::ShowProgress(const QString& folder, const QString& file)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextReport)
+        return;
+    m_currentFolder = folder;
+    m_currentFile = file;
+    ReportProgress();
+    m_nextReport = now + kReportInterval;
+}
+
+void TDevicePathsTh::ReportProgress()
+{
+    auto progress = std::make_unique<TPrepareGroupPoolProgress>();
+    progress->DeviceIndex = m_deviceIndex;
+    progress->FilesFound = m_filter.FilesFound - m_reportedFound;
+    progress->FoldersWalked = m_foldersWalked - m_reportedWalked;
+    progress->FilesKept = m_filter.FilesKept - m_reportedKept;
+    progress->Folder = m_currentFolder;
+    progress->File = m_currentFile;
+    m_reportedFound = m_filter.FilesFound;
+    m_reportedWalked = m_foldersWalked;
+    m_reportedKept = m_filter.FilesKept;
+    platform::postMessage(m_window, WM_PREPARE_PROGRESS, 0, 0, std::move(progress));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The parts of a scan that other modules build: its comparison pools, its
+// duplicate-folders finder and its portable-device client. The start-up
+// hands the scans one maker for the whole run.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class TGroupPool;
+class TScan;
+
+// The duplicate-folders search of an identical-files scan.
+class TScanFoldersFinder {
+public:
+    virtual ~TScanFoldersFinder() = default;
+
+    // The search has run and delivered its groups; it runs once per scan.
+    virtual bool IsDone() const = 0;
+    // The search's progress, read on the main thread without a lock; the
+    // position never exceeds the maximum.
+    virtual void GetProgress(int32_t& position, int32_t& maximum) const = 0;
+};
+
+// The scan's own portable-device client.
+class TScanWpd {
+public:
+    virtual ~TScanWpd() = default;
+
+    // The shell path of the object at `itemPath` on the listed device
+    // `deviceName`; "" when no listed device has that name. Any thread.
+    virtual QString ShellPath(const QString& deviceName, const QString& itemPath) const = 0;
+};
+
+class TScanMakers {
+public:
+    virtual ~TScanMakers() = default;
+
+    // The exact-duplicates pool of `kind` (0 to 3).
+    virtual std::unique_ptr<TGroupPool> MakeExactPool(TScan& scan, int8_t kind) = 0;
+    // The similar-images (1), similar-videos (2) or similar-audio (3) pool.
+    virtual std::unique_ptr<TGroupPool> MakeMediaPool(TScan& scan, int8_t kind) = 0;
+    virtual std::unique_ptr<TScanFoldersFinder> MakeFoldersFinder(TScan& scan, bool fastMode) = 0;
+    virtual std::unique_ptr<TScanWpd> MakeWpd() = 0;
+};

@@ -1,0 +1,87 @@
+// The hand-out of a pool's work lists to its workers.
+
+#include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemOrder.h"
+
+#include <algorithm>
+#include <iterator>
+
+void TGroupPool::TakeItems(TWorkBatch& batch)
+{
+    TGroupPoolDevice* const own = batch.Device;
+    if (own != nullptr) {
+        own->TakeBatch(batch);
+        if (batch.Items != nullptr)
+            return;
+    }
+    // The least loaded open list; loads are read without the lists' locks,
+    // so a stale reading only makes the worker try another list. A full list
+    // (load 100) never qualifies, and of equal loads the earlier list wins.
+    TGroupPoolDevice* best = nullptr;
+    int32_t bestLoad = 100;
+    for (const auto& device : Devices) {
+        if (device->Items.empty() || device->State == kDeviceExhausted)
+            continue;
+        const int32_t load = device->ActiveWorkers * 100 / device->MaxWorkers;
+        if (load < bestLoad) {
+            best = device.get();
+            bestLoad = load;
+        }
+    }
+    if (best != nullptr) {
+        best->TakeBatch(batch);
+        if (batch.Items != nullptr)
+            return;
+    }
+    for (const auto& device : Devices) {
+        if (device.get() == own || device.get() == best)
+            continue;
+        device->TakeBatch(batch);
+        if (batch.Items != nullptr)
+            return;
+    }
+}
+
+bool TGroupPool::TakeRuns(TWorkRuns& runs)
+{
+    // A worker whose list is exhausted gets nothing more and ends.
+    if (runs.Device != nullptr)
+        return runs.Device->TakeRuns(runs);
+    for (const auto& device : Devices)
+        if (device->TakeRuns(runs))
+            return true;
+    runs.Items = nullptr;
+    runs.Device = nullptr;
+    return false;
+}
+
+void TGroupPool::MergeDevices()
+{
+    if (Devices.empty())
+        return;
+    // The list with the fewest workers takes everything, so that the merged
+    // list never admits more workers than any of its devices would; of equal
+    // maxima the later list wins.
+    TGroupPoolDevice* target = nullptr;
+    for (const auto& device : Devices)
+        if (!device->Items.empty() && (target == nullptr || device->MaxWorkers <= target->MaxWorkers))
+            target = device.get();
+    if (target == nullptr)
+        target = Devices.front().get();
+    for (const auto& device : Devices) {
+        if (device.get() == target)
+            continue;
+        target->Items.insert(target->Items.end(), std::make_move_iterator(device->Items.begin()),
+                             std::make_move_iterator(device->Items.end()));
+        device->Items.clear();
+    }
+    if (GroupingKey == gkNone)
+        return;
+    const uint32_t key = GroupingKey;
+    std::sort(target->Items.begin(), target->Items.end(),
+              [key](const std::unique_ptr<TScanItem>& a, const std::unique_ptr<TScanItem>& b) {
+                  return CompareByGroupingKey(*b, *a, key) < 0;
+              });
+}

@@ -1,0 +1,241 @@
+#include "model/ScanItem.h"
+
+#include "db/DBLiteStats.h"
+#include "filekinds/IdCardsMap.h"
+#include "foundation/LibGenDateTexts.h"
+#include "foundation/LibGenPaths.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanItemDevice.h"
+#include "model/ScanItemFilters.h"
+#include "model/ScanItemKey.h"
+#include "model/ScanItemLog.h"
+#include "model/ScanItemPaths.h"
+#include "settings/SettingsContentReuse.h"
+
+namespace {
+
+const QString* sharedText(const QString& text)
+{
+    TStringsBank* bank = gStringsBank;
+    if (bank == nullptr)
+        throw SCANITEM_EXCEPTION(QStringLiteral("Strings bank missing!"), text);
+    return bank->GetShared(text);
+}
+
+// The card of a key; the kind NONE before the cards exist.
+const IdCard* cardOf(QStringView key)
+{
+    static const IdCard none{.FT = FT_NONE};
+    const TExtIdCards* cards = gExtIdCards.load(std::memory_order_acquire);
+    return cards != nullptr ? cards->GetIdCard(key) : &none;
+}
+
+// From the last dot on, the dot included; empty without a dot.
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+uint64_t fileSizeOf(const WIN32_FIND_DATAW& data)
+{
+    return (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+struct TAtCreationFlags {
+    bool Info = false;
+    bool Metadata = false;
+};
+
+// Whether files of the card's kind have their information or metadata read
+// when they are found: to be tested on a criterion or a filter.
+TAtCreationFlags atCreationFlags(const TScanCriteria& criteria, uint8_t kind)
+{
+    switch (kind) {
+    case FT_IMAGE:
+        return {criteria.bImageInfoCritAtInit || criteria.bImageInfoFiltAtInit,
+                criteria.bImageMetadataCritAtInit || criteria.bImageMetadataFiltAtInit};
+    case FT_VIDEO:
+        return {criteria.bVideoInfoCritAtInit || criteria.bVideoInfoFiltAtInit,
+                criteria.bVideoMetadataCritAtInit || criteria.bVideoMetadataFiltAtInit};
+    case FT_AUDIO:
+        return {criteria.bAudioInfoCritAtInit || criteria.bAudioInfoFiltAtInit,
+                criteria.bAudioMetadataCritAtInit || criteria.bAudioMetadataFiltAtInit};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+TScanItem::TScanItem(TScanItemDevice& device, TFoundFile& found, bool nameByReference)
+    : Device(&device)
+{
+    if (nameByReference) {
+        const WIN32_FIND_DATAW data = ExpandCompactFindData(*found.CompactFindData);
+        Init(found, data);
+    } else {
+        Init(found, *found.FindData);
+    }
+}
+
+TScanItem::TScanItem(TScanItemDevice& device, const QString& folder, const TCompactFindData& entry,
+                     std::unique_ptr<TWpdItemRef> wpdRef)
+    : Device(&device)
+{
+    const WIN32_FIND_DATAW data = ExpandCompactFindData(entry);
+    TFoundFile found;
+    found.Folder = folder;
+    found.WpdRef = std::move(wpdRef);
+    Init(found, data);
+}
+
+TScanItem::~TScanItem()
+{
+    Free();
+}
+
+const TScanCriteria& TScanItem::Criteria() const
+{
+    return Device->Criteria();
+}
+
+int8_t TScanItem::PoolKind() const
+{
+    return Device->PoolKind();
+}
+
+void TScanItem::Init(TFoundFile& found, const WIN32_FIND_DATAW& data)
+{
+    RowId = 0;
+    WpdRef = std::move(found.WpdRef);
+    if (found.ArchivePathLength != 0) {
+        ArchiveRef = std::make_unique<TArchiveItemRef>();
+        ArchiveRef->PathLength = found.ArchivePathLength;
+        ArchiveRef->Kind = found.ArchiveKind;
+    }
+    Card = found.bFolderItem ? cardOf(u"-1") : cardOf(extensionOf(data.cFileName).toLower());
+    bFromSearchList = found.bFromSearchList;
+    InitFromFoundFile(found, data);
+    FindDbRow(true);
+    ReadAtCreation(found);
+}
+
+void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATAW& data)
+{
+    if (Criteria().bCompareTexts)
+        CompareTexts = std::make_unique<TItemCompareTexts>();
+    Folder = sharedText(found.Folder);
+    SetName(data.cFileName);
+    if (CompareTexts)
+        (*CompareTexts)[kCompareFolderLower] = Folder->toLower();
+
+    Attributes = data.dwFileAttributes;
+    Size = fileSizeOf(data);
+    if (Attributes & kAttributeReparsePoint)
+        Link = std::make_unique<TItemLink>(TItemLink{found.Size, found.LinkTarget});
+    Identity = found.Identity;
+
+    LastWrite = data.ftLastWriteTime;
+    switch (Device->ItemDateType()) {
+    case 0:
+        FileDate = data.ftCreationTime;
+        break;
+    case 1:
+        FileDate = data.ftLastAccessTime;
+        break;
+    default:
+        FileDate = data.ftLastWriteTime;
+        break;
+    }
+    ::PackedDate packed = 0;
+    FileTimeText(FileDate, nullptr, &packed, 0);
+    PackedDate = packed;
+
+    const TPathKey key = TextKey128(GetItemPathFileName(*this));
+    RowImage.SetPathKey(key.data());
+}
+
+void TScanItem::ReadAtCreation(const TFoundFile& found)
+{
+    const TScanCriteria& criteria = Criteria();
+    const uint8_t kind = IdCardKind(*Card);
+    if (!criteria.bAnyAtInit || kind < FT_IMAGE || kind > FT_AUDIO)
+        return;
+    const TAtCreationFlags atCreation = atCreationFlags(criteria, kind);
+    if (atCreation.Info) {
+        EnsureRow();
+        LoadInfo(found.AVcodec, found.AudioInfo, nullptr);
+        if (!TestInfoFilters(*this))
+            SetProcessError();
+    }
+    if (atCreation.Metadata) {
+        EnsureRow();
+        LoadMetadata(3);
+        if (!TestMetadataFilters(*this))
+            SetProcessError();
+    }
+}
+
+void TScanItem::EnsureRow()
+{
+    if (RowId == 0 && !GetDbRow(false, false))
+        FindDbRow(true);
+}
+
+void TScanItem::SetName(const QString& name)
+{
+    Name = sharedText(name);
+    if (!CompareTexts)
+        return;
+    TItemCompareTexts& texts = *CompareTexts;
+    texts[kCompareNameLower] = Name->toLower();
+    const qsizetype dot = Name->lastIndexOf(u'.');
+    texts[kCompareBaseName] = dot < 0 ? *Name : Name->left(dot);
+    texts[kCompareExtension] = dot < 0 ? QString() : Name->mid(dot);
+}
+
+QString TScanItem::GetSafeFileName() const
+{
+    QString name = *Name;
+    ReplaceForbiddenChars(name, u'%', true);
+    return name;
+}
+
+QString TScanItem::GetLogText(int mode) const
+{
+    const QString path = GetItemPathFileName(*this);
+    switch (mode) {
+    case 0:
+        return path;
+    case 1:
+        return path + QStringLiteral("\tSize=") + QString::number(Size);
+    default:
+        return QStringLiteral("[Filename=\"") + path + QStringLiteral("\"\tHash=0x") + KeyToHex(RowImage.PathKey()) +
+               QStringLiteral("\tSize=") + QString::number(Size) + u']';
+    }
+}
+
+TGroupItemState& TScanItem::CreateGroupState(bool checkBig)
+{
+    GroupState = std::make_unique<TGroupItemState>();
+    if (Card->eCodecThumb == eCodecNoThumb)
+        GroupState->ThumbState = kThumbDone;
+    if (checkBig && Card->Crc3 != 0) {
+        const uint64_t size = Link ? Link->TargetSize : Size;
+        GroupState->bBigFile = FileCountsAsBig(int64_t(size));
+    }
+    return *GroupState;
+}
+
+void TScanItem::Free()
+{
+    FreeSubHash();
+    GroupState.reset();
+    WpdRef.reset();
+    ArchiveRef.reset();
+    Metadata.reset();
+    Link.reset();
+    CompareTexts.reset();
+}

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "db/DBLiteDescTables.h"
+#include "filekinds/IdCardsCard.h"
+#include "model/ScanItemCompareTexts.h"
+#include "model/ScanItemFoundFile.h"
+#include "model/ScanItemGroupState.h"
+#include "model/ScanItemMetadata.h"
+#include "model/ScanItemRefs.h"
+#include "model/ScanItemSubHash.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <memory_resource>
+
+class TAVcodec;
+class TAudioInfoData;
+class TScanItemDevice;
+struct TScanCriteria;
+
+// How far the program got with a file (field 6 of its cache row). States 1
+// and 2 are kept in the row for later scans; 3 lives in memory for the
+// current scan only.
+enum : uint8_t {
+    kProcessNormal = 0,
+    kProcessNoFingerprint = 1,
+    kProcessNoInfo = 2,
+    kProcessImpossible = 3,
+};
+
+// The file attribute that marks a symbolic link.
+constexpr uint32_t kAttributeReparsePoint = 0x400;
+
+// One file of a scan: a file in a folder, an entry inside an archive, an
+// object on a portable device, or a file of the duplicate-folders tree. Its
+// device work list makes, owns and frees it; groups and the results grid
+// point to it. Names and folders are texts of the strings bank, shared by
+// every item; the rest exists only when the file needs it.
+//
+// An item is built on its device's identification thread, then completed by
+// one pool worker at a time; its group state belongs to the main thread.
+class TScanItem {
+public:
+    // Builds the item on `device` from what the identification found; with
+    // `nameByReference` from `found.CompactFindData`, else from
+    // `found.FindData`. The portable-device reference passes to the item.
+    TScanItem(TScanItemDevice& device, TFoundFile& found, bool nameByReference);
+    // A file of the duplicate-folders tree in `folder`; the reference passes
+    // to the item.
+    TScanItem(TScanItemDevice& device, const QString& folder, const TCompactFindData& entry,
+              std::unique_ptr<TWpdItemRef> wpdRef);
+    ~TScanItem();
+    TScanItem(const TScanItem&) = delete;
+    TScanItem& operator=(const TScanItem&) = delete;
+
+    // Size and last-write time from the find data (for a link, the link's own).
+    uint64_t Size = 0;
+    uint64_t LastWrite = 0;
+    const QString* Name = nullptr;
+    // The folder; for an archive entry the archive's path, "/" and the folder
+    // inside the archive; for a portable-device object the device folder.
+    const QString* Folder = nullptr;
+    std::unique_ptr<TItemCompareTexts> CompareTexts;
+    std::unique_ptr<TItemLink> Link;
+    // Device, inode and number of names of the file (a link's target).
+    TFileIdentity Identity;
+    // The file time the scan parameters choose as the file's date.
+    uint64_t FileDate = 0;
+    uint32_t Attributes = 0;
+    // FileDate's local day: day + month * 32 + (year - 1970) * 512; 0 when
+    // it lies outside 1970..2097.
+    uint16_t PackedDate = 0;
+    // The work list that owns the item; through it the pool and the scan.
+    TScanItemDevice* Device = nullptr;
+    std::unique_ptr<TGroupItemState> GroupState;
+    std::unique_ptr<TWpdItemRef> WpdRef;
+    std::unique_ptr<TArchiveItemRef> ArchiveRef;
+    std::unique_ptr<TItemMetadata> Metadata;
+    std::unique_ptr<TSubHashHolder> SubHash;
+    // The item's copy of its file row; field 0 holds the path key.
+    DBLiteFileRecord RowImage;
+    // Position of the file row in its table; 0 = no row known.
+    uint64_t RowId = 0;
+    // The card of the file's extension; never null.
+    const IdCard* Card = nullptr;
+    bool bFromSearchList = false;
+
+    // The scan's criteria and the kind of the item's pool, through its device.
+    const TScanCriteria& Criteria() const;
+    int8_t PoolKind() const;
+
+    // Names and texts.
+    // Takes the name, and with compare texts its lower-case form, its base
+    // name and its extension (from the last dot, which may be the first
+    // character; empty without a dot). Also used by renames.
+    void SetName(const QString& name);
+    // The name with each of \ / : * ? < > | " replaced by %.
+    QString GetSafeFileName() const;
+    // The item in every log line: mode 0 the full path; 1 the path, a tab
+    // and "Size="; any other mode "[Filename="path"<tab>Hash=0x<key><tab>Size=n]".
+    QString GetLogText(int mode) const;
+    // The file a reader opens: a link's target, else the local copy for
+    // analysis, made when needed (ScanItemLocalCopy.cpp).
+    QString GetAnalysisPath();
+
+    // Made when a group adds the item. With `checkBig`, and a card that asks
+    // for the sampled hash, bBigFile tells whether the file (a link's target)
+    // is larger than the big-file threshold.
+    TGroupItemState& CreateGroupState(bool checkBig);
+    // Releases what the item owns; the destructor calls it too.
+    void Free();
+
+    // Cache rows (ScanItemCacheRows.cpp), in the process's table set; without
+    // one the item keeps no rows. The calling thread is registered with the
+    // tables.
+    // Creates the item's file row from its key, size and last-write time,
+    // every other field 0; with `lock` the calling thread holds the new row.
+    // False when the key has a row already (RowId 0), which with `fallBack`
+    // is then read (FindDbRow with waiting).
+    bool GetDbRow(bool lock, bool fallBack);
+    // Reads the item's file row into the row image: by its row id, else by
+    // its key. A row that another running thread holds is not read; with
+    // `wait` it is tried six times in 1.5 s. The first read of a row found
+    // by key renews it when the file changed since it was written.
+    void FindDbRow(bool wait);
+    // Only the row id of the key's row (0: none); no data is read.
+    void FindDbRowId();
+    // The obsolete-row check by key: a row whose size or last-write time no
+    // longer match the file loses its results and dependent rows ("Obsoleted
+    // row erased.") and keeps its key and file number. True when the item is
+    // left without a row.
+    bool EraseRowFilesAndDependencies();
+    // Deletes the sub-hash and metadata rows under the row's file number.
+    void DeleteDependentRows();
+    // Writes the row image over the item's row; false without one.
+    bool WriteDbRow();
+    // Another row with the same content (the scan's CRC2, size) and stored
+    // sub-hashes; 0 when none.
+    uint64_t FindSameContentRow() const;
+    // Takes over that row's results: its row data but the item's own key,
+    // file number, last-write time and process state, copies of its
+    // sub-hash and metadata rows and of its thumbnail folder; the holder and
+    // the metadata record are then loaded. False, with nothing taken, when
+    // the row no longer has the same content or is held by another thread.
+    bool CopyFromSameContentRow(uint64_t rowId);
+    // The metadata record, created when missing, from the cache (flags bit
+    // 0) and else from the file (bit 1, then stored in the cache); compare
+    // texts follow. False when none was loaded or the card has no metadata.
+    bool LoadMetadata(int32_t flags);
+    // The thumbnail folder of a key's 32 hexadecimal digits, by the card's kind.
+    QString GetThumbFolder(const QString& keyHex) const;
+    // Whether the scan's pair tests use information, or metadata, criteria
+    // for the kind of the item's card.
+    bool NeedsInfoCriteria() const;
+    bool NeedsMetadataCriteria() const;
+    // The media information by the kind of the item's pool (none for the
+    // identical-files pool). `abort` may be null.
+    void LoadInfo(TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort);
+
+    // Process state and hashes (ScanItemState.cpp).
+    uint8_t ProcessState() const { return uint8_t(RowImage.Get(kTfProcessState)); }
+    // For 0..2 the state is also written into the file row, which is made
+    // when missing; 3 stays in memory.
+    void SetProcessState(uint8_t state);
+    void SetHashFailed();
+    void SetInfoFailed();
+    void SetProcessError();
+    // Whether a pool may hash, fingerprint or pair the item in this scan.
+    bool IsComparable() const;
+    // Kind 1, 2, 3: that content hash is present, made by the scan's
+    // algorithm; 12: both 1 and 2.
+    bool HasHash(int32_t kind) const;
+    // Whether the thumbnail comes from the desktop's thumbnail cache.
+    bool UseWinThumbCache() const;
+    // The codec's name, or with `family` the name of its video or audio family.
+    QString GetCodecName(bool family) const;
+
+    // Sub-hashes (ScanItemSubHash.cpp); the holder's shape follows the pool's kind.
+    void CreateSubHash();
+    // Image: `count` sub-hashes; audio: the 24 words. An existing buffer stays.
+    void AllocSubHashBuffer(size_t count);
+    int32_t LoadSubHashByKind(int32_t count);
+    // Stores a complete holder under the row's file number; an incomplete one
+    // (a cut or short image buffer) is not stored.
+    void SaveSubHashes();
+    void FreeSubHash();
+    // Cuts an image buffer to its first five sub-hashes (the upright forms).
+    static void ShrinkSubHashBuffer(TSubHashBuffer& buffer, std::pmr::memory_resource* heap);
+    // The holder in its shape; null when there is none of that shape.
+    TSubHashBuffer* SubHashBuffer() const;
+    TVideoSubHash* VideoSubHash() const;
+
+private:
+    void Init(TFoundFile& found, const WIN32_FIND_DATAW& data);
+    void InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATAW& data);
+    void ReadAtCreation(const TFoundFile& found);
+    void EnsureRow();
+};

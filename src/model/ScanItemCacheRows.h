@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/DBLiteDescTables.h"
+#include "model/ScanItemMetadata.h"
+#include "model/ScanItemSubHash.h"
+
+#include <cstdint>
+#include <memory_resource>
+#include <optional>
+
+class TScanItem;
+
+// The rows that hang on a file row's number (uiFK): its sub-hashes in the
+// image, video and audio tables and its metadata in the metadata table, in
+// the process's table set. Without one nothing is read or stored. The
+// calling thread is registered with the tables.
+
+// The tables of the process's set while it is open; none otherwise, and then
+// scan items keep no rows.
+std::optional<CacheTables> ScanItemCacheTables();
+
+// The loaders answer 0 when the holder already holds sub-hashes (it stays as
+// it is), else the number loaded; fewer rows than wanted is a short read: the
+// holder stays empty, the answer is -1, and for images and audio it is logged.
+// The first `count` image sub-hashes (at most 10), in a buffer from `heap`.
+int32_t LoadImageSubHash(TSubHashBuffer& holder, std::pmr::memory_resource* heap, uint32_t uiFK, int32_t count);
+// The 24 words of an audio sub-hash, in a buffer from `heap`.
+int32_t LoadAudioSubHash(TSubHashBuffer& holder, std::pmr::memory_resource* heap, uint32_t uiFK);
+// At most `count` frame entries (the row's sub-hash count) into the two frame
+// maps; 0 when either map holds entries.
+int32_t LoadVideoSubHash(TVideoSubHash& holder, uint32_t uiFK, int32_t count);
+
+// The savers store the holder as the rows of `uiFK` in place of those it had.
+// Only a complete holder is stored: 10 image sub-hashes, 24 audio words, at
+// least one frame entry; false when nothing was stored.
+bool SaveImageSubHash(const TSubHashBuffer& holder, uint32_t uiFK);
+bool SaveAudioSubHash(const TSubHashBuffer& holder, uint32_t uiFK);
+// The first frame map's entries in key order, then the second's.
+bool SaveVideoSubHash(const TVideoSubHash& holder, uint32_t uiFK);
+
+// The metadata row of `uiFK` into the record, which is then loaded; false,
+// with the record untouched, when there is none.
+bool LoadMetadataRow(TItemMetadata& metadata, uint32_t uiFK);
+// Stores the record as the metadata row of the item's row (texts cut to 49
+// characters); a row stored before stays as it is. The row then says that it
+// has metadata, in the row image too. Nothing for no record, or an item
+// without a row.
+void SaveMetadataRow(TScanItem& item, const TItemMetadata* metadata);
+
+// The media information request bits of the metadata that an item of the
+// card's kind keeps: images date, camera, serial number and position; videos
+// date, camera and position; audio files their tags; 0 for other kinds.
+uint32_t MetadataRequestMask(uint8_t kind);

@@ -1,0 +1,11 @@
+#include "model/ScanItemGroupState.h"
+
+std::atomic<bool> gAutoHideEmptyGroups{false};
+
+bool IsItemHidden(const TGroupItemState& state)
+{
+    if (state.bHidden)
+        return true;
+    return gAutoHideEmptyGroups.load(std::memory_order_relaxed) &&
+           (state.State == kItemDeleted || state.State == kItemMoved);
+}

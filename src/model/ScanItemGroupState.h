@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class TGroupItems;
+class TBitmapEx;
+struct MediaInfoRecord;
+
+// Thumbnail states kept for the results grid.
+enum : uint8_t {
+    kThumbNone = 0,
+    kThumbQueued = 1,
+    kThumbDone = 4, // done, or nothing to extract
+    kThumbFailed = 5,
+};
+
+// Where an item's file is: in place (0, or 1 with the meaning the results
+// grid gives it), deleted or moved. Below 2 the file counts as present.
+enum : uint8_t {
+    kItemInPlace = 0,
+    kItemDeleted = 3,
+    kItemMoved = 4,
+};
+
+constexpr int32_t kNoHighlight = 2147483647;
+
+// The state of an item inside its group, made when the group adds it and
+// owned by the item. The results grid keeps its display objects here.
+struct TGroupItemState {
+    TGroupItems* Group = nullptr; // set by the group that adds the item
+    std::unique_ptr<QStringList> DetailTexts;
+    // The display objects come from the grid, which made them; they go with
+    // the item.
+    std::shared_ptr<MediaInfoRecord> MediaInfo;
+    std::shared_ptr<TBitmapEx> Thumbnail;
+    int32_t HighlightNo = kNoHighlight;
+    // Two values of the results grid's own.
+    int32_t GridWord0 = 0;
+    uint32_t GridWord1 = 0;
+    uint8_t ThumbState = kThumbNone;
+    uint8_t ThumbTries = 0;
+    bool bBigFile = false;
+    uint8_t State = kItemInPlace;
+    bool bSelected = false;
+    bool bHidden = false;
+};
+
+// The main window's "hide empty groups" option (cbAutoHideEmptyGroups): while
+// it is on, deleted and moved items count as hidden. The main window keeps it
+// in step with its check box.
+extern std::atomic<bool> gAutoHideEmptyGroups;
+
+// Hidden by the user, or deleted or moved while the option is on.
+bool IsItemHidden(const TGroupItemState& state);

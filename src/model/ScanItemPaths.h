@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class TScanItem;
+
+// The paths and names of one scan item besides its own name.
+
+// The folder, "/" and the name; the folder alone when the name is empty.
+QString GetItemPathFileName(const TScanItem& item);
+
+// For an archive entry: the archive file's path (the leading part of the
+// folder); "" for other items.
+QString GetArchivePath(const TScanItem& item);
+// For an archive entry: its path inside the archive, the inner folder, "/"
+// and the name, or the name alone at the archive's root; "" for other items.
+QString GetArchiveEntryPath(const TScanItem& item);
+// The path the desktop knows: the full path, or for a portable-device object
+// the device's shell path of it ("" when the scan no longer lists the device).
+QString GetDisplayPath(const TScanItem& item);
+// The path key as 32 upper-case hexadecimal digits, upper half first.
+QString GetKeyText(const TScanItem& item);

@@ -1,0 +1,3 @@
+#include "model/ScanItemServices.h"
+
+std::atomic<TScanItemServices*> gScanItemServices{nullptr};
