@@ -1,0 +1,357 @@
+#include "engine/ScanCompare2CRC.h"
+
+#include "db/DBLiteDescRows.h"
+#include "db/DBLiteRowLock.h"
+#include "foundation/ContentHash.h"
+#include "foundation/Logs.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemCacheRows.h"
+#include "model/ScanItemDevice.h"
+#include "model/ScanItemLocalCopy.h"
+
+#include <exception>
+
+namespace {
+
+// CRC1 covers this much, so a file no longer than it is decided by CRC1.
+constexpr uint64_t kFirstBlockBytes = 4096;
+
+bool IsHashKind(int32_t kind)
+{
+    return kind == kHashFirstBlock || kind == kHashWholeFile || kind == kHashSampled || kind == kHashFirstAndWhole;
+}
+
+bool Stopped(const TCancelFlag* stop)
+{
+    return stop != nullptr && stop->load(std::memory_order_relaxed);
+}
+
+int32_t AlgoOf(const TScanItem& item)
+{
+    return item.Device->HashAlgo();
+}
+
+CacheContentHashes HashesOf(const TScanItem& item)
+{
+    return CachedContentHashes(item.RowImage, AlgoOf(item));
+}
+
+bool VerboseOn()
+{
+    const TLogs* logs = gLogs.load(std::memory_order_acquire);
+    return logs != nullptr && (logs->LevelMask() & LOG_VERBOSE) != 0;
+}
+
+void LogVerbose(const TScanItem& item, const char* message)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire); logs != nullptr && VerboseOn())
+        logs->Log(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("RetreiveData"),
+                  QString::fromLatin1(message), LOG_VERBOSE, item.GetLogText(2), -1);
+}
+
+// The same as the cache's hash write, on the row image alone, for an item
+// without a row: hashes of another algorithm go first, and a file of at most
+// 4096 bytes (by its compared size) takes CRC1 as CRC2 too.
+void SetHashInImage(TScanItem& item, CacheHash hash, uint64_t value)
+{
+    DBLiteFileRecord& image = item.RowImage;
+    const uint8_t algorithm = CacheHashAlgorithm(AlgoOf(item));
+    if (image.Get(kTfHashAlgo) != algorithm) {
+        for (const TfField field : {kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
+            image.Set(field, 0);
+        image.Set(kTfHashAlgo, algorithm);
+    }
+    switch (hash) {
+    case CacheHash::Crc1:
+        image.Set(kTfCrc1, value);
+        image.Set(kTfHasCrc1, 1);
+        if (ComparedSize(item) <= kFirstBlockBytes) {
+            image.Set(kTfCrc2, value);
+            image.Set(kTfHasCrc2, 1);
+        }
+        break;
+    case CacheHash::Crc2:
+        image.Set(kTfCrc2, value);
+        image.Set(kTfHasCrc2, 1);
+        break;
+    case CacheHash::Crc3:
+        image.Set(kTfCrc3, value);
+        image.Set(kTfHasCrc3, 1);
+        break;
+    }
+}
+
+// Stores one hash in the row image and, with a row, in the file row. The
+// row's own size decides whether the cache copies CRC1 into CRC2; a link's
+// row holds the link's own size (0), not its target's, so for a link to a
+// file above 4096 bytes that copy is undone: a CRC2 that is only the first
+// block's hash would make two links whose targets share their first 4096
+// bytes "identical".
+void StoreHash(TScanItem& item, CacheHash hash, uint64_t value)
+{
+    const std::optional<CacheTables> tables = ScanItemCacheTables();
+    if (!tables || item.RowId == 0) {
+        SetHashInImage(item, hash, value);
+        return;
+    }
+    DBLiteFileRecord& image = item.RowImage;
+    const bool undoCopy = hash == CacheHash::Crc1 && ComparedSize(item) > kFirstBlockBytes &&
+                          image.Get(kTfFileSize) <= kFirstBlockBytes;
+    const CacheContentHashes before = HashesOf(item);
+    if (!WriteContentHash(*tables, item.RowId, image, hash, value, AlgoOf(item))) {
+        SetHashInImage(item, hash, value);
+        return;
+    }
+    if (undoCopy && (image.Get(kTfHasCrc2) != uint64_t(before.HasCrc2) || image.Get(kTfCrc2) != before.Crc2)) {
+        image.Set(kTfCrc2, before.Crc2);
+        image.Set(kTfHasCrc2, before.HasCrc2 ? 1 : 0);
+        WriteFileRecord(*tables, item.RowId, image);
+    }
+}
+
+// The item's file row, held by the calling thread for the life of the
+// object, in the calling order the pools share: lock a known row and read
+// it; else create it locked; else find it, lock it and read it.
+class TRowHold {
+public:
+    explicit TRowHold(TScanItem& item)
+    {
+        tables_ = ScanItemCacheTables();
+        if (!tables_)
+            return;
+        DBLiteTable& files = (*tables_)[CacheTable::TF];
+        if (item.RowId == 0) {
+            if (item.GetDbRow(true, false)) {
+                rowId_ = item.RowId;
+                held_ = true;
+                return;
+            }
+            item.FindDbRowId();
+            if (item.RowId == 0)
+                return;
+        }
+        rowId_ = item.RowId;
+        held_ = LockRow(files, rowId_, 0);
+        try {
+            item.FindDbRow(true);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
+    ~TRowHold() { Release(); }
+    TRowHold(const TRowHold&) = delete;
+    TRowHold& operator=(const TRowHold&) = delete;
+
+    void Release() noexcept
+    {
+        if (!held_)
+            return;
+        held_ = false;
+        try {
+            UnlockRow((*tables_)[CacheTable::TF], rowId_, false);
+        } catch (...) {
+            // Unregistering the thread gives its rows back in any case.
+        }
+    }
+
+private:
+    std::optional<CacheTables> tables_;
+    uint64_t rowId_ = 0;
+    bool held_ = false;
+};
+
+} // namespace
+
+uint64_t ComparedSize(const TScanItem& item)
+{
+    return item.Link ? item.Link->TargetSize : item.Size;
+}
+
+bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b)
+{
+    const TFileIdentity& x = a.Identity;
+    const TFileIdentity& y = b.Identity;
+    if (x.Inode == 0 || x.Device != y.Device || x.Inode != y.Inode)
+        return false;
+    // A link is never one of its target's names: with a link on either
+    // side both paths end at the same name, hard-linked or not.
+    if (a.Link || b.Link)
+        return true;
+    return !x.IsHardLink();
+}
+
+bool HasContentHash(const TScanItem& item, int32_t kind)
+{
+    if (item.RowId != 0)
+        return item.HasHash(kind);
+    const CacheContentHashes hashes = HashesOf(item);
+    switch (kind) {
+    case kHashFirstBlock:
+        return hashes.HasCrc1;
+    case kHashWholeFile:
+        return hashes.HasCrc2;
+    case kHashSampled:
+        return hashes.HasCrc3;
+    case kHashFirstAndWhole:
+        return hashes.HasCrc1 && hashes.HasCrc2;
+    default:
+        return false;
+    }
+}
+
+uint64_t ContentHashValue(const TScanItem& item, int32_t kind)
+{
+    if (!HasContentHash(item, kind))
+        return 0;
+    const CacheContentHashes hashes = HashesOf(item);
+    switch (kind) {
+    case kHashFirstBlock:
+        return hashes.Crc1;
+    case kHashWholeFile:
+        return hashes.Crc2;
+    case kHashSampled:
+        return hashes.Crc3;
+    default:
+        return 0;
+    }
+}
+
+bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFlag* stop)
+{
+    const uint64_t size = ComparedSize(a);
+    if (size != ComparedSize(b))
+        return false;
+    RetreiveData(a, kHashFirstBlock, stop);
+    RetreiveData(b, kHashFirstBlock, stop);
+    if (Stopped(stop))
+        return false;
+    CacheContentHashes ha = HashesOf(a);
+    CacheContentHashes hb = HashesOf(b);
+    if (!ha.HasCrc1 || !hb.HasCrc1 || ha.Crc1 != hb.Crc1)
+        return false;
+    if (size <= kFirstBlockBytes)
+        return true;
+
+    const bool bothWhole = HasContentHash(a, kHashWholeFile) && HasContentHash(b, kHashWholeFile);
+    if (!bothWhole) {
+        if (sampledFirst) {
+            RetreiveData(a, kHashSampled, stop);
+            RetreiveData(b, kHashSampled, stop);
+            if (Stopped(stop))
+                return false;
+        }
+        // The sample only rejects: two equal samples still need CRC2.
+        if (HasContentHash(a, kHashSampled) && HasContentHash(b, kHashSampled) &&
+            HashesOf(a).Crc3 != HashesOf(b).Crc3)
+            return false;
+    }
+    RetreiveData(a, kHashWholeFile, stop);
+    RetreiveData(b, kHashWholeFile, stop);
+    if (Stopped(stop))
+        return false;
+    ha = HashesOf(a);
+    hb = HashesOf(b);
+    return ha.HasCrc2 && hb.HasCrc2 && ha.Crc2 == hb.Crc2;
+}
+
+void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
+{
+    if (!IsHashKind(kind) || HasContentHash(item, kind))
+        return;
+    std::optional<TRowHold> row;
+    try {
+        row.emplace(item);
+        LogVerbose(item, "Processing file");
+        // Another thread, or an earlier scan, may have stored it meanwhile.
+        if (!HasContentHash(item, kind))
+            CalculateItemCRC(item, kind, stop);
+        row.reset();
+        LogVerbose(item, "File processed");
+    } catch (const ExceptionEx& e) {
+        item.SetProcessError();
+        row.reset();
+        ExceptionExOfItem raised(e, &item);
+        raised.Dump += QStringLiteral("\r\n") + item.GetLogText(2);
+        throw raised;
+    } catch (const std::exception& e) {
+        item.SetProcessError();
+        row.reset();
+        throw ExceptionEx(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("RetreiveData"), e, LOG_ERROR,
+                          item.GetLogText(2), -1);
+    } catch (...) {
+        item.SetProcessError();
+        row.reset();
+        throw ExceptionEx(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("RetreiveData"),
+                          QStringLiteral("Exception..."), LOG_ERROR, item.GetLogText(2), -1);
+    }
+}
+
+void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
+{
+    if (!IsHashKind(kind) || HasContentHash(item, kind))
+        return;
+    // CRC1 seeds CRC2 and CRC3: a sample or whole-file hash continued from
+    // a missing CRC1 would not compare with one continued from a real one.
+    const auto firstBlock = [&]() -> std::optional<uint64_t> {
+        if (HasContentHash(item, kHashFirstBlock))
+            return HashesOf(item).Crc1;
+        const std::optional<uint64_t> value = HashItemFile(item, kHashFirstBlock, std::nullopt, stop);
+        if (value)
+            StoreHash(item, CacheHash::Crc1, *value);
+        return value;
+    };
+    switch (kind) {
+    case kHashFirstBlock:
+        firstBlock();
+        return;
+    case kHashWholeFile: {
+        const std::optional<uint64_t> seed =
+            HasContentHash(item, kHashFirstBlock) ? std::optional<uint64_t>(HashesOf(item).Crc1) : std::nullopt;
+        if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop))
+            StoreHash(item, CacheHash::Crc2, *value);
+        return;
+    }
+    case kHashSampled: {
+        const std::optional<uint64_t> seed = firstBlock();
+        if (!seed)
+            return;
+        if (const std::optional<uint64_t> value = HashItemFile(item, kHashSampled, seed, stop))
+            StoreHash(item, CacheHash::Crc3, *value);
+        return;
+    }
+    case kHashFirstAndWhole: {
+        const std::optional<uint64_t> seed = firstBlock();
+        if (!seed || HasContentHash(item, kHashWholeFile))
+            return;
+        if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop))
+            StoreHash(item, CacheHash::Crc2, *value);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optional<uint64_t> seed,
+                                     const TCancelFlag* stop)
+{
+    const uint64_t size = ComparedSize(item);
+    THashSettings settings = ReadHashSettings();
+    settings.HashAlgo = AlgoOf(item);
+    // An empty file is never opened (nor extracted): its hashes are 0.
+    if (size == 0)
+        return Stopped(stop) ? std::nullopt : std::optional<uint64_t>(0);
+    const QString path = item.Link ? item.Link->TargetPath : CacheFile4Analysis(item, true, stop);
+    if (path.isEmpty())
+        throw ExceptionEx(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("HashItemFile"),
+                          QStringLiteral("No file to analyse!"), LOG_ERROR, item.GetLogText(2), -1);
+    switch (kind) {
+    case kHashWholeFile:
+        return HashWholeFile(path, size, seed, settings, stop);
+    case kHashSampled:
+        return HashSampled(path, size, seed.value_or(0), settings, stop);
+    default:
+        return HashFirstBlock(path, size, settings, stop);
+    }
+}

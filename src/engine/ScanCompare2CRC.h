@@ -1,0 +1,81 @@
+#pragma once
+
+#include "foundation/ExceptionEx.h"
+#include "foundation/FileHasher.h"
+
+#include <cstdint>
+#include <optional>
+
+class TScanItem;
+
+// The content hashes of a scan item, by the numbers callers ask for them
+// with: CRC1 the first 4096 bytes, CRC2 the whole file, CRC3 sampled chunks,
+// and CRC1 with CRC2 together. Any other number computes nothing. Each hash
+// is kept in the item's row image and its file row, with the algorithm of
+// the item's scan (HashAlgo); a hash made by another algorithm counts as
+// absent.
+enum : int32_t {
+    kHashFirstBlock = 1,
+    kHashWholeFile = 2,
+    kHashSampled = 3,
+    kHashFirstAndWhole = 12,
+};
+
+// A stop flag is a worker's termination flag: every operation here tests it
+// after each hashing step and, once it is set, stores nothing more and
+// reports no identity. It may be null.
+
+// An ExceptionEx about one item's file, with the item, so that a catcher can
+// tell which file failed. Catchers of ExceptionEx catch it too.
+class ExceptionExOfItem : public ExceptionEx {
+public:
+    ExceptionExOfItem(const ExceptionEx& raised, TScanItem* item) : ExceptionEx(raised), Item(item) {}
+    TScanItem* Item = nullptr;
+};
+
+// The size two items compare by: a link's target's, else the item's own.
+uint64_t ComparedSize(const TScanItem& item);
+
+// Two paths that reach one and the same name of one file: a link and the
+// file it points to (or another link to it), one file seen twice through a
+// bind mount. Deleting either would delete the other's content, so such
+// items are never paired. Two hard links are two names of one file and stay
+// pairable, unless one side reached its file through a link.
+bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b);
+
+// Whether the item holds that hash now, made by its scan's algorithm: from
+// its row; for an item without a row (no cache, or no row could be made),
+// as computed in this scan.
+bool HasContentHash(const TScanItem& item, int32_t kind);
+// The value of hash 1, 2 or 3 while HasContentHash answers true; else 0.
+uint64_t ContentHashValue(const TScanItem& item, int32_t kind);
+
+// The identity test: equal compared sizes, then equal CRC1, and, above 4096
+// bytes, equal CRC2. Without `sampledFirst` an existing difference of CRC3 is
+// a fast reject when CRC2 is not known on both sides. With `sampledFirst`,
+// two known CRC2 decide at once; otherwise CRC3 is computed as a fast reject
+// and equal CRC3 is confirmed by CRC2, since a sample never proves identity.
+// Hashing failures raise (RetreiveData); a stop answers false.
+bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFlag* stop);
+
+// Makes sure the item has the hash of `kind`, from its row or by computing
+// it. The item's file row is held from before it is read until after the
+// hash is written, so that threads hashing one file wait for each other and
+// then find the hash in the row. Any failure marks the item as not
+// processable in this scan, gives the row back and raises ExceptionEx; an
+// ExceptionEx from below comes back as ExceptionExOfItem with the item's log
+// text added to its dump.
+void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop);
+
+// Computes the missing hashes of `kind` and stores them in the row image and,
+// when the item has a row, in its file row. The caller holds the row when it
+// has one. Files of at most 4096 bytes get CRC2 = CRC1 without a second read.
+void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop);
+
+// Hashes the item's file (a link's target, an archive entry's or device
+// object's local copy) with the scan's algorithm: kind 1 its first 4096
+// bytes; kind 2 the whole file, continuing `seed` (CRC1) from offset 4096
+// when given; kind 3 the sampled chunks from offset 4096 continuing `seed`.
+// Empty when stopped; raises ExceptionEx when the file cannot be read.
+std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optional<uint64_t> seed,
+                                     const TCancelFlag* stop);

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/FileHasher.h"
+#include "model/ScanGroup.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class TScanFileX;
+class TScanFileXTh;
+
+// The duplicate-folders search that the identical-files pool runs in its
+// folder phase, in a single worker. The scan's folders finder provides it.
+class TExactFolderSearch {
+public:
+    virtual ~TExactFolderSearch() = default;
+
+    // The folder tree was built while the files were identified.
+    virtual bool IsFastMode() const = 0;
+    // Builds the folder tree from the scan's paths; stops when `stop` is set.
+    virtual void BuildTree(const TCancelFlag* stop) = 0;
+    // Compares the folders, calling the worker's PausePoint and testing its
+    // stop flag itself.
+    virtual void CompareFolders(TScanFileX& pool, TScanFileXTh& worker) = 0;
+    // Hands the folder groups to the scan's page; posts, never waits for
+    // the main thread.
+    virtual void DeliverGroups() = 0;
+    // Frees the search's working data; runs after every folder phase,
+    // whatever ended it.
+    virtual void ReleaseWorkingData() = 0;
+};
+
+// What the exact pool asks of its scan besides TGroupPoolScan. The scan (or
+// whoever makes the pool for it) implements it; it outlives the pool.
+class TScanFileXScan {
+public:
+    virtual ~TScanFileXScan() = default;
+
+    // Only runs that hold a file of the "Search for files" list are compared.
+    virtual bool SearchFilesMode() const = 0;
+    // The scan runs its duplicate-folders phase: the pool's next start runs
+    // the folder search instead of the file comparison.
+    virtual bool Search4DuplicateFolders() const = 0;
+    // Null when the scan has none.
+    virtual TExactFolderSearch* FolderSearch() const = 0;
+};
+
+// Entry points for tests, empty in the program; set before StartScan.
+struct TScanFileXHooks {
+    // Prepares a worker's thread; a code other than 0 is a failed start.
+    std::function<int32_t()> InitThread;
+    // Runs on a worker before it clusters each run; an exception thrown
+    // here ends the worker as a crash.
+    std::function<void(TScanFileXTh&)> BeforeRun;
+};
+
+// How a worker's end is reported to its pool.
+enum : int32_t {
+    kWorkerEnded = 3,
+    kWorkerDied = 4,
+};
+
+// Runs a dead worker left unclustered, handed out again ahead of new shares.
+// A share that comes back twice is not handed out a third time.
+struct TLeftShare {
+    TWorkRuns Work;
+    int32_t Requeued = 0;
+};
+
+// The comparison pool that finds identical files. When it starts it merges
+// its work lists into one list sorted by its grouping key; its workers take
+// shares of runs of equal items and cluster each run with their pair test
+// (the criteria and, when content counts, the content hashes). The same pool
+// runs the duplicate-folders search in a single worker in folder mode.
+//
+// Workers free nothing themselves: the pool keeps every worker it made and
+// joins them when it is destroyed. A worker that dies is replaced while the
+// pool runs or is pausing, and the runs it had not clustered are handed out
+// again; a folder-mode worker is not replaced.
+class TScanFileX : public TGroupPool {
+public:
+    TScanFileX(TGroupPoolScan& scan, TScanFileXScan& scanX, int8_t kind);
+    // Stops and joins every worker; their last reports then change nothing.
+    ~TScanFileX() override;
+
+    void StartScan() override;
+    void Stop() override;
+    bool Pause() override;
+    bool Resume() override;
+
+    // A worker's end, on the worker's thread: kWorkerEnded or kWorkerDied.
+    void ThreadChangingStatus(TScanFileXTh* worker, int32_t change);
+
+    // The worker count: the scan's limit, else the processor count.
+    int32_t GetNumThreads() const;
+    TScanFileXScan& ScanX() const { return *m_scanX; }
+
+    // The hand-out of runs left by dead workers.
+    void RequeueShare(TLeftShare share);
+    bool TakeLeftShare(TLeftShare& share);
+
+    TScanFileXHooks Hooks;
+
+private:
+    // Inside the scan's lock: makes, lists and starts one worker.
+    TScanFileXTh* NewWorker(int32_t threadIndex, bool folderMode);
+    // Inside the scan's lock, when no worker is left.
+    void EndPool();
+
+    TScanFileXScan* const m_scanX;
+    // Every worker ever made, for the destructor; guarded by the scan's lock.
+    std::vector<std::unique_ptr<TScanFileXTh>> m_workers;
+    bool m_closing = false;
+    std::mutex m_leftLock;
+    std::deque<TLeftShare> m_left;
+};

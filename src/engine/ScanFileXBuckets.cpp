@@ -1,0 +1,85 @@
+// The content buckets of a run: the items that can be identical stand in one
+// bucket, so that the pair test runs only inside buckets.
+
+#include "engine/ScanCompare2CRC.h"
+#include "engine/ScanFileXLog.h"
+#include "engine/ScanFileXThread.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupPoolScan.h"
+#include "model/ScanItem.h"
+
+#include <map>
+#include <utility>
+
+namespace {
+
+// CRC1 covers files up to this size whole.
+constexpr uint64_t kFirstBlockBytes = 4096;
+
+} // namespace
+
+std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, int32_t last)
+{
+    std::vector<int32_t> positions;
+    for (int32_t p = first; p <= last; ++p)
+        if (ItemAt(p)->IsComparable())
+            positions.push_back(p);
+    const TScanCriteria& criteria = Scan->Criteria();
+    if (!criteria.bCompareContentWithSameCRC2 || positions.size() < 2)
+        return {std::move(positions)};
+
+    std::vector<std::vector<int32_t>> buckets = SplitByHash(positions, kHashFirstBlock);
+    if (Terminated())
+        return {};
+    // Past the first block only the whole file tells. When nothing but the
+    // content is compared every pair of a bucket needs it anyway, so it is
+    // read here once per file; otherwise the pair test reads it only for
+    // pairs that pass the other criteria.
+    const bool contentOnly = !criteria.bPropertiesCrit && !criteria.bModeMediaInModeFileX;
+    if (!contentOnly)
+        return buckets;
+    std::vector<std::vector<int32_t>> finer;
+    for (const std::vector<int32_t>& bucket : buckets) {
+        if (ComparedSize(*ItemAt(bucket.front())) <= kFirstBlockBytes) {
+            finer.push_back(bucket);
+            continue;
+        }
+        for (std::vector<int32_t>& split : SplitByHash(bucket, kHashWholeFile))
+            finer.push_back(std::move(split));
+        if (Terminated())
+            return {};
+    }
+    return finer;
+}
+
+std::vector<std::vector<int32_t>> TScanFileXTh::SplitByHash(const std::vector<int32_t>& positions, int32_t kind)
+{
+    std::vector<std::vector<int32_t>> buckets;
+    std::map<std::pair<uint64_t, uint64_t>, size_t> bucketOf;
+    for (const int32_t position : positions) {
+        PausePoint();
+        if (Terminated())
+            return {};
+        TScanItem* item = ItemAt(position);
+        m_currentItem = item;
+        try {
+            RetreiveData(*item, kind, StopFlag());
+        } catch (...) {
+            // The item is marked not processable and drops out.
+            ScanFileXLogCaught("Test2Items", "Exception ...");
+        }
+        m_currentItem = nullptr;
+        if (Terminated())
+            return {};
+        if (!item->IsComparable() || !HasContentHash(*item, kind))
+            continue;
+        const std::pair<uint64_t, uint64_t> key{ComparedSize(*item), ContentHashValue(*item, kind)};
+        const auto [it, added] = bucketOf.emplace(key, buckets.size());
+        if (added)
+            buckets.emplace_back();
+        buckets[it->second].push_back(position);
+    }
+    // A file alone in its bucket has no identical file in the run.
+    std::erase_if(buckets, [](const std::vector<int32_t>& bucket) { return bucket.size() < 2; });
+    return buckets;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/ScanFileX.h"
+#include "foundation/FileHasher.h"
+#include "foundation/ThreadPause.h"
+#include "model/ScanGroupDevice.h"
+#include "model/ScanGroupItemsUpdate.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class DBLiteTableSet;
+class TGroupItems;
+class TGroupPoolScan;
+class TScanItem;
+
+// One worker of an exact pool. It takes shares of runs from the pool's work
+// list (runs left by a dead worker first), clusters each run, and posts the
+// groups it made to the scan's page after each share, and once more when it
+// stops or dies, so that no group found is ever left out of the results.
+//
+// Clustering a run with content comparison first sorts its items into
+// buckets by content hash (CRC1, and CRC2 when nothing but content is
+// compared), then applies the pair test only inside each bucket: a run of
+// many same-size files costs one hash per file, not a test per pair, and the
+// groups are those that testing every pair would give.
+//
+// The pool's bookkeeping for the worker's end (replacement, pause and end
+// tests) runs at the end of its thread, which then unregisters from the
+// cache tables; the pool frees the object.
+class TScanFileXTh : public TThreadPause {
+public:
+    TScanFileXTh(int32_t threadIndex, bool folderMode, TGroupPoolScan& scan, TScanFileX& pool);
+    ~TScanFileXTh() override;
+
+    TGroupPoolScan* const Scan;
+    const int32_t ThreadIndex;
+    // True until the work loop completed normally: still true at the end
+    // means the worker died.
+    std::atomic<bool> bRunning{true};
+    // Only with the pool's bTolerance: the current run's items in no group
+    // yet, and those in a group.
+    std::unique_ptr<std::vector<TScanItem*>> PendingItems;
+    std::unique_ptr<std::vector<TScanItem*>> GroupedItems;
+    TScanFileX* const Pool;
+    // Groups made and items grouped since the last hand-over.
+    std::unique_ptr<TGroupsUpdate> Update;
+    TGroupItems* CurrentGroup = nullptr;
+    int32_t ItemsTreated = 0;
+    const bool bFolderMode;
+    TWorkRuns Work;
+
+    // The pause point of the work loop; the folder search calls it too.
+    void PausePoint();
+    // The pair test: never two paths of one file; the property criteria,
+    // the media criteria of an exact media pool, and the content hashes.
+    // An exception counts as "not identical" and is logged.
+    bool Test2Items(TScanItem& a, TScanItem& b);
+    // Set when the worker is asked to stop; the hashing reads it.
+    const TCancelFlag* StopFlag() const { return &m_stop; }
+
+protected:
+    void Execute() override;
+    void TerminatedSet() override;
+
+private:
+    void Run();
+    void RunFolderSearch();
+    // Clusters the share's runs in order; false when it stopped before the end.
+    bool ClusterShare(TWorkRuns& share, int32_t requeued);
+    bool RunHasListedFile(int32_t first, int32_t last) const;
+    void GroupRunByHead(int32_t first, int32_t last);
+    void GroupRunTolerant(int32_t first, int32_t last);
+    void GroupBucketByHead(const std::vector<int32_t>& positions);
+    void GroupBucketTolerant(const std::vector<int32_t>& positions);
+    void AddToGroup(TScanItem* head, TScanItem* candidate);
+    TGroupItems* NewGroup(TScanItem* first, TScanItem* second);
+    void AddGroupedItem(TScanItem* item);
+
+    // ScanFileXBuckets.cpp: the run's comparable positions in buckets that
+    // can hold identical files; empty when the worker was stopped.
+    std::vector<std::vector<int32_t>> ContentBuckets(int32_t first, int32_t last);
+    std::vector<std::vector<int32_t>> SplitByHash(const std::vector<int32_t>& positions, int32_t kind);
+
+    TScanItem* ItemAt(int32_t position) const { return (*m_items)[size_t(position)].get(); }
+    void HandOverUpdate();
+    // What the end of the thread reports: the crash bookkeeping, the pool's
+    // worker bookkeeping, the unregistration from the cache tables.
+    void EndOfThread();
+    void RequeueUnfinishedRuns();
+
+    std::atomic<bool> m_stop{false};
+    bool m_startFailed = false;
+    DBLiteTableSet* m_tables = nullptr;
+    // The share being clustered and where in it, for the requeue at a crash.
+    const TScanItemList* m_items = nullptr;
+    TWorkRuns* m_share = nullptr;
+    int32_t m_shareRequeued = 0;
+    size_t m_runIndex = 0;
+    TScanItem* m_currentItem = nullptr;
+    TLeftShare m_leftShare;
+};
