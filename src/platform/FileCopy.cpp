@@ -12,6 +12,24 @@
 
 namespace platform {
 
+namespace {
+
+// Opens the source of a copy for reading: a regular file, or a folder or
+// anything else refused (EISDIR, EINVAL).
+int openRegularSource(const QByteArray& path, bool followLinks, UniqueFd& source, struct stat& st)
+{
+    source.fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (source.fd < 0)
+        return errno;
+    if (::fstat(source.fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : EINVAL;
+}
+
+} // namespace
+
 int renameNoReplace(const QByteArray& from, const QByteArray& to)
 {
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
@@ -63,16 +81,10 @@ int copyFileData(int fromFd, int toFd)
 
 int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks)
 {
-    UniqueFd source(::open(from.constData(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW)));
-    if (source.fd < 0)
-        return errno;
+    UniqueFd source(-1);
     struct stat st {};
-    if (::fstat(source.fd, &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
+    if (const int err = openRegularSource(from, followLinks, source, st))
+        return err;
     // A taken name fails before any byte is copied; the final rename tests
     // it again, atomically.
     struct stat existing {};
@@ -100,16 +112,10 @@ int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLin
 
 int copyFileOver(const QByteArray& from, const QByteArray& to)
 {
-    UniqueFd source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (source.fd < 0)
-        return errno;
+    UniqueFd source(-1);
     struct stat st {};
-    if (::fstat(source.fd, &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EISDIR;
-    if (!S_ISREG(st.st_mode))
-        return EINVAL;
+    if (const int err = openRegularSource(from, true, source, st))
+        return err;
     struct stat existing {};
     if (::stat(to.constData(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
         return EINVAL;
