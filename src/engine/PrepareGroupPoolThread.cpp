@@ -5,6 +5,7 @@
 #include "engine/PrepareGroupPoolLog.h"
 #include "engine/PrepareGroupPoolScan.h"
 #include "engine/PrepareGroupPoolWindow.h"
+#include "engine/Scan2DuplicateFolders.h"
 #include "engine/ScanParams.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenPathTexts.h"
@@ -202,6 +203,10 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
     }
     // The folders entered, the root first: the current folder is the last.
     std::vector<QString> folders{root};
+    m_treeNodes.clear();
+    platform::FileFacts rootFacts;
+    if (FoldersFinder != nullptr && checkedRoot && platform::readFileFacts(root, rootFacts, true) == 0)
+        m_treeNodes.push_back(FoldersFinder->AddFolder(root, rootFacts, 0, false));
     for (;;) {
         const platform::DirWalker::Event event = walker.next();
         if (event == platform::DirWalker::Event::End)
@@ -209,24 +214,48 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
         if (event == platform::DirWalker::Event::Leave) {
             folders.pop_back();
             ++m_foldersWalked;
+            if (!m_treeNodes.empty()) {
+                TFolderNode* child = m_treeNodes.back();
+                m_treeNodes.pop_back();
+                FoldersFinder->CloseFolder(m_treeNodes.back(), child);
+            }
             continue;
         }
         if (walker.isFolder()) {
             if (withSubFolders)
                 VisitFolder(walker, folders, links);
+            else
+                MarkTreeIncomplete();
         } else {
             const QString& folder = folders.back();
             const QString name = platform::nameFromBytes(walker.name());
             ShowProgress(folder, name);
             m_filter.NoteVisibleName(folder, name);
             m_filter.ProcessFile(folder, FileEntryFromFacts(walker.facts(), name), nullptr, 0, false);
+            // Whatever the filters decided: a folder's content is all its files.
+            if (!m_treeNodes.empty())
+                FoldersFinder->AddFile(*m_treeNodes.back(), name, walker.facts());
         }
         PausePoint();
         if (Terminated())
             break;
     }
+    if (m_treeNodes.size() == 1 && !Terminated()) {
+        FoldersFinder->CloseFolder(nullptr, m_treeNodes.front());
+    } else {
+        // A walk cut short leaves its open folders without all their content.
+        for (TFolderNode* node : m_treeNodes)
+            FoldersFinder->MarkIncomplete(*node);
+    }
+    m_treeNodes.clear();
     // The root, and on a termination every folder still open.
     m_foldersWalked += uint32_t(folders.size());
+}
+
+void TDevicePathsTh::MarkTreeIncomplete()
+{
+    if (!m_treeNodes.empty())
+        FoldersFinder->MarkIncomplete(*m_treeNodes.back());
 }
 
 void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders,
@@ -235,14 +264,19 @@ void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QStrin
     const ScanParams& params = m_scan.Params();
     const platform::FileFacts& facts = walker.facts();
     ShowProgress(folders.back(), QString());
-    if (!params.ScanHiddenFolders && (facts.attributes & platform::kAttrHidden))
+    if (!params.ScanHiddenFolders && (facts.attributes & platform::kAttrHidden)) {
+        MarkTreeIncomplete();
         return;
+    }
     const QString path = JoinWithSlash(folders.back(), platform::nameFromBytes(walker.name()));
     if (IsExcludedFolder(path))
         return;
     if (facts.isSymlink) {
-        if (params.FollowJunctionPoints)
+        if (params.FollowJunctionPoints) {
             links.push_back(path);
+            // Walked later on its own, outside this folder's tree.
+            MarkTreeIncomplete();
+        }
         return;
     }
     // Another file system mounted here: a junction.
@@ -257,8 +291,11 @@ void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QStrin
     const uint32_t error = walker.enter();
     if (error == 0) {
         folders.push_back(path);
+        if (!m_treeNodes.empty())
+            m_treeNodes.push_back(FoldersFinder->AddFolder(path, facts, int16_t(m_treeNodes.size()), false));
         return;
     }
+    MarkTreeIncomplete();
     if (error == kFolderWalkedBefore) {
         logFolderSkipped("Folder skipped: already walked!", path);
         return;

@@ -12,7 +12,9 @@
 #include <deque>
 #include <vector>
 
+class DuplicateFoldersFinder;
 class TPrepareGroupPoolScan;
+struct TFolderNode;
 namespace platform {
 class DirWalker;
 }
@@ -59,6 +61,11 @@ public:
     // Set on the first thread started: it alone processes the "Search for
     // files" list, whichever device its files lie on.
     bool bFirstThread = false;
+    // Set when the scan builds its duplicate-folders tree while identifying
+    // (fast mode): every folder and file the walk of a checked folder meets
+    // enters it. Subfolders reached through a link, or passed over (hidden,
+    // already walked, unreadable), leave their folder incomplete.
+    DuplicateFoldersFinder* FoldersFinder = nullptr;
 
     bool HasWork() const { return !PathList.empty() || !FileList.empty(); }
     int32_t DeviceIndex() const { return m_deviceIndex; }
@@ -84,6 +91,8 @@ private:
     // The folder entry just met: entered (pushed on `folders`), kept for a
     // later walk (a link), or passed over.
     void VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders, std::deque<QString>& links);
+    // The duplicate-folders tree's current folder lacks some of its content.
+    void MarkTreeIncomplete();
     void ProcessWPD(const TPathToScan& record);
     void PausePoint();
     void ReportProgress();
@@ -100,6 +109,9 @@ private:
     uint32_t m_reportedWalked = 0;
     uint32_t m_reportedKept = 0;
     QString m_currentFolder;
+    // The tree nodes of the folders entered, as `folders` in the walk; empty
+    // when no tree is built.
+    std::vector<TFolderNode*> m_treeNodes;
     QString m_currentFile;
     std::chrono::steady_clock::time_point m_nextReport;
 };

@@ -20,6 +20,7 @@
 class TForceSimilarity;
 class TScanFoldersFinder;
 class TScanMakers;
+class TScanResultsGrid;
 class TScanWpd;
 class TWM_Dispatcher;
 class TScanItem;
@@ -90,6 +91,7 @@ public:
     // Any thread: a worker died on an exception while processing an item.
     void SendThreadCrashEvent(const QString& text);
     void ChangeZoom(int32_t delta);
+    TScanMainWindow& MainWindow() const { return *m_services.MainWindow; }
 
     // The page's handlers.
     void OnStopButtonClick();
@@ -126,6 +128,8 @@ public:
     std::unique_ptr<TScanGridView> Grid;
     std::unique_ptr<TScanPageView> Page;
     std::unique_ptr<TScanTabView> ScanTab;
+    // The grid's side used at the end of the scan; set with Grid, not owned.
+    TScanResultsGrid* Results = nullptr;
     std::unique_ptr<TRemainingRing> SpeedRing;
     // The pool chosen last; written by whichever thread reports a pool's end.
     std::atomic<TGroupPool*> CurrentPool{nullptr};

@@ -36,6 +36,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {10654, "Landscape"},
     {10655, "Square"},
     {10886, "Search in hidden folders"},
+    {11041, "B"},
     {11156, "Search duration"},
     {11160, "Duplicated Volume"},
     {11164, "Files"},

@@ -1,0 +1,363 @@
+// A real identical-files scan over the folders given, run headless: the
+// identification window with its threads, the scan and its exact pool, the
+// settings and the cache database of the current user's folders (HOME and
+// XDG_* choose them). The groups go to standard output the way `fdupes -r`
+// writes them (one path per line, master first, a blank line after each
+// group); one line of figures ends standard error:
+//   files=N groups=N duplicates=N bytes_read=N seconds=S
+//
+// Usage: identical_scan [--threads N] PATH...
+
+#include "db/DBLiteDesc.h"
+#include "engine/PrepareGroupPool.h"
+#include "engine/PrepareGroupPoolThread.h"
+#include "engine/Scan.h"
+#include "engine/ScanFileX.h"
+#include "engine/ScanList.h"
+#include "engine/ScanMakers.h"
+#include "engine/ScanParams.h"
+#include "engine/ScanViews.h"
+#include "filekinds/IdCardsFileClasses.h"
+#include "filekinds/IdCardsMap.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsList.h"
+#include "model/ScanItemPaths.h"
+#include "platform/FileHandle.h"
+#include "platform/FileNames.h"
+#include "platform/Locations.h"
+#include "platform/Messages.h"
+#include "settings/SettingsStore.h"
+#include "sysinfo/SysinfoDisk.h"
+#include "sysinfo/SysinfoDiskList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The similar-media pools of an identical-files scan never run.
+class IdlePool : public TGroupPool {
+public:
+    using TGroupPool::TGroupPool;
+    void StartScan() override {}
+    void Stop() override {}
+    bool Pause() override { return false; }
+    bool Resume() override { return false; }
+};
+
+// The exact pool for files, no duplicate-folders search, no portable devices.
+class Makers : public TScanMakers, public TScanFileXScan {
+public:
+    std::unique_ptr<TGroupPool> MakeExactPool(TScan& scan, int8_t kind) override
+    {
+        return std::make_unique<TScanFileX>(scan, *this, kind);
+    }
+    std::unique_ptr<TGroupPool> MakeMediaPool(TScan& scan, int8_t kind) override
+    {
+        return std::make_unique<IdlePool>(scan, kind);
+    }
+    std::unique_ptr<TScanFoldersFinder> MakeFoldersFinder(TScan&, bool) override { return nullptr; }
+    std::unique_ptr<TScanWpd> MakeWpd() override { return nullptr; }
+
+    bool SearchFilesMode() const override { return false; }
+    bool Search4DuplicateFolders() const override { return false; }
+    TExactFolderSearch* FolderSearch() const override { return nullptr; }
+};
+
+class Look : public TScanLook {
+public:
+    int32_t ShowMsgDlg(const QString& text, int32_t) override
+    {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+        return kModalResultYes;
+    }
+    float GetDpiScale() const override { return 1.0f; }
+};
+
+class Display : public TPrepareGroupPoolDisplay {
+public:
+    void SetCaption(const QString&) override {}
+    int32_t MaxChars() const override { return 80; }
+    void ShowCounters(const QString&, const QString&) override {}
+    void ShowFileInProgress(const QString&) override {}
+    void SetPauseText(const QString&) override {}
+    void DisableButtons() override {}
+    void SetAnimationRunning(bool) override {}
+    void Show() override {}
+    void Close() override {}
+};
+
+// The groups of the exact pool: paths in group order, the master first.
+using Groups = std::vector<std::vector<QString>>;
+
+// Starts the scan once identification is over and collects its groups when
+// it ends; the event loop quits then.
+class MainWindow : public TPrepareGroupPoolMainWindow {
+public:
+    platform::WindowHandle Handle() const override { return target_.handle(); }
+    bool IsMediaPlaying() const override { return false; }
+    void StopMediaPlayer() override {}
+    bool IsShowHintChecked() const override { return false; }
+    int32_t LeftRefWidth() const override { return 0; }
+    void ShowStartPage() override {}
+    void ShowResultsPage() override {}
+    void SetScanRunningState(TScan&) override {}
+    void SetBusyCursor(bool) override {}
+    void SendThreadCrashEventToServer(const QString& text) override
+    {
+        std::fprintf(stderr, "worker crash: %s\n", qUtf8Printable(text));
+    }
+    bool IsCloseAccepted() const override { return false; }
+    void KeepSystemAwakeTick(bool) override {}
+
+    ScanList* List = nullptr;
+    TScan* Scan = nullptr;
+    int32_t Files = 0;
+    bool Failed = false;
+    Groups Found;
+
+private:
+    void Receive(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        if (message == WM_PrepareResult)
+            OnPrepareResult(reinterpret_cast<TIdentificationWindow*>(wParam), int32_t(lParam));
+        else if (message == WM_ScanChangeStatus)
+            OnChangeStatus(reinterpret_cast<TScan*>(wParam), int32_t(lParam));
+    }
+
+    void OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
+    {
+        for (const ScanList::FormEntry& form : List->Forms)
+            if (form.Window == window)
+                Scan = form.Scan;
+        List->RemoveForm(window);
+        if (outcome == kPrepareNothingToSearch || outcome == kPrepareCancelled || Scan == nullptr) {
+            // The identification window takes the scan away with it.
+            Failed = outcome == kPrepareCancelled;
+            Scan = nullptr;
+            QCoreApplication::quit();
+            return;
+        }
+        Files = Scan->Pools[skFiles]->GetItemCount();
+        Scan->OnPageBuilding();
+        Scan->OnPageBuilt();
+        Scan->Start(outcome == kPrepareStartedEarly);
+    }
+
+    void OnChangeStatus(TScan* scan, int32_t status)
+    {
+        if (status == ssPausing) {
+            scan->SetScanStatus(ssPause);
+        } else if (status == ssAborting) {
+            scan->SetScanStatus(ssAboarted);
+            Failed = true;
+            QCoreApplication::quit();
+        } else if (status == ssEnding) {
+            scan->SetScanStatus(ssEnded);
+            Collect(*scan->Pools[skFiles]);
+            QCoreApplication::quit();
+        }
+    }
+
+    void Collect(const TGroupPool& pool)
+    {
+        if (pool.Groups == nullptr)
+            return;
+        for (int32_t i = 0; i < pool.Groups->Count(); ++i) {
+            const TGroupItems& group = *pool.Groups->At(i);
+            if (group.Count() < 2)
+                continue;
+            std::vector<QString> paths;
+            for (const TScanItem* item : group.Items())
+                paths.push_back(GetItemPathFileName(*item));
+            Found.push_back(std::move(paths));
+        }
+    }
+
+    platform::MessageTarget target_{[this](uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                           std::unique_ptr<platform::MessagePayload>) {
+        Receive(message, wParam, lParam);
+    }};
+};
+
+// A folder named on the command line, absolute and without trailing slashes.
+QString FolderArgument(const char* argument)
+{
+    QString path = platform::nameFromBytes(QByteArray(argument));
+    if (!path.startsWith(u'/'))
+        path = QDir::currentPath() + u'/' + path;
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: identical_scan [--threads N] PATH...\n");
+    return 2;
+}
+
+// The cache database folder of the working folder, made with its backup
+// folder beside it.
+QString CacheFolder(const QString& workingDir)
+{
+    QDir().mkpath(workingDir + QStringLiteral("/DB_BCK"));
+    const QString folder = workingDir + QStringLiteral("/DB");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The cache database of the working folder, open as the process's table set.
+class OpenCache {
+public:
+    explicit OpenCache(const QString& workingDir)
+        : set_(CacheFolder(workingDir), 7)
+    {
+        set_.StartOpenDb(0, false);
+        while (set_.GetOpenState() == DBLiteTableSet::kOpenRunning)
+            QThread::msleep(2);
+        opened_ = set_.GetOpenState() == DBLiteTableSet::kOpenReady;
+        if (opened_)
+            gDBLiteTableSet.store(&set_);
+    }
+    ~OpenCache() { gDBLiteTableSet.store(nullptr); }
+    OpenCache(const OpenCache&) = delete;
+    OpenCache& operator=(const OpenCache&) = delete;
+
+    bool Opened() const { return opened_; }
+
+private:
+    DBLiteTableSet set_;
+    bool opened_ = false;
+};
+
+int Run(int argc, char** argv);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return Run(argc, argv);
+    } catch (const ExceptionEx& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 1;
+}
+
+namespace {
+
+int Run(int argc, char** argv)
+{
+    int32_t threads = 0;
+    QStringList folders;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--threads") == 0) {
+            if (++i == argc)
+                return Usage();
+            threads = std::atoi(argv[i]);
+            if (threads <= 0)
+                return Usage();
+        } else {
+            folders.append(FolderArgument(argv[i]));
+        }
+    }
+    if (folders.isEmpty())
+        return Usage();
+
+    RegistryLoadStep1();
+    const TMimeFileClasses fileClasses;
+    const TExtIdCards cards(fileClasses, DarkTextsFromSettings());
+    gExtIdCards.store(&cards);
+    TStringsBank bank(true);
+    gStringsBank = &bank;
+    OpenCache cache(platform::workingDir());
+    if (!cache.Opened()) {
+        std::fprintf(stderr, "the cache database under %s did not open\n", qUtf8Printable(platform::workingDir()));
+        return 1;
+    }
+
+    TDiskList disks;
+    for (const QString& folder : folders)
+        AddLocalVolumeToDiskList(disks, SysInfo(folder));
+    if (threads > 0)
+        for (auto& device : disks)
+            device->ThreadsFiles = threads;
+    DiskList = &disks;
+
+    TScanStartChoices choices;
+    // As fdupes and jdupes: hidden files and folders are searched too.
+    choices.ScanHiddenFiles = true;
+    choices.ScanHiddenFolders = true;
+    ScanParams params = BuildScanParams(choices, 1);
+    params.NumMaxThread = threads;
+    TScanCriteria criteria;
+    criteria.Mode = smIdentical;
+    criteria.CritAllFilesCRC = true;
+    criteria.Update();
+
+    Makers makers;
+    Look look;
+    MainWindow mainWindow;
+    TScanServices services;
+    services.MainWindow = &mainWindow;
+    services.Look = &look;
+    services.Makers = &makers;
+    const uint64_t readBefore = platform::FileHandle::totalBytesRead();
+    QElapsedTimer timer;
+    timer.start();
+    double seconds = 0;
+    {
+        ScanList list(nullptr, nullptr, services);
+        mainWindow.List = &list;
+        TPrepareGroupPoolSources sources;
+        for (const QString& folder : folders)
+            sources.CheckedPaths.push_back(SetPathToScan(folder, true));
+        auto* window = new TfPrepareGroopPool(list, mainWindow, std::make_unique<Display>(), false, criteria, params,
+                                              std::move(sources));
+        window->StartDevicePathsThreads();
+        QCoreApplication::exec();
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        mainWindow.List = nullptr;
+    }
+    const uint64_t bytesRead = platform::FileHandle::totalBytesRead() - readBefore;
+
+    size_t duplicates = 0;
+    std::string out;
+    for (const std::vector<QString>& group : mainWindow.Found) {
+        duplicates += group.size() - 1;
+        for (const QString& path : group) {
+            out += platform::nameToBytes(path).toStdString();
+            out += '\n';
+        }
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "files=%d groups=%zu duplicates=%zu bytes_read=%llu seconds=%.3f\n", mainWindow.Files,
+                 mainWindow.Found.size(), duplicates, static_cast<unsigned long long>(bytesRead), seconds);
+
+    DiskList = nullptr;
+    gStringsBank = nullptr;
+    gExtIdCards.store(nullptr);
+    return mainWindow.Failed ? 1 : 0;
+}
+
+} // namespace
