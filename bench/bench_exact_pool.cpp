@@ -7,6 +7,7 @@
 // Usage: bench_exact_pool [tree folder]. The files are made once and kept
 // (default: $TMPDIR/zentrovo-bench-exact).
 
+#include "BenchProgramHome.h"
 #include "engine/ScanCompare2CRC.h"
 #include "engine/ScanFileX.h"
 #include "filekinds/IdCardsMap.h"
@@ -74,11 +75,6 @@ bool makeFiles(const QString& root, QStringList& paths)
     QFile file(marker);
     return made || file.open(QIODevice::WriteOnly);
 }
-
-class NoFileClasses : public TFileClassSource {
-public:
-    std::vector<TFileClass> FileClasses() const override { return {}; }
-};
 
 class BenchScan : public TGroupPoolScan {
 public:
@@ -186,9 +182,7 @@ void report(const char* what, int groups, double seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
+    BenchProgramHome programHome;
     const QString root =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath() + QStringLiteral("/zentrovo-bench-exact");
     QStringList paths;
@@ -196,12 +190,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the files under %s\n", qPrintable(root));
         return 1;
     }
-    platform::RegistryStore store(home.path() + QStringLiteral("/registry.json"));
-    platform::RegistryStore::setGlobalForTests(&store);
-    SetInstallTimeSource([] { return uint64_t(0); });
-    SetDefaultSettings(true);
-    const TExtIdCards cards(NoFileClasses(), DarkTextsFromSettings());
-    gExtIdCards.store(&cards);
     TStringsBank bank(true);
     gStringsBank = &bank;
     TDiskList disks;
@@ -223,7 +211,5 @@ int main(int argc, char** argv)
 
     DiskList = nullptr;
     gStringsBank = nullptr;
-    gExtIdCards.store(nullptr);
-    platform::RegistryStore::setGlobalForTests(nullptr);
     return 0;
 }

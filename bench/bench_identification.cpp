@@ -7,6 +7,7 @@
 // Usage: bench_identification [tree folder]. The tree is made once and kept
 // (default: $TMPDIR/zentrovo-bench-identification).
 
+#include "BenchProgramHome.h"
 #include "engine/PrepareGroupPoolScan.h"
 #include "engine/PrepareGroupPoolThread.h"
 #include "engine/ScanParams.h"
@@ -76,11 +77,6 @@ bool makeTree(const QString& root)
     QFile file(marker);
     return file.open(QIODevice::WriteOnly);
 }
-
-class NoFileClasses : public TFileClassSource {
-public:
-    std::vector<TFileClass> FileClasses() const override { return {}; }
-};
 
 // The scan as both the pools and the identification see it.
 class BenchScan : public TGroupPoolScan, public TPrepareGroupPoolScan {
@@ -190,10 +186,7 @@ void report(const char* what, int files, double seconds)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // The program's own folders and registry go to a temporary home.
-    QTemporaryDir home;
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(name, home.path().toUtf8());
+    BenchProgramHome programHome;
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::tempPath() + QStringLiteral("/zentrovo-bench-identification");
     if (!makeTree(root)) {
@@ -201,12 +194,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    platform::RegistryStore store(home.path() + QStringLiteral("/registry.json"));
-    platform::RegistryStore::setGlobalForTests(&store);
-    SetInstallTimeSource([] { return uint64_t(0); });
-    SetDefaultSettings(true);
-    const TExtIdCards cards(NoFileClasses(), DarkTextsFromSettings());
-    gExtIdCards.store(&cards);
     TDiskList disks;
     auto device = std::make_unique<TDevice>();
     device->Roots = {root};
@@ -224,7 +211,5 @@ int main(int argc, char** argv)
     report("find -type f -printf '%s\\n'", files, seconds);
 
     DiskList = nullptr;
-    gExtIdCards.store(nullptr);
-    platform::RegistryStore::setGlobalForTests(nullptr);
     return 0;
 }
