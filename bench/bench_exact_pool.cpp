@@ -107,7 +107,7 @@ private:
 class BenchScanX : public TScanFileXScan {
 public:
     bool SearchFilesMode() const override { return false; }
-    bool Search4DuplicateFolders() const override { return false; }
+    bool FoldersPhase() const override { return false; }
     TExactFolderSearch* FolderSearch() const override { return nullptr; }
 };
 

@@ -59,23 +59,13 @@ public:
     bool Resume() override { return false; }
 };
 
-// The exact pool for files, no duplicate-folders search, no portable devices.
-class Makers : public TScanMakers, public TScanFileXScan {
+// The engine's own pools; the duplicate-folders search is never started.
+class Makers : public TExactScanMakers {
 public:
-    std::unique_ptr<TGroupPool> MakeExactPool(TScan& scan, int8_t kind) override
-    {
-        return std::make_unique<TScanFileX>(scan, *this, kind);
-    }
     std::unique_ptr<TGroupPool> MakeMediaPool(TScan& scan, int8_t kind) override
     {
         return std::make_unique<IdlePool>(scan, kind);
     }
-    std::unique_ptr<TScanFoldersFinder> MakeFoldersFinder(TScan&, bool) override { return nullptr; }
-    std::unique_ptr<TScanWpd> MakeWpd() override { return nullptr; }
-
-    bool SearchFilesMode() const override { return false; }
-    bool Search4DuplicateFolders() const override { return false; }
-    TExactFolderSearch* FolderSearch() const override { return nullptr; }
 };
 
 class Look : public TScanLook {

@@ -96,9 +96,14 @@ TfPrepareGroopPool::~TfPrepareGroopPool()
 bool TfPrepareGroopPool::CreateDevicesPath()
 {
     const int32_t count = DiskList != nullptr ? DiskListCount(*DiskList) : 0;
-    for (int32_t index = 0; index < count; ++index)
+    // In fast mode the duplicate-folders tree grows as the folders are walked.
+    DuplicateFoldersFinder* const tree =
+        m_scan != nullptr && m_scan->FoldersFinder != nullptr ? m_scan->FoldersFinder->FastModeTree() : nullptr;
+    for (int32_t index = 0; index < count; ++index) {
         m_threads.push_back(std::make_unique<TDevicePathsTh>(
             index, *this, m_messages->handle(), DiskItemRootsText(DiskListGet(*DiskList, index))));
+        m_threads.back()->FoldersFinder = tree;
+    }
 
     bool given = false;
     if (Params().CompareFilesMode) {

@@ -101,6 +101,36 @@ int32_t TScan::HashAlgo() const
     return m_hashAlgo;
 }
 
+bool TScan::SearchFilesMode() const
+{
+    return Params.SearchFilesMode;
+}
+
+bool TScan::FoldersPhase() const
+{
+    return Search4DuplicateFolders;
+}
+
+TExactFolderSearch* TScan::FolderSearch() const
+{
+    return FoldersFinder != nullptr ? FoldersFinder->FolderSearch() : nullptr;
+}
+
+QStringList TScan::ScanPaths() const
+{
+    return Paths;
+}
+
+bool TScan::FollowJunctionPoints() const
+{
+    return Params.FollowJunctionPoints;
+}
+
+uint32_t TScan::FoldersWalkedCount() const
+{
+    return FoldersWalked;
+}
+
 QString TScan::WpdShellPath(const QString& deviceName, const QString& itemPath) const
 {
     return Wpd != nullptr ? Wpd->ShellPath(deviceName, itemPath) : QString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Scan2DuplicateFolders.h"
+#include "engine/ScanFileX.h"
 #include "engine/ScanParams.h"
 #include "engine/ScanViews.h"
 #include "model/ScanGroup.h"
@@ -47,7 +49,7 @@ struct TScanServices {
 // thread. Workers read the records, take Lock() around changes of their
 // pools, report through OnGroupPoolChangeStatus and post to the message
 // window; they write nothing else here.
-class TScan final : public TGroupPoolScan {
+class TScan final : public TGroupPoolScan, public TScanFileXScan, public TDuplicateFoldersScan {
 public:
     // `params` and `criteria` become the scan's and are not written again.
     // The tab strip and the results area may be null for a scan without
@@ -69,6 +71,16 @@ public:
     uint32_t ItemDateType() const override;
     int32_t HashAlgo() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
+
+    // What the identical-files pool asks of its scan.
+    bool SearchFilesMode() const override;
+    bool FoldersPhase() const override;
+    TExactFolderSearch* FolderSearch() const override;
+
+    // What the duplicate-folders search asks of its scan.
+    QStringList ScanPaths() const override;
+    bool FollowJunctionPoints() const override;
+    uint32_t FoldersWalkedCount() const override;
 
     // Worker threads per pool: the parameters' limit, else the processor count.
     int32_t GetNumThreads() const;

@@ -185,7 +185,7 @@ void DuplicateFoldersFinder::GetProgress(int64_t& position, int64_t& maximum) co
         maximum = entries;
         position = visited;
     } else {
-        maximum = 2 * int64_t(m_scan.FoldersWalked());
+        maximum = 2 * int64_t(m_scan.FoldersWalkedCount());
         position = visited == 0 ? m_foldersVisited.load() : visited - entries + maximum;
     }
     position = std::clamp<int64_t>(position, 0, maximum);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PtrArray.h"
+#include "engine/ScanMakers.h"
 #include "engine/ScanFileX.h"
 #include "model/ScanItemFoundFile.h"
 #include "platform/FileFacts.h"
@@ -72,7 +73,7 @@ public:
     virtual QStringList ScanPaths() const = 0;
     virtual bool FollowJunctionPoints() const = 0;
     // The folders the file identification walked.
-    virtual uint32_t FoldersWalked() const = 0;
+    virtual uint32_t FoldersWalkedCount() const = 0;
 };
 
 // The duplicate-folders search of an identical-files scan: folders whose
@@ -89,7 +90,7 @@ public:
 // call AddFolder, AddFile and CloseFolder as they walk, under the finder's
 // lock) or from a walk of the scan's paths of its own (BuildTree). The
 // search runs on the identical-files pool's single folder worker.
-class DuplicateFoldersFinder : public TExactFolderSearch {
+class DuplicateFoldersFinder : public TExactFolderSearch, public TScanFoldersFinder {
 public:
     DuplicateFoldersFinder(TDuplicateFoldersScan& scan, bool fastMode);
     ~DuplicateFoldersFinder() override;
@@ -120,11 +121,14 @@ public:
     void DeliverGroups() override;
     void ReleaseWorkingData() override;
 
-    // For the scan's progress bar; any thread. Position <= maximum.
-    void GetProgress(int64_t& position, int64_t& maximum) const;
-
+    // What the scan asks of its finder.
     // Results delivered: a second request only shows or hides them.
-    bool Done() const { return m_done; }
+    bool IsDone() const override { return m_done; }
+    // For the scan's progress bar; any thread. Position <= maximum.
+    void GetProgress(int64_t& position, int64_t& maximum) const override;
+    TExactFolderSearch* FolderSearch() override { return this; }
+    DuplicateFoldersFinder* FastModeTree() override { return m_fastMode ? this : nullptr; }
+
     // The scan tab's figures, set at the end of the search.
     int64_t NumFolders() const { return m_numFolders; }
     int64_t NumGroups() const { return m_numGroups; }

@@ -71,7 +71,7 @@ TScanFileXTh* TScanFileX::NewWorker(int32_t threadIndex, bool folderMode)
 void TScanFileX::StartScan()
 {
     Status = ssRun;
-    if (m_scanX->Search4DuplicateFolders()) {
+    if (m_scanX->FoldersPhase()) {
         std::lock_guard lock(Scan->Lock());
         const TScanFileXTh* worker = NewWorker(0, true);
         SCANFILEX_LOG("StartScan",

@@ -44,7 +44,7 @@ public:
     virtual bool SearchFilesMode() const = 0;
     // The scan runs its duplicate-folders phase: the pool's next start runs
     // the folder search instead of the file comparison.
-    virtual bool Search4DuplicateFolders() const = 0;
+    virtual bool FoldersPhase() const = 0;
     // Null when the scan has none.
     virtual TExactFolderSearch* FolderSearch() const = 0;
 };

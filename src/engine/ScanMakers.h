@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+class DuplicateFoldersFinder;
+class TExactFolderSearch;
 class TGroupPool;
 class TScan;
 
@@ -21,7 +23,12 @@ public:
     virtual bool IsDone() const = 0;
     // The search's progress, read on the main thread without a lock; the
     // position never exceeds the maximum.
-    virtual void GetProgress(int32_t& position, int32_t& maximum) const = 0;
+    virtual void GetProgress(int64_t& position, int64_t& maximum) const = 0;
+    // The search the identical-files pool runs in its folder phase.
+    virtual TExactFolderSearch* FolderSearch() { return nullptr; }
+    // The folder tree the identification threads build in fast mode; null
+    // when the search walks the folders itself.
+    virtual DuplicateFoldersFinder* FastModeTree() { return nullptr; }
 };
 
 // The scan's own portable-device client.
@@ -44,4 +51,14 @@ public:
     virtual std::unique_ptr<TGroupPool> MakeMediaPool(TScan& scan, int8_t kind) = 0;
     virtual std::unique_ptr<TScanFoldersFinder> MakeFoldersFinder(TScan& scan, bool fastMode) = 0;
     virtual std::unique_ptr<TScanWpd> MakeWpd() = 0;
+};
+
+// What the engine builds itself: the exact-duplicates pools and the
+// duplicate-folders finder. Portable devices have no client here, and the
+// similar-media pools come from the similarity module that derives from it.
+class TExactScanMakers : public TScanMakers {
+public:
+    std::unique_ptr<TGroupPool> MakeExactPool(TScan& scan, int8_t kind) override;
+    std::unique_ptr<TScanFoldersFinder> MakeFoldersFinder(TScan& scan, bool fastMode) override;
+    std::unique_ptr<TScanWpd> MakeWpd() override;
 };

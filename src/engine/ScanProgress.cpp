@@ -55,7 +55,16 @@ void TScan::RefreshProgress(bool finished)
         for (int32_t kind = skImage; kind <= skAudio; ++kind)
             Pools[size_t(kind)]->AddProgress(done, total);
     } else if (Search4DuplicateFolders && FoldersFinder != nullptr) {
-        FoldersFinder->GetProgress(done, total);
+        int64_t position = 0;
+        int64_t maximum = 0;
+        FoldersFinder->GetProgress(position, maximum);
+        // The bar's range is 32 bits; the ratio is what shows.
+        while (maximum > INT32_MAX) {
+            position /= 2;
+            maximum /= 2;
+        }
+        done = int32_t(position);
+        total = int32_t(maximum);
     } else {
         Pools[skFiles]->AddProgress(done, total);
     }

@@ -25,7 +25,7 @@ class FoldersScan : public TDuplicateFoldersScan {
 public:
     QStringList ScanPaths() const override { return Paths; }
     bool FollowJunctionPoints() const override { return bFollow; }
-    uint32_t FoldersWalked() const override { return Walked; }
+    uint32_t FoldersWalkedCount() const override { return Walked; }
 
     QStringList Paths;
     bool bFollow = false;
@@ -259,7 +259,7 @@ TEST_F(Scan2DuplicateFoldersTest, ThePoolsFolderWorkerDeliversTheGroups)
     }
     ASSERT_TRUE(ended);
     scan.Deliver();
-    EXPECT_TRUE(finder.Done());
+    EXPECT_TRUE(finder.IsDone());
     EXPECT_TRUE(finder.Nodes().empty());
     ASSERT_EQ(pool->Groups->Count(), 1);
     EXPECT_EQ(pool->Groups->At(0)->GroupType, kGroupFolders);

@@ -167,7 +167,7 @@ private:
 class FakeScanX : public TScanFileXScan {
 public:
     bool SearchFilesMode() const override { return bSearchFiles; }
-    bool Search4DuplicateFolders() const override { return bFolders; }
+    bool FoldersPhase() const override { return bFolders; }
     TExactFolderSearch* FolderSearch() const override { return Search; }
 
     bool bSearchFiles = false;

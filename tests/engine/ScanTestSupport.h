@@ -247,15 +247,15 @@ public:
     }
     ~FakeFinder() override { journal_.Add(QStringLiteral("finder.delete")); }
     bool IsDone() const override { return Done; }
-    void GetProgress(int32_t& position, int32_t& maximum) const override
+    void GetProgress(int64_t& position, int64_t& maximum) const override
     {
         position = Position;
         maximum = Maximum;
     }
 
     bool Done = false;
-    int32_t Position = 0;
-    int32_t Maximum = 0;
+    int64_t Position = 0;
+    int64_t Maximum = 0;
 
 private:
     Journal& journal_;
