@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -100,6 +101,10 @@ void DBLiteFileMap::MapAll()
     if (file_.map(0, headerAreaSize_, headerArea_) != 0)
         throw DBLITE_EXCEPTION(QStringLiteral("Map Error"), QString(), -1);
     tableHeader_ = headerArea_ + dblite::kFileHeaderSize;
+    if (file_.map(0, size_t(mappingSize_), fileArea_) != 0) {
+        UnmapFile();
+        throw DBLITE_EXCEPTION(QStringLiteral("Map Error"), QString(), -1);
+    }
     viewSize_ = dblite::kViewSize;
     viewCount_ = mappingSize_ / viewSize_;
     const auto remainder = uint32_t(mappingSize_ % viewSize_);
@@ -118,9 +123,8 @@ void DBLiteFileMap::FlushTableMap()
     uint32_t code = 0;
     if (headerArea_)
         code = platform::MappedFile::sync(headerArea_, headerAreaSize_);
-    for (auto& [thread, view] : views_)
-        if (view.ViewAddress && code == 0)
-            code = platform::MappedFile::sync(view.ViewAddress, view.ViewLength);
+    if (fileArea_ && code == 0)
+        code = platform::MappedFile::sync(fileArea_, size_t(mappingSize_));
     if (code == 0)
         code = file_.flush();
     if (code != 0)
@@ -169,8 +173,6 @@ int32_t DBLiteFileMap::UnregisterView(uint32_t threadId)
         const auto found = views_.find(threadId == 0 ? callingThread() : threadId);
         if (found == views_.end())
             return 1;
-        if (found->second.ViewAddress)
-            UnmapView(found->second.ViewAddress, found->second.ViewLength);
         views_.erase(found);
         return 0;
     } catch (...) {
@@ -205,19 +207,15 @@ DBLiteView& DBLiteFileMap::MapView(int64_t viewIndex, DBLiteView* view)
     if (record.ViewAddress) {
         if (record.ViewIndex == viewIndex)
             return record;
-        uint8_t* const address = record.ViewAddress;
         record.ViewAddress = nullptr;
-        UnmapView(address, record.ViewLength);
     }
     // A view past the file's end would fault at its first touch.
-    if (viewIndex < 0 || viewIndex >= viewCount_)
+    if (viewIndex < 0 || viewIndex >= viewCount_ || fileArea_ == nullptr)
         throw DBLITE_EXCEPTION(QStringLiteral("Error mapping allocation"), QString(), -1);
     const uint32_t length = ViewLength(viewIndex);
     mapViewCount_.fetch_add(1, std::memory_order_relaxed);
     const uint64_t begin = uint64_t(viewIndex) * viewSize_;
-    uint8_t* address = nullptr;
-    if (file_.map(int64_t(begin), length, address) != 0)
-        throw DBLITE_EXCEPTION(QStringLiteral("Error mapping allocation"), QString(), -1);
+    uint8_t* const address = fileArea_ + begin;
     record.ViewIndex = viewIndex;
     record.ViewBegin = begin;
     record.ViewLength = length;
@@ -234,33 +232,25 @@ DBLiteView& DBLiteFileMap::MapView(int64_t viewIndex, DBLiteView* view)
     return record;
 }
 
-void DBLiteFileMap::UnmapView(uint8_t* address, size_t length)
+void DBLiteFileMap::UnmapFile()
 {
-    if (const uint32_t code = platform::MappedFile::unmap(address, length))
-        throw DBLITE_EXCEPTION(QStringLiteral("UnmapViewOfFile error"), QString(), code);
-}
-
-void DBLiteFileMap::UnmapHeaderArea()
-{
-    if (!headerArea_)
-        return;
-    uint8_t* const address = headerArea_;
-    headerArea_ = nullptr;
+    uint8_t* const header = std::exchange(headerArea_, nullptr);
+    uint8_t* const file = std::exchange(fileArea_, nullptr);
     tableHeader_ = nullptr;
-    UnmapView(address, headerAreaSize_);
+    uint32_t code = header != nullptr ? platform::MappedFile::unmap(header, headerAreaSize_) : 0;
+    if (file != nullptr)
+        if (const uint32_t fileCode = platform::MappedFile::unmap(file, size_t(mappingSize_)); code == 0)
+            code = fileCode;
+    if (code != 0)
+        throw DBLITE_EXCEPTION(QStringLiteral("UnmapViewOfFile error"), QString(), code);
 }
 
 void DBLiteFileMap::UnmapAllViews(bool keepHeader)
 {
-    if (!keepHeader)
-        UnmapHeaderArea();
-    for (auto& [thread, view] : views_) {
-        if (!view.ViewAddress)
-            continue;
-        uint8_t* const address = view.ViewAddress;
+    for (auto& [thread, view] : views_)
         view.ViewAddress = nullptr;
-        UnmapView(address, view.ViewLength);
-    }
+    if (!keepHeader)
+        UnmapFile();
 }
 
 void DBLiteFileMap::ReleaseAllViews()

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <map>
 
-// One thread's window on a table file: at most one view of the data area at
-// a time, moved from view to view as the thread reaches rows.
+// One thread's window on a table file: one view of the data area at a time,
+// moved from view to view as the thread reaches rows.
 struct DBLiteView {
     int64_t ViewIndex = 0;
     uint64_t ViewBegin = 0;
@@ -20,10 +20,13 @@ struct DBLiteView {
 
 // The file layer under a table: the locked table file, the permanently mapped
 // 608-byte header area, and one view per registered thread over the data area.
+// The whole file is mapped once and a view is a window on that mapping:
+// moving a thread's view costs no system call, where a mapping per view would
+// remap and fault in its pages again at every random row lookup.
 //
 // Rows cross lock sections as row ids, never as addresses: an address is good
-// while its thread holds the table's lock and maps no other view of the
-// table, since a growth under the exclusive lock unmaps every thread's view.
+// while its thread holds the table's lock and has not moved its view, since a
+// growth under the exclusive lock unmaps the file and every thread's view.
 //
 // Failures raise ExceptionEx (module "DBLite", level Error) carrying the
 // Windows code of the failing call (32 when another process holds the file),
@@ -59,7 +62,8 @@ public:
     int32_t UnregisterView(uint32_t threadId = 0);
     // Maps view `viewIndex` for `view` (null: the calling thread's record).
     DBLiteView& MapView(int64_t viewIndex, DBLiteView* view = nullptr);
-    void UnmapView(uint8_t* address, size_t length);
+    // Every thread's view is released; without `keepHeader` the file's
+    // mappings go too.
     void UnmapAllViews(bool keepHeader);
     void ReleaseAllViews();
 
@@ -94,7 +98,7 @@ public:
     size_t RegisteredThreads() const { return views_.size(); }
 
 private:
-    void UnmapHeaderArea();
+    void UnmapFile();
 
     uint32_t viewSize_ = 0;
     uint32_t lastViewSize_ = 0;
@@ -104,6 +108,8 @@ private:
     platform::MappedFile file_;
     int64_t mappingSize_ = 0;
     uint8_t* headerArea_ = nullptr;
+    // The whole file, [0, mappingSize_), while it is open.
+    uint8_t* fileArea_ = nullptr;
     uint32_t headerAreaSize_;
     std::map<uint32_t, DBLiteView> views_;
     uint8_t* tableHeader_ = nullptr;
