@@ -256,6 +256,7 @@ bool TPrepareGroupPoolFilter::ResolveLink(TFoundFile& found, const QString& path
     }
     found.Size = uint64_t(facts.size);
     found.LinkTarget = target;
+    found.LinkTargetLastWrite = facts.lastWriteTime;
     found.Identity = TFileIdentity{facts.device, facts.inode, uint32_t(facts.linkCount)};
     return true;
 }

@@ -65,7 +65,7 @@ void SetHashInImage(TScanItem& item, CacheHash hash, uint64_t value)
     case CacheHash::Crc1:
         image.Set(kTfCrc1, value);
         image.Set(kTfHasCrc1, 1);
-        if (ComparedSize(item) <= kFirstBlockBytes) {
+        if (item.ContentSize() <= kFirstBlockBytes) {
             image.Set(kTfCrc2, value);
             image.Set(kTfHasCrc2, 1);
         }
@@ -95,7 +95,7 @@ void StoreHash(TScanItem& item, CacheHash hash, uint64_t value)
         return;
     }
     DBLiteFileRecord& image = item.RowImage;
-    const bool undoCopy = hash == CacheHash::Crc1 && ComparedSize(item) > kFirstBlockBytes &&
+    const bool undoCopy = hash == CacheHash::Crc1 && item.ContentSize() > kFirstBlockBytes &&
                           image.Get(kTfFileSize) <= kFirstBlockBytes;
     const CacheContentHashes before = HashesOf(item);
     if (!WriteContentHash(*tables, item.RowId, image, hash, value, AlgoOf(item))) {
@@ -163,11 +163,6 @@ private:
 
 } // namespace
 
-uint64_t ComparedSize(const TScanItem& item)
-{
-    return item.Link ? item.Link->TargetSize : item.Size;
-}
-
 bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b)
 {
     const TFileIdentity& x = a.Identity;
@@ -219,8 +214,8 @@ uint64_t ContentHashValue(const TScanItem& item, int32_t kind)
 
 bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFlag* stop)
 {
-    const uint64_t size = ComparedSize(a);
-    if (size != ComparedSize(b))
+    const uint64_t size = a.ContentSize();
+    if (size != b.ContentSize())
         return false;
     RetreiveData(a, kHashFirstBlock, stop);
     RetreiveData(b, kHashFirstBlock, stop);
@@ -336,7 +331,7 @@ void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
 std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optional<uint64_t> seed,
                                      const TCancelFlag* stop)
 {
-    const uint64_t size = ComparedSize(item);
+    const uint64_t size = item.ContentSize();
     THashSettings settings = ReadHashSettings();
     settings.HashAlgo = AlgoOf(item);
     // An empty file is never opened (nor extracted): its hashes are 0.

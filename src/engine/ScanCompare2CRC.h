@@ -33,9 +33,6 @@ public:
     TScanItem* Item = nullptr;
 };
 
-// The size two items compare by: a link's target's, else the item's own.
-uint64_t ComparedSize(const TScanItem& item);
-
 // Two paths that reach one and the same name of one file: a link and the
 // file it points to (or another link to it), one file seen twice through a
 // bind mount. Deleting either would delete the other's content, so such

@@ -40,7 +40,7 @@ std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, in
         return buckets;
     std::vector<std::vector<int32_t>> finer;
     for (const std::vector<int32_t>& bucket : buckets) {
-        if (ComparedSize(*ItemAt(bucket.front())) <= kFirstBlockBytes) {
+        if (ItemAt(bucket.front())->ContentSize() <= kFirstBlockBytes) {
             finer.push_back(bucket);
             continue;
         }
@@ -73,7 +73,7 @@ std::vector<std::vector<int32_t>> TScanFileXTh::SplitByHash(const std::vector<in
             return {};
         if (!item->IsComparable() || !HasContentHash(*item, kind))
             continue;
-        const std::pair<uint64_t, uint64_t> key{ComparedSize(*item), ContentHashValue(*item, kind)};
+        const std::pair<uint64_t, uint64_t> key{item->ContentSize(), ContentHashValue(*item, kind)};
         const auto [it, added] = bucketOf.emplace(key, buckets.size());
         if (added)
             buckets.emplace_back();

@@ -134,7 +134,7 @@ void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATA
     Attributes = data.dwFileAttributes;
     Size = fileSizeOf(data);
     if (Attributes & kAttributeReparsePoint)
-        Link = std::make_unique<TItemLink>(TItemLink{found.Size, found.LinkTarget});
+        Link = std::make_unique<TItemLink>(TItemLink{found.Size, found.LinkTarget, found.LinkTargetLastWrite});
     Identity = found.Identity;
 
     LastWrite = data.ftLastWriteTime;
@@ -217,14 +217,23 @@ QString TScanItem::GetLogText(int mode) const
     }
 }
 
+uint64_t TScanItem::ContentSize() const
+{
+    return Link ? Link->TargetSize : Size;
+}
+
+uint64_t TScanItem::ContentLastWrite() const
+{
+    return Link ? Link->TargetLastWrite : LastWrite;
+}
+
 TGroupItemState& TScanItem::CreateGroupState(bool checkBig)
 {
     GroupState = std::make_unique<TGroupItemState>();
     if (Card->eCodecThumb == eCodecNoThumb)
         GroupState->ThumbState = kThumbDone;
     if (checkBig && Card->Crc3 != 0) {
-        const uint64_t size = Link ? Link->TargetSize : Size;
-        GroupState->bBigFile = FileCountsAsBig(int64_t(size));
+        GroupState->bBigFile = FileCountsAsBig(int64_t(ContentSize()));
     }
     return *GroupState;
 }

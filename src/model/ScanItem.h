@@ -59,6 +59,10 @@ public:
     // Size and last-write time from the find data (for a link, the link's own).
     uint64_t Size = 0;
     uint64_t LastWrite = 0;
+    // Those of the content: for a link, its target's. The cache row holds
+    // these, so that a changed target makes the row obsolete.
+    uint64_t ContentSize() const;
+    uint64_t ContentLastWrite() const;
     const QString* Name = nullptr;
     // The folder; for an archive entry the archive's path, "/" and the folder
     // inside the archive; for a portable-device object the device folder.

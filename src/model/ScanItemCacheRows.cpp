@@ -101,8 +101,8 @@ bool TScanItem::GetDbRow(bool lock, bool fallBack)
     const std::optional<CacheTables> tables = ScanItemCacheTables();
     if (!tables)
         return false;
-    RowImage.Set(kTfFileSize, Size);
-    RowImage.Set(kTfLastWriteTime, LastWrite);
+    RowImage.Set(kTfFileSize, ContentSize());
+    RowImage.Set(kTfLastWriteTime, ContentLastWrite());
     RowId = CreateFileRecord(*tables, RowImage, lock);
     if (RowId != 0)
         return true;
@@ -137,7 +137,7 @@ void TScanItem::FindDbRow(bool wait)
             // What another thread holds was not read: the row image cannot
             // tell whether the row is obsolete, and must not erase it.
             if (foundByKey &&
-                (RowImage.Get(kTfFileSize) != Size || RowImage.Get(kTfLastWriteTime) != LastWrite))
+                (RowImage.Get(kTfFileSize) != ContentSize() || RowImage.Get(kTfLastWriteTime) != ContentLastWrite()))
                 EraseRowFilesAndDependencies();
             return;
         }
@@ -162,7 +162,7 @@ bool TScanItem::EraseRowFilesAndDependencies()
     if (!tables)
         return RowId == 0;
     const CacheRenewal renewal =
-        RenewFileRecord(*tables, RowImage.PathKey(), int64_t(Size), int64_t(LastWrite), RowImage);
+        RenewFileRecord(*tables, RowImage.PathKey(), int64_t(ContentSize()), int64_t(ContentLastWrite()), RowImage);
     RowId = renewal.RowId;
     if (renewal.Renewed)
         SCANITEM_LOG(QStringLiteral("Obsoleted row erased."), LOG_VERBOSE, GetLogText(2));

@@ -37,8 +37,9 @@ struct TFoundFile {
     // reference reads `CompactFindData` instead.
     const WIN32_FIND_DATAW* FindData = nullptr;
     const TCompactFindData* CompactFindData = nullptr;
-    // A link's final target; empty for other files.
+    // A link's final target and its last-write time; empty for other files.
     QString LinkTarget;
+    platform::FileTime LinkTargetLastWrite = 0;
     // The file's identity (a link's: its target's); zero when not known.
     TFileIdentity Identity;
     // Passes to the item.

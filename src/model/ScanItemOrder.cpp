@@ -42,12 +42,6 @@ const QString& folderOf(const TScanItem& item)
     return item.Folder ? *item.Folder : none;
 }
 
-// A link groups by the size of what it points to.
-uint64_t groupingSize(const TScanItem& item)
-{
-    return item.Link ? item.Link->TargetSize : item.Size;
-}
-
 uint32_t shootingDay(const TScanItem& item)
 {
     const uint32_t taken = item.Metadata ? item.Metadata->DateTaken : 0;
@@ -82,7 +76,7 @@ int64_t CompareByGroupingKey(const TScanItem& a, const TScanItem& b, uint32_t ke
         return 0;
     switch (key) {
     case gkSizeAndContent:
-        return threeWay(groupingSize(a), groupingSize(b));
+        return threeWay(a.ContentSize(), b.ContentSize());
     case gkDay:
         return threeWay(a.PackedDate, b.PackedDate);
     case gkDateTime:

@@ -32,6 +32,9 @@ struct TFileIdentity {
 struct TItemLink {
     uint64_t TargetSize = 0;
     QString TargetPath;
+    // The target's last-write time: the content's, where the link's own time
+    // says nothing of it.
+    uint64_t TargetLastWrite = 0;
 };
 
 // Status of a local copy made for analysis: not made yet, made (or found in

@@ -8,6 +8,8 @@
 #include "support/FileTree.h"
 #include "support/ScopedTimeZone.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -340,6 +342,11 @@ protected:
 TEST_F(PrepareGroupPoolLinkTest, LinkTakesItsTargetsSizeAndIdentity)
 {
     zt::test::makeFile(dir() + QStringLiteral("/target.bin"), QByteArray(300, 'x'));
+    QFile old(dir() + QStringLiteral("/target.bin"));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(12, 0), Qt::UTC),
+                                QFileDevice::FileModificationTime));
+    old.close();
     zt::test::makeLink(QStringLiteral("target.bin"), dir() + QStringLiteral("/link.bin"));
     Filter().ProcessFile(dir(), EntryOf(dir() + QStringLiteral("/link.bin")), nullptr, 0, false);
     filter->ProcessFile(dir(), EntryOf(dir() + QStringLiteral("/target.bin")), nullptr, 0, false);
@@ -351,6 +358,10 @@ TEST_F(PrepareGroupPoolLinkTest, LinkTakesItsTargetsSizeAndIdentity)
     EXPECT_EQ(link.Link->TargetSize, 300u);
     EXPECT_EQ(link.Link->TargetPath, dir() + QStringLiteral("/target.bin"));
     EXPECT_EQ(link.Size, 0u);
+    // The content's size and time are the target's: the cache row holds them.
+    EXPECT_EQ(link.ContentSize(), 300u);
+    EXPECT_EQ(link.ContentLastWrite(), target.LastWrite);
+    EXPECT_NE(link.LastWrite, target.LastWrite);
     EXPECT_EQ(target.Link, nullptr);
     // One file reached by two paths: never a pair.
     EXPECT_TRUE(link.Identity.IsSameFile(target.Identity));

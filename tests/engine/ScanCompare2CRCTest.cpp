@@ -99,7 +99,7 @@ TEST_F(Compare2CRCTest, ALinkComparesByItsTargetsWholeContent)
     auto copy = DiskItem(tree->Write(QStringLiteral("links/y.bin"), content));
     auto link = DiskItem(tree->SymLink(QStringLiteral("links/x.bin"), QStringLiteral("links/l.bin")));
     ASSERT_TRUE(link->Link);
-    EXPECT_EQ(ComparedSize(*link), uint64_t(kMiB));
+    EXPECT_EQ(link->ContentSize(), uint64_t(kMiB));
     EXPECT_TRUE(Compare2CRC(*link, *copy, false, nullptr));
 
     // Two links whose targets share their first 4096 bytes only. The link's

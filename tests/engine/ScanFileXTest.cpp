@@ -7,6 +7,8 @@
 #include "model/ScanGroupItemsList.h"
 #include "platform/FileNames.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -233,6 +235,35 @@ TEST_F(ScanFileXTest, GroupsATreeExactlyAndAgainFromTheCacheWithoutReading)
     RunToEnd(*again);
     EXPECT_EQ(read.Bytes(), 0u);
     ExpectTreeGroups(*again);
+}
+
+// The link's own size and time say nothing of its content: rewriting the
+// target must make the link's cached hashes obsolete, or the link would stay
+// "identical" to a file it no longer matches.
+TEST_F(ScanFileXTest, ALinkIsHashedAgainOnceItsTargetChanged)
+{
+    const QByteArray x = RandomBytes(6000, 1);
+    const QString copy = tree->Write(QStringLiteral("one/a.bin"), x);
+    const QString target = tree->Write(QStringLiteral("elsewhere/t.bin"), x);
+    const QString link = tree->SymLink(QStringLiteral("elsewhere/t.bin"), QStringLiteral("links/l.bin"));
+    const auto scanOnce = [&] {
+        scan.Reported.clear();
+        scan.PostedMessages.clear();
+        auto pool = MakePool();
+        Add(*pool, copy);
+        Add(*pool, link);
+        RunToEnd(*pool);
+        return GroupsOf(*pool);
+    };
+    EXPECT_EQ(scanOnce(), (std::vector<PathSet>{{QStringLiteral("links/l.bin"), QStringLiteral("one/a.bin")}}));
+
+    // Same size, other content, a later time; the link itself is untouched.
+    tree->Write(QStringLiteral("elsewhere/t.bin"), RandomBytes(6000, 2));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_TRUE(scanOnce().empty());
 }
 
 TEST_F(ScanFileXTest, ManySameSizeFilesAreHashedOnceEach)

@@ -148,6 +148,7 @@ inline std::unique_ptr<DiskFound> FoundOnDisk(const QString& path)
         platform::FileFacts target;
         EXPECT_EQ(platform::resolveLinkTarget(path, found.LinkTarget, target), 0u);
         found.Size = uint64_t(target.size);
+        found.LinkTargetLastWrite = target.lastWriteTime;
         found.Identity = TFileIdentity{target.device, target.inode, uint32_t(target.linkCount)};
     }
     return result;
