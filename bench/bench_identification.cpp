@@ -10,6 +10,7 @@
 #include "BenchProgramHome.h"
 #include "engine/PrepareGroupPoolScan.h"
 #include "engine/PrepareGroupPoolThread.h"
+#include "engine/ScanEngineDoubles.h"
 #include "engine/ScanParams.h"
 #include "filekinds/IdCardsMap.h"
 #include "foundation/Stringsbank.h"
@@ -106,15 +107,6 @@ private:
     platform::VisitedFolders visited_;
 };
 
-class BenchPool : public TGroupPool {
-public:
-    using TGroupPool::TGroupPool;
-    void StartScan() override {}
-    void Stop() override {}
-    bool Pause() override { return false; }
-    bool Resume() override { return false; }
-};
-
 double bestSeconds(const std::function<int()>& run, int& counted)
 {
     double best = 1e30;
@@ -152,7 +144,7 @@ int identify(const QString& root)
     gStringsBank = &bank;
     auto scan = std::make_unique<BenchScan>();
     for (int8_t kind = 0; kind < 4; ++kind)
-        scan->pools[size_t(kind)] = std::make_unique<BenchPool>(*scan, kind);
+        scan->pools[size_t(kind)] = std::make_unique<enginedoubles::IdlePool>(*scan, kind);
     int kept = 0;
     {
         TDevicePathsTh thread(0, *scan, 0, root);

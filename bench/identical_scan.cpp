@@ -14,6 +14,7 @@
 #include "engine/Scan.h"
 #include "engine/ScanFileX.h"
 #include "engine/ScanList.h"
+#include "engine/ScanEngineDoubles.h"
 #include "engine/ScanMakers.h"
 #include "engine/ScanParams.h"
 #include "engine/ScanViews.h"
@@ -49,25 +50,6 @@
 
 namespace {
 
-// The similar-media pools of an identical-files scan never run.
-class IdlePool : public TGroupPool {
-public:
-    using TGroupPool::TGroupPool;
-    void StartScan() override {}
-    void Stop() override {}
-    bool Pause() override { return false; }
-    bool Resume() override { return false; }
-};
-
-// The engine's own pools; the duplicate-folders search is never started.
-class Makers : public TExactScanMakers {
-public:
-    std::unique_ptr<TGroupPool> MakeMediaPool(TScan& scan, int8_t kind) override
-    {
-        return std::make_unique<IdlePool>(scan, kind);
-    }
-};
-
 class Look : public TScanLook {
 public:
     int32_t ShowMsgDlg(const QString& text, int32_t) override
@@ -78,41 +60,18 @@ public:
     float GetDpiScale() const override { return 1.0f; }
 };
 
-class Display : public TPrepareGroupPoolDisplay {
-public:
-    void SetCaption(const QString&) override {}
-    int32_t MaxChars() const override { return 80; }
-    void ShowCounters(const QString&, const QString&) override {}
-    void ShowFileInProgress(const QString&) override {}
-    void SetPauseText(const QString&) override {}
-    void DisableButtons() override {}
-    void SetAnimationRunning(bool) override {}
-    void Show() override {}
-    void Close() override {}
-};
-
 // The groups of the exact pool: paths in group order, the master first.
 using Groups = std::vector<std::vector<QString>>;
 
 // Starts the scan once identification is over and collects its groups when
 // it ends; the event loop quits then.
-class MainWindow : public TPrepareGroupPoolMainWindow {
+class MainWindow : public enginedoubles::QuietMainWindow {
 public:
     platform::WindowHandle Handle() const override { return target_.handle(); }
-    bool IsMediaPlaying() const override { return false; }
-    void StopMediaPlayer() override {}
-    bool IsShowHintChecked() const override { return false; }
-    int32_t LeftRefWidth() const override { return 0; }
-    void ShowStartPage() override {}
-    void ShowResultsPage() override {}
-    void SetScanRunningState(TScan&) override {}
-    void SetBusyCursor(bool) override {}
     void SendThreadCrashEventToServer(const QString& text) override
     {
         std::fprintf(stderr, "worker crash: %s\n", qUtf8Printable(text));
     }
-    bool IsCloseAccepted() const override { return false; }
-    void KeepSystemAwakeTick(bool) override {}
 
     ScanList* List = nullptr;
     TScan* Scan = nullptr;
@@ -303,7 +262,8 @@ int Run(int argc, char** argv)
     criteria.CritAllFilesCRC = true;
     criteria.Update();
 
-    Makers makers;
+    // The duplicate-folders search is never started.
+    enginedoubles::EngineMakers makers;
     Look look;
     MainWindow mainWindow;
     TScanServices services;
@@ -320,7 +280,7 @@ int Run(int argc, char** argv)
         TPrepareGroupPoolSources sources;
         for (const QString& folder : folders)
             sources.CheckedPaths.push_back(SetPathToScan(folder, true));
-        auto* window = new TfPrepareGroopPool(list, mainWindow, std::make_unique<Display>(), false, criteria, params,
+        auto* window = new TfPrepareGroopPool(list, mainWindow, std::make_unique<enginedoubles::NullDisplay>(), false, criteria, params,
                                               std::move(sources));
         window->StartDevicePathsThreads();
         QCoreApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "ScanTestSupport.h"
 #include "engine/PrepareGroupPoolTestSupport.h"
+#include "engine/ScanEngineDoubles.h"
 #include "model/ScanGroupTestSupport.h"
 #include "support/FileTree.h"
 
@@ -60,7 +61,7 @@ private:
 
 // Records what is posted to it and, like the real one, drops the window
 // from the open scans on WM_PrepareResult.
-class FakeMainWindow : public TPrepareGroupPoolMainWindow {
+class FakeMainWindow : public enginedoubles::QuietMainWindow {
 public:
     struct Posted {
         uint32_t Message;
@@ -69,16 +70,6 @@ public:
     };
 
     platform::WindowHandle Handle() const override { return target_.handle(); }
-    bool IsMediaPlaying() const override { return false; }
-    void StopMediaPlayer() override {}
-    bool IsShowHintChecked() const override { return false; }
-    int32_t LeftRefWidth() const override { return 0; }
-    void ShowStartPage() override {}
-    void ShowResultsPage() override {}
-    void SetScanRunningState(TScan&) override {}
-    void SetBusyCursor(bool) override {}
-    void SendThreadCrashEventToServer(const QString&) override {}
-    bool IsCloseAccepted() const override { return false; }
     void KeepSystemAwakeTick(bool) override { ++AwakeTicks; }
 
     // The lParams of `message`, in order.

@@ -6,8 +6,8 @@
 #include "engine/PrepareGroupPool.h"
 #include "engine/PrepareGroupPoolTestSupport.h"
 #include "engine/ScanEnd.h"
+#include "engine/ScanEngineDoubles.h"
 #include "engine/ScanFileXTestSupport.h"
-#include "engine/ScanMakers.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItem.h"
@@ -20,45 +20,18 @@
 #include <memory>
 
 using namespace scantest;
+using enginedoubles::EngineMakers;
+using enginedoubles::NullDisplay;
 using scanfilextest::DiskTree;
 using scanfilextest::RandomBytes;
 
 namespace {
 
-// The similar-media pools of an identical-files scan hold nothing.
-class EmptyPool : public TGroupPool {
-public:
-    using TGroupPool::TGroupPool;
-    void StartScan() override {}
-    void Stop() override {}
-    bool Pause() override { return false; }
-    bool Resume() override { return false; }
-};
-
-class EngineMakers : public TExactScanMakers {
-public:
-    std::unique_ptr<TGroupPool> MakeMediaPool(TScan& scan, int8_t kind) override
-    {
-        return std::make_unique<EmptyPool>(scan, kind);
-    }
-};
-
 // Does as the real main window: drops the identification window when it
 // reports, and completes the scan's status requests.
-class MainWindow : public TPrepareGroupPoolMainWindow {
+class MainWindow : public enginedoubles::QuietMainWindow {
 public:
     platform::WindowHandle Handle() const override { return target_.handle(); }
-    bool IsMediaPlaying() const override { return false; }
-    void StopMediaPlayer() override {}
-    bool IsShowHintChecked() const override { return false; }
-    int32_t LeftRefWidth() const override { return 0; }
-    void ShowStartPage() override {}
-    void ShowResultsPage() override {}
-    void SetScanRunningState(TScan&) override {}
-    void SetBusyCursor(bool) override {}
-    void SendThreadCrashEventToServer(const QString&) override {}
-    bool IsCloseAccepted() const override { return false; }
-    void KeepSystemAwakeTick(bool) override {}
 
     ScanList* List = nullptr;
     int32_t Outcome = -1;
@@ -75,19 +48,6 @@ private:
             Ends += lParam == ssEnding ? 1 : 0;
         }
     }};
-};
-
-class NullDisplay : public TPrepareGroupPoolDisplay {
-public:
-    void SetCaption(const QString&) override {}
-    int32_t MaxChars() const override { return 80; }
-    void ShowCounters(const QString&, const QString&) override {}
-    void ShowFileInProgress(const QString&) override {}
-    void SetPauseText(const QString&) override {}
-    void DisableButtons() override {}
-    void SetAnimationRunning(bool) override {}
-    void Show() override {}
-    void Close() override {}
 };
 
 class ScanFoldersPhaseTest : public ScanFixture, public testing::WithParamInterface<bool> {
