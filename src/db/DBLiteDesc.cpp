@@ -171,6 +171,9 @@ bool DBLiteTableSet::ClearOTHERS()
     // The dependent tables first: a file record never outlives its rows.
     for (CacheTable which : {CacheTable::TISH, CacheTable::TVSH, CacheTable::TASH, CacheTable::TM, CacheTable::TF}) {
         DBLiteTable& table = Table(which);
+        // The table's mutex before its lock, as opening takes them: the other
+        // order can deadlock with a thread that opens the table.
+        const std::lock_guard mutex(table.TableMutex());
         DBLiteWriteSection write(table);
         ClearTable(table);
     }
