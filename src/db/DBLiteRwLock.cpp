@@ -10,6 +10,31 @@ void check(int result, const char* what)
         throw std::system_error(result, std::generic_category(), what);
 }
 
+// Sections under a table's lock last microseconds, while a thread that
+// sleeps on the lock costs a sleep and a wake-up: with many workers writing
+// rows, those dominated a scan. A short spin first takes most of them.
+constexpr int kSpinTries = 256;
+
+void cpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+template <class TryOnce>
+bool spinFor(TryOnce tryOnce)
+{
+    for (int i = 0; i < kSpinTries; ++i) {
+        if (tryOnce())
+            return true;
+        cpuRelax();
+    }
+    return false;
+}
+
 } // namespace
 
 DBLiteRwLock::DBLiteRwLock()
@@ -31,6 +56,8 @@ DBLiteRwLock::~DBLiteRwLock()
 
 void DBLiteRwLock::lock()
 {
+    if (spinFor([this] { return try_lock(); }))
+        return;
     check(pthread_rwlock_wrlock(&lock_), "pthread_rwlock_wrlock");
 }
 
@@ -46,6 +73,8 @@ void DBLiteRwLock::unlock()
 
 void DBLiteRwLock::lock_shared()
 {
+    if (spinFor([this] { return try_lock_shared(); }))
+        return;
     check(pthread_rwlock_rdlock(&lock_), "pthread_rwlock_rdlock");
 }
 
