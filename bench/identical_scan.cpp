@@ -58,6 +58,8 @@ public:
         return kModalResultYes;
     }
     float GetDpiScale() const override { return 1.0f; }
+    void ShowHintWindow(const QString&, const QRect&, int32_t, int32_t, int32_t, bool) override {}
+    void CancelHintWindow() override {}
 };
 
 // The groups of the exact pool: paths in group order, the master first.

@@ -114,6 +114,19 @@ public:
     void TogglePanel();
     void EnlargePanel();
     void ReducePanel();
+    // The page's display handlers: the hint of its hint source, and the
+    // time, files and volume values, which switch what they show on a click.
+    void OnHintSourceEnter();
+    void OnHintSourceLeave();
+    void OnTimeValueClick();
+    void OnFilesValueClick();
+    void OnVolumeValueClick();
+
+    // Shows this scan's page; the pages of the other scans stay as they are.
+    void ShowPage();
+    // The readable criteria and parameters of the scan, for the crash
+    // bookkeeping of the running scan.
+    QString GetReportText(bool bShort) const;
 
     // Progress, volume and the results of the pools.
     void RefreshProgress(bool finished);

@@ -125,15 +125,7 @@ void ScanList::Activate(TScan* scan)
         if (previous.Grid != nullptr)
             previous.Grid->HideSelectItemsForm();
     }
-    if (scan->Page != nullptr) {
-        scan->Page->Show();
-        if (scan->ScanTab != nullptr)
-            scan->ScanTab->SetActive();
-    }
-    if (scan->Grid != nullptr) {
-        scan->Grid->ShowSelectItemsForm();
-        platform::postMessage(scan->Grid->Handle(), WM_GridSetFocus, 0, 0);
-    }
+    scan->ShowPage();
     ArrangeTabs();
     m_services.MainWindow->ShowResultsPage();
 }

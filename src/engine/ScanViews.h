@@ -8,6 +8,7 @@
 
 #include "platform/Messages.h"
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -73,6 +74,18 @@ public:
     virtual void SetTimeCaption(const QString& text) = 0;
     virtual void SetTimeValue(const QString& text) = 0;
     virtual QString DurationText(int64_t ms) const = 0;
+
+    // The files and volume displays: the value's mode tag (0 duplicated,
+    // 1 all) and its caption.
+    virtual int32_t FilesValueMode() const = 0;
+    virtual void SetFilesValueMode(int32_t mode) = 0;
+    virtual void SetFilesCaption(const QString& text) = 0;
+    virtual int32_t VolumeValueMode() const = 0;
+    virtual void SetVolumeValueMode(int32_t mode) = 0;
+    virtual void SetVolumeCaption(const QString& text) = 0;
+
+    // The hint text of the page's hint source.
+    virtual QString HintSourceText() const = 0;
 
     // The duplicate-type chart exists and the statistics sheet is shown.
     virtual bool IsDuplicateTypesChartShown() const = 0;
@@ -183,6 +196,8 @@ public:
     virtual void SetScanRunningState(TScan& scan) = 0;
     // The screen cursor: the hourglass or the default one.
     virtual void SetBusyCursor(bool busy) = 0;
+    // The window's frame on the screen.
+    virtual QRect Bounds() const = 0;
     // Sends a thread-crash counter to the web service. Any thread; it must
     // not wait for the main thread.
     virtual void SendThreadCrashEventToServer(const QString& text) = 0;
@@ -197,4 +212,10 @@ public:
     virtual int32_t ShowMsgDlg(const QString& text, int32_t kind) = 0;
     // Screen pixels per inch over 96; 1.0 on an unscaled screen.
     virtual float GetDpiScale() const = 0;
+    // The program's hint window: shown near `area` (moved by `offset`) once
+    // `showAfterMs` have passed, hidden after `hideAfterMs`, fading when
+    // asked. A new hint or the cancel replaces a pending or shown one.
+    virtual void ShowHintWindow(const QString& text, const QRect& area, int32_t offset, int32_t showAfterMs,
+                                int32_t hideAfterMs, bool fade) = 0;
+    virtual void CancelHintWindow() = 0;
 };

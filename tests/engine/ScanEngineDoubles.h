@@ -43,6 +43,7 @@ public:
     void ShowResultsPage() override {}
     void SetScanRunningState(TScan&) override {}
     void SetBusyCursor(bool) override {}
+    QRect Bounds() const override { return {}; }
     void SendThreadCrashEventToServer(const QString&) override {}
     bool IsCloseAccepted() const override { return false; }
     void KeepSystemAwakeTick(bool) override {}

@@ -338,6 +338,13 @@ public:
     void SetTimeCaption(const QString& text) override { TimeCaption = text; }
     void SetTimeValue(const QString& text) override { TimeValue = text; }
     QString DurationText(int64_t ms) const override { return QString::number(ms) + QStringLiteral("ms"); }
+    int32_t FilesValueMode() const override { return FilesMode; }
+    void SetFilesValueMode(int32_t mode) override { FilesMode = mode; }
+    void SetFilesCaption(const QString& text) override { FilesCaption = text; }
+    int32_t VolumeValueMode() const override { return VolumeMode; }
+    void SetVolumeValueMode(int32_t mode) override { VolumeMode = mode; }
+    void SetVolumeCaption(const QString& text) override { VolumeCaption = text; }
+    QString HintSourceText() const override { return QStringLiteral("How the search goes"); }
     bool IsDuplicateTypesChartShown() const override { return ChartShown; }
     void RecomputeDuplicateTypesChart(int32_t maxRows) override { ChartRows.push_back(maxRows); }
     void ShowDebugLabel(const QString& text) override { DebugLabel = text; }
@@ -364,6 +371,10 @@ public:
     int32_t TimeMode = 1;
     QString TimeCaption;
     QString TimeValue;
+    int32_t FilesMode = 0;
+    QString FilesCaption;
+    int32_t VolumeMode = 0;
+    QString VolumeCaption;
     bool ChartShown = false;
     std::vector<int32_t> ChartRows;
     QString DebugLabel;
@@ -503,6 +514,7 @@ public:
     void ShowResultsPage() override { journal_.Add(QStringLiteral("main.resultspage")); }
     void SetScanRunningState(TScan&) override { journal_.Add(QStringLiteral("main.running")); }
     void SetBusyCursor(bool busy) override { Busy = busy; }
+    QRect Bounds() const override { return QRect(100, 50, 800, 600); }
     void SendThreadCrashEventToServer(const QString& text) override { journal_.Add(QStringLiteral("crash ") + text); }
 
     // The WM_ScanChangeStatus lParams received, in order.
@@ -561,10 +573,26 @@ public:
         return Answer;
     }
     float GetDpiScale() const override { return Scale; }
+    void ShowHintWindow(const QString& text, const QRect& area, int32_t offset, int32_t showAfterMs,
+                        int32_t hideAfterMs, bool fade) override
+    {
+        Hints.append(QStringLiteral("%1 [%2,%3,%4,%5] %6 %7 %8 %9")
+                         .arg(text)
+                         .arg(area.left())
+                         .arg(area.top())
+                         .arg(area.right())
+                         .arg(area.bottom())
+                         .arg(offset)
+                         .arg(showAfterMs)
+                         .arg(hideAfterMs)
+                         .arg(fade));
+    }
+    void CancelHintWindow() override { Hints.append(QStringLiteral("cancel")); }
 
     int32_t Answer = kModalResultYes;
     float Scale = 1.0f;
     QStringList Dialogs;
+    QStringList Hints;
 };
 
 // How a log record with a one-line detail reads.
