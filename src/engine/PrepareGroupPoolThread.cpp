@@ -234,7 +234,7 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
             m_filter.ProcessFile(folder, FileEntryFromFacts(walker.facts(), name), nullptr, 0, false);
             // Whatever the filters decided: a folder's content is all its files.
             if (!m_treeNodes.empty())
-                FoldersFinder->AddFile(*m_treeNodes.back(), name, walker.facts());
+                FoldersFinder->AddFileToFolderNode(*m_treeNodes.back(), name, walker.facts());
         }
         PausePoint();
         if (Terminated())

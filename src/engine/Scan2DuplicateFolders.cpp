@@ -40,7 +40,7 @@ DuplicateFoldersFinder::DuplicateFoldersFinder(TDuplicateFoldersScan& scan, bool
 
 DuplicateFoldersFinder::~DuplicateFoldersFinder()
 {
-    ReleaseWorkingData();
+    ReleaseWork();
 }
 
 bool DuplicateFoldersFinder::AppendLocked(PtrArray& array, void* pointer)
@@ -64,7 +64,7 @@ TFolderNode* DuplicateFoldersFinder::AddFolder(const QString& path, const platfo
     return result;
 }
 
-void DuplicateFoldersFinder::AddFile(TFolderNode& node, const QString& name, const platform::FileFacts& facts,
+void DuplicateFoldersFinder::AddFileToFolderNode(TFolderNode& node, const QString& name, const platform::FileFacts& facts,
                                      std::unique_ptr<TWpdItemRef> wpdRef)
 {
     const std::lock_guard lock(m_lock);
@@ -126,7 +126,7 @@ void DuplicateFoldersFinder::CompareFolders(TScanFileX& pool, TScanFileXTh& work
     FindGroups(pool, &worker, worker.StopFlag());
 }
 
-void DuplicateFoldersFinder::DeliverGroups()
+void DuplicateFoldersFinder::DeliverResults()
 {
     m_done = true;
     if (m_pool == nullptr)
@@ -147,7 +147,7 @@ void DuplicateFoldersFinder::RetireItem(TScanItem* item)
     item->SetProcessState(kProcessImpossible);
 }
 
-void DuplicateFoldersFinder::ReleaseWorkingData()
+void DuplicateFoldersFinder::ReleaseWork()
 {
     // Groups never delivered: their items must not point to freed groups.
     for (const std::unique_ptr<TGroupItems>& group : m_groups)

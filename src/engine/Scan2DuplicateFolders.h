@@ -87,7 +87,7 @@ public:
 // folder of another group only repeats it and is dropped.
 //
 // The tree comes either from the identification threads (fast mode: they
-// call AddFolder, AddFile and CloseFolder as they walk, under the finder's
+// call AddFolder, AddFileToFolderNode and CloseFolder as they walk, under the finder's
 // lock) or from a walk of the scan's paths of its own (BuildTree). The
 // search runs on the identical-files pool's single folder worker.
 class DuplicateFoldersFinder : public TExactFolderSearch, public TScanFoldersFinder {
@@ -104,7 +104,7 @@ public:
     // A file entry of the folder. Empty files and what is not a regular file
     // are no content; a link to a file leaves the folder incomplete, since
     // the same content would count in two places.
-    void AddFile(TFolderNode& node, const QString& name, const platform::FileFacts& facts,
+    void AddFileToFolderNode(TFolderNode& node, const QString& name, const platform::FileFacts& facts,
                  std::unique_ptr<TWpdItemRef> wpdRef = nullptr);
     // The walk left `child`: an empty child is removed (and null answered),
     // else it joins `parent`'s subfolders and size, when there is a parent.
@@ -118,8 +118,8 @@ public:
     void CompareFolders(TScanFileX& pool, TScanFileXTh& worker) override;
     // Without a worker, for callers that run the search themselves.
     void FindGroups(TGroupPool& pool, TScanFileXTh* worker, const TCancelFlag* stop);
-    void DeliverGroups() override;
-    void ReleaseWorkingData() override;
+    void DeliverResults() override;
+    void ReleaseWork() override;
 
     // What the scan asks of its finder.
     // Results delivered: a second request only shows or hides them.

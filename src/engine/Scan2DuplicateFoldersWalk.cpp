@@ -101,7 +101,7 @@ TFolderNode* DuplicateFoldersFinder::MakeSFolders(const QString& root, const pla
         TFolderNode& current = *folders.back();
         const platform::FileFacts& entry = walker.facts();
         if (!walker.isFolder()) {
-            AddFile(current, platform::nameFromBytes(walker.name()), entry);
+            AddFileToFolderNode(current, platform::nameFromBytes(walker.name()), entry);
         } else {
             const QString path = JoinWithSlash(current.Path, platform::nameFromBytes(walker.name()));
             const auto childLevel = int16_t(current.Level + 1);

@@ -28,10 +28,10 @@ public:
     virtual void CompareFolders(TScanFileX& pool, TScanFileXTh& worker) = 0;
     // Hands the folder groups to the scan's page; posts, never waits for
     // the main thread.
-    virtual void DeliverGroups() = 0;
+    virtual void DeliverResults() = 0;
     // Frees the search's working data; runs after every folder phase,
     // whatever ended it.
-    virtual void ReleaseWorkingData() = 0;
+    virtual void ReleaseWork() = 0;
 };
 
 // What the exact pool asks of its scan besides TGroupPoolScan. The scan (or

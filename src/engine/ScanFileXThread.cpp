@@ -101,14 +101,14 @@ void TScanFileXTh::RunFolderSearch()
         return;
     struct Release {
         TExactFolderSearch* Search;
-        ~Release() { Search->ReleaseWorkingData(); }
+        ~Release() { Search->ReleaseWork(); }
     } release{search};
     if (!search->IsFastMode())
         search->BuildTree(StopFlag());
     if (!Terminated())
         search->CompareFolders(*Pool, *this);
     if (!Terminated())
-        search->DeliverGroups();
+        search->DeliverResults();
 }
 
 bool TScanFileXTh::ClusterShare(TWorkRuns& share, int32_t requeued)

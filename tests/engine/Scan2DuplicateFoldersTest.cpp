@@ -140,7 +140,7 @@ TEST_F(Scan2DuplicateFoldersTest, SameContentIsGroupedWhateverTheNamesInBothMode
         EXPECT_EQ(finder.NumGroups(), 2);
         EXPECT_EQ(finder.NumDuplicateFolders(), 1 + 2);
         EXPECT_EQ(finder.DuplicateVolume(), uint64_t(17000 + 2 * 5000));
-        finder.ReleaseWorkingData();
+        finder.ReleaseWork();
     }
 }
 
@@ -161,7 +161,7 @@ TEST_F(Scan2DuplicateFoldersTest, NestedCopiesAreDroppedOnlyWhenOneGroupCoversTh
 
     // With only the P copies, the X group repeats the P group: dropped, and
     // its folder items take no part in the scan.
-    finder.ReleaseWorkingData();
+    finder.ReleaseWork();
     pool = MakePool();
     foldersScan.Paths = {tree->Path(QStringLiteral("P1")), tree->Path(QStringLiteral("P2"))};
     DuplicateFoldersFinder second(foldersScan, false);
@@ -225,7 +225,7 @@ TEST_F(Scan2DuplicateFoldersTest, ProgressStaysWithinItsMaximumAndAStopDeliversN
     finder.GetProgress(position, maximum);
     EXPECT_EQ(position, maximum);
     EXPECT_EQ(GroupsOf(finder).size(), 1);
-    finder.ReleaseWorkingData();
+    finder.ReleaseWork();
     EXPECT_TRUE(finder.Nodes().empty());
 
     pool = MakePool();

@@ -475,8 +475,8 @@ public:
         if (bFail)
             throw std::runtime_error("folder fault");
     }
-    void DeliverGroups() override { Calls << QStringLiteral("DeliverGroups"); }
-    void ReleaseWorkingData() override { Calls << QStringLiteral("ReleaseWorkingData"); }
+    void DeliverResults() override { Calls << QStringLiteral("DeliverResults"); }
+    void ReleaseWork() override { Calls << QStringLiteral("ReleaseWork"); }
 
     QStringList Calls;
     bool bFast = false;
@@ -502,10 +502,10 @@ TEST_F(ScanFileXTest, TheFolderPhaseRunsOneWorkerAndIsNeverReplaced)
         // The file loop did not run: the folder phase compares no files.
         EXPECT_EQ(pool->Groups->Count(), 0);
         const QStringList expected = fail ? QStringList{QStringLiteral("BuildTree"), QStringLiteral("CompareFolders 1"),
-                                                        QStringLiteral("ReleaseWorkingData")}
+                                                        QStringLiteral("ReleaseWork")}
                                           : QStringList{QStringLiteral("BuildTree"), QStringLiteral("CompareFolders 1"),
-                                                        QStringLiteral("DeliverGroups"),
-                                                        QStringLiteral("ReleaseWorkingData")};
+                                                        QStringLiteral("DeliverResults"),
+                                                        QStringLiteral("ReleaseWork")};
         EXPECT_EQ(search.Calls, expected);
     }
     EXPECT_EQ(logCapture.count(QStringLiteral("Search for DuplicateFolders ended by a thread crash")), 1);
