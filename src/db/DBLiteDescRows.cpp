@@ -161,6 +161,21 @@ private:
     bool ok_ = true;
 };
 
+// Runs `write` on the record's row and its copy under TF's exclusive lock;
+// false when the row is gone or a field could not be set.
+template <class Write>
+bool writeRecordFields(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record, Write write)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    uint8_t* row = recordRow(tf, rowId);
+    if (!row)
+        return false;
+    RecordWriter writer(tf, row, record);
+    write(writer);
+    return writer.Ok();
+}
+
 bool hashUsable(const DBLiteFileRecord& record, uint8_t algorithm, TfField flag)
 {
     return record.Get(flag) != 0 && record.Get(kTfHashAlgo) == algorithm;
@@ -280,14 +295,7 @@ CacheMetadataInsert insertMetadata(DBLiteTable& tm, uint32_t fileNumber, const C
 
 bool setMetadataFlag(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record)
 {
-    DBLiteTable& tf = filesTable(tables);
-    const DBLiteWriteSection section(tf);
-    uint8_t* row = recordRow(tf, rowId);
-    if (!row)
-        return false;
-    RecordWriter writer(tf, row, record);
-    writer.Set(kTfHasMetadata, 1);
-    return writer.Ok();
+    return writeRecordFields(tables, rowId, record, [](RecordWriter& writer) { writer.Set(kTfHasMetadata, 1); });
 }
 
 } // namespace
@@ -391,39 +399,34 @@ bool WriteContentHash(const CacheTables& tables, uint64_t rowId, DBLiteFileRecor
                       uint64_t value, int32_t hashAlgo)
 {
     const uint8_t algorithm = CacheHashAlgorithm(hashAlgo);
-    DBLiteTable& tf = filesTable(tables);
-    const DBLiteWriteSection section(tf);
-    uint8_t* row = recordRow(tf, rowId);
-    if (!row)
-        return false;
-    RecordWriter writer(tf, row, record);
-    // Hashes of two algorithms never stand side by side in one record.
-    if (writer.Stored(kTfHashAlgo) != algorithm) {
-        for (const TfField field : {kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
-            writer.Set(field, 0);
-        writer.Set(kTfHashAlgo, algorithm);
-    }
-    switch (hash) {
-    case CacheHash::Crc1: {
-        writer.Set(kTfCrc1, value);
-        writer.Set(kTfHasCrc1, 1);
-        const auto size = int64_t(writer.Stored(kTfFileSize));
-        if (size >= 0 && size <= kFirstBlockSize) {
+    return writeRecordFields(tables, rowId, record, [&](RecordWriter& writer) {
+        // Hashes of two algorithms never stand side by side in one record.
+        if (writer.Stored(kTfHashAlgo) != algorithm) {
+            for (const TfField field : {kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
+                writer.Set(field, 0);
+            writer.Set(kTfHashAlgo, algorithm);
+        }
+        switch (hash) {
+        case CacheHash::Crc1: {
+            writer.Set(kTfCrc1, value);
+            writer.Set(kTfHasCrc1, 1);
+            const auto size = int64_t(writer.Stored(kTfFileSize));
+            if (size >= 0 && size <= kFirstBlockSize) {
+                writer.Set(kTfCrc2, value);
+                writer.Set(kTfHasCrc2, 1);
+            }
+            break;
+        }
+        case CacheHash::Crc2:
             writer.Set(kTfCrc2, value);
             writer.Set(kTfHasCrc2, 1);
+            break;
+        case CacheHash::Crc3:
+            writer.Set(kTfCrc3, value);
+            writer.Set(kTfHasCrc3, 1);
+            break;
         }
-        break;
-    }
-    case CacheHash::Crc2:
-        writer.Set(kTfCrc2, value);
-        writer.Set(kTfHasCrc2, 1);
-        break;
-    case CacheHash::Crc3:
-        writer.Set(kTfCrc3, value);
-        writer.Set(kTfHasCrc3, 1);
-        break;
-    }
-    return writer.Ok();
+    });
 }
 
 bool WriteMediaInfo(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record,
@@ -438,16 +441,11 @@ bool WriteMediaInfo(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord&
             return false;
         }
     }
-    DBLiteTable& tf = filesTable(tables);
-    const DBLiteWriteSection section(tf);
-    uint8_t* row = recordRow(tf, rowId);
-    if (!row)
-        return false;
-    RecordWriter writer(tf, row, record);
-    for (const TfField field : fields)
-        writer.Set(field, record.Get(field));
-    writer.Set(kTfHasInfo, 1);
-    return writer.Ok();
+    return writeRecordFields(tables, rowId, record, [&](RecordWriter& writer) {
+        for (const TfField field : fields)
+            writer.Set(field, record.Get(field));
+        writer.Set(kTfHasInfo, 1);
+    });
 }
 
 uint8_t CacheOrientationOfRotation(int32_t degrees)
@@ -469,14 +467,8 @@ bool WriteProcessState(const CacheTables& tables, uint64_t rowId, DBLiteFileReco
 {
     if (state == kCacheStateNotProcessable || state == record.Get(kTfProcessState))
         return false;
-    DBLiteTable& tf = filesTable(tables);
-    const DBLiteWriteSection section(tf);
-    uint8_t* row = recordRow(tf, rowId);
-    if (!row)
-        return false;
-    RecordWriter writer(tf, row, record);
-    writer.Set(kTfProcessState, state);
-    return writer.Ok();
+    return writeRecordFields(tables, rowId, record,
+                             [state](RecordWriter& writer) { writer.Set(kTfProcessState, state); });
 }
 
 bool InsertImageSubHashes(const CacheTables& tables, uint32_t fileNumber,

@@ -101,6 +101,18 @@ void TScan::SetScanStatus(int32_t status)
         if (page != nullptr)
             page->SetPauseProgressVisible(visible);
     };
+    // What a stopped and an ended scan show alike: no waiting, no busy
+    // cursor, and no stopping or pausing any more.
+    const auto finished = [&] {
+        if (grid != nullptr) {
+            grid->StopWaitTimer();
+            grid->SelectionChanged(false);
+        }
+        mainWindow.SetBusyCursor(false);
+        button(eScanButton::Stop, false);
+        button(eScanButton::Pause, false);
+        press(eScanButton::Pause, false);
+    };
 
     switch (status) {
     case ssWaitingRun:
@@ -162,14 +174,7 @@ void TScan::SetScanStatus(int32_t status)
     case ssAboarted:
         if (tab != nullptr)
             tab->OnScanStopped();
-        if (grid != nullptr) {
-            grid->StopWaitTimer();
-            grid->SelectionChanged(false);
-        }
-        mainWindow.SetBusyCursor(false);
-        button(eScanButton::Stop, false);
-        button(eScanButton::Pause, false);
-        press(eScanButton::Pause, false);
+        finished();
         button(eScanButton::Folders, false);
         AddPauseToPausedTime();
         if (bCloseAfterStop)
@@ -178,14 +183,7 @@ void TScan::SetScanStatus(int32_t status)
     case ssEnded:
         if (tab != nullptr)
             tab->OnScanEnded();
-        if (grid != nullptr) {
-            grid->StopWaitTimer();
-            grid->SelectionChanged(false);
-        }
-        mainWindow.SetBusyCursor(false);
-        button(eScanButton::Stop, false);
-        button(eScanButton::Pause, false);
-        press(eScanButton::Pause, false);
+        finished();
         button(eScanButton::Folders, !Params.CompareFilesMode && !bStartedEarly);
         if (bCloseAfterStop) {
             RequestClose();
