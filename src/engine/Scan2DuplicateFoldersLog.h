@@ -3,8 +3,6 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 
-#include <exception>
-
 // The duplicate-folders search's records name the module "Scan2", whichever
 // of its files wrote them.
 #define SCAN2_LOG(function, message, level, dump, errorCode)                                               \
@@ -16,19 +14,5 @@
 
 // Logs the exception being handled at level Error; call only from inside a
 // catch block.
-inline void Scan2LogCaught(const QString& function)
-{
-    TLogs* logs = gLogs.load(std::memory_order_acquire);
-    if (logs == nullptr)
-        return;
-    try {
-        throw;
-    } catch (const ExceptionEx& e) {
-        logs->LogExceptionEx(e);
-    } catch (const std::exception& e) {
-        logs->Log(QStringLiteral("Scan2"), __LINE__, function, QString::fromUtf8(e.what()), LOG_ERROR, QString(), -1);
-    } catch (...) {
-        logs->Log(QStringLiteral("Scan2"), __LINE__, function, QStringLiteral("Exception ..."), LOG_ERROR, QString(),
-                  -1);
-    }
-}
+#define Scan2LogCaught(function) \
+    LogCaughtException(QStringLiteral("Scan2"), __LINE__, (function), QStringLiteral("Exception ..."))

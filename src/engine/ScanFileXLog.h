@@ -3,8 +3,6 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 
-#include <exception>
-
 // The exact pool's records name the module "ScanFileX", whichever of its
 // files wrote them, and the operation by the name the log readers know.
 #define SCANFILEX_LOG(function, message, level, dump, errorCode)                                             \
@@ -17,20 +15,6 @@
 // Logs the exception being handled; call only from inside a catch block. An
 // ExceptionEx keeps its own source; anything else is logged under `function`
 // with its message, or with `unknownMessage` when it has none.
-inline void ScanFileXLogCaught(const char* function, const char* unknownMessage)
-{
-    TLogs* logs = gLogs.load(std::memory_order_acquire);
-    if (logs == nullptr)
-        return;
-    try {
-        throw;
-    } catch (const ExceptionEx& e) {
-        logs->LogExceptionEx(e);
-    } catch (const std::exception& e) {
-        logs->Log(QStringLiteral("ScanFileX"), __LINE__, QString::fromLatin1(function), QString::fromUtf8(e.what()),
-                  LOG_ERROR, QString(), -1);
-    } catch (...) {
-        logs->Log(QStringLiteral("ScanFileX"), __LINE__, QString::fromLatin1(function),
-                  QString::fromLatin1(unknownMessage), LOG_ERROR, QString(), -1);
-    }
-}
+#define ScanFileXLogCaught(function, unknownMessage)                                                  \
+    LogCaughtException(QStringLiteral("ScanFileX"), __LINE__, QStringLiteral(function),              \
+                       QStringLiteral(unknownMessage))

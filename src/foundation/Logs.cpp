@@ -294,3 +294,20 @@ void TLogs::writeUnits(const QString& text)
         m_file.write(bytes.constData(), size_t(bytes.size()));
     }
 }
+
+void LogCaughtException(const QString& module, int32_t line, const QString& function,
+                        const QString& unknownMessage)
+{
+    TLogs* logs = gLogs.load(std::memory_order_acquire);
+    if (logs == nullptr)
+        return;
+    try {
+        throw;
+    } catch (const ExceptionEx& e) {
+        logs->LogExceptionEx(e);
+    } catch (const std::exception& e) {
+        logs->Log(module, line, function, QString::fromUtf8(e.what()), LOG_ERROR, QString(), -1);
+    } catch (...) {
+        logs->Log(module, line, function, unknownMessage, LOG_ERROR, QString(), -1);
+    }
+}

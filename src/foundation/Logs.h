@@ -131,6 +131,13 @@ private:
                           (errorCode));                                                                      \
     } while (0)
 
+// Logs the exception being handled at level Error, when the logger exists:
+// an ExceptionEx with its own source, anything else under `module`, `line`
+// and `function` with its message, or `unknownMessage` when it has none.
+// Call only from inside a catch block.
+void LogCaughtException(const QString& module, int32_t line, const QString& function,
+                        const QString& unknownMessage);
+
 // Logs a caught ExceptionEx when the logger exists.
 #define ZT_LOG_EXCEPTION(e)                                             \
     do {                                                                \

@@ -7,28 +7,10 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
-
-// Logs the exception being handled; call only from inside a catch block.
-// No exception may leave a thread, so a worker's body ends up here.
-void logCaughtException(const QString& functionName)
-{
-    TLogs* logs = gLogs.load(std::memory_order_acquire);
-    try {
-        throw;
-    } catch (const ExceptionEx& e) {
-        if (logs)
-            logs->LogExceptionEx(e);
-    } catch (const std::exception& e) {
-        if (logs)
-            logs->Log(ZT_SOURCE_FILE, __LINE__, functionName, QString::fromUtf8(e.what()), LOG_ERROR);
-    } catch (...) {
-        if (logs)
-            logs->Log(ZT_SOURCE_FILE, __LINE__, functionName, QStringLiteral("Generic exception ...!"), LOG_ERROR);
-    }
-}
-
-} // namespace
+// No exception may leave a thread, so a worker's body ends up here; call only
+// from inside a catch block.
+#define logCaughtException(functionName) \
+    LogCaughtException(ZT_SOURCE_FILE, __LINE__, (functionName), QStringLiteral("Generic exception ...!"))
 
 // ---------------------------------------------------------------------------
 // TThreadPause
