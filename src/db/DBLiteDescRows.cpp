@@ -65,40 +65,13 @@ uint8_t* fieldIn(const DBLiteTable& table, uint8_t* data, uint32_t field)
 
 void putField(const DBLiteTable& table, uint8_t* data, uint32_t field, uint64_t value)
 {
-    uint8_t* at = fieldIn(table, data, field);
-    switch (table.Descriptors()[field].StoredSize) {
-    case 1:
-        at[0] = uint8_t(value);
-        break;
-    case 2:
-        dblite::storeLE(at, uint16_t(value));
-        break;
-    case 4:
-        dblite::storeLE(at, uint32_t(value));
-        break;
-    case 8:
-        dblite::storeLE(at, value);
-        break;
-    default:
-        break;
-    }
+    dblite::storeUnsignedLE(fieldIn(table, data, field), table.Descriptors()[field].StoredSize, value);
 }
 
 uint64_t getField(const DBLiteTable& table, const uint8_t* data, uint32_t field)
 {
-    const uint8_t* at = fieldIn(table, const_cast<uint8_t*>(data), field);
-    switch (table.Descriptors()[field].StoredSize) {
-    case 1:
-        return at[0];
-    case 2:
-        return dblite::loadLE<uint16_t>(at);
-    case 4:
-        return dblite::loadLE<uint32_t>(at);
-    case 8:
-        return dblite::loadLE<uint64_t>(at);
-    default:
-        return 0;
-    }
+    return dblite::loadUnsignedLE(fieldIn(table, const_cast<uint8_t*>(data), field),
+                                  table.Descriptors()[field].StoredSize);
 }
 
 // ---- the TF record ----

@@ -170,38 +170,14 @@ uint64_t DBLiteFileRecord::Get(TfField field) const
 {
     if (field == kTfPathKey || field >= kTfOffsets.size())
         return 0;
-    const uint8_t* at = Bytes.data() + kTfOffsets[field];
-    switch (kTfWidths[field]) {
-    case 1:
-        return at[0];
-    case 2:
-        return dblite::loadLE<uint16_t>(at);
-    case 4:
-        return dblite::loadLE<uint32_t>(at);
-    default:
-        return dblite::loadLE<uint64_t>(at);
-    }
+    return dblite::loadUnsignedLE(Bytes.data() + kTfOffsets[field], kTfWidths[field]);
 }
 
 void DBLiteFileRecord::Set(TfField field, uint64_t value)
 {
     if (field == kTfPathKey || field >= kTfOffsets.size())
         return;
-    uint8_t* at = Bytes.data() + kTfOffsets[field];
-    switch (kTfWidths[field]) {
-    case 1:
-        at[0] = uint8_t(value);
-        break;
-    case 2:
-        dblite::storeLE(at, uint16_t(value));
-        break;
-    case 4:
-        dblite::storeLE(at, uint32_t(value));
-        break;
-    default:
-        dblite::storeLE(at, value);
-        break;
-    }
+    dblite::storeUnsignedLE(Bytes.data() + kTfOffsets[field], kTfWidths[field], value);
 }
 
 void DBLiteFileRecord::ClearResults()

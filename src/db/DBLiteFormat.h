@@ -53,6 +53,44 @@ void storeLE(uint8_t* at, T value)
     std::memcpy(at, &value, sizeof value);
 }
 
+// An unsigned field of `width` bytes (1, 2, 4 or 8); any other width reads 0
+// and writes nothing.
+inline uint64_t loadUnsignedLE(const uint8_t* at, uint32_t width)
+{
+    switch (width) {
+    case 1:
+        return at[0];
+    case 2:
+        return loadLE<uint16_t>(at);
+    case 4:
+        return loadLE<uint32_t>(at);
+    case 8:
+        return loadLE<uint64_t>(at);
+    default:
+        return 0;
+    }
+}
+
+inline void storeUnsignedLE(uint8_t* at, uint32_t width, uint64_t value)
+{
+    switch (width) {
+    case 1:
+        at[0] = uint8_t(value);
+        break;
+    case 2:
+        storeLE(at, uint16_t(value));
+        break;
+    case 4:
+        storeLE(at, uint32_t(value));
+        break;
+    case 8:
+        storeLE(at, value);
+        break;
+    default:
+        break;
+    }
+}
+
 // The 64-byte table header record at file offset 544.
 class TableHeader {
 public:

@@ -39,16 +39,10 @@ bool rowKey(const DBLiteTable& table, const uint8_t* row, uint32_t field, uint32
     const uint8_t* at = row + offset;
     switch (width) {
     case 1:
-        key = DBLiteKey128{at[0], 0};
-        return true;
     case 2:
-        key = DBLiteKey128{dblite::loadLE<uint16_t>(at), 0};
-        return true;
     case 4:
-        key = DBLiteKey128{dblite::loadLE<uint32_t>(at), 0};
-        return true;
     case 8:
-        key = DBLiteKey128{dblite::loadLE<uint64_t>(at), 0};
+        key = DBLiteKey128{dblite::loadUnsignedLE(at, width), 0};
         return true;
     case 16:
         key = DBLiteKey128FromBytes(at);

@@ -81,11 +81,7 @@ protected:
         QStringList groups;
         for (const auto& group : finder.Groups()) {
             EXPECT_EQ(group->GroupType, kGroupFolders);
-            QStringList folders;
-            for (TScanItem* item : group->Items())
-                folders << tree->Relative(GetItemPathFileName(*item));
-            folders.sort();
-            groups << folders.join(u' ');
+            groups << GroupPathsText(*group, *tree);
         }
         groups.sort();
         return groups;

@@ -7,6 +7,8 @@
 
 #include "engine/PrepareGroupPoolFilter.h"
 #include "engine/ScanFileX.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanItemPaths.h"
 #include "model/ScanGroupTestSupport.h"
 #include "model/ScanItemCacheTestSupport.h"
 #include "platform/FileFacts.h"
@@ -17,6 +19,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,17 @@ private:
 
     QString root_;
 };
+
+// A group as the paths of its items below the tree, sorted and joined by
+// blanks.
+inline QString GroupPathsText(const TGroupItems& group, const DiskTree& tree)
+{
+    QStringList paths;
+    for (TScanItem* item : group.Items())
+        paths << tree.Relative(GetItemPathFileName(*item));
+    paths.sort();
+    return paths.join(u' ');
+}
 
 // What the identification hands over for a file on disk: its entry's facts,
 // and for a link its target's size, path and identity.

@@ -23,6 +23,7 @@ using namespace scantest;
 using enginedoubles::EngineMakers;
 using enginedoubles::NullDisplay;
 using scanfilextest::DiskTree;
+using scanfilextest::GroupPathsText;
 using scanfilextest::RandomBytes;
 
 namespace {
@@ -105,13 +106,8 @@ protected:
         QStringList found;
         for (int32_t i = 0; i < groups.Count(); ++i) {
             const TGroupItems& group = *groups.At(i);
-            if (group.GroupType != type || group.Items().size() < 2)
-                continue;
-            QStringList paths;
-            for (TScanItem* item : group.Items())
-                paths << tree->Relative(GetItemPathFileName(*item));
-            paths.sort();
-            found << paths.join(u' ');
+            if (group.GroupType == type && group.Items().size() >= 2)
+                found << GroupPathsText(group, *tree);
         }
         found.sort();
         return found;
