@@ -1,0 +1,94 @@
+#include "decode/AVcodecInput.h"
+
+#include "decode/AVcodecLibraries.h"
+#include "decode/AVcodecLog.h"
+#include "filekinds/IdCardsCodecCards.h"
+#include "platform/FileNames.h"
+
+using platform::gFfmpeg;
+
+TAVcodecInput::~TAVcodecInput()
+{
+    if (Decoder != nullptr)
+        gFfmpeg.avcodec_free_context(&Decoder);
+    if (Format != nullptr)
+        gFfmpeg.avformat_close_input(&Format);
+}
+
+void TAVcodecInput::Fail(const TAVcodecOpenTexts& texts, const char* message, int32_t level)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("AVcodec"), __LINE__, QLatin1String(texts.Function), QLatin1String(message), level,
+                  owner_.LogText, -1);
+}
+
+bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
+{
+    if (!IsAVcodecLoaded()) {
+        Fail(texts, "AVcodec: Dll error!");
+        return false;
+    }
+    // The name's own bytes: names that are not UTF-8 open too. A relative
+    // name could read as a protocol ("http:..."), so it is marked a file.
+    QByteArray path = platform::nameToBytes(owner_.Path);
+    if (!path.startsWith('/'))
+        path.prepend("file:");
+    Format = gFfmpeg.avformat_alloc_context();
+    if (Format == nullptr) {
+        Fail(texts, texts.OpenFailed);
+        return false;
+    }
+    // On failure FFmpeg frees the context itself.
+    int32_t result = gFfmpeg.avformat_open_input(&Format, path.constData(), nullptr, nullptr);
+    if (result != 0) {
+        Format = nullptr;
+        owner_.AppendError(texts.ErrorSeparator, result);
+        Fail(texts, texts.OpenFailed);
+        return false;
+    }
+    result = gFfmpeg.avformat_find_stream_info(Format, nullptr);
+    if (result < 0) {
+        owner_.AppendError(texts.ErrorSeparator, result);
+        Fail(texts, texts.StreamInfoFailed);
+        return false;
+    }
+    for (unsigned i = 0; i < Format->nb_streams; ++i) {
+        if (Format->streams[i]->codecpar->codec_type == type) {
+            StreamIndex = int32_t(i);
+            Stream = Format->streams[i];
+            break;
+        }
+    }
+    if (Stream == nullptr) {
+        Fail(texts, texts.NoStream, texts.NoStreamLevel);
+        return false;
+    }
+    owner_.TimeBase = Stream->time_base;
+    const AVCodecID codecId = Stream->codecpar->codec_id;
+    owner_.CodecCard = nullptr;
+    if (const TCodecIdCards* cards = gCodecIdCards.load(std::memory_order_acquire))
+        owner_.CodecCard = cards->GetCodecIdCard(int32_t(codecId));
+    const AVCodec* codec = gFfmpeg.avcodec_find_decoder(codecId);
+    if (codec == nullptr) {
+        Fail(texts, "AVcodec: Codec not found!");
+        return false;
+    }
+    Decoder = gFfmpeg.avcodec_alloc_context3(codec);
+    if (Decoder == nullptr) {
+        Fail(texts, "AVcodec failed!");
+        return false;
+    }
+    result = gFfmpeg.avcodec_parameters_to_context(Decoder, Stream->codecpar);
+    if (result < 0) {
+        owner_.AppendError(texts.ErrorSeparator, result);
+        Fail(texts, "AVcodec failed!");
+        return false;
+    }
+    result = gFfmpeg.avcodec_open2(Decoder, codec, nullptr);
+    if (result < 0) {
+        owner_.AppendError(texts.ErrorSeparator, result);
+        Fail(texts, "AVcodec failed!");
+        return false;
+    }
+    return true;
+}
