@@ -37,7 +37,9 @@ public:
 // file it points to (or another link to it), one file seen twice through a
 // bind mount. Deleting either would delete the other's content, so such
 // items are never paired. Two hard links are two names of one file and stay
-// pairable, unless one side reached its file through a link.
+// pairable, unless one side reached its file through a link. The exact pool
+// keeps one path per file before it compares anything
+// (SetAsideOtherPathsOfOneFile); this test is the pair test's own guard.
 bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b);
 
 // Whether the item holds that hash now, made by its scan's algorithm: from

@@ -1,6 +1,7 @@
 #include "engine/ScanFileX.h"
 
 #include "engine/ScanFileXLog.h"
+#include "engine/ScanFileXSameFile.h"
 #include "engine/ScanFileXThread.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItemsList.h"
@@ -82,6 +83,11 @@ void TScanFileX::StartScan()
         return;
     }
     MergeDevices();
+    // Before any worker runs: which path stands for a file must not hang
+    // on which worker meets it first.
+    if (const int32_t setAside = SetAsideOtherPathsOfOneFile(*this); setAside > 0)
+        SCANFILEX_LOG("StartScan", QStringLiteral("Other paths of files in the scan set aside"), LOG_INFO,
+                      QStringLiteral("Paths:%1").arg(setAside), -1);
     const int32_t count = GetNumThreads();
     std::lock_guard lock(Scan->Lock());
     for (int32_t i = 0; i < count; ++i)

@@ -5,39 +5,16 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupPoolScan.h"
-#include "engine/ScanCompare2CRC.h"
 #include "model/ScanItem.h"
 
-#include <algorithm>
-#include <utility>
+#include <memory>
+#include <vector>
 
 namespace {
 
 TGroupItems* GroupOf(const TScanItem& item)
 {
     return item.GroupState != nullptr ? item.GroupState->Group : nullptr;
-}
-
-// Whether some two items of the bucket are one file on disk; only then must
-// a group be searched for another path of the file it is about to take.
-bool HoldsOneFileTwice(const TScanItemList& items, const std::vector<int32_t>& positions)
-{
-    std::vector<std::pair<uint64_t, uint64_t>> files;
-    for (const int32_t position : positions) {
-        const TFileIdentity& identity = items[size_t(position)]->Identity;
-        if (identity.Inode != 0)
-            files.emplace_back(identity.Device, identity.Inode);
-    }
-    std::sort(files.begin(), files.end());
-    return std::adjacent_find(files.begin(), files.end()) != files.end();
-}
-
-// The pair test ties a candidate to one member only (the head, or the member
-// it matched): another path of the same file may stand elsewhere in the group.
-bool GroupHoldsOtherPathOf(const TGroupItems& group, const TScanItem& item)
-{
-    return std::any_of(group.Items().begin(), group.Items().end(),
-                       [&item](const TScanItem* member) { return AreTwoPathsOfOneFile(*member, item); });
 }
 
 } // namespace
@@ -56,7 +33,6 @@ void TScanFileXTh::GroupBucketByHead(const std::vector<int32_t>& positions)
 {
     // Each head collects, in list order, every later item in no group that
     // passes the pair test with it; the head leads its group.
-    const bool aliases = HoldsOneFileTwice(*m_items, positions);
     for (size_t i = 0; i + 1 < positions.size(); ++i) {
         CurrentGroup = nullptr;
         TScanItem* head = ItemAt(positions[i]);
@@ -70,8 +46,7 @@ void TScanFileXTh::GroupBucketByHead(const std::vector<int32_t>& positions)
             PausePoint();
             if (Terminated())
                 break;
-            if (Test2Items(*head, *candidate) &&
-                !(aliases && CurrentGroup != nullptr && GroupHoldsOtherPathOf(*CurrentGroup, *candidate)))
+            if (Test2Items(*head, *candidate))
                 AddToGroup(head, candidate);
             // An unreadable head has nothing more to compare.
             if (!head->IsComparable())
@@ -101,7 +76,6 @@ void TScanFileXTh::GroupBucketTolerant(const std::vector<int32_t>& positions)
     std::vector<TScanItem*>& grouped = *GroupedItems;
     pending.clear();
     grouped.clear();
-    const bool aliases = HoldsOneFileTwice(*m_items, positions);
     for (const int32_t position : positions) {
         TScanItem* x = ItemAt(position);
         if (!x->IsComparable())
@@ -111,7 +85,7 @@ void TScanFileXTh::GroupBucketTolerant(const std::vector<int32_t>& positions)
         // is only a member others may join.
         if (GroupOf(*x) == nullptr) {
             for (TScanItem* g : grouped) {
-                if (!g->IsComparable() || !Test2Items(*x, *g) || (aliases && GroupHoldsOtherPathOf(*GroupOf(*g), *x)))
+                if (!g->IsComparable() || !Test2Items(*x, *g))
                     continue;
                 GroupOf(*g)->AddItem(x);
                 AddGroupedItem(x);
@@ -120,8 +94,7 @@ void TScanFileXTh::GroupBucketTolerant(const std::vector<int32_t>& positions)
             TGroupItems* group = GroupOf(*x);
             std::vector<TScanItem*> stillPending;
             for (TScanItem* p : pending) {
-                if (!x->IsComparable() || !p->IsComparable() || !Test2Items(*x, *p) ||
-                    (aliases && group != nullptr && GroupHoldsOtherPathOf(*group, *p))) {
+                if (!x->IsComparable() || !p->IsComparable() || !Test2Items(*x, *p)) {
                     stillPending.push_back(p);
                     continue;
                 }

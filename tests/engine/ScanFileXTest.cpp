@@ -163,8 +163,8 @@ protected:
         treePaths.append(tree->SymLink(QStringLiteral("one/a.bin"), QStringLiteral("links/l.bin")));
     }
 
-    // The tree's groups: the copies of one content, the symbolic link or its
-    // target (never both: they are one file) with them.
+    // The tree's groups: the copies of one content, the link's target among
+    // them and never the link (one file, shown by its own path).
     void ExpectTreeGroups(const TScanFileX& pool)
     {
         const QString raw = platform::nameFromBytes("raw\xff/\xfe\xfa.bin");
@@ -174,13 +174,8 @@ protected:
         ASSERT_NE(xGroup, groups.end());
         PathSet x = *xGroup;
         groups.erase(xGroup);
-        const bool withTarget = x.contains(QStringLiteral("one/a.bin"));
-        const bool withLink = x.contains(QStringLiteral("links/l.bin"));
-        EXPECT_NE(withTarget, withLink) << x.join(u' ').toStdString();
-        x.removeAll(QStringLiteral("one/a.bin"));
-        x.removeAll(QStringLiteral("links/l.bin"));
-        PathSet expectedX{QStringLiteral("three/Ωmega.bin"), QStringLiteral("two/a.bin"),
-                          QStringLiteral("три/файл.bin"), raw};
+        PathSet expectedX{QStringLiteral("one/a.bin"), QStringLiteral("three/Ωmega.bin"),
+                          QStringLiteral("two/a.bin"), QStringLiteral("три/файл.bin"), raw};
         expectedX.sort();
         EXPECT_EQ(x, expectedX);
 
