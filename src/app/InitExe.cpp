@@ -1,8 +1,15 @@
 #include "app/InitExe.h"
 
+#include "app/InitExeLogReport.h"
+#include "app/InitExeStartFile.h"
 #include "app/LibSpec.h"
+#include "app/StartLog.h"
+#include "foundation/LibGenFolders.h"
+#include "foundation/LibGenPaths.h"
 #include "foundation/Logs.h"
 #include "platform/FileFacts.h"
+#include "settings/Settings.h"
+#include "settings/StepLog.h"
 #include "sysinfo/SysinfoMemory.h"
 #include "sysinfo/SysinfoProduct.h"
 
@@ -20,11 +27,19 @@ uint64_t systemTimeAsFileTime()
     return platform::fileTimeFromUnix(seconds.count(), uint32_t(nanoseconds.count()));
 }
 
+std::optional<TNetServSettings> gNetServSettings;
+
 } // namespace
 
 TAppContext::TAppContext()
     : StartTime(systemTimeAsFileTime())
 {
+}
+
+TLogStartKeys StartFileLogKeys()
+{
+    const TStartFileParams& params = StartFileParams();
+    return TLogStartKeys{params.LogLevel, params.LogNoCrypt};
 }
 
 void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys)
@@ -33,9 +48,43 @@ void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys)
     header.startTime = app.StartTime;
     header.productText = [] { return GetProductText(1, true, QStringLiteral(" "), 3, true); };
     header.memoryReport = [] { return GetMemoryStatusText(); };
-    const int32_t levelIndex = keys.LogLevel == -1 ? 2 : keys.LogLevel;
+    const int32_t levelIndex = keys.LogLevel >= 0 && keys.LogLevel <= 3 ? keys.LogLevel : 2;
+    // The report walks the folders before the log exists, as the log's own
+    // first lines come before it.
+    const QString report = StartUpReport();
     gLogs.store(new TLogs(levelIndex, !keys.LogNoCrypt, GetWorkingDir(), std::move(header)),
                 std::memory_order_release);
+    START_LOG("InitExe", "PrepareLogsStep1", QStringLiteral("End Step %1").arg(CurrentStepNumber()), LOG_INIT, report,
+              -1);
+}
+
+void PrepareLogsStep2()
+{
+    const QString name = Settings.Theme.get();
+    const QString root = ThemesFolder();
+    QStringList files;
+    ListFolder(root + u'/' + name, &files, nullptr, -1, QStringLiteral("*.*"));
+    ReplaceListItemsPrefix(files, int(root.size()) + 1, QStringLiteral("\u2026"));
+    QString listing;
+    for (const QString& file : files)
+        listing += file + QStringLiteral("\r\n");
+    START_LOG("InitExe", "PrepareLogsStep2", QStringLiteral("End Step %1").arg(CurrentStepNumber()), LOG_INIT,
+              QStringLiteral("Current theme: ") + name + QStringLiteral("\r\nThemes dir: ") + root
+                  + QStringLiteral("\r\n") + listing,
+              -1);
+}
+
+void PrepareNetServStep1()
+{
+    TLogStep step(QStringLiteral("InitExe"), __LINE__, QStringLiteral("PrepareNetServStep1"));
+    TNetServSettings settings = NetServSettings();
+    settings.bSet = 1;
+    gNetServSettings = settings;
+}
+
+const std::optional<TNetServSettings>& NetServStartSettings()
+{
+    return gNetServSettings;
 }
 
 void ShutdownAppContext(TAppContext& /*app*/)

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "settings/SettingsNetServ.h"
+
+#include <QString>
+
 #include <cstdint>
+#include <optional>
 
 // The application object: made first at program entry, it lives for the
 // whole run.
@@ -16,15 +21,28 @@ extern TAppContext* AppContext;
 
 // What the diagnostics start file says about the log.
 struct TLogStartKeys {
-    int32_t LogLevel = -1; // -1: the key is absent
+    int32_t LogLevel = -1; // -1: the key is absent (level index 2)
     bool LogNoCrypt = false;
 };
+// The keys of the process's start-file record.
+TLogStartKeys StartFileLogKeys();
 
 // Creates the process-wide logger in the working folder: the start file's
-// level index (2 when absent; other values go to the logger untested),
-// scrambled unless LogNoCrypt. Throws the logger's ExceptionEx when the log
-// cannot be made: the program must not start then.
-void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys = {});
+// level index (2 when absent or outside 0..3), scrambled unless LogNoCrypt.
+// Its first step record, "End Step" and the step counter, describes the
+// program, the computer and the main folders with their files. Throws the
+// logger's ExceptionEx when the log cannot be made: the program must not
+// start then.
+void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys = StartFileLogKeys());
+
+// The step record that lists the current theme's files.
+void PrepareLogsStep2();
+
+// Takes the network discovery's settings for the run (a numbered step). The
+// network-servers object will take them from here; until it exists they
+// wait in NetServStartSettings.
+void PrepareNetServStep1();
+const std::optional<TNetServSettings>& NetServStartSettings();
 
 // Frees the process-wide services once the windows and threads are gone;
 // the log is archived here.

@@ -1,23 +1,70 @@
 #include "app/InitExe.h"
+#include "app/InitExeCommandLine.h"
+#include "app/InitExeStartFile.h"
+#include "app/InitExeWorkingDir.h"
+#include "app/LibSpec.h"
+#include "app/LibSpecPackages.h"
+#include "app/StartMessages.h"
 #include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+#include "settings/SettingsComputedDefaults.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <utility>
 
+namespace {
+
+// The start-up's first steps, up to the packages. False when the start must
+// end (the user has been told).
+bool startUp(const QStringList& arguments)
+{
+    ParseCommandLine(arguments);
+    SetInstallTimeSource(&GetUninstallerTime);
+    if (!CmdLineParams().Uninstall) {
+        TestFreshInstall();
+        if (bFreshInstall)
+            if (const uint32_t error = ClearFreshInstall()) {
+                StartMessages().ShowMessage(QStringLiteral("Error deleting folder: ") + GetWorkingDir()
+                                            + QStringLiteral("\r\nError=0x")
+                                            + QStringLiteral("%1").arg(error, 8, 16, QLatin1Char('0')).toUpper());
+                return false;
+            }
+    }
+    ReadStartFile();
+    if (CreateWorkingDir())
+        return false;
+    PrepareLogsStep1(*AppContext);
+    if (CheckInstallRequiredFiles() != 0)
+        return false;
+    if (TLogs* logs = gLogs.load()) {
+        logs->Log(QStringLiteral("InitExe"), __LINE__, QStringLiteral("InitExe"),
+                  QStringLiteral("StartFile (") + GetStartFilePath() + u')', LOG_INIT,
+                  GetStartFileReport(StartFileParams()));
+        logs->Log(QStringLiteral("InitExe"), __LINE__, QStringLiteral("InitExe"),
+                  QStringLiteral("Parameters (Command line)"), LOG_INIT, arguments.join(u' '));
+    }
+    if (PrepareWorkingDirectoryStep2() != 0)
+        return false;
+    return InstallLibs() == 0;
+}
+
+} // namespace
+
 // The program entry. The main window arrives with its own module; until then
-// the program prepares its log and ends cleanly.
+// the program runs its first start-up steps and ends cleanly.
 int main(int argc, char** argv)
 {
     AppContext = new TAppContext;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrovo"));
     try {
-        PrepareLogsStep1(*AppContext);
+        startUp(QApplication::arguments().mid(1));
     } catch (const ExceptionEx& e) {
-        // Nothing is logged yet: there is no log.
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message));
+        ZT_LOG_EXCEPTION(e);
+        ShutdownAppContext(*AppContext);
         return 1;
     }
     ShutdownAppContext(*AppContext);

@@ -22,6 +22,10 @@ constexpr EnglishText kEnglishTexts[] = {
     {7, "2026/05/07"},
     {8, "1252"},
     {10, "9"},
+    // Page paths of the web site: the language's own pages, help, how-to.
+    {50, ""},
+    {53, "/help.html"},
+    {54, "/howto.html"},
     // Extra blanks the main window puts around certain captions.
     {250, "0"},
     {251, "0"},
@@ -86,13 +90,16 @@ static_assert(idsIncrease(), "English texts must be listed once each, by increas
 
 } // namespace
 
+std::map<uint16_t, QByteArray> EnglishLangEntries()
+{
+    std::map<uint16_t, QByteArray> entries;
+    for (const EnglishText& text : kEnglishTexts)
+        entries.emplace(text.Id, QByteArray(text.Text));
+    return entries;
+}
+
 const TLangTablePtr& EnglishLangTable()
 {
-    static const TLangTablePtr table = [] {
-        std::map<uint16_t, QByteArray> entries;
-        for (const EnglishText& text : kEnglishTexts)
-            entries.emplace(text.Id, QByteArray(text.Text));
-        return std::make_shared<const TLangTable>(entries);
-    }();
+    static const TLangTablePtr table = std::make_shared<const TLangTable>(EnglishLangEntries());
     return table;
 }

@@ -27,7 +27,8 @@ TLogStep::TLogStep(const QString& sourceModule, int32_t line, const QString& fun
 
 TLogStep::~TLogStep()
 {
-    logStepLine(sourceModule_, line_, functionName_, QStringLiteral("End Step %1").arg(CurrentStepNumber()));
+    if (!ended_)
+        logStepLine(sourceModule_, line_, functionName_, QStringLiteral("End Step %1").arg(CurrentStepNumber()));
 }
 
 int32_t CurrentStepNumber()

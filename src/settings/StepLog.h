@@ -16,12 +16,15 @@ public:
     TLogStep& operator=(const TLogStep&) = delete;
 
     int32_t number() const { return number_; }
+    // A step that fails logs no end line.
+    void Abandon() { ended_ = true; }
 
 private:
     QString sourceModule_;
     int32_t line_;
     QString functionName_;
     int32_t number_;
+    bool ended_ = false;
 };
 
 // The counter's value now: the number of steps begun in this run.

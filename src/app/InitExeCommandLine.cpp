@@ -1,0 +1,95 @@
+#include "app/InitExeCommandLine.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+// The option's match at the start of the argument, or none.
+std::optional<QRegularExpressionMatch> matchStart(const QString& pattern, const QString& argument)
+{
+    const QRegularExpression expression(QStringLiteral("\\A") + pattern);
+    QRegularExpressionMatch match = expression.match(argument);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match;
+}
+
+// Every argument in turn until one gives the option.
+template <typename Take>
+void firstMatch(const QStringList& arguments, const QString& pattern, Take take)
+{
+    for (const QString& argument : arguments)
+        if (const auto match = matchStart(pattern, argument)) {
+            take(*match);
+            return;
+        }
+}
+
+void flag(const QStringList& arguments, const char* name, bool& field)
+{
+    firstMatch(arguments, QString::fromLatin1(name) + QStringLiteral("=yes[^a-zA-Z0-9]?"),
+               [&field](const QRegularExpressionMatch&) { field = true; });
+}
+
+// The shell has usually taken the quotes away already; when they are still
+// there the value ends at the closing one.
+void text(const QStringList& arguments, const char* name, QString& field)
+{
+    firstMatch(arguments, QString::fromLatin1(name) + QStringLiteral("=(?:\"([^\"]+)\"|([^\"].*))"),
+               [&field](const QRegularExpressionMatch& m) {
+                   field = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+               });
+}
+
+void word(const QStringList& arguments, const char* name, const char* wordClass,
+          const std::function<void(const QString&)>& take)
+{
+    firstMatch(arguments, QString::fromLatin1(name) + QStringLiteral("=([") + QString::fromLatin1(wordClass)
+                              + QStringLiteral("]+)"),
+               [&take](const QRegularExpressionMatch& m) { take(m.captured(1)); });
+}
+
+} // namespace
+
+TCmdLineParams& CmdLineParams()
+{
+    static TCmdLineParams params;
+    return params;
+}
+
+void ParseCommandLine(const QStringList& arguments, TCmdLineParams& params, TScanCommandLine& automation)
+{
+    if (arguments.isEmpty())
+        return;
+    flag(arguments, "Uninstall", params.Uninstall);
+    text(arguments, "Profile", params.Profile);
+    automation.Profile = params.Profile;
+    flag(arguments, "SearchDuplFolders", automation.SearchDuplFolders);
+    flag(arguments, "HideFilesAll", automation.HideFilesAll);
+    text(arguments, "Export0", automation.Export0);
+    text(arguments, "Export1", automation.Export1);
+    text(arguments, "Export2", automation.Export2);
+    word(arguments, "Sort", "a-zA-Z0-9", [&automation](const QString& w) { automation.Sort = w; });
+    flag(arguments, "SortDesc", automation.SortDesc);
+    text(arguments, "SelectDir", automation.SelectDir);
+    word(arguments, "SelectCol", "a-zA-Z0-9\\-", [&automation](const QString& w) {
+        automation.SelectCol = w == QStringLiteral("all")     ? kSelectColAll
+                               : w == QStringLiteral("all-1") ? kSelectColAllButFirst
+                                                              : 0;
+    });
+    word(arguments, "WindowState", "a-zA-Z0-9\\-", [&params](const QString& w) {
+        params.WindowState = w == QStringLiteral("minimized") ? -1 : w == QStringLiteral("maximized") ? 1 : 0;
+    });
+    flag(arguments, "SelectInv", automation.SelectInv);
+    flag(arguments, "RecycleBin", automation.RecycleBin);
+    flag(arguments, "AutoStart", params.AutoStart);
+    flag(arguments, "AutoClose", automation.AutoClose);
+}
+
+void ParseCommandLine(const QStringList& arguments)
+{
+    ParseCommandLine(arguments, CmdLineParams(), ScanCommandLine());
+}

@@ -1,0 +1,48 @@
+#include "app/LibSpec.h"
+
+#include "foundation/LibGenPathTexts.h"
+#include "settings/Lang.h"
+#include "settings/Settings.h"
+
+// The addresses are build-time values; a build that names none points at a
+// host that never resolves.
+#ifndef ZENTROVO_WEB_SITE
+#error "ZENTROVO_WEB_SITE comes from the build"
+#endif
+
+namespace {
+
+QString withTag(QString url, bool tag)
+{
+    if (tag)
+        url += QStringLiteral("?ot=ztv");
+    return url;
+}
+
+} // namespace
+
+QString GetWebServiceBaseUrl()
+{
+    if (Settings.EAPIHH.load(std::memory_order_relaxed) == 1)
+        return QStringLiteral(ZENTROVO_WEB_SERVICE_1);
+    // Every other value takes the variant of current systems.
+    return QStringLiteral(ZENTROVO_WEB_SERVICE_2);
+}
+
+QString GetWebSiteUrl(bool withPage, bool tag)
+{
+    QString url = QStringLiteral(ZENTROVO_WEB_SITE);
+    if (withPage)
+        url = JoinWithSlash(url, GetLangText(50));
+    return withTag(url, tag);
+}
+
+QString GetHelpPageUrl(bool tag)
+{
+    return withTag(JoinWithSlash(QStringLiteral(ZENTROVO_WEB_SITE), GetLangText(53)), tag);
+}
+
+QString GetHowToPageUrl(bool tag)
+{
+    return withTag(JoinWithSlash(QStringLiteral(ZENTROVO_WEB_SITE), GetLangText(54)), tag);
+}
