@@ -48,9 +48,9 @@ int32_t InstallPackages(const QList<TPackage>& packages);
 // Unpacks one archive into `destination`: a copy in the temporary folder is
 // unmasked with `key`, and the tool extracts it with `password` into
 // "<destination>.partial", which then takes the destination's place (or is
-// merged into an existing non-empty destination, replacing its files). On any
-// failure neither the staging folder nor anything new in the destination
-// stays, and the temporary copy always goes. `switches` (blank-separated)
+// merged into an existing non-empty destination, replacing its files). A
+// failed copy, unmasking or extraction leaves neither the staging folder nor
+// a new destination; the temporary copy always goes. `switches` (blank-separated)
 // and `trailing` are extra arguments of the tool; `command` is its command
 // ("x"). The log shows the password as "-p***". 0 on success, 1 on failure.
 int32_t InstallLib(const QString& archive, const QString& destination, const QByteArray& key,
