@@ -5,6 +5,7 @@
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
+#include "decode/AVcodecLibraries.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "settings/SettingsComputedDefaults.h"
@@ -47,6 +48,9 @@ bool startUp(const QStringList& arguments)
     }
     if (PrepareWorkingDirectoryStep2() != 0)
         return false;
+    // FFmpeg comes from the system's packages: the package step only checks
+    // that it loads, and a missing one leaves the media searches off.
+    SetFfmpegLibraryCheck([] { return InstallAndLoadLib(); });
     return InstallLibs() == 0;
 }
 
@@ -67,6 +71,7 @@ int main(int argc, char** argv)
         ShutdownAppContext(*AppContext);
         return 1;
     }
+    FreeRessources();
     ShutdownAppContext(*AppContext);
     delete std::exchange(AppContext, nullptr);
     return 0;
