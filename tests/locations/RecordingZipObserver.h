@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // Stands for the scan: answers the stop request it is given and keeps what
@@ -22,6 +23,9 @@ public:
     std::atomic<bool> stop{false};
     // Asks to stop once a run of the tool has lasted that long; -1 never.
     int64_t stopAfterMs = -1;
+    // When set, the stop also waits until this holds, so that a test can
+    // stop a tool only once the tool has reached a known point.
+    std::function<bool()> stopOnlyOnce;
 
     bool StopRequested() override { return stop.load(); }
 
@@ -29,7 +33,7 @@ public:
     {
         std::lock_guard lock(mutex_);
         runningReports.append(elapsedMs);
-        if (stopAfterMs >= 0 && elapsedMs >= stopAfterMs)
+        if (stopAfterMs >= 0 && elapsedMs >= stopAfterMs && (!stopOnlyOnce || stopOnlyOnce()))
             stop = true;
     }
 

@@ -197,6 +197,8 @@ TEST_F(ZipTool, AStopKillsAToolThatHangs)
     say("action", R"(echo $$ > "$d/pid"; exec sleep 60)");
     RecordingZipObserver observer;
     observer.stopAfterMs = 200;
+    // On a loaded machine the tool may not have started its shell by then.
+    observer.stopOnlyOnce = [this] { return said("pid").trimmed().toInt() > 0; };
     TZip zip(archive_, &observer, tool_);
     EXPECT_EQ(zip.List(kZipCaptureFile), kZipBroken);
     const pid_t pid = said("pid").trimmed().toInt();
