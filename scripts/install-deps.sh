@@ -8,7 +8,7 @@ build-essential cmake ninja-build ccache pkg-config git
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins
 libqt6dbus6 libqt6network6 libqt6test6
 libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
-libjpeg62-turbo-dev libpng-dev zlib1g-dev libxxhash-dev libpcre2-dev libsmbclient-dev
+libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev zlib1g-dev libxxhash-dev libpcre2-dev libsmbclient-dev
 libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
 libavformat59 libavcodec59 libavutil57 libswscale6 libswresample4
 libheif-dev libheif1

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// The whole content of a picture file, for the image classes that decode
+// from memory. Throws PlatformError when the file cannot be opened or read,
+// or is larger than any picture the program decodes (1 GiB).
+QByteArray readImageFileBytes(const QString& path);
+
+} // namespace platform

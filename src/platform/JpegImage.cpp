@@ -1,0 +1,185 @@
+#include "platform/JpegImage.h"
+
+#include "platform/ImageFileBytes.h"
+#include "platform/PlatformError.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace platform {
+
+namespace {
+
+// Larger pictures are refused before their rows are allocated: a damaged
+// header must not ask for gigabytes.
+constexpr uint64_t kLargestPicturePixels = uint64_t(1) << 28;
+
+// libjpeg reports errors through a callback that must not return; it jumps
+// back to the call, which throws once no libjpeg frame is left between.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf back;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr info)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, manager->message);
+    std::longjmp(manager->back, 1);
+}
+
+// Warnings (a truncated file among them) are collected and decided on by
+// the caller instead of printed.
+void onMessage(j_common_ptr info, int level)
+{
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+void cmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        // Adobe writes CMYK inverted; the others store ink amounts.
+        const unsigned c = inverted ? cmyk[0] : 255u - cmyk[0];
+        const unsigned m = inverted ? cmyk[1] : 255u - cmyk[1];
+        const unsigned y = inverted ? cmyk[2] : 255u - cmyk[2];
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        bgr[0] = uint8_t((y * k + 127) / 255);
+        bgr[1] = uint8_t((m * k + 127) / 255);
+        bgr[2] = uint8_t((c * k + 127) / 255);
+    }
+}
+
+// Returns 0, or 1 with the message in `manager` after a libjpeg error. No
+// object with a destructor is created between setjmp and the jump.
+int decode(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* data, size_t size, int scaleDenom,
+           JpegPerformance performance, JpegImage& out, std::vector<uint8_t>& cmykRow)
+{
+    if (setjmp(manager.back) != 0)
+        return 1;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(scaleDenom);
+    if (performance == JpegPerformance::Speed) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    } else {
+        info.dct_method = JDCT_ISLOW;
+    }
+    jpeg_calc_output_dimensions(&info);
+    if (uint64_t(info.output_width) * info.output_height > kLargestPicturePixels)
+    {
+        std::snprintf(manager.message, sizeof manager.message, "picture too large");
+        std::longjmp(manager.back, 1);
+    }
+    jpeg_start_decompress(&info);
+    out.Width = int(info.output_width);
+    out.Height = int(info.output_height);
+    const size_t rowBytes = size_t(out.Width) * 3;
+    out.Bgr.resize(rowBytes * size_t(out.Height));
+    if (cmyk)
+        cmykRow.resize(size_t(out.Width) * 4);
+    const bool inverted = info.saw_Adobe_marker;
+    while (info.output_scanline < info.output_height) {
+        uint8_t* row = out.Bgr.data() + rowBytes * info.output_scanline;
+        JSAMPROW target = cmyk ? cmykRow.data() : row;
+        jpeg_read_scanlines(&info, &target, 1);
+        if (cmyk)
+            cmykToBgr(cmykRow.data(), row, out.Width, inverted);
+    }
+    jpeg_finish_decompress(&info);
+    return 0;
+}
+
+int encode(jpeg_compress_struct& info, ErrorManager& manager, const uint8_t* topRow, ptrdiff_t rowStep, int width,
+           int height, int bytesPerPixel, int quality, unsigned char** buffer, unsigned long* length)
+{
+    if (setjmp(manager.back) != 0)
+        return 1;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, buffer, length);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = bytesPerPixel;
+    info.in_color_space = bytesPerPixel == 4 ? JCS_EXT_BGRX : JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.optimize_coding = FALSE;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(topRow + rowStep * ptrdiff_t(info.next_scanline));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return 0;
+}
+
+} // namespace
+
+void JpegImage::LoadFromMemory(const uint8_t* data, size_t size, int scaleDenom, JpegPerformance performance)
+{
+    Width = Height = 0;
+    Bgr.clear();
+    if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8)
+        throw PlatformError("JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
+    if (data == nullptr || size == 0)
+        throw PlatformError("JPEG: no data");
+    jpeg_decompress_struct info {};
+    ErrorManager manager {};
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = onError;
+    manager.base.emit_message = onMessage;
+    std::vector<uint8_t> cmykRow;
+    const int failed = decode(info, manager, data, size, scaleDenom, performance, *this, cmykRow);
+    // Premature end of data is a warning to libjpeg, which pads the rest
+    // grey; a picture with made-up rows is not the file's picture.
+    const bool truncated = failed == 0 && manager.base.num_warnings != 0 && info.err->msg_code == JWRN_JPEG_EOF;
+    jpeg_destroy_decompress(&info);
+    if (failed != 0 || truncated) {
+        Width = Height = 0;
+        Bgr.clear();
+        throw PlatformError(std::string("JPEG: ") + (failed != 0 ? manager.message : "premature end of data"));
+    }
+}
+
+void JpegImage::LoadFromFile(const QString& path, int scaleDenom, JpegPerformance performance)
+{
+    const QByteArray bytes = readImageFileBytes(path);
+    LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), scaleDenom, performance);
+}
+
+QByteArray JpegImage::Encode(const uint8_t* topRow, ptrdiff_t rowStep, int width, int height, int bytesPerPixel,
+                             int quality)
+{
+    if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION)
+        throw PlatformError("JPEG: size out of range");
+    if (bytesPerPixel != 3 && bytesPerPixel != 4)
+        throw PlatformError("JPEG: pixels must be 24- or 32-bit");
+    jpeg_compress_struct info {};
+    ErrorManager manager {};
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = onError;
+    manager.base.emit_message = onMessage;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    const int failed = encode(info, manager, topRow, rowStep, width, height, bytesPerPixel,
+                              quality < 1 ? 1 : (quality > 100 ? 100 : quality), &buffer, &length);
+    jpeg_destroy_compress(&info);
+    QByteArray result;
+    if (failed == 0)
+        result = QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(length));
+    std::free(buffer);
+    if (failed != 0)
+        throw PlatformError(std::string("JPEG: ") + manager.message);
+    return result;
+}
+
+} // namespace platform
