@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads libavcodec's codec_id.h and lists the enumerators of enum AVCodecID.
 
-  codec-ids-from-header.py [--numbers] [header]
+  codec-ids-from-header.py [--numbers] [--output=FILE] [header]
 
 Without --numbers it writes one line per enumerator, ZT_HEADER_CODEC_ID(NAME),
 for a C++ file to expand against the header itself; with --numbers it writes
@@ -43,8 +43,13 @@ def main(argv):
     path = paths[0] if paths else "/usr/include/x86_64-linux-gnu/libavcodec/codec_id.h"
     with open(path, encoding="utf-8") as header:
         text = header.read()
-    for name, value in enumerators(text):
-        print(f"{value} {name}" if numbers else f"ZT_HEADER_CODEC_ID({name})")
+    lines = [f"{value} {name}" if numbers else f"ZT_HEADER_CODEC_ID({name})" for name, value in enumerators(text)]
+    output = [a[len("--output="):] for a in argv if a.startswith("--output=")]
+    if output:
+        with open(output[0], "w", encoding="utf-8") as target:
+            target.write("\n".join(lines) + "\n")
+    else:
+        print("\n".join(lines))
 
 
 if __name__ == "__main__":

@@ -19,7 +19,8 @@ int assignLocked(TBitmapEx& bitmap, const Image& image, uint8_t lock, int format
     if (lock == 1)
         guard.lock();
     bitmap.Assign(image);
-    guard.unlock();
+    if (guard.owns_lock())
+        guard.unlock();
     bitmap.UpdateCache();
     return format;
 }

@@ -23,6 +23,7 @@ struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf back;
     char message[JMSG_LENGTH_MAX];
+    bool dataMissing;
 };
 
 void onError(j_common_ptr info)
@@ -36,8 +37,13 @@ void onError(j_common_ptr info)
 // the caller instead of printed.
 void onMessage(j_common_ptr info, int level)
 {
-    if (level < 0)
-        ++info->err->num_warnings;
+    if (level >= 0)
+        return;
+    ++info->err->num_warnings;
+    // The file ends, or a marker cuts a scan short: libjpeg pads the rest of
+    // the picture grey, and a picture with made-up rows is not the file's.
+    if (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)
+        reinterpret_cast<ErrorManager*>(info->err)->dataMissing = true;
 }
 
 void cmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted)
@@ -139,9 +145,7 @@ void JpegImage::LoadFromMemory(const uint8_t* data, size_t size, int scaleDenom,
     manager.base.emit_message = onMessage;
     std::vector<uint8_t> cmykRow;
     const int failed = decode(info, manager, data, size, scaleDenom, performance, *this, cmykRow);
-    // Premature end of data is a warning to libjpeg, which pads the rest
-    // grey; a picture with made-up rows is not the file's picture.
-    const bool truncated = failed == 0 && manager.base.num_warnings != 0 && info.err->msg_code == JWRN_JPEG_EOF;
+    const bool truncated = failed == 0 && manager.dataMissing;
     jpeg_destroy_decompress(&info);
     if (failed != 0 || truncated) {
         Width = Height = 0;
