@@ -61,8 +61,15 @@ bool SaveToPngFile(const TBitmapEx& bitmap, const QString& fileName, uint8_t alp
         platform::PngImage png;
         colourToPng(bitmap, png);
         if (bitmap.PixelFormat() == pf32bit) {
-            TBitmapEx& source = const_cast<TBitmapEx&>(bitmap); // only its cache is refreshed
-            CopyAlphaToPng(png, source, alphaMode != 0);
+            // CopyAlphaToPng's copy, through the rows rather than the cache,
+            // which a const bitmap cannot refresh.
+            png.CreateAlpha();
+            for (int y = 0; y < png.Height; ++y) {
+                const uint8_t* pixel = bitmap.ScanLine(alphaMode != 0 ? png.Height - 1 - y : y) + 3;
+                uint8_t* alpha = png.Alpha.data() + size_t(png.Width) * size_t(y);
+                for (int x = 0; x < png.Width; ++x, pixel += 4)
+                    alpha[x] = *pixel;
+            }
         }
         return writeFile(fileName, png.Encode());
     } catch (const platform::PlatformError&) {

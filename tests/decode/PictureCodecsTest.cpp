@@ -175,3 +175,32 @@ TEST(PictureCodecs, SavesReadBackAndFailCleanly)
     EXPECT_THROW(back.LoadPngFile(dir.filePath(QStringLiteral("nothing.png"))), platform::PlatformError);
     EXPECT_THROW(back.LoadPngFile(jpeg), platform::PlatformError);
 }
+
+TEST(PictureCodecs, AlphaCopyIntoPng)
+{
+    TBitmapEx bitmap;
+    fillPattern(bitmap, pf32bit, 3, 2);
+    platform::PngImage png;
+    png.Create(3, 2);
+    EXPECT_EQ(CopyAlphaToPng(png, bitmap, false), 0);
+    ASSERT_TRUE(png.HasAlpha());
+    EXPECT_EQ(png.Alpha[0], bitmap.ScanLine(0)[3]);
+    EXPECT_EQ(png.Alpha[3 + 2], bitmap.ScanLine(1)[3 + 8]);
+    EXPECT_EQ(CopyAlphaToPng(png, bitmap, true), 0);
+    EXPECT_EQ(png.Alpha[0], bitmap.ScanLine(1)[3]);
+
+    platform::PngImage other;
+    other.Create(2, 2);
+    EXPECT_EQ(CopyAlphaToPng(other, bitmap, false), 1) << "sizes differ";
+    TBitmapEx colour;
+    fillPattern(colour, pf24bit, 2, 2);
+    EXPECT_EQ(CopyAlphaToPng(other, colour, false), 1) << "not 32-bit";
+    EXPECT_FALSE(other.HasAlpha());
+
+    platform::PngImage normal;
+    NormalizePng(png, normal);
+    EXPECT_EQ(normal.ColorType, 6);
+    NormalizePng(other, normal);
+    EXPECT_EQ(normal.ColorType, 2);
+    EXPECT_FALSE(normal.HasAlpha());
+}
