@@ -6,6 +6,7 @@
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
 #include "decode/AVcodecLibraries.h"
+#include "decode/AvcodecidServices.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "settings/SettingsComputedDefaults.h"
@@ -51,7 +52,11 @@ bool startUp(const QStringList& arguments)
     // FFmpeg comes from the system's packages: the package step only checks
     // that it loads, and a missing one leaves the media searches off.
     SetFfmpegLibraryCheck([] { return InstallAndLoadLib(); });
-    return InstallLibs() == 0;
+    if (InstallLibs() != 0)
+        return false;
+    // The scan model names codec families through these tables.
+    InstallCodecFamilies();
+    return true;
 }
 
 } // namespace
