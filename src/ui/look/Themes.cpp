@@ -1,0 +1,271 @@
+#include "ui/look/Themes.h"
+
+#include "foundation/IniFile.h"
+#include "foundation/LibGenFolders.h"
+#include "foundation/Logs.h"
+#include "foundation/TextDecode.h"
+#include "settings/StepLog.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesPictures.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMap>
+#include <QStringDecoder>
+#include <QStyleFactory>
+
+#include <algorithm>
+
+namespace {
+
+TTheme* gCurrentTheme = nullptr;
+QString gThemesRoot;
+TPackageInstaller gInstaller;
+
+const QString kSystemStyle = QStringLiteral("Windows");
+QMap<QString, QString> gStyles; // registered name -> style sheet
+QString gActiveStyle = kSystemStyle;
+
+// Theme.ini is small; anything larger than this is no settings file.
+constexpr qint64 kMaxThemeIniSize = 1 << 20;
+
+QString readThemeIni(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (file.size() > kMaxThemeIniSize || !file.open(QIODevice::ReadOnly)) {
+        ZT_LOG(QStringLiteral("Theme settings unreadable, defaults used"), LOG_WARNING, path, -1);
+        return {};
+    }
+    return DecodeFileText(file.readAll(), false);
+}
+
+// A style sheet is text: bytes that are not UTF-8, hold a NUL or leave a
+// brace open are no style sheet, whatever their name says.
+bool isStyleSheetText(const QByteArray& bytes, QString& text)
+{
+    if (bytes.contains('\0'))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    text = decoder(bytes);
+    if (decoder.hasError())
+        return false;
+    int depth = 0;
+    for (QChar c : std::as_const(text)) {
+        if (c == u'{')
+            ++depth;
+        else if (c == u'}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+void activateStyle(const QString& name)
+{
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+            fusion && app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+            QApplication::setStyle(fusion);
+        else
+            delete fusion;
+        app->setStyleSheet(gStyles.value(name));
+    }
+    gActiveStyle = name;
+}
+
+} // namespace
+
+TTheme* CurrentTheme()
+{
+    return gCurrentTheme;
+}
+
+void SetCurrentTheme(TTheme* theme)
+{
+    gCurrentTheme = theme;
+}
+
+void SetThemesRoot(const QString& root)
+{
+    gThemesRoot = root;
+}
+
+void SetThemePackageInstaller(TPackageInstaller installer)
+{
+    gInstaller = std::move(installer);
+}
+
+QString ThemesRoot()
+{
+    return gThemesRoot;
+}
+
+QString ThemeFolder(const TTheme& theme)
+{
+    return ThemesRoot() + QLatin1Char('/') + theme.Name;
+}
+
+QString VclStylesFolder()
+{
+    return ThemesRoot() + QStringLiteral("/__VclStyles");
+}
+
+QString ThemeFontsFolder()
+{
+    return ThemesRoot() + QStringLiteral("/__Fonts");
+}
+
+QStringList ListThemes(const QString& root)
+{
+    QStringList themes;
+    if (root.isEmpty())
+        return themes;
+    QStringList folders;
+    ListFolder(root, nullptr, &folders, 0, QStringLiteral("*.*"));
+    for (const QString& path : std::as_const(folders)) {
+        const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        if (name != QLatin1String("__VclStyles") && name != QLatin1String("__Fonts"))
+            themes.append(name);
+    }
+    std::sort(themes.begin(), themes.end());
+    return themes;
+}
+
+int32_t FindThemeIndex(const QStringList& items, const QString& name)
+{
+    return int32_t(items.indexOf(name));
+}
+
+int32_t SelectThemeItem(QComboBox* list, const QString& name)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->itemText(i) == name) {
+            list->setCurrentIndex(i);
+            return i;
+        }
+    return -1;
+}
+
+void Init(TTheme& /*theme*/, QComboBox* list, const QString& currentName)
+{
+    TLogStep step(ZT_SOURCE_FILE, __LINE__, QStringLiteral("Init"));
+    list->clear();
+    list->addItems(ListThemes(ThemesRoot()));
+    if (SelectThemeItem(list, currentName) < 0 && list->count() > 0)
+        list->setCurrentIndex(0);
+}
+
+int32_t InstallProgressCellLib(const QString& progressCellFolder)
+{
+    QString folder = progressCellFolder;
+    while (folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    const QString package = folder + QStringLiteral("/ProgressCell.lib");
+    if (!QFileInfo::exists(package))
+        return 0;
+    if (QFileInfo::exists(folder + QStringLiteral("/Anim/000.png")) ||
+        QFileInfo::exists(folder + QStringLiteral("/Anim/000.pngx")))
+        return 0;
+    const int32_t result = gInstaller ? gInstaller(package, folder) : 1;
+    if (result != 0) {
+        ZT_LOG(QStringLiteral("ProgressCell.lib installation failed!"), LOG_ERROR, package, -1);
+        return 1;
+    }
+    ZT_LOG(QStringLiteral("ProgressCell.lib installation succeed"), LOG_INIT, package, -1);
+    return 0;
+}
+
+void LoadStyle(const QString& styleFileName)
+{
+    if (styleFileName.isEmpty()) {
+        activateStyle(kSystemStyle);
+        return;
+    }
+    const QString styleName = QFileInfo(styleFileName).completeBaseName();
+    if (styleName == kSystemStyle || gStyles.contains(styleName)) {
+        activateStyle(styleName);
+        return;
+    }
+    QString failure;
+    QFile file(VclStylesFolder() + QLatin1Char('/') + styleFileName);
+    QString sheet;
+    if (!file.open(QIODevice::ReadOnly))
+        failure = QStringLiteral("Cannot open the style file");
+    else if (!isStyleSheetText(file.read(4 << 20), sheet))
+        failure = QStringLiteral("Not a style sheet");
+    if (!failure.isEmpty()) {
+        ZT_LOG(failure, LOG_ERROR, QStringLiteral("Missing VCL Style: ") + styleFileName, -1);
+        return;
+    }
+    gStyles.insert(styleName, sheet);
+    activateStyle(styleName);
+}
+
+QStringList RegisteredStyleNames()
+{
+    return QStringList{kSystemStyle} + gStyles.keys();
+}
+
+QString ActiveStyleName()
+{
+    return gActiveStyle;
+}
+
+void InitThemeFonts(TTheme& theme)
+{
+    theme.Name.clear();
+    theme.Fonts.reset();
+    theme.FontIds.clear();
+    AddFonts(theme);
+}
+
+void AddFonts(TTheme& theme)
+{
+    QStringList paths;
+    ListFolder(ThemeFontsFolder(), &paths, nullptr, 0, QStringLiteral("*.*"));
+    theme.Fonts = QStringList();
+    theme.FontIds.clear();
+    QString loaded, notLoaded;
+    for (const QString& path : std::as_const(paths)) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id >= 0) {
+            theme.Fonts->append(path);
+            theme.FontIds.append(id);
+            loaded += path + QStringLiteral("\r\n");
+        } else {
+            notLoaded += path + QStringLiteral("\r\n");
+        }
+    }
+    ZT_LOG(QStringLiteral("Loaded additional fonts"), LOG_INFO,
+           QStringLiteral("Loaded:\r\n") + loaded + QStringLiteral("\r\nNot loaded:\r\n") + notLoaded, -1);
+}
+
+void RemoveThemeFonts(TTheme& theme)
+{
+    for (int id : std::as_const(theme.FontIds))
+        QFontDatabase::removeApplicationFont(id);
+    theme.FontIds.clear();
+    theme.Fonts.reset();
+}
+
+void DoneThemeFonts(TTheme& theme)
+{
+    RemoveThemeFonts(theme);
+    theme.Name.clear();
+}
+
+void LoadTheme(TTheme& theme, const QString& name, QWidget* form)
+{
+    theme.Name = name;
+    const QString folder = ThemeFolder(theme);
+    const TIniFile ini(readThemeIni(folder + QStringLiteral("/Theme.ini")));
+    const QString vclStyle = ReadThemeSettings(ini, ThemeValues());
+    theme.HasVclStyle = !vclStyle.isEmpty();
+    LoadThemePictures(folder, ThemeValues(), form);
+    LoadStyle(vclStyle);
+}
