@@ -65,7 +65,11 @@ TThemeValues& ThemeValues()
 
 void InitThemeValues()
 {
-    gValues = std::make_unique<TThemeValues>();
+    // In place: windows may hold the record's address.
+    if (gValues)
+        *gValues = TThemeValues();
+    else
+        gValues = std::make_unique<TThemeValues>();
 }
 
 void DoneThemeValues()
