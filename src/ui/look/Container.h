@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/look/ThemeImageList.h"
+
+#include <QImage>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+// The program's fixed pictures (a Qt resource), in the lists the windows
+// draw from: the folder tree's arrows and node icons, the details panel's
+// state icons, the popup menus, the help and about pages, the clouds.
+// Nothing changes them at run time; theme pictures fill lists of their own.
+class TdmContainer : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmContainer(QObject* owner = nullptr);
+    ~TdmContainer() override;
+
+    // The named pictures the virtual lists show: "ZTV\0" (615 x 100),
+    // "0-imCritFileX" and "1-imCritFileX" (380 x 150).
+    QMap<QString, QImage> icGeneric;
+    TThemeImageList vilAboutZtv{615, 100};
+    TThemeImageList ilPopupMenuGrid{16, 16, false};
+    TThemeImageList ilCellHint{16, 16};
+    TThemeImageList ilHelpIcons{27, 27};
+    TThemeImageList ilTreeExArrow{15, 15};
+    TThemeImageList ilTreeExDirs{16, 16};
+    TThemeImageList ilPopupDirs{16, 16, false};
+    TThemeImageList vilFileX{380, 150};
+    TThemeImageList ilClouds{21, 18};
+    TThemeImageList ilDependencies{21, 21, false};
+};
+
+// The one instance: made by the program entry before the main window, freed
+// with the application; null outside that span.
+extern TdmContainer* dmContainer;
+
+// Fixed indexes of ilCellHint.
+enum TCellHintIcon : int32_t {
+    chEmpty = 0,
+    chVisible = 1,
+    chHidden = 2,
+    chWritable = 3,
+    chReadOnly = 4,
+    chLink = 5,
+    chHardLinks1 = 6, // up to chHardLinks1 + 7 for eight links
+    chHardLinksMany = 14,
+    chArchive = 15,
+    chOtherArchive = 16,
+};
+// Fixed indexes of ilTreeExDirs (a node's kind).
+enum TTreeExDirIcon : int32_t {
+    tdRoot = 0,
+    tdThisPc = 1,
+    tdNetwork = 2,
+    tdSystemDrive = 3,
+    tdFixedDrive = 4,
+    tdRemovableDrive = 5,
+    tdNetworkDrive = 6,
+    tdOpticalDrive = 7,
+    tdFolder = 8,
+    tdServer = 9,
+    tdExternalDevices = 10,
+    tdQuickAccess = 11,
+    tdLibraryFirst = 12, // to 17
+    tdPortableDevice = 18,
+    tdCloudFirst = 19, // to 32
+    tdSearchFiles = 33,
+    tdCompareFiles = 34,
+};
