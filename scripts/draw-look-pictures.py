@@ -34,13 +34,14 @@ WHITE = "#FFFFFF"
 def magick(args, out):
     path = out.split(":", 1)[1] if out.startswith("BMP3:") else out
     os.makedirs(os.path.dirname(path), exist_ok=True)
-    subprocess.run(["convert"] + args + [out], check=True)
+    # No time stamps: drawing again gives the same bytes.
+    subprocess.run(["convert"] + args + ["-strip", "-define", "png:exclude-chunks=date,time", out], check=True)
 
 
 def text_args(text, colour, size, gravity="center", dx=0, dy=0):
     if not text:
         return []
-    return ["-font", FONT, "-fill", colour, "-pointsize", str(size), "-gravity", gravity,
+    return ["-font", FONT, "-stroke", "none", "-fill", colour, "-pointsize", str(size), "-gravity", gravity,
             "-annotate", "+%d+%d" % (dx, dy), text]
 
 
