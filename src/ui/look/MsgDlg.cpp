@@ -301,7 +301,6 @@ bool ConfirmOverwrite(const QString& fileName)
     QString question = GetLangText1(12217, QStringLiteral("Zentrovo"));
     if (question.isEmpty())
         question = QStringLiteral("The file already exists. Do you want to replace it?");
-    question += QStringLiteral("\n") + fileName;
     if (gUnattended)
         return answerUnattended(question, mkConfirmation, -1) == mrYes;
     TfMsgDlg dialog(QApplication::activeWindow(), nullptr, -1, -1, mkConfirmation, question);
