@@ -5,13 +5,19 @@
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
+#include "app/StartMessagesDialog.h"
 #include "decode/AVcodecLibraries.h"
 #include "decode/AvcodecidServices.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "settings/SettingsComputedDefaults.h"
+#include "ui/look/MsgDlg.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/Themes.h"
+#include "ui/look/ThemesParsers.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <cstdio>
 #include <utility>
@@ -23,6 +29,8 @@ namespace {
 bool startUp(const QStringList& arguments)
 {
     ParseCommandLine(arguments);
+    // No dialog may wait for a user who is not there.
+    SetMsgDlgUnattended(CmdLineParams().Unattended());
     SetInstallTimeSource(&GetUninstallerTime);
     if (!CmdLineParams().Uninstall) {
         TestFreshInstall();
@@ -49,6 +57,11 @@ bool startUp(const QStringList& arguments)
     }
     if (PrepareWorkingDirectoryStep2() != 0)
         return false;
+    // The look unpacks a theme's own packages with the program's key.
+    SetThemesRoot(ThemesFolder());
+    SetThemePackageInstaller([](const QString& archive, const QString& destination) {
+        return InstallLib(archive, destination);
+    });
     // FFmpeg comes from the system's packages: the package step only checks
     // that it loads, and a missing one leaves the media searches off.
     SetFfmpegLibraryCheck([] { return InstallAndLoadLib(); });
@@ -68,15 +81,23 @@ int main(int argc, char** argv)
     AppContext = new TAppContext;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrovo"));
+    InitThemeValues();
+    // Logical DPI already carries the desktop's scale: nothing is scaled twice.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        SetScreenScale(float(screen->logicalDotsPerInch() / 96.0));
+    TStartMessagesDialog dialogMessages;
+    SetStartMessages(&dialogMessages);
     try {
         startUp(QApplication::arguments().mid(1));
     } catch (const ExceptionEx& e) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message));
         ZT_LOG_EXCEPTION(e);
+        SetStartMessages(nullptr);
         ShutdownAppContext(*AppContext);
         return 1;
     }
     FreeRessources();
+    SetStartMessages(nullptr);
     ShutdownAppContext(*AppContext);
     delete std::exchange(AppContext, nullptr);
     return 0;
