@@ -3,7 +3,11 @@
 // settings and the cache database of the current user's folders (HOME and
 // XDG_* choose them). The groups go to standard output the way `fdupes -r`
 // writes them (one path per line, master first, a blank line after each
-// group); one line of figures ends standard error:
+// group); standard error says first what the scan left out, one line per
+// reason met, and whether the cache refused its rows:
+//   skipped=N reason="Folders that cannot be read"
+//   cache="not kept" reason="Error Opening table (CreateFileMapping) (No space left on device)"
+// then one line of figures ends it:
 //   files=N groups=N duplicates=N bytes_read=N seconds=S
 //
 // Usage: identical_scan [--threads N] PATH...
@@ -26,11 +30,14 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsList.h"
+#include "model/ScanItemCacheRows.h"
 #include "model/ScanItemPaths.h"
+#include "model/ScanSkips.h"
 #include "platform/FileHandle.h"
 #include "platform/FileNames.h"
 #include "platform/Locations.h"
 #include "platform/Messages.h"
+#include "platform/OpenFileLimit.h"
 #include "settings/SettingsStore.h"
 #include "sysinfo/SysinfoDisk.h"
 #include "sysinfo/SysinfoDiskList.h"
@@ -40,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +88,9 @@ public:
     int32_t Files = 0;
     bool Failed = false;
     Groups Found;
+    // What the scan left out, by reason, and why the cache kept nothing.
+    std::array<uint64_t, kScanSkipReasons> Skipped{};
+    QString CacheRefusal;
 
 private:
     void Receive(uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -120,6 +131,9 @@ private:
         } else if (status == ssEnding) {
             scan->SetScanStatus(ssEnded);
             Collect(*scan->Pools[skFiles]);
+            for (int reason = 0; reason < kScanSkipReasons; ++reason)
+                Skipped[size_t(reason)] = scan->SkippedItems.Count(eScanSkip(reason));
+            CacheRefusal = CacheWriteRefusal();
             QCoreApplication::quit();
         }
     }
@@ -202,6 +216,8 @@ int Run(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
+    // As the program does at start.
+    platform::raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     try {
         return Run(argc, argv);
@@ -303,6 +319,12 @@ int Run(int argc, char** argv)
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
+    for (int reason = 0; reason < kScanSkipReasons; ++reason)
+        if (const uint64_t count = mainWindow.Skipped[size_t(reason)]; count != 0)
+            std::fprintf(stderr, "skipped=%llu reason=\"%s\"\n", static_cast<unsigned long long>(count),
+                         qUtf8Printable(ScanSkipText(eScanSkip(reason))));
+    if (!mainWindow.CacheRefusal.isEmpty())
+        std::fprintf(stderr, "cache=\"not kept\" reason=\"%s\"\n", qUtf8Printable(mainWindow.CacheRefusal));
     std::fprintf(stderr, "files=%d groups=%zu duplicates=%zu bytes_read=%llu seconds=%.3f\n", mainWindow.Files,
                  mainWindow.Found.size(), duplicates, static_cast<unsigned long long>(bytesRead), seconds);
 

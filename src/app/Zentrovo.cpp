@@ -15,6 +15,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ThemesParsers.h"
+#include "platform/OpenFileLimit.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -78,6 +79,9 @@ bool startUp(const QStringList& arguments)
 // the program runs its first start-up steps and ends cleanly.
 int main(int argc, char** argv)
 {
+    // Before any thread or descriptor: deep trees and many hashing threads
+    // must not meet a desktop session's low soft limit.
+    platform::raiseOpenFileLimit();
     AppContext = new TAppContext;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zentrovo"));

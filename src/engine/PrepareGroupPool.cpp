@@ -294,3 +294,8 @@ TPrepareGroupPoolWpd* TfPrepareGroopPool::Wpd()
 {
     return m_sources.Wpd;
 }
+
+TScanSkips* TfPrepareGroopPool::Skips()
+{
+    return m_scan != nullptr ? &m_scan->SkippedItems : nullptr;
+}

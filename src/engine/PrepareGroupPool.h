@@ -120,6 +120,7 @@ public:
     const TCrashFiles* CrashFiles() const override;
     platform::VisitedFolders& VisitedFolders() override;
     TPrepareGroupPoolWpd* Wpd() override;
+    TScanSkips* Skips() override;
 
 private:
     // Gives every device's thread its work; false when none got any.

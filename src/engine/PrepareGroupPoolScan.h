@@ -9,6 +9,7 @@
 class TCrashFiles;
 class TDevicePathsTh;
 class TGroupPool;
+class TScanSkips;
 struct ScanParams;
 struct TScanCriteria;
 
@@ -56,4 +57,6 @@ public:
     virtual platform::VisitedFolders& VisitedFolders() = 0;
     // The scan's portable devices; null when it has none.
     virtual TPrepareGroupPoolWpd* Wpd() { return nullptr; }
+    // The scan's count of items left out, by reason; null when it keeps none.
+    virtual TScanSkips* Skips() { return nullptr; }
 };

@@ -10,6 +10,7 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenPathTexts.h"
 #include "foundation/WpdPath.h"
+#include "model/ScanSkips.h"
 #include "platform/DirWalker.h"
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
@@ -155,6 +156,7 @@ void TDevicePathsTh::ProcessListedFile(const QString& path, bool fromList)
     if (error != 0) {
         PREPARE_LOG("ProcessFile", QStringLiteral("Rejected file: cannot be read!"), LOG_WARNING,
                     QStringLiteral("Filename=") + path, int32_t(error));
+        NoteSkipped(error, false);
         return;
     }
     m_filter.ProcessFile(folder, FileEntryFromFacts(facts, name), nullptr, 0, fromList);
@@ -198,6 +200,7 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
         }
         // A folder that cannot be listed counts as walked.
         PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, root, int32_t(error));
+        NoteSkipped(error, true);
         ++m_foldersWalked;
         return;
     }
@@ -209,6 +212,7 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
         m_treeNodes.push_back(FoldersFinder->AddFolder(root, rootFacts, 0, false));
     for (;;) {
         const platform::DirWalker::Event event = walker.next();
+        ReportWalkProblems(walker);
         if (event == platform::DirWalker::Event::End)
             break;
         if (event == platform::DirWalker::Event::Leave) {
@@ -302,7 +306,27 @@ void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QStrin
     }
     // A folder that cannot be listed counts as walked.
     PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, path, int32_t(error));
+    NoteSkipped(error, true);
     ++m_foldersWalked;
+}
+
+void TDevicePathsTh::ReportWalkProblems(platform::DirWalker& walker)
+{
+    for (const platform::DirWalker::Problem& problem : walker.takeProblems()) {
+        // What the folder still held is not known: the folder counts as one.
+        PREPARE_LOG("ProcessPath",
+                    problem.folder ? QStringLiteral("Folder listing broken off!")
+                                   : QStringLiteral("Entry skipped: cannot be read!"),
+                    LOG_WARNING, problem.path, int32_t(problem.error));
+        NoteSkipped(problem.error, problem.folder);
+        MarkTreeIncomplete();
+    }
+}
+
+void TDevicePathsTh::NoteSkipped(uint32_t error, bool folder)
+{
+    if (TScanSkips* skips = m_scan.Skips())
+        skips->Note(ScanSkipOfError(error, folder));
 }
 
 void TDevicePathsTh::PausePoint()

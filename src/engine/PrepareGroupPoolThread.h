@@ -93,6 +93,10 @@ private:
     void VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders, std::deque<QString>& links);
     // The duplicate-folders tree's current folder lacks some of its content.
     void MarkTreeIncomplete();
+    // Logs and counts what the walk passed over.
+    void ReportWalkProblems(platform::DirWalker& walker);
+    // Counts an item left out by the error met on it.
+    void NoteSkipped(uint32_t error, bool folder);
     void ProcessWPD(const TPathToScan& record);
     void PausePoint();
     void ReportProgress();

@@ -9,6 +9,7 @@
 #include "engine/ScanViews.h"
 #include "foundation/HashSettings.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemCacheRows.h"
 #include "sysinfo/SysinfoProcessorCounts.h"
 
 #include <utility>
@@ -30,6 +31,8 @@ TScan::TScan(TScanTabStrip* tabStrip, TScanPageHost* pageHost, ScanParams params
     , m_hashAlgo(ReadHashSettings().HashAlgo)
 {
     SCAN_LOG(QStringLiteral("Create scan"), LOG_INFO, QStringLiteral("Search Id:") + ScanIdText(*this));
+    // A cache that refused rows in an earlier scan may have room again.
+    ResetCacheWriteRefusal();
     m_dispatcher = std::make_unique<TWM_Dispatcher>(*this);
     Wpd = m_services.Makers->MakeWpd();
     ForceSimilarity = std::make_unique<TForceSimilarity>(true);

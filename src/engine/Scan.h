@@ -7,6 +7,7 @@
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupPoolScan.h"
+#include "model/ScanSkips.h"
 #include "platform/Messages.h"
 
 #include <QString>
@@ -71,6 +72,7 @@ public:
     uint32_t ItemDateType() const override;
     int32_t HashAlgo() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
+    TScanSkips* Skips() override { return &SkippedItems; }
 
     // What the identical-files pool asks of its scan.
     bool SearchFilesMode() const override;
@@ -187,6 +189,9 @@ public:
     QStringList Paths;
     // Only in an identical-files search.
     std::unique_ptr<TScanFoldersFinder> FoldersFinder;
+    // Items left out by the walk and the comparison, counted by reason for
+    // the end of the scan.
+    TScanSkips SkippedItems;
 
 private:
     friend class TWM_Dispatcher;

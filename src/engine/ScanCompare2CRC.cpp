@@ -8,6 +8,7 @@
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemLocalCopy.h"
+#include "model/ScanSkips.h"
 
 #include <exception>
 
@@ -264,8 +265,11 @@ void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
         row.reset();
         LogVerbose(item, "File processed");
     } catch (const ExceptionEx& e) {
-        item.SetProcessError();
         row.reset();
+        // A file gone or unreadable is left out, logged and counted.
+        if (SkipItemOnReadFailure(item, e))
+            return;
+        item.SetProcessError();
         ExceptionExOfItem raised(e, &item);
         raised.Dump += QStringLiteral("\r\n") + item.GetLogText(2);
         throw raised;

@@ -61,9 +61,10 @@ bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFla
 // it. The item's file row is held from before it is read until after the
 // hash is written, so that threads hashing one file wait for each other and
 // then find the hash in the row. Any failure marks the item as not
-// processable in this scan, gives the row back and raises ExceptionEx; an
-// ExceptionEx from below comes back as ExceptionExOfItem with the item's log
-// text added to its dump.
+// processable in this scan and gives the row back. A file that vanished or
+// cannot be opened or read is left out quietly (SkipItemOnReadFailure logs
+// and counts it); any other failure raises ExceptionEx: one from below comes
+// back as ExceptionExOfItem with the item's log text added to its dump.
 void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop);
 
 // Computes the missing hashes of `kind` and stores them in the row image and,

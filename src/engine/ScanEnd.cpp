@@ -7,6 +7,8 @@
 #include "engine/ScanClock.h"
 #include "engine/ScanLog.h"
 #include "foundation/LibGenSizes.h"
+#include "model/ScanItemCacheRows.h"
+#include "model/ScanSkips.h"
 #include "settings/Lang.h"
 
 namespace {
@@ -57,6 +59,23 @@ QString FilesSearchEndText(const TScan& scan, int64_t compare)
     return text;
 }
 
+// What the results do not cover: the items left out by reason, and whether
+// the cache kept them; "" when nothing was left out.
+QString LeftOutText(const TScan& scan)
+{
+    QString text;
+    const QStringList lines = scan.SkippedItems.Lines();
+    if (!lines.isEmpty()) {
+        text += QStringLiteral("\r\nItems left out:") + CountText(int64_t(scan.SkippedItems.Total()), 6);
+        for (const QString& line : lines)
+            text += QStringLiteral("\r\n  ") + line;
+    }
+    const QString refusal = CacheWriteRefusal();
+    if (!refusal.isEmpty())
+        text += QStringLiteral("\r\nResults not kept in the cache: ") + refusal;
+    return text;
+}
+
 } // namespace
 
 void OnChangeStatus(TScan& scan, int32_t status)
@@ -68,7 +87,7 @@ void OnChangeStatus(TScan& scan, int32_t status)
     case ssAborting: {
         const int64_t compare = TakeCompareDuration(scan, GetScanTick());
         SCAN_LOG(QStringLiteral("Aborting Scan."), LOG_INFO,
-                 TabCaption(scan) + QStringLiteral(" Duration: ") + DurationsText(scan, compare));
+                 TabCaption(scan) + QStringLiteral(" Duration: ") + DurationsText(scan, compare) + LeftOutText(scan));
         scan.SetScanStatus(ssAboarted);
         scan.RefreshProgress(false);
         return;
@@ -83,7 +102,11 @@ void OnChangeStatus(TScan& scan, int32_t status)
         } else {
             detail = FilesSearchEndText(scan, TakeCompareDuration(scan, now));
         }
-        SCAN_LOG(QStringLiteral("Ending Scan."), LOG_INFO, detail);
+        const QString leftOut = LeftOutText(scan);
+        SCAN_LOG(QStringLiteral("Ending Scan."), LOG_INFO, detail + leftOut);
+        // Said again where a log kept at warnings shows it.
+        if (!leftOut.isEmpty())
+            SCAN_LOG(QStringLiteral("Scan results incomplete."), LOG_WARNING, TabCaption(scan) + leftOut);
         scan.SetScanStatus(ssEnded);
         scan.Search4DuplicateFolders = false;
         scan.RefreshProgress(true);

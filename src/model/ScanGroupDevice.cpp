@@ -248,3 +248,8 @@ QString TGroupPoolDevice::WpdShellPath(const QString& deviceName, const QString&
 {
     return Scan->WpdShellPath(deviceName, itemPath);
 }
+
+TScanSkips* TGroupPoolDevice::Skips() const
+{
+    return Scan->Skips();
+}

@@ -112,6 +112,7 @@ public:
     int32_t HashAlgo() const override;
     bool IsRemovableOrRemote() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
+    TScanSkips* Skips() const override;
 
 private:
     // Move LastIndex over the next batch or share; inside Lock.

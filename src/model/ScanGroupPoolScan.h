@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+class TScanSkips;
 struct TScanCriteria;
 
 // The scan as its comparison pools see it. The scan object implements it;
@@ -41,4 +42,7 @@ public:
     // The shell path of the object at `itemPath` on the scan's portable
     // device `deviceName`; "" when the scan lists no such device.
     virtual QString WpdShellPath(const QString& deviceName, const QString& itemPath) const = 0;
+    // The count of items the scan left out, by reason; none for a scan that
+    // keeps no count.
+    virtual TScanSkips* Skips() { return nullptr; }
 };

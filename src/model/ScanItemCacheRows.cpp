@@ -17,10 +17,13 @@
 #include "model/ScanItemServices.h"
 #include "platform/FileOps.h"
 #include "platform/Locations.h"
+#include "platform/WinErrors.h"
 #include "settings/SettingsTextNormalise.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -86,6 +89,62 @@ void fillFromFile(TItemMetadata& metadata, const TFileMetadata& read)
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> gCacheWritesRefused{false};
+std::mutex gRefusalLock;
+QString gRefusal;
+
+// Runs an insertion unless the cache refuses new rows; a refusal met now
+// starts one. False when nothing was stored.
+template <typename Insert>
+bool InsertUnlessRefused(Insert insert)
+{
+    if (gCacheWritesRefused.load(std::memory_order_acquire))
+        return false;
+    try {
+        return insert();
+    } catch (const ExceptionEx& e) {
+        RefuseCacheWrites(e);
+        return false;
+    }
+}
+
+} // namespace
+
+void RefuseCacheWrites(const ExceptionEx& cause)
+{
+    QString reason = cause.Message;
+    if (cause.ErrorCode > 0)
+        reason += QStringLiteral(" (") + platform::winErrorText(uint32_t(cause.ErrorCode)) + u')';
+    {
+        const std::lock_guard lock(gRefusalLock);
+        if (gCacheWritesRefused.load(std::memory_order_relaxed))
+            return;
+        gRefusal = reason;
+        gCacheWritesRefused.store(true, std::memory_order_release);
+    }
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("GetDbRow"),
+                  QStringLiteral("Cache database refuses new rows: the results of this scan are not kept in the cache."),
+                  LOG_ERROR, reason + QStringLiteral("\r\n") + cause.Dump, cause.ErrorCode, false);
+}
+
+QString CacheWriteRefusal()
+{
+    if (!gCacheWritesRefused.load(std::memory_order_acquire))
+        return QString();
+    const std::lock_guard lock(gRefusalLock);
+    return gRefusal;
+}
+
+void ResetCacheWriteRefusal()
+{
+    const std::lock_guard lock(gRefusalLock);
+    gRefusal.clear();
+    gCacheWritesRefused.store(false, std::memory_order_release);
+}
+
 std::optional<CacheTables> ScanItemCacheTables()
 {
     const DBLiteTableSet* set = gDBLiteTableSet.load(std::memory_order_acquire);
@@ -103,7 +162,17 @@ bool TScanItem::GetDbRow(bool lock, bool fallBack)
         return false;
     RowImage.Set(kTfFileSize, ContentSize());
     RowImage.Set(kTfLastWriteTime, ContentLastWrite());
-    RowId = CreateFileRecord(*tables, RowImage, lock);
+    if (!gCacheWritesRefused.load(std::memory_order_acquire)) {
+        // The creation clears the image's results: a refused row keeps them.
+        const DBLiteFileRecord image = RowImage;
+        try {
+            RowId = CreateFileRecord(*tables, RowImage, lock);
+        } catch (const ExceptionEx& e) {
+            RowId = 0;
+            RowImage = image;
+            RefuseCacheWrites(e);
+        }
+    }
     if (RowId != 0)
         return true;
     if (fallBack)
@@ -291,7 +360,7 @@ bool SaveImageSubHash(const TSubHashBuffer& holder, uint32_t uiFK)
         return false;
     std::array<uint64_t, kImageSubHashRows> hashes{};
     std::copy_n(holder.Hashes().begin(), hashes.size(), hashes.begin());
-    return InsertImageSubHashes(*tables, uiFK, hashes);
+    return InsertUnlessRefused([&] { return InsertImageSubHashes(*tables, uiFK, hashes); });
 }
 
 bool SaveAudioSubHash(const TSubHashBuffer& holder, uint32_t uiFK)
@@ -301,7 +370,7 @@ bool SaveAudioSubHash(const TSubHashBuffer& holder, uint32_t uiFK)
         return false;
     std::array<uint32_t, kAudioSubHashRows> words{};
     std::copy_n(holder.Words().begin(), words.size(), words.begin());
-    return InsertAudioSubHash(*tables, uiFK, words);
+    return InsertUnlessRefused([&] { return InsertAudioSubHash(*tables, uiFK, words); });
 }
 
 bool SaveVideoSubHash(const TVideoSubHash& holder, uint32_t uiFK)
@@ -313,7 +382,7 @@ bool SaveVideoSubHash(const TVideoSubHash& holder, uint32_t uiFK)
     for (uint8_t window = 0; window < 2; ++window)
         for (const auto& [key, entry] : holder.FrameMaps[window])
             frames.push_back({window, entry.First != 0, entry.Second != 0, uint32_t(key), entry.Hash});
-    return !frames.empty() && InsertVideoFrames(*tables, uiFK, frames);
+    return !frames.empty() && InsertUnlessRefused([&] { return InsertVideoFrames(*tables, uiFK, frames); });
 }
 
 // ---- the metadata row ----
@@ -349,7 +418,10 @@ void SaveMetadataRow(TScanItem& item, const TItemMetadata* metadata)
     // Without a row the item has no number: a row under 0 would be no file's.
     if (!tables || metadata == nullptr || item.RowId == 0 || item.RowImage.FileNumber() == 0)
         return;
-    InsertMetadataRow(*tables, item.RowId, item.RowImage, rowOf(*metadata));
+    InsertUnlessRefused([&] {
+        InsertMetadataRow(*tables, item.RowId, item.RowImage, rowOf(*metadata));
+        return true;
+    });
 }
 
 uint32_t MetadataRequestMask(uint8_t kind)

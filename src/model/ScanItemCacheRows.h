@@ -8,6 +8,7 @@
 #include <memory_resource>
 #include <optional>
 
+class ExceptionEx;
 class TScanItem;
 
 // The rows that hang on a file row's number (uiFK): its sub-hashes in the
@@ -18,6 +19,17 @@ class TScanItem;
 // The tables of the process's set while it is open; none otherwise, and then
 // scan items keep no rows.
 std::optional<CacheTables> ScanItemCacheTables();
+
+// A cache that cannot take a new row (its disk full, the table-size ceiling,
+// an I/O error) stops taking them until the next scan starts: items then
+// hold their hashes for this scan alone, and the comparison goes on as it
+// would with room. The first refusal is logged as one Error with its cause;
+// rows already stored are neither touched nor damaged.
+void RefuseCacheWrites(const ExceptionEx& cause);
+// The cause of the refusal in force, "" while the cache takes rows.
+QString CacheWriteRefusal();
+// A new scan tries the cache again.
+void ResetCacheWriteRefusal();
 
 // The loaders answer 0 when the holder already holds sub-hashes (it stays as
 // it is), else the number loaded; fewer rows than wanted is a short read: the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory_resource>
 
+class TScanSkips;
 class TWpdCopier;
 struct TScanCriteria;
 
@@ -44,4 +45,6 @@ public:
     // The scan's portable-device client, which makes local copies of device
     // objects; null when the scan has none.
     virtual TWpdCopier* WpdCopier() const { return nullptr; }
+    // The scan's count of items left out; null when it keeps none.
+    virtual TScanSkips* Skips() const { return nullptr; }
 };

@@ -12,10 +12,14 @@
 #include <utility>
 #include <vector>
 
-// Walks a folder tree without recursion: one open descriptor per folder on
-// the way down, each entry's facts read relative to its folder (no whole path
-// is built unless asked for), entries in the order the file system gives
-// them. The caller decides which folders to enter; a link is never entered,
+// Walks a folder tree without recursion, each entry's facts read relative to
+// its folder (no whole path is built unless asked for), entries in the order
+// the file system gives them. Depth costs no descriptors beyond a bound: a
+// walk holds the folder it lists, and keeps folders above it open only while
+// the shared folder budget (FolderDescriptorBudget) and its own cap allow;
+// a folder it must close has the rest of its listing read ahead first, and
+// is reopened (through "..", checked by device and inode) when the walk
+// comes back to it. The caller decides which folders to enter; a link is never entered,
 // and a folder already entered in this walk is refused, so a tree can neither
 // loop nor reach outside itself through a link.
 namespace platform {
@@ -76,7 +80,8 @@ public:
     // Descends into the folder entry just met: its entries come next, then a
     // Leave event for it. Answers 0, or why it cannot be entered: a link
     // (1921), a folder entered before in this walk (1921), or the error of
-    // opening it (3 when it vanished).
+    // opening it (3 when it vanished). Out of descriptors (EMFILE, ENFILE),
+    // it closes the folders above first and tries once more.
     uint32_t enter();
 
     // Removes the entry just met or the folder just left, relative to its
@@ -89,11 +94,42 @@ public:
     // empty: false.
     bool isEmptyFolder() const;
 
+    // What the walk passed over since the last call: an entry whose facts
+    // could not be read (an entry that vanished meanwhile is not one), a
+    // folder whose listing broke off, a folder that could not be reopened.
+    // Each with the whole path and the error met.
+    struct Problem {
+        QString path;
+        uint32_t error = 0;
+        bool folder = false; // a folder's listing, not an entry
+    };
+    std::vector<Problem> takeProblems();
+
+    // Open folder descriptors above the current folder, for tests.
+    int openAncestors() const { return m_openAncestors; }
+
 private:
     struct Level;
-    uint32_t openLevel(int fd, const QString& path);
+    // The folder level of an open descriptor, or why it cannot be one.
+    uint32_t makeLevel(int fd, const QString& path, std::unique_ptr<Level>& level);
+    // The current folder becomes one above the folder entered next.
+    void keepAsAncestor(Level& level);
+    // Reads the rest of the folder's listing and closes it.
+    void closeLevel(Level& level);
+    // Closes every folder above the current one: the descriptors they held
+    // come back.
+    void closeAncestors();
+    // Opens again the folder the walk came back to, from the folder just
+    // left; false when it is gone or is another folder now.
+    bool reopenLevel(size_t index, int childFd);
+    int openDownTo(size_t index);
+    void noteProblem(const QString& path, int err);
 
     std::vector<std::unique_ptr<Level>> m_levels;
+    std::vector<Problem> m_problems;
+    QByteArray m_rootBytes;
+    int m_rootFlags = 0;
+    int m_openAncestors = 0;
     VisitedFolders m_ownVisited;
     VisitedFolders* m_visited;
     uint32_t m_openError = 0;

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QList>
+
 #include <atomic>
 #include <utility>
 
@@ -15,7 +17,41 @@ namespace platform {
 
 namespace {
 std::atomic<uint64_t> gBytesRead{0};
+
+// A path longer than the kernel takes whole (PATH_MAX) is opened one folder
+// at a time, each relative to the one before; names are resolved as the
+// whole path would be, links included.
+int openByParts(const QByteArray& path, int flags)
+{
+    if (!path.startsWith('/'))
+        return -1;
+    int dir = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const QList<QByteArray> parts = path.split('/');
+    qsizetype last = parts.size() - 1;
+    while (last > 0 && parts.at(last).isEmpty())
+        --last;
+    for (qsizetype i = 1; dir >= 0 && i <= last; ++i) {
+        if (parts.at(i).isEmpty())
+            continue;
+        const bool final = i == last;
+        int fd;
+        do
+            fd = ::openat(dir, parts.at(i).constData(), final ? flags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
+        while (fd < 0 && errno == EINTR);
+        const int err = errno;
+        ::close(dir);
+        errno = err;
+        dir = fd;
+        if (final)
+            return fd;
+    }
+    if (dir >= 0)
+        ::close(dir);
+    errno = ENAMETOOLONG;
+    return -1;
 }
+
+} // namespace
 
 uint64_t FileHandle::totalBytesRead()
 {
@@ -49,6 +85,8 @@ uint32_t FileHandle::open(const QString& path, Access access)
     do
         fd = ::open(bytes.constData(), mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENAMETOOLONG)
+        fd = openByParts(bytes, mode | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int err = errno;
         return err == EISDIR ? uint32_t(kErrorAccessDenied) : winErrorFromErrno(err, ErrnoContext::General, path);

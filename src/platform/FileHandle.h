@@ -21,7 +21,8 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
 
     // Opens an existing file; a folder is refused with code 5, as Windows
-    // refuses to open one as a file. Closes what was open before.
+    // refuses to open one as a file. Closes what was open before. A path
+    // longer than the kernel takes whole is opened folder by folder.
     uint32_t open(const QString& path, Access access);
     void close();
     bool isOpen() const { return fd_ >= 0; }

@@ -72,5 +72,32 @@ QString errnoText(int err)
     return QString::fromUtf8(::strerror_l(err, cLocale));
 }
 
+QString winErrorText(uint32_t code)
+{
+    switch (code) {
+    case kErrorSuccess:
+        return errnoText(0);
+    case kErrorFileNotFound:
+    case kErrorPathNotFound:
+        return errnoText(ENOENT);
+    case kErrorAccessDenied:
+        return errnoText(EACCES);
+    case kErrorOutOfMemory:
+        return errnoText(ENOMEM);
+    case kErrorSharingViolation:
+        return errnoText(EBUSY);
+    case kErrorDiskFull:
+        return errnoText(ENOSPC);
+    case kErrorFilenameExcedRange:
+        return errnoText(ENAMETOOLONG);
+    case kErrorCantResolveFilename:
+        return errnoText(ELOOP);
+    default:
+        if (code > kErrorErrnoBase && code < kErrorErrnoBase + 0x1000)
+            return errnoText(int(code - kErrorErrnoBase));
+        return QStringLiteral("error %1").arg(code);
+    }
+}
+
 } // namespace platform
 

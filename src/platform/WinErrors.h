@@ -47,4 +47,8 @@ uint32_t winErrorFromErrno(int err, ErrnoContext context = ErrnoContext::General
 // "<strerror in the C locale>" of an errno, for log lines.
 QString errnoText(int err);
 
+// The errno text of a code of the table above, for texts that name a
+// failure's cause ("No space left on device"); "error N" for the others.
+QString winErrorText(uint32_t code);
+
 } // namespace platform

@@ -1,0 +1,124 @@
+#include "model/ScanSkips.h"
+
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemDevice.h"
+#include "model/ScanItemPaths.h"
+#include "platform/FileFacts.h"
+#include "platform/WinErrors.h"
+
+#include <cerrno>
+
+eScanSkip ScanSkipOfError(uint32_t code, bool folder)
+{
+    switch (code) {
+    case platform::kErrorFileNotFound:
+    case platform::kErrorPathNotFound:
+        return eScanSkip::Vanished;
+    case platform::kErrorFilenameExcedRange:
+        return eScanSkip::PathTooLong;
+    case platform::kErrorErrnoBase + EMFILE:
+    case platform::kErrorErrnoBase + ENFILE:
+        return eScanSkip::OpenFileLimit;
+    default:
+        return folder ? eScanSkip::FolderUnreadable : eScanSkip::FileUnreadable;
+    }
+}
+
+QString ScanSkipText(eScanSkip reason)
+{
+    switch (reason) {
+    case eScanSkip::FolderUnreadable:
+        return QStringLiteral("Folders that cannot be read");
+    case eScanSkip::FileUnreadable:
+        return QStringLiteral("Files that cannot be read");
+    case eScanSkip::Vanished:
+        return QStringLiteral("Files and folders removed during the scan");
+    case eScanSkip::PathTooLong:
+        return QStringLiteral("Paths too long to open");
+    case eScanSkip::OpenFileLimit:
+        return QStringLiteral("Open file limit reached");
+    }
+    return QString();
+}
+
+uint64_t TScanSkips::Total() const
+{
+    uint64_t total = 0;
+    for (const auto& count : m_counts)
+        total += count.load(std::memory_order_relaxed);
+    return total;
+}
+
+QStringList TScanSkips::Lines() const
+{
+    QStringList lines;
+    for (int reason = 0; reason < kScanSkipReasons; ++reason)
+        if (const uint64_t count = Count(eScanSkip(reason)); count != 0)
+            lines.append(ScanSkipText(eScanSkip(reason)) + QStringLiteral(": ") + QString::number(count));
+    return lines;
+}
+
+namespace {
+
+// Codes of a file that cannot be opened or read for a reason of its own.
+bool IsReadFailureCode(uint32_t code)
+{
+    switch (code) {
+    case platform::kErrorFileNotFound:
+    case platform::kErrorPathNotFound:
+    case platform::kErrorAccessDenied:
+    case platform::kErrorFilenameExcedRange:
+    case platform::kErrorErrnoBase + EIO:
+    case platform::kErrorErrnoBase + EMFILE:
+    case platform::kErrorErrnoBase + ENFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ItemSkipText(eScanSkip reason)
+{
+    switch (reason) {
+    case eScanSkip::Vanished:
+        return QStringLiteral("removed during the scan.");
+    case eScanSkip::PathTooLong:
+        return QStringLiteral("path too long to open!");
+    case eScanSkip::OpenFileLimit:
+        return QStringLiteral("open file limit reached!");
+    default:
+        return QStringLiteral("cannot be read!");
+    }
+}
+
+} // namespace
+
+bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure)
+{
+    // Archive entries and device objects are read through copies of their own.
+    if (item.ArchiveRef || item.WpdRef)
+        return false;
+    const QString path = item.Link ? item.Link->TargetPath : GetItemPathFileName(item);
+    platform::FileFacts facts;
+    const uint32_t now = platform::readFileFacts(path, facts, true);
+    uint32_t code = uint32_t(failure.ErrorCode);
+    if (now == platform::kErrorFileNotFound || now == platform::kErrorPathNotFound)
+        code = now;
+    else if (failure.ErrorCode < 0 || !IsReadFailureCode(code))
+        return false;
+    const eScanSkip reason = ScanSkipOfError(code, false);
+    item.SetProcessError();
+    if (TScanSkips* skips = item.Device->Skips())
+        skips->Note(reason);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire)) {
+        const bool vanished = reason == eScanSkip::Vanished;
+        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("RetreiveData"),
+                  QStringLiteral("File skipped: ") + ItemSkipText(reason),
+                  vanished ? LOG_INFO : LOG_WARNING,
+                  QStringLiteral("Filename=") + path + QStringLiteral("\r\n") + platform::winErrorText(code),
+                  int32_t(code), false);
+    }
+    return true;
+}
