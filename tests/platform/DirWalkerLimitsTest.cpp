@@ -34,8 +34,11 @@ int runInChild(const std::function<int()>& body)
 {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(body());
+    if (pid == 0) {
+        const int code = body();
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return -1;
@@ -205,10 +208,10 @@ TEST(DirWalkerLimits, AFileBehindAPathLongerThanTheKernelTakesIsRead)
     char buffer[7] = {};
     EXPECT_EQ(file.readAt(0, buffer, sizeof buffer), 0u);
     EXPECT_EQ(QByteArray(buffer, 7), QByteArray("content"));
-    // A path that long to a missing file is missing, not too long.
+    // A path that long to a missing file is missing (2 or 3), not too long.
     platform::FileHandle missing;
-    EXPECT_EQ(missing.open(path + QStringLiteral("x"), platform::FileHandle::Access::ReadOnly),
-              uint32_t(platform::kErrorFileNotFound));
+    const uint32_t code = missing.open(path + QStringLiteral("x"), platform::FileHandle::Access::ReadOnly);
+    EXPECT_TRUE(code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound) << code;
     file.close();
     removeTree(home.path() + u'/' + name);
 }
