@@ -223,20 +223,17 @@ TEST_F(Compare2CRCTest, HashesOfAnotherAlgorithmCountAsAbsent)
     EXPECT_EQ(Stored(*a).Get(kTfHashAlgo), CacheHashAlgorithm(2));
 }
 
-TEST_F(Compare2CRCTest, AnUnreadableFileRaisesWithItsItemAndLeavesItsRowFree)
+// A file removed after the walk is left out (logged and counted by its
+// scan), not raised as a failure: the item drops out and its row is free.
+TEST_F(Compare2CRCTest, AVanishedFileIsLeftOutAndLeavesItsRowFree)
 {
     auto [a, b] = Pair(QStringLiteral("gone"), RandomBytes(6000, 11), RandomBytes(6000, 11));
     ASSERT_TRUE(QFile::remove(pathB));
-    try {
-        RetreiveData(*b, kHashFirstBlock, nullptr);
-        ADD_FAILURE() << "no exception";
-    } catch (const ExceptionExOfItem& e) {
-        EXPECT_EQ(e.Item, b.get());
-        EXPECT_TRUE(e.Dump.endsWith(QStringLiteral("\r\n") + b->GetLogText(2))) << e.Dump.toStdString();
-    }
+    EXPECT_NO_THROW(RetreiveData(*b, kHashFirstBlock, nullptr));
     EXPECT_FALSE(b->IsComparable());
+    EXPECT_FALSE(HasContentHash(*b, kHashFirstBlock));
     EXPECT_TRUE(RowIsFree(*b));
-    EXPECT_THROW(Compare2CRC(*a, *b, false, nullptr), ExceptionEx);
+    EXPECT_FALSE(Compare2CRC(*a, *b, false, nullptr));
 }
 
 TEST_F(Compare2CRCTest, OnlyTheFourHashKindsComputeAnything)
