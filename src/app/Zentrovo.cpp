@@ -10,12 +10,12 @@
 #include "decode/AvcodecidServices.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
+#include "platform/OpenFileLimit.h"
 #include "settings/SettingsComputedDefaults.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ThemesParsers.h"
-#include "platform/OpenFileLimit.h"
 
 #include <QApplication>
 #include <QScreen>
