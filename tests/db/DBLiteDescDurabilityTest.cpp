@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -13,12 +14,14 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 // A writer process is killed with SIGKILL at random moments while it adds
-// file records and their sub-hash runs; every reopen must find the cache
-// whole: either every record it was told about, or, after a restore, exactly
-// the records of the moment of the backup, and never a record or a run under
-// the wrong key.
+// file records and their sub-hash runs. Wherever the kill lands, every reopen
+// must find the cache whole: every record the writer reported (no restore),
+// or exactly the records of the moment of the backup (a restore), or, only
+// while no clean start has made a backup yet, nothing (a recreation); never a
+// record or a run under the wrong key.
 
 using namespace zt::test;
 
@@ -27,6 +30,8 @@ namespace {
 constexpr int kReportFd = 3;
 const char* const kRootVariable = "ZT_DURABILITY_ROOT";
 const char* const kFirstIdVariable = "ZT_DURABILITY_FIRST_ID";
+const char* const kOpening = "opening\n";
+const char* const kOpen = "open\n";
 
 uint64_t sizeOf(uint32_t id)
 {
@@ -64,50 +69,135 @@ void insertRun(DBLiteTableSet& set, uint32_t fileNumber, uint32_t id)
     }
 }
 
+// One file record as the reopened cache holds it.
+struct Record {
+    uint64_t size = 0;
+    uint32_t number = 0;
+    std::vector<int64_t> run;
+    bool operator==(const Record&) const = default;
+};
+
+using Snapshot = std::map<uint32_t, Record>;
+
 struct Seen {
-    std::map<uint32_t, uint64_t> sizes;
-    bool runsMatch = true;
-    uint64_t rowCount = 0;
+    Snapshot records;
+    uint64_t recordRows = 0;
+    uint64_t runRows = 0;
 };
 
 Seen look(DBLiteTableSet& set, uint32_t maxId)
 {
     Seen seen;
     DBLiteTable& tf = set.Table(CacheTable::TF);
-    std::map<uint32_t, uint32_t> numbers;
     {
         DBLiteReadSection read(tf);
-        seen.rowCount = tf.Header().RowCount();
+        seen.recordRows = tf.Header().RowCount();
         for (uint32_t id = 1; id <= maxId; ++id) {
             const DBLiteFileRecord probe = testRecord(id, 0);
-            if (uint8_t* row = FindRowByKey128(tf, kTfPathKey, probe.PathKey())) {
-                seen.sizes[id] = GetFieldValue(tf, row, kTfFileSize);
-                numbers[id] = uint32_t(GetFieldValue(tf, row, kTfFileNumber));
-            }
+            if (uint8_t* row = FindRowByKey128(tf, kTfPathKey, probe.PathKey()))
+                seen.records[id] = {GetFieldValue(tf, row, kTfFileSize),
+                                    uint32_t(GetFieldValue(tf, row, kTfFileNumber)), {}};
         }
     }
-    for (const auto& [id, number] : numbers) {
-        const std::vector<int64_t> run = runOf(set, number);
-        if (!run.empty() && run != std::vector<int64_t>{hashOf(id, 0), hashOf(id, 1), hashOf(id, 2)})
-            seen.runsMatch = false;
-    }
+    for (auto& [id, record] : seen.records)
+        record.run = runOf(set, record.number);
+    DBLiteTable& tish = set.Table(CacheTable::TISH);
+    DBLiteReadSection read(tish);
+    seen.runRows = tish.Header().RowCount();
     return seen;
 }
 
+// What holds of every reopened cache, restored or not: each record under its
+// own key with its own size and its own run (or none yet, but never none once
+// its writer reported it), and no row that belongs to no record.
+void expectWhole(const Seen& seen, const std::set<uint32_t>& reported)
+{
+    ASSERT_EQ(seen.recordRows, seen.records.size()) << "a record under a key no writer used";
+    uint64_t runRows = 0;
+    for (const auto& [id, record] : seen.records) {
+        ASSERT_EQ(record.size, sizeOf(id)) << "record " << id << " holds another key's size";
+        const std::vector<int64_t> own = id % 2 == 0 ? std::vector<int64_t>{hashOf(id, 0), hashOf(id, 1), hashOf(id, 2)}
+                                                     : std::vector<int64_t>{};
+        if (reported.count(id))
+            ASSERT_EQ(record.run, own) << "record " << id;
+        else
+            ASSERT_TRUE(record.run.empty() || record.run == own) << "record " << id;
+        runRows += record.run.size();
+    }
+    ASSERT_EQ(seen.runRows, runRows) << "a sub-hash run under no record";
+}
+
+bool backupExists(const CacheFolders& folders)
+{
+    for (const char* name : {"TF", "TISH", "TVSH", "TASH", "TM"})
+        if (!QFile::exists(folders.backup() + "/" + name + ".dbl"))
+            return false;
+    return true;
+}
+
+// Everything the child needs is made before the fork: between fork and exec
+// a child of a process with threads may only make async-signal-safe calls.
 pid_t startWriter(const QString& root, uint32_t firstId, int reportPipe)
 {
-    const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    ::dup2(reportPipe, kReportFd);
-    ::setenv(kRootVariable, root.toLocal8Bit().constData(), 1);
-    ::setenv(kFirstIdVariable, std::to_string(firstId).c_str(), 1);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry)
+        variables.emplace_back(*entry);
+    variables.push_back(std::string(kRootVariable) + "=" + root.toLocal8Bit().constData());
+    variables.push_back(std::string(kFirstIdVariable) + "=" + std::to_string(firstId));
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     char self[] = "/proc/self/exe";
     char filter[] = "--gtest_filter=CacheDurabilityWriter.DISABLED_WritesUntilKilled";
     char disabled[] = "--gtest_also_run_disabled_tests";
     char* argv[] = {self, filter, disabled, nullptr};
-    ::execv(self, argv);
+
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::dup2(reportPipe, kReportFd);
+    ::execve(self, argv, envp.data());
     ::_exit(127);
+}
+
+// Kills and reaps the writer however the round ends, so that a failed
+// assertion leaves no writer behind.
+class WriterProcess {
+public:
+    explicit WriterProcess(pid_t pid) : pid_(pid) {}
+    ~WriterProcess() { kill(); }
+    WriterProcess(const WriterProcess&) = delete;
+    WriterProcess& operator=(const WriterProcess&) = delete;
+
+    void kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// The next line the writer reports; empty once it ended.
+std::string readLine(int fd)
+{
+    std::string line;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            return {};
+        line += c;
+        if (c == '\n')
+            return line;
+    }
 }
 
 std::vector<uint32_t> readReports(int fd)
@@ -121,14 +211,15 @@ std::vector<uint32_t> readReports(int fd)
     size_t start = 0;
     // A report cut by the kill has no newline: not counted.
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        ids.push_back(uint32_t(std::stoul(text.substr(start, end - start))));
+        if (text.compare(start, end + 1 - start, kOpen) != 0)
+            ids.push_back(uint32_t(std::stoul(text.substr(start, end - start))));
     return ids;
 }
 
 // The kernel may drop a killed process's last file references (and with
 // them its file locks) a moment after the process is reaped, when something
 // else still held its memory map: wait for that, as the next start of the
-// program would find it.
+// program would find it. The wait blocks in the kernel, however long it takes.
 void waitUntilUnlocked(const CacheFolders& folders)
 {
     for (const char* name : {"TF", "TISH", "TVSH", "TASH", "TM"}) {
@@ -136,8 +227,8 @@ void waitUntilUnlocked(const CacheFolders& folders)
         const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        for (int i = 0; i < 5000 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
         ::close(fd);
     }
 }
@@ -151,9 +242,14 @@ TEST(CacheDurabilityWriter, DISABLED_WritesUntilKilled)
     ASSERT_NE(root, nullptr);
     uint32_t id = uint32_t(std::strtoul(std::getenv(kFirstIdVariable), nullptr, 10));
     CacheFolders folders{QString::fromLocal8Bit(root)};
+    // The process's own start (the loader, the sanitizers, the test
+    // framework) and the opening can each outlast any kill delay: the test
+    // counts its delay from one of these two reports.
+    (void)!::write(kReportFd, kOpening, std::strlen(kOpening));
     DBLiteTableSet set(folders.db(), 7);
     set.StartOpenDb(0, false);
     ASSERT_EQ(waitForOpening(set), DBLiteTableSet::kOpenReady);
+    (void)!::write(kReportFd, kOpen, std::strlen(kOpen));
     for (;; ++id) {
         insertFileRecord(set, id, sizeOf(id));
         uint32_t number = 0;
@@ -174,51 +270,70 @@ TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
 {
     QTemporaryDir root;
     CacheFolders folders{root.path()};
+    // A user's cache after the first clean start: the first start creates the
+    // tables, the next one finds them clean and copies them to the backup.
+    startAndStop(folders);
+    startAndStop(folders);
+    ASSERT_TRUE(backupExists(folders));
+
     std::mt19937 random(20261212);
-    std::set<uint32_t> known;
+    Snapshot known;
+    std::set<uint32_t> reported;
     uint32_t nextId = 1;
     int restores = 0;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
         int report[2];
         ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-        const pid_t writer = startWriter(root.path(), nextId, report[1]);
+        WriterProcess writer(startWriter(root.path(), nextId, report[1]));
         ::close(report[1]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 400)(random)));
-        ::kill(writer, SIGKILL);
-        ::waitpid(writer, nullptr, 0);
+        // One round in four kills the writer while it opens the cache (its
+        // checks, its backup copy, its index builds), the others while it
+        // writes.
+        const bool whileOpening = std::uniform_int_distribution<int>(0, 3)(random) == 0;
+        const int delayMs = std::uniform_int_distribution<int>(whileOpening ? 0 : 1, whileOpening ? 150 : 100)(random);
+        ASSERT_EQ(readLine(report[0]), kOpening) << "the writer ended before it opened the cache";
+        if (!whileOpening)
+            ASSERT_EQ(readLine(report[0]), kOpen) << "the writer could not open the cache";
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        writer.kill();
         const std::vector<uint32_t> committed = readReports(report[0]);
         ::close(report[0]);
-        const uint32_t maxId = nextId + uint32_t(committed.size()) + 2;
+        reported.insert(committed.begin(), committed.end());
+        // The one record the kill may have caught after it was written but
+        // before it was reported.
+        const uint32_t inFlight = nextId + uint32_t(committed.size());
+        const uint32_t maxId = inFlight + 2;
 
         waitUntilUnlocked(folders);
+        const bool hadBackup = backupExists(folders);
         LogCapture log;
         {
             DBLiteTableSet set(folders.db(), 7);
             set.StartOpenDb(0, false);
             ASSERT_EQ(waitForOpening(set), DBLiteTableSet::kOpenReady);
             const Seen seen = look(set, maxId);
-            ASSERT_TRUE(seen.runsMatch);
-            ASSERT_EQ(seen.rowCount, seen.sizes.size()) << "a record under a key no writer used";
-            for (const auto& [id, size] : seen.sizes)
-                ASSERT_EQ(size, sizeOf(id)) << id;
+            ASSERT_NO_FATAL_FAILURE(expectWhole(seen, reported));
+            const bool recreated = log.count(QStringLiteral("will be recreated")) > 0;
             const bool restored = log.count(QStringLiteral("DbLite: DB Backup Recovery succeed!")) == 1;
-            if (!known.empty()) {
-                ASSERT_EQ(log.count(QStringLiteral("will be recreated")), 0) << "the backup was always whole";
-            }
-            std::set<uint32_t> present;
-            for (const auto& entry : seen.sizes)
-                present.insert(entry.first);
-            if (restored) {
+            if (recreated) {
+                ASSERT_FALSE(hadBackup) << "recreated although a clean start had made a backup";
+                ASSERT_TRUE(seen.records.empty()) << "a recreated cache is empty";
+            } else if (restored) {
                 ++restores;
-                ASSERT_EQ(present, known) << "a restore brings back the moment of the backup";
+                ASSERT_EQ(seen.records, known) << "a restore brings back the moment of the backup, whole";
             } else {
-                for (uint32_t id : known)
-                    ASSERT_TRUE(present.count(id)) << id;
+                for (const auto& [id, record] : known) {
+                    ASSERT_TRUE(seen.records.count(id)) << "record " << id << " of an earlier round is gone";
+                    ASSERT_EQ(seen.records.at(id), record) << "record " << id << " of an earlier round changed";
+                }
                 for (uint32_t id : committed)
-                    ASSERT_TRUE(present.count(id)) << id;
+                    ASSERT_TRUE(seen.records.count(id)) << "reported record " << id << " is gone";
+                for (const auto& entry : seen.records)
+                    ASSERT_TRUE(known.count(entry.first) || (entry.first >= nextId && entry.first <= inFlight))
+                        << "record " << entry.first << " was never written";
             }
-            known = present;
+            known = seen.records;
         }
         nextId = maxId + 1;
     }

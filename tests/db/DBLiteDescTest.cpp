@@ -187,11 +187,11 @@ TEST(DBLiteTableSet, NoThreadsStaysOpeningAndDestructionNeverHangs)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(set.GetOpenState(), DBLiteTableSet::kOpenRunning);
     }
-    // Destroyed at once, while its threads open, create or recover tables.
+    // Destroyed at once, while its threads open, create or recover tables
+    // (or, on a machine that ran them first, once they are done).
     for (int round = 0; round < 5; ++round) {
         DBLiteTableSet set(folders.db(), 7);
         set.StartOpenDb(0, false);
-        EXPECT_EQ(set.GetOpenState(), DBLiteTableSet::kOpenRunning);
     }
 }
 

@@ -31,10 +31,12 @@ private:
     QString fixedRoot_;
 };
 
-// The opening's outcome, once it has one (at most a minute).
+// The opening's outcome, once it has one. No limit of our own: however slow
+// the machine, the outcome is the opening's; one that never ends is left to
+// the test's time limit.
 inline int32_t waitForOpening(const DBLiteTableSet& set)
 {
-    for (int i = 0; i < 60000 && set.GetOpenState() == DBLiteTableSet::kOpenRunning; ++i)
+    while (set.GetOpenState() == DBLiteTableSet::kOpenRunning)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return set.GetOpenState();
 }

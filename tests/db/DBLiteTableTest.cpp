@@ -88,20 +88,14 @@ TEST(DBLiteTable, WaitingWriterHoldsOffNewReaders)
         lock.lock();
         lock.unlock();
     });
-    bool readerHeldOff = false;
-    // The writer may be scheduled late on a busy machine: give it time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!readerHeldOff && std::chrono::steady_clock::now() < deadline) {
-        if (lock.try_lock_shared()) {
-            lock.unlock_shared();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        } else {
-            readerHeldOff = true;
-        }
+    // However late the writer is scheduled, once it waits no reader gets in;
+    // a lock that lets readers pass a waiting writer never ends this loop.
+    while (lock.try_lock_shared()) {
+        lock.unlock_shared();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     lock.unlock_shared();
     writer.join();
-    EXPECT_TRUE(readerHeldOff);
 }
 
 } // namespace

@@ -32,20 +32,21 @@ TEST(LibGenExecute, AFailedStartIsMinusOne)
     }
 }
 
-// The child waits for a go the test gives only once the call has returned:
-// a call that waited for the child's end would see it give up instead.
+// The child waits for a go the test gives only once the call has returned.
 TEST(LibGenExecute, WithoutWaitingAnswersZeroOnceStarted)
 {
     TempHome home;
     const QString go = home.path() + "/go";
     const QString done = home.path() + "/done";
-    const char* script = "i=0; while [ ! -e \"$1\" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done;"
+    // No time limit of the test's own, so a slow machine never changes the
+    // outcome: a call that waits for the child hangs until the test's time
+    // limit reports it. The child gives up only after that limit.
+    const char* script = "i=0; while [ ! -e \"$1\" ] && [ $i -lt 12000 ]; do sleep 0.05; i=$((i+1)); done;"
                          " [ -e \"$1\" ] && : > \"$2\"; exit 9";
     EXPECT_EQ(ExecuteHidden("/bin/sh", {"-c", script, "sh", go, done}, false), 0);
     makeFile(go);
-    for (int i = 0; i < 400 && !entryExists(done); ++i)
+    while (!entryExists(done))
         QThread::msleep(25);
-    EXPECT_TRUE(entryExists(done));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <future>
 #include <numeric>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,16 +49,19 @@ QByteArray ReadFile(const QString& path)
 }
 
 // Another scan thread that holds a file row until it is released, or for
-// at most `holdFor`.
+// at most `holdFor` when given.
 class RowHolder {
 public:
-    RowHolder(DBLiteTableSet& set, uint64_t rowId, std::chrono::milliseconds holdFor)
+    RowHolder(DBLiteTableSet& set, uint64_t rowId, std::optional<std::chrono::milliseconds> holdFor = {})
     {
         std::future<void> released = release_.get_future();
         thread_ = std::thread([&set, rowId, holdFor, released = std::move(released), this]() mutable {
             set.RegisterThreadOnTables();
             locked_.set_value(LockRow(set.Table(CacheTable::TF), rowId, -1));
-            released.wait_for(holdFor);
+            if (holdFor)
+                released.wait_for(*holdFor);
+            else
+                released.wait();
             UnlockRow(set.Table(CacheTable::TF), rowId);
             set.UnregisterThreadOnTables();
         });
@@ -279,7 +283,7 @@ TEST_F(CacheRowsTest, RowHeldByAnotherThreadIsWaitedForAtMostSixTries)
 
     {
         forget();
-        RowHolder holder(cache->Set(), rowId, std::chrono::minutes(1));
+        RowHolder holder(cache->Set(), rowId);
         ASSERT_TRUE(holder.Locked());
         const auto start = std::chrono::steady_clock::now();
         reader->FindDbRow(true);
