@@ -79,6 +79,27 @@ struct Record {
 
 using Snapshot = std::map<uint32_t, Record>;
 
+// The first record in which two snapshots differ, for a readable failure.
+std::string firstDifference(const Snapshot& seen, const Snapshot& expected)
+{
+    auto describe = [](const Snapshot& snapshot, uint32_t id) {
+        const auto found = snapshot.find(id);
+        if (found == snapshot.end())
+            return std::string("absent");
+        return "size " + std::to_string(found->second.size) + ", number " + std::to_string(found->second.number) +
+               ", run of " + std::to_string(found->second.run.size());
+    };
+    std::set<uint32_t> ids;
+    for (const Snapshot* snapshot : {&seen, &expected})
+        for (const auto& entry : *snapshot)
+            ids.insert(entry.first);
+    for (uint32_t id : ids)
+        if (seen.count(id) != expected.count(id) || (seen.count(id) && !(seen.at(id) == expected.at(id))))
+            return "record " + std::to_string(id) + ": " + describe(seen, id) + ", expected " + describe(expected, id) +
+                   " (" + std::to_string(seen.size()) + " records, expected " + std::to_string(expected.size()) + ")";
+    return {};
+}
+
 struct Seen {
     Snapshot records;
     uint64_t recordRows = 0;
@@ -321,7 +342,8 @@ TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
                 ASSERT_TRUE(seen.records.empty()) << "a recreated cache is empty";
             } else if (restored) {
                 ++restores;
-                ASSERT_EQ(seen.records, known) << "a restore brings back the moment of the backup, whole";
+                ASSERT_TRUE(seen.records == known)
+                    << "a restore brings back the moment of the backup, whole: " << firstDifference(seen.records, known);
             } else {
                 for (const auto& [id, record] : known) {
                     ASSERT_TRUE(seen.records.count(id)) << "record " << id << " of an earlier round is gone";
