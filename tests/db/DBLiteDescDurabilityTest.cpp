@@ -27,9 +27,6 @@ using namespace zt::test;
 
 namespace {
 
-constexpr int kReportFd = 3;
-const char* const kRootVariable = "ZT_DURABILITY_ROOT";
-const char* const kFirstIdVariable = "ZT_DURABILITY_FIRST_ID";
 const char* const kOpening = "opening\n";
 const char* const kOpen = "open\n";
 
@@ -156,30 +153,53 @@ bool backupExists(const CacheFolders& folders)
     return true;
 }
 
-// Everything the child needs is made before the fork: between fork and exec
-// a child of a process with threads may only make async-signal-safe calls.
-pid_t startWriter(const QString& root, uint32_t firstId, int reportPipe)
+void report(int fd, const std::string& line)
 {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        variables.emplace_back(*entry);
-    variables.push_back(std::string(kRootVariable) + "=" + root.toLocal8Bit().constData());
-    variables.push_back(std::string(kFirstIdVariable) + "=" + std::to_string(firstId));
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-        envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char filter[] = "--gtest_filter=CacheDurabilityWriter.DISABLED_WritesUntilKilled";
-    char disabled[] = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self, filter, disabled, nullptr};
+    (void)!::write(fd, line.data(), line.size());
+}
 
+// The writer: opens the cache, then adds records (a run of three sub-hashes
+// with every second one), reporting each once it is written, until it is
+// killed. The opening and its end are reported too: the test counts its
+// kill delay from one of them.
+[[noreturn]] void writeUntilKilled(const QString& root, uint32_t id, int reportFd)
+{
+    CacheFolders folders{root};
+    report(reportFd, kOpening);
+    DBLiteTableSet set(folders.db(), 7);
+    set.StartOpenDb(0, false);
+    if (waitForOpening(set) != DBLiteTableSet::kOpenReady)
+        ::_exit(1);
+    report(reportFd, kOpen);
+    for (;; ++id) {
+        insertFileRecord(set, id, sizeOf(id));
+        uint32_t number = 0;
+        {
+            DBLiteTable& tf = set.Table(CacheTable::TF);
+            DBLiteReadSection read(tf);
+            const DBLiteFileRecord probe = testRecord(id, 0);
+            number = uint32_t(GetFieldValue(tf, FindRowByKey128(tf, kTfPathKey, probe.PathKey()), kTfFileNumber));
+        }
+        if (id % 2 == 0)
+            insertRun(set, number, id);
+        report(reportFd, std::to_string(id) + "\n");
+    }
+}
+
+size_t threadCount()
+{
+    return size_t(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// A forked copy of this process, not a new program: the start of a sanitized
+// test program would take longer than most kill delays. Safe because this
+// process has no other thread at the fork (checked by the caller).
+pid_t startWriter(const QString& root, uint32_t firstId, int reportFd)
+{
     const pid_t child = ::fork();
-    if (child != 0)
-        return child;
-    ::dup2(reportPipe, kReportFd);
-    ::execve(self, argv, envp.data());
-    ::_exit(127);
+    if (child == 0)
+        writeUntilKilled(root, firstId, reportFd);
+    return child;
 }
 
 // Kills and reaps the writer however the round ends, so that a failed
@@ -256,37 +276,6 @@ void waitUntilUnlocked(const CacheFolders& folders)
 
 } // namespace
 
-// Run only as the writer process of the test below.
-TEST(CacheDurabilityWriter, DISABLED_WritesUntilKilled)
-{
-    const char* root = std::getenv(kRootVariable);
-    ASSERT_NE(root, nullptr);
-    uint32_t id = uint32_t(std::strtoul(std::getenv(kFirstIdVariable), nullptr, 10));
-    CacheFolders folders{QString::fromLocal8Bit(root)};
-    // The process's own start (the loader, the sanitizers, the test
-    // framework) and the opening can each outlast any kill delay: the test
-    // counts its delay from one of these two reports.
-    (void)!::write(kReportFd, kOpening, std::strlen(kOpening));
-    DBLiteTableSet set(folders.db(), 7);
-    set.StartOpenDb(0, false);
-    ASSERT_EQ(waitForOpening(set), DBLiteTableSet::kOpenReady);
-    (void)!::write(kReportFd, kOpen, std::strlen(kOpen));
-    for (;; ++id) {
-        insertFileRecord(set, id, sizeOf(id));
-        uint32_t number = 0;
-        {
-            DBLiteTable& tf = set.Table(CacheTable::TF);
-            DBLiteReadSection read(tf);
-            const DBLiteFileRecord probe = testRecord(id, 0);
-            number = uint32_t(GetFieldValue(tf, FindRowByKey128(tf, kTfPathKey, probe.PathKey()), kTfFileNumber));
-        }
-        if (id % 2 == 0)
-            insertRun(set, number, id);
-        const std::string report = std::to_string(id) + "\n";
-        (void)!::write(kReportFd, report.data(), report.size());
-    }
-}
-
 TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
 {
     QTemporaryDir root;
@@ -304,22 +293,24 @@ TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
     int restores = 0;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        int report[2];
-        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
-        WriterProcess writer(startWriter(root.path(), nextId, report[1]));
-        ::close(report[1]);
+        ASSERT_EQ(threadCount(), 1u) << "a thread of this process would be lost in the writer's fork";
+        int reports[2];
+        ASSERT_EQ(::pipe2(reports, O_CLOEXEC), 0);
+        WriterProcess writer(startWriter(root.path(), nextId, reports[1]));
+        ::close(reports[1]);
         // One round in four kills the writer while it opens the cache (its
         // checks, its backup copy, its index builds), the others while it
         // writes.
         const bool whileOpening = std::uniform_int_distribution<int>(0, 3)(random) == 0;
         const int delayMs = std::uniform_int_distribution<int>(whileOpening ? 0 : 1, whileOpening ? 150 : 100)(random);
-        ASSERT_EQ(readLine(report[0]), kOpening) << "the writer ended before it opened the cache";
-        if (!whileOpening)
-            ASSERT_EQ(readLine(report[0]), kOpen) << "the writer could not open the cache";
+        ASSERT_EQ(readLine(reports[0]), kOpening) << "the writer ended before it opened the cache";
+        if (!whileOpening) {
+            ASSERT_EQ(readLine(reports[0]), kOpen) << "the writer could not open the cache";
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         writer.kill();
-        const std::vector<uint32_t> committed = readReports(report[0]);
-        ::close(report[0]);
+        const std::vector<uint32_t> committed = readReports(reports[0]);
+        ::close(reports[0]);
         reported.insert(committed.begin(), committed.end());
         // The one record the kill may have caught after it was written but
         // before it was reported.
