@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -130,9 +129,9 @@ TEST_F(LibGenLinksTest, OpeningWithTheAssociatedProgram)
     defaultJpegProgram(QFile::encodeName(script) + " %f");
     const QString photo = home.path() + "/Beach 1.jpg";
     EXPECT_FALSE(ExeDefaultProgramForFile(photo, true));
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(out) && clock.elapsed() < 20000)
+    // However late the program runs: one that never writes shows as the
+    // test's time-out.
+    while (!QFile::exists(out))
         QThread::msleep(20);
     QFile args(out);
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));

@@ -4,6 +4,8 @@
 #include "support/TempHome.h"
 #include "sysinfo/QStringPrinter.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,16 +47,20 @@ TEST(ChildProcessWatched, EndsThatAreNotExits)
 
 TEST(ChildProcessWatched, AStopKillsTheChild)
 {
+    // The stop comes once the child has told its id, however late it runs.
+    zt::test::TempHome home;
+    const QString idFile = home.path() + "/child.pid";
     std::atomic<int> slices{0};
     platform::ChildRunOptions options;
-    options.captureOutput = true;
     options.sliceMs = 20;
     options.stillRunning = [&](int64_t) { ++slices; };
-    options.shouldStop = [&] { return slices >= 5; };
-    const platform::ChildRun run =
-        platform::runChildWatched("/bin/sh", {"-c", "echo $$; exec sleep 60"}, options);
+    options.shouldStop = [&] { return slices >= 1 && QFile::exists(idFile); };
+    const platform::ChildRun run = platform::runChildWatched(
+        "/bin/sh", {"-c", "echo $$ > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"; exec sleep 60", idFile}, options);
     EXPECT_EQ(run.end, ChildEnd::Stopped);
-    const pid_t pid = run.output.trimmed().toInt();
+    QFile file(idFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const pid_t pid = file.readAll().trimmed().toInt();
     ASSERT_GT(pid, 0);
     EXPECT_NE(::kill(pid, 0), 0);
 }

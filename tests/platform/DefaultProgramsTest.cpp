@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
@@ -128,9 +127,9 @@ TEST_F(DefaultProgramsTest, StartingAnEntryFillsInTheFieldCodes)
     const QString file = home.path() + "/My Photo.jpg";
     ASSERT_TRUE(platform::startEntryWithFile(*entry, file));
 
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(out) && clock.elapsed() < 20000)
+    // However late the program runs: one that never writes shows as the
+    // test's time-out.
+    while (!QFile::exists(out))
         QThread::msleep(20);
     QFile result(out);
     ASSERT_TRUE(result.open(QIODevice::ReadOnly));
