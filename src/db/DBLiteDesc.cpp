@@ -320,7 +320,12 @@ bool DBLiteTableSet::MakeTableBackup()
     DESC_LOG("MakeTableBackup", QStringLiteral("DbLite: Start DB backup"), LOG_INIT, QStringLiteral("DB->DB_BCK"));
     bool failed = false;
     platform::createFolders(BackupFolder(), 0700);
-    for (const DBLiteTable* table : tables_) {
+    for (DBLiteTable* table : tables_) {
+        // The opening threads of this level may still be leaving their
+        // tables, each under the table's exclusive lock, which marks the
+        // file's header "Write" meanwhile: a copy taken then would fail its
+        // check when it is needed. The shared lock keeps them out of the copy.
+        const DBLiteReadSection read(*table);
         const uint32_t error = platform::copyOwnFileOver(table->TableFilePath(), BackupFilePath(*table));
         if (error != 0) {
             failed = true;

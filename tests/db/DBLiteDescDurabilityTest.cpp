@@ -320,6 +320,19 @@ TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
         waitUntilUnlocked(folders);
         const bool hadBackup = backupExists(folders);
         LogCapture log;
+        // A failed round keeps the cache and tells how the start went.
+        struct KeepOnFailure {
+            QTemporaryDir& root;
+            const LogCapture& log;
+            ~KeepOnFailure()
+            {
+                if (!::testing::Test::HasFailure())
+                    return;
+                root.setAutoRemove(false);
+                std::fprintf(stderr, "The cache is kept in %s. Its start:\n%s\n", qPrintable(root.path()),
+                             qPrintable(log.text()));
+            }
+        } keep{root, log};
         {
             DBLiteTableSet set(folders.db(), 7);
             set.StartOpenDb(0, false);
