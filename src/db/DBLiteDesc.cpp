@@ -226,11 +226,17 @@ void DBLiteTableSet::RunOpeningThread(DBLiteTable& table, int32_t level)
             DESC_LOG("Execute", QStringLiteral("DbLite Failed!"), LOG_ERROR,
                      QStringLiteral("Table=") + table.ShortName() + QStringLiteral(" eObjectError=9"));
         }
-    }
-    try {
-        if (result == kTableOk)
-            UnregisterThread(table, 0);
-    } catch (...) {
+        // The thread leaves its table before its level step, so that none of
+        // this level is still leaving when the last one takes the step.
+        // Leaving takes the table's exclusive lock, which marks the file's
+        // header "Write" for a moment and changes the table's views: a
+        // backup copy taken meanwhile failed its check when it was needed,
+        // and the next level's index build read the views as they changed.
+        try {
+            if (result == kTableOk)
+                UnregisterThread(table, 0);
+        } catch (...) {
+        }
     }
     DESC_LOG("Execute", QStringLiteral("End thread open DbLite"), LOG_INIT,
              QStringLiteral("Table=") + table.ShortName());
@@ -320,12 +326,7 @@ bool DBLiteTableSet::MakeTableBackup()
     DESC_LOG("MakeTableBackup", QStringLiteral("DbLite: Start DB backup"), LOG_INIT, QStringLiteral("DB->DB_BCK"));
     bool failed = false;
     platform::createFolders(BackupFolder(), 0700);
-    for (DBLiteTable* table : tables_) {
-        // The opening threads of this level may still be leaving their
-        // tables, each under the table's exclusive lock, which marks the
-        // file's header "Write" meanwhile: a copy taken then would fail its
-        // check when it is needed. The shared lock keeps them out of the copy.
-        const DBLiteReadSection read(*table);
+    for (const DBLiteTable* table : tables_) {
         const uint32_t error = platform::copyOwnFileOver(table->TableFilePath(), BackupFilePath(*table));
         if (error != 0) {
             failed = true;
