@@ -28,3 +28,38 @@ ff $video -c:v libx264 -preset ultrafast -g 7 -bf 0 -f h264 $bitexact clip.h264
 : > empty.mp4
 head -c 1500 clip.mp4 > truncated.mp4
 printf 'This is a text file, not a video.\n' > text.mp4
+
+# Media with what the metadata readers look for: a display matrix turning
+# the frame a quarter clockwise (only a stream copy keeps the muxer's
+# rotate tag, which it writes counter-clockwise), a position and a creation
+# time, tags on audio.
+ff -i clip.mp4 -an -c copy -metadata:s:v:0 rotate=270 $bitexact rotated.mp4
+ff $video $tone -c:v libx264 -preset ultrafast -g 5 -c:a aac -b:a 16k -shortest \
+   -metadata location="+48.8583+002.2945+035.000/" -metadata creation_time="2021-06-30T14:05:09.000000Z" \
+   -metadata title="Tower" -metadata artist="Someone" -movflags +use_metadata_tags $bitexact located.mp4
+ff $tone -c:a pcm_s16le $bitexact tone.wav
+ff $tone -c:a libmp3lame -b:a 16k -metadata title="Song" -metadata artist="Band" -metadata album="Record" \
+   -metadata genre="Jazz" -metadata track="3/12" -metadata date="2019" -id3v2_version 3 $bitexact tagged.mp3
+ff $short_tone -c:a flac -metadata title="Flac song" -metadata TRACKNUMBER="7" -metadata DATE="1999-05-01" \
+   $bitexact tagged.flac
+
+# Pictures from ImageMagick, with EXIF from exiftool: every PNG colour
+# type, JPEGs baseline, progressive, grey and CMYK, GIF, BMP and TIFF.
+im() { convert -define png:exclude-chunks=date,time "$@"; }
+pattern="-size 40x30 gradient:red-blue -depth 8"
+im $pattern -strip -quality 80 photo.jpg
+exiftool -q -overwrite_original -n -Orientation=6 -Make=Maker -Model="Model 7" photo.jpg
+im $pattern -strip -interlace JPEG photo-progressive.jpg
+im $pattern -strip -colorspace Gray photo-grey.jpg
+im $pattern -strip -colorspace CMYK photo-cmyk.jpg
+im $pattern -strip -colorspace Gray -define png:color-type=0 -define png:bit-depth=8 png-grey.png
+im $pattern -strip -define png:color-type=2 png-rgb.png
+im -size 40x30 xc:red -fill blue -draw "rectangle 0,0 19,29" -strip -define png:color-type=3 png-palette.png
+im $pattern -strip -colorspace Gray -alpha set -channel A -evaluate set 50% +channel -define png:color-type=4 png-grey-alpha.png
+im $pattern -strip -alpha set -channel A -evaluate set 50% +channel -define png:color-type=6 png-rgba.png
+im $pattern -strip -define png:bit-depth=16 -define png:color-type=2 png-rgb16.png
+im $pattern -strip picture.gif
+im $pattern -strip -type TrueColor BMP3:picture.bmp
+im $pattern -strip -type Palette -colors 16 BMP3:picture8.bmp
+im $pattern -strip -compress None picture.tif
+exiftool -q -overwrite_original -n -Orientation=8 picture.tif

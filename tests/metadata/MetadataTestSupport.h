@@ -1,0 +1,69 @@
+#pragma once
+
+// Shared by the metadata tests: the media fixtures (tests/data/media, made
+// by make-fixtures.sh) and the reference tools' answers.
+
+#include "support/SystemRoot.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace metadatatest {
+
+inline QString mediaPath(const QString& name)
+{
+    return zt::test::testDataPath(QStringLiteral("media/") + name);
+}
+
+inline QByteArray mediaBytes(const QString& name)
+{
+    QFile file(mediaPath(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
+
+// Standard output of a tool the setup script installs; empty when it fails.
+inline QByteArray runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+// The value of "key=value" or "Key: value" lines (ffprobe -of flat without
+// quotes, exiftool -s -n); empty when the key is absent.
+inline QString toolValue(const QByteArray& out, const QString& key)
+{
+    for (const QByteArray& raw : out.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        for (const QString& separator : {QStringLiteral("="), QStringLiteral(":")}) {
+            const qsizetype at = line.indexOf(separator);
+            if (at > 0 && line.left(at).trimmed() == key) {
+                QString value = line.mid(at + 1).trimmed();
+                if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                    value = value.mid(1, value.size() - 2);
+                return value;
+            }
+        }
+    }
+    return {};
+}
+
+// exiftool -n -s of the named tags.
+inline QByteArray exiftool(const QString& path, const QStringList& tags)
+{
+    QStringList arguments{QStringLiteral("-n"), QStringLiteral("-s")};
+    for (const QString& tag : tags)
+        arguments << QLatin1Char('-') + tag;
+    return runTool(QStringLiteral("exiftool"), arguments << path);
+}
+
+} // namespace metadatatest
