@@ -52,4 +52,31 @@ QByteArray readImageFileBytes(const QString& path)
     return bytes;
 }
 
+QByteArray readImageFileHead(const QString& path, qsizetype maxBytes)
+{
+    const QByteArray name = nameToBytes(path);
+    UniqueFd fd(::open(name.constData(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0)
+        fail("cannot open", path, errno);
+    struct stat st {};
+    if (::fstat(fd.fd, &st) != 0)
+        fail("cannot read", path, errno);
+    if (!S_ISREG(st.st_mode))
+        fail("not a file:", path, EISDIR);
+    QByteArray bytes(maxBytes, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd.fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("cannot read", path, errno);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
 } // namespace platform

@@ -52,4 +52,51 @@ QImage ReadPicture(const QByteArray& data)
     return readFrom(data, QByteArray(), "picture");
 }
 
+namespace {
+
+// Qt's reading of the stored orientation back into its EXIF code.
+uint8_t OrientationCode(QImageIOHandler::Transformations t)
+{
+    switch (int(t)) {
+    case QImageIOHandler::TransformationMirror:
+        return 2;
+    case QImageIOHandler::TransformationRotate180:
+        return 3;
+    case QImageIOHandler::TransformationFlip:
+        return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90:
+        return 5;
+    case QImageIOHandler::TransformationRotate90:
+        return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90:
+        return 7;
+    case QImageIOHandler::TransformationRotate270:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+PictureHeader ReadPictureHeader(const QByteArray& data)
+{
+    PictureHeader header;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return header;
+    header.bValid = true;
+    header.Format = reader.format();
+    header.Width = size.width();
+    header.Height = size.height();
+    if (reader.supportsOption(QImageIOHandler::ImageTransformation))
+        header.Orientation = OrientationCode(reader.transformation());
+    return header;
+}
+
 } // namespace platform
