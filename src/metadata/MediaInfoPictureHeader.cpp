@@ -114,8 +114,22 @@ TPictureKind PictureKindOf(const QByteArray& head)
         return TPictureKind::Png;
     if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
         return TPictureKind::Gif;
-    if (head.startsWith("BM") && head.size() >= 18)
-        return TPictureKind::Bmp;
+    if (head.startsWith("BM") && head.size() >= 18) {
+        // "BM" alone is too weak: the info header's size must be a known one.
+        const auto* p = reinterpret_cast<const uint8_t*>(head.constData());
+        switch (Read32(p + 14, true)) {
+        case 12:
+        case 40:
+        case 52:
+        case 56:
+        case 64:
+        case 108:
+        case 124:
+            return TPictureKind::Bmp;
+        default:
+            break;
+        }
+    }
     if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
         return TPictureKind::Tiff;
     if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")

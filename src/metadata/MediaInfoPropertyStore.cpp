@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kPictureBits = MI_IMAGE_SIZE | MI_BIT_DEPTH | MI_PHOTO_ORIENTATION;
 
 // Enough for every format's signature.
-constexpr qsizetype kSignatureBytes = 16;
+constexpr qsizetype kSignatureBytes = 32;
 
 void ReadPicture(MediaInfoRecord& record, const QString& path, TPictureKind kind, uint32_t mask)
 {
