@@ -1,5 +1,6 @@
 #include "MetadataTestSupport.h"
 
+#include "metadata/MediaInfoPictureHeader.h"
 #include "metadata/MetadataImageJpegMarkers.h"
 #include "support/LogCapture.h"
 #include "support/MutationDriver.h"
@@ -316,6 +317,28 @@ TEST(JpegMarkersMutants, WalkStaysInsideDamagedStreams)
                                  for (const uint8_t* p : {m.App0, m.App1Exif, m.Sof0, m.Sof1, m.Sof2, m.Sos, m.Eoi})
                                      EXPECT_TRUE(p == nullptr || (p >= begin && p + 2 <= end));
                              });
+    }
+}
+
+// The property reader's own header reads (PNG, BMP and TIFF depth) over
+// damaged pictures.
+TEST(PictureHeaderMutants, DepthReadsStayInsideDamagedPictures)
+{
+    const struct {
+        const char* name;
+        uint64_t seed;
+    } fixtures[] = {{"png-rgba.png", 94000000}, {"picture.bmp", 95000000}, {"picture.tif", 96000000},
+                    {"photo.jpg", 97000000}};
+    for (const auto& f : fixtures) {
+        const QByteArray original = mediaBytes(QString::fromLatin1(f.name));
+        ASSERT_FALSE(original.isEmpty());
+        zt::test::RunMutants(QString::fromLatin1(f.name), original, 2000, f.seed, [](const uint8_t* data, size_t size) {
+            // A copy of its own, so a read past the mutant is an over-read.
+            QByteArray exact(reinterpret_cast<const char*>(data), qsizetype(size));
+            exact.squeeze();
+            const TPictureKind kind = PictureKindOf(exact.left(32));
+            EXPECT_GE(PictureBitsPerPixel(kind, exact), 0);
+        });
     }
 }
 
