@@ -1,0 +1,527 @@
+#include "ui/main/Main.h"
+
+#include "decode/Avcodecid.h"
+#include "engine/Scan2ForceSimilarity.h"
+#include "filekinds/IdCardsCodecCards.h"
+#include "filekinds/IdCardsMap.h"
+#include "foundation/Crashfiles.h"
+#include "foundation/Logs.h"
+#include "foundation/Timerex.h"
+#include "foundation/widgets/Shape.h"
+#include "platform/Messages.h"
+#include "settings/ProgramKey.h"
+#include "settings/Settings.h"
+#include "settings/SettingsLimits.h"
+#include "sysinfo/SysinfoDiskList.h"
+#include "sysinfo/SysinfoProcessorCounts.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/main/MainFormBuild.h"
+#include "ui/main/MainSensibilitySlider.h"
+#include "ui/main/MainStartChoices.h"
+#include "ui/main/MainTreeEvents.h"
+#include "ui/main/MainWaitCursor.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <chrono>
+
+TfMain* fMain = nullptr;
+
+namespace {
+
+constexpr uint32_t WM_ScanProgressTick = platform::WM_USER + 35; // 1059
+
+const QString kModule = QStringLiteral("Main");
+
+// Withdraws a program-wide map before it goes.
+template <typename T>
+struct TPublished {
+    std::unique_ptr<T> object;
+    std::atomic<const T*>* variable = nullptr;
+
+    void publish(std::unique_ptr<T> made, std::atomic<const T*>& where)
+    {
+        object = std::move(made);
+        variable = &where;
+        where.store(object.get(), std::memory_order_release);
+    }
+    ~TPublished()
+    {
+        const T* mine = object.get();
+        if (variable)
+            variable->compare_exchange_strong(mine, nullptr);
+    }
+};
+
+// Tells a self-freeing timer to end instead of deleting it.
+struct TTimerEnd {
+    void operator()(TTimerEx* timer) const { timer->TerminateAndWake(); }
+};
+
+QWidget* child(const QObject* form, const char* name)
+{
+    return form->findChild<QWidget*>(QLatin1String(name));
+}
+
+} // namespace
+
+// The program-wide objects the creation makes, in their order: a creation
+// that fails half-way frees those it made, and the form's end frees them
+// all, each withdrawn from its program-wide variable first.
+struct TfMain::ProgramObjects {
+    std::unique_ptr<TMainOwned> Hint;
+    std::unique_ptr<TMainOwned> TaskbarProgress;
+    std::unique_ptr<TCrashFiles> CrashFiles;
+    TPublished<TExtIdCards> ExtIdCards;
+    TPublished<TCodecIdCards> CodecIdCards;
+    bool DiskListMade = false;
+    std::unique_ptr<TMainOwned> Clouds;
+    std::unique_ptr<TMainOwned> LocationView;
+    std::unique_ptr<TMainOwned> ThemeFonts;
+    std::unique_ptr<TMainOwned> MediaPlayer;
+    std::unique_ptr<TMainOwned> ScanList;
+    std::unique_ptr<TTimerEx, TTimerEnd> ProgressTimer;
+
+    ~ProgramObjects()
+    {
+        ProgressTimer.reset();
+        ScanList.reset();
+        MediaPlayer.reset();
+        ThemeFonts.reset();
+        LocationView.reset();
+        Clouds.reset();
+        if (DiskListMade)
+            DiskListFree(DiskList);
+    }
+};
+
+TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
+    : QWidget(parent)
+    , m_options(options)
+    , m_objects(std::make_unique<ProgramObjects>())
+{
+    fMain = this;
+    try {
+        m_target = new platform::MessageTarget(
+            [this](uint32_t message, uintptr_t wParam, intptr_t lParam, std::unique_ptr<platform::MessagePayload>) {
+                OnMessage(message, wParam, lParam);
+            },
+            this);
+        m_handle.store(m_target->handle(), std::memory_order_release);
+        TMainFormBuilder(*this).buildWindow();
+        MainCreate();
+    } catch (...) {
+        // The half-built form goes with its objects; the caller reports.
+        m_handle.store(0, std::memory_order_release);
+        if (m_keyPreview)
+            qApp->removeEventFilter(this);
+        fMain = nullptr;
+        throw;
+    }
+}
+
+TfMain::~TfMain()
+{
+    m_handle.store(0, std::memory_order_release);
+    if (m_keyPreview)
+        qApp->removeEventFilter(this);
+    if (m_busyCursor)
+        WaitCursor().Leave();
+    LocationTree = nullptr;
+    TimerExProgress = nullptr;
+    m_objects.reset();
+    SensibilitySlider.reset();
+    TreeExDirs.reset();
+    CtrlLists.reset();
+    if (fMain == this)
+        fMain = nullptr;
+}
+
+void TfMain::MainCreate()
+{
+    RunMainCreateSteps([this](TMainCreateStep step) { runStep(step); });
+}
+
+void TfMain::runHook(const TMainCreateHooks::Step& hook)
+{
+    if (hook)
+        hook(*this);
+}
+
+void TfMain::runMaker(const TMainCreateHooks::Maker& maker, std::unique_ptr<TMainOwned>& slot)
+{
+    if (maker)
+        slot = maker(*this);
+}
+
+void TfMain::runStep(TMainCreateStep step)
+{
+    const TMainCreateHooks& hooks = MainCreateHooks();
+    using S = TMainCreateStep;
+    switch (step) {
+    case S::ResetFields:
+        NumSearch = 0;
+        bFirstActivationDone = false;
+        FirstScanStartTick = 0;
+        LastStartClickTick = 0;
+        HelpImages.clear();
+        bCanClose = false;
+        bDebugMode = false;
+        break;
+    case S::PopupMenus:
+        makePopupMenus();
+        break;
+    case S::OverlayPanel:
+        makeOverlay();
+        break;
+    case S::StartPages:
+        showStartPages();
+        break;
+    case S::ScrollBoxesTop:
+        for (const char* name : {"sbCritImage", "sbCritVideo", "sbCritAudio", "sbFiltProperties", "sbFiltImage",
+                                 "sbFiltVideo", "sbFiltAudio"})
+            if (auto* box = findChild<QScrollArea*>(QLatin1String(name)))
+                box->verticalScrollBar()->setValue(0);
+        break;
+    case S::ControlLists:
+        runMaker(hooks.ControlLists, CtrlLists);
+        break;
+    case S::CommandLineWindowState:
+        if (m_options.WindowState == -1)
+            setWindowState(windowState() | Qt::WindowMinimized);
+        else if (m_options.WindowState == 1)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        break;
+    case S::HintWindow:
+        // The hint window joins later; its place in the order is kept.
+        m_objects->Hint = std::make_unique<TMainOwned>();
+        break;
+    case S::TaskbarProgress:
+        m_objects->TaskbarProgress = std::make_unique<TMainOwned>();
+        break;
+    case S::CrashFiles:
+        m_objects->CrashFiles = std::make_unique<TCrashFiles>(ProgramRegistryKey());
+        break;
+    case S::ThreadChoices:
+        makeThreadChoices();
+        break;
+    case S::WindowSettings:
+        runHook(hooks.RegistryLoadStep2);
+        break;
+    case S::CrashReport:
+        runHook(hooks.ManageCrashFiles);
+        break;
+    case S::ForceSimilarityLog:
+        logForceSimilarity();
+        break;
+    case S::FileKindCards:
+        m_objects->ExtIdCards.publish(std::make_unique<TExtIdCards>(), gExtIdCards);
+        m_objects->CodecIdCards.publish(
+            std::make_unique<TCodecIdCards>([](int32_t codecId) { return GetCodecName(codecId); }), gCodecIdCards);
+        break;
+    case S::FileListRow:
+        if (auto* files = findChild<QTableWidget*>(QStringLiteral("sgFiles")))
+            files->setRowCount(1);
+        break;
+    case S::WorkingFolder:
+        runHook(hooks.PrepareWorkingDirectoryStep3);
+        break;
+    case S::DebugGrids:
+        runHook(hooks.DebugGrids);
+        break;
+    case S::SensibilitySlider:
+        makeSensibilitySlider();
+        break;
+    case S::DiskList:
+        DiskListCreate(DiskList);
+        m_objects->DiskListMade = true;
+        break;
+    case S::FolderTree:
+        runMaker(hooks.FolderTree, TreeExDirs);
+        break;
+    case S::Clouds:
+        runMaker(hooks.Clouds, m_objects->Clouds);
+        break;
+    case S::LocationView:
+        runMaker(hooks.LocationView, m_objects->LocationView);
+        LocationTree = dynamic_cast<TLocationTreeEvents*>(m_objects->LocationView.get());
+        break;
+    case S::DefaultConfiguration:
+        miScanConfigDefaultClick(nullptr);
+        runHook(hooks.PrepareProfile);
+        break;
+    case S::FontsAndThemes:
+        runMaker(hooks.ThemeFonts, m_objects->ThemeFonts);
+        runHook(hooks.ThemesInit);
+        break;
+    case S::ThemeRefresh:
+        runHook(hooks.ApplyThemeAndTexts);
+        break;
+    case S::MediaPlayer:
+        runMaker(hooks.MediaPlayer, m_objects->MediaPlayer);
+        break;
+    case S::SliderColours: {
+        const TThemeValues& theme = ThemeValues();
+        SensibilitySlider->SetSensibilitySliderColors(theme.ColorSensibilityCursor, theme.ColorSensibilityVert,
+                                                      theme.ColorSensibilityDisabled);
+        break;
+    }
+    case S::ScanList:
+        runMaker(hooks.ScanList, m_objects->ScanList);
+        break;
+    case S::ProgressTimer:
+        makeProgressTimer();
+        break;
+    case S::HiddenAtStart:
+        hideAtStart();
+        break;
+    case S::LooksAndTexts:
+        runHook(hooks.ApplyMainLooks);
+        runHook(hooks.SetMainTexts);
+        runHook(hooks.PrepareLogsStep3);
+        break;
+    case S::KeyPreviewAndDrops:
+        // The form sees every key of its window first and passes it on.
+        qApp->installEventFilter(this);
+        m_keyPreview = true;
+        setAcceptDrops(true);
+        break;
+    case S::CommandLineStart:
+        runHook(hooks.CmdLineAutoStart);
+        break;
+    case S::ConfigurationChecks:
+        runHook(hooks.ConfigIssues);
+        break;
+    case S::StartFileSwitches:
+        applyStartFileSwitches();
+        break;
+    case S::ReleaseCheck:
+        runHook(hooks.CheckReady4Release);
+        break;
+    case S::MinimumSize:
+        setMinimumSize(size());
+        break;
+    case S::WindowPlacement:
+        applyWindowPlacement();
+        break;
+    case S::AllStepsFinished:
+        break;
+    }
+}
+
+void TfMain::makePopupMenus()
+{
+    PopupMenus.clear();
+    for (const char* name : {"pmFiles", "pmDirs", "pmRibbon", "pmLogs", "pmClearExcludedFiles", "pmSelectParams",
+                             "pmClearCaches", "pmPathWildcards"})
+        PopupMenus.append(findChild<QMenu*>(QLatin1String(name)));
+}
+
+void TfMain::makeOverlay()
+{
+    QWidget* left = child(this, "pScanConfigLeft");
+    pOverlay = new QFrame(left);
+    pOverlay->setFrameShape(QFrame::Box);
+    pOverlay->hide();
+    pbOverlay = new TPaintBox(pOverlay);
+    connect(pbOverlay, &TPaintBox::paint, this, [this](QPainter&) { pbOverlayPaint(pbOverlay); });
+}
+
+void TfMain::showStartPages()
+{
+    auto* pcMain = findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    pcMain->setCurrentWidget(child(this, "tsScanConfig"));
+    auto* pcParams = findChild<QTabWidget*>(QStringLiteral("pcParams"));
+    pcParams->setCurrentWidget(child(this, "tsParamsGeneral"));
+    auto* pcParamsExpert = findChild<QTabWidget*>(QStringLiteral("pcParamsExpert"));
+    pcParamsExpert->setCurrentWidget(child(this, "tsParamsExpert0"));
+    pcParams->setTabVisible(pcParams->indexOf(child(this, "tsParamsExpert")), false);
+}
+
+void TfMain::makeThreadChoices()
+{
+    auto* choices = findChild<QComboBox*>(QStringLiteral("cbMaxThreads"));
+    choices->clear();
+    choices->addItems(ThreadCountChoices(GetLogicalProcessorCount(), ReadSetting(Settings.NumMaxThreadsX32)));
+}
+
+void TfMain::logForceSimilarity()
+{
+    QString detail;
+    {
+        const TForceSimilarity similarities(true);
+        detail = ForceSimilarityLogText(similarities.ReadValueNames());
+    }
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kModule, __LINE__, QStringLiteral("MainCreate"), QStringLiteral("Force similarity"), LOG_INIT, detail,
+                  -1, false);
+}
+
+void TfMain::makeSensibilitySlider()
+{
+    for (const char* name : {"lModeFileXRollover", "lModeMediaSimilarContentRollover",
+                             "lModeMediaNotSimilarContentRollover", "lImagesRollover", "lVideosRollover",
+                             "lAudiosRollover", "lSensibilityRollover"})
+        if (auto* rollover = findChild<QLabel*>(QLatin1String(name)))
+            rollover->setAutoFillBackground(false);
+    SensibilitySlider = std::make_unique<TSensibilitySlider>(
+        findChild<TShape*>(QStringLiteral("sSensibilityVert")), findChild<TShape*>(QStringLiteral("sSensibilityCursor")),
+        findChild<QLabel*>(QStringLiteral("lSensibilityRollover")), 7);
+}
+
+void TfMain::makeProgressTimer()
+{
+    auto* timer = new TTimerEx(TTimerEx::ModePeriodic, 800, true);
+    m_objects->ProgressTimer.reset(timer);
+    timer->SetTargetControl(m_target, WM_ScanProgressTick, 0, 0);
+    TimerExProgress = timer;
+}
+
+void TfMain::hideAtStart()
+{
+    auto* pcMain = findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    pcMain->setTabVisible(pcMain->indexOf(child(this, "tsDebug")), false);
+    child(this, "lVersionLang")->hide();
+    child(this, "leDeleteCacheTooOldDays")->hide();
+}
+
+void TfMain::applyStartFileSwitches()
+{
+    if (m_options.DebugMode) {
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->SetLogLevel(3);
+        m_objects->CrashFiles->SetCrashMode(true);
+        bDebugMode = true;
+    }
+    if (m_options.CrashMode)
+        m_objects->CrashFiles->SetCrashMode(true);
+}
+
+void TfMain::applyWindowPlacement()
+{
+    // The stored size is the client area's: the frame is the desktop's.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect placed = StoredWindowGeometry(QRect(pos(), size()), screens);
+    move(placed.topLeft());
+    resize(placed.size());
+}
+
+TCrashFiles* TfMain::CrashFiles() const
+{
+    return m_objects ? m_objects->CrashFiles.get() : nullptr;
+}
+
+void TfMain::TreeExDirsEvent(TTreeExNode* node, int32_t event)
+{
+    if (LocationTree)
+        ::TreeExDirsEvent(*LocationTree, node, event);
+}
+
+void TfMain::OnMessage(uint32_t message, uintptr_t, intptr_t)
+{
+    if (message == WM_ScanProgressTick)
+        OnScanProgressTick();
+}
+
+void TfMain::OnScanProgressTick()
+{
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this)
+        FormKeyUp(watched);
+    return QWidget::eventFilter(watched, event);
+}
+
+platform::WindowHandle TfMain::Handle() const
+{
+    return m_handle.load(std::memory_order_acquire);
+}
+
+bool TfMain::IsMediaPlaying() const
+{
+    return false;
+}
+
+void TfMain::StopMediaPlayer()
+{
+}
+
+bool TfMain::IsShowHintChecked() const
+{
+    const auto* box = findChild<QAbstractButton*>(QStringLiteral("cbShowHint"));
+    return box && box->isChecked();
+}
+
+int32_t TfMain::LeftRefWidth() const
+{
+    const QWidget* left = child(this, "pLeftRef");
+    return left ? left->width() : 0;
+}
+
+void TfMain::ShowStartPage()
+{
+    findChild<QTabWidget*>(QStringLiteral("pcMain"))->setCurrentWidget(child(this, "tsScanConfig"));
+}
+
+void TfMain::ShowResultsPage()
+{
+    findChild<QTabWidget*>(QStringLiteral("pcMain"))->setCurrentWidget(child(this, "tsScanResult"));
+}
+
+void TfMain::SetScanRunningState(TScan&)
+{
+    if (TimerExProgress)
+        TimerExProgress->Start();
+    if (FirstScanStartTick == 0)
+        FirstScanStartTick = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+void TfMain::SetBusyCursor(bool busy)
+{
+    if (busy == m_busyCursor)
+        return;
+    m_busyCursor = busy;
+    if (busy)
+        WaitCursor().Enter();
+    else
+        WaitCursor().Leave();
+}
+
+QRect TfMain::Bounds() const
+{
+    return frameGeometry();
+}
+
+void TfMain::SendThreadCrashEventToServer(const QString&)
+{
+    // The web service's client joins with the start-up's last steps.
+}
+
+void TfMain::lSensibilityNormalClick(QObject* sender)
+{
+    if (SensibilitySlider && sender)
+        SensibilitySlider->SetSensibilityLevel(sender->property("Tag").toInt());
+}
+
+void TfMain::miScanConfigDefaultClick(QObject*)
+{
+    runHook(MainCreateHooks().DefaultConfiguration);
+}

@@ -1,0 +1,367 @@
+#pragma once
+
+#include "engine/ScanViews.h"
+#include "foundation/LibclassColors.h"
+#include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainCreateSteps.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class QFrame;
+class QMenu;
+class QLabel;
+class TCodecIdCards;
+class TCrashFiles;
+class TExtIdCards;
+class TLocationTreeEvents;
+class TPaintBox;
+class TSensibilitySlider;
+class TTimerEx;
+class TTreeExNode;
+namespace platform {
+class MessageTarget;
+}
+
+// What the program entry hands the main window from the command line and
+// the diagnostics start file.
+struct TMainStartOptions {
+    // -1 minimised, 1 maximised, 0 as designed.
+    int32_t WindowState = 0;
+    bool DebugMode = false;
+    bool CrashMode = false;
+};
+
+// The main window: its controls come from the form description, its
+// creation runs the ordered steps of MainCreate. One per run, in fMain.
+// Everything but Handle() runs on the main thread.
+class TfMain : public QWidget, public TScanMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the form and runs MainCreate. A step that fails ends the
+    // construction with its exception; fMain is then null again and every
+    // object made so far is freed.
+    explicit TfMain(const TMainStartOptions& options, QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    // The form's own fields.
+    int32_t NumSearch = 0;
+    bool bFirstActivationDone = false;
+    uint32_t LastStartClickTick = 0;
+    bool bDebugMode = false;
+    uint64_t FirstScanStartTick = 0;
+    QList<QLabel*> HelpImages;
+    QList<QMenu*> PopupMenus;
+    // The progress timer frees itself once told to end.
+    TTimerEx* TimerExProgress = nullptr;
+    TTimerEx* TimerExNetwork = nullptr;
+    QString OverlayText;
+    TColor OverlayTextColor = 0;
+    TColor OverlayColor = 0;
+    QFrame* pOverlay = nullptr;
+    TPaintBox* pbOverlay = nullptr;
+    std::unique_ptr<TMainOwned> CtrlLists;
+    std::unique_ptr<TSensibilitySlider> SensibilitySlider;
+    bool bCanClose = false;
+    std::unique_ptr<TMainOwned> TreeExDirs;
+    // The location tree that answers the folder tree's events; none until
+    // the location view is made.
+    TLocationTreeEvents* LocationTree = nullptr;
+
+    const TMainStartOptions& StartOptions() const { return m_options; }
+    TCrashFiles* CrashFiles() const;
+    // The control of that name and class, or null.
+    template <typename T>
+    T* Control(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
+
+    // The folder tree's event callback.
+    void TreeExDirsEvent(TTreeExNode* node, int32_t event);
+
+    // What the scans use of the main window.
+    platform::WindowHandle Handle() const override;
+    bool IsMediaPlaying() const override;
+    void StopMediaPlayer() override;
+    bool IsShowHintChecked() const override;
+    int32_t LeftRefWidth() const override;
+    void ShowStartPage() override;
+    void ShowResultsPage() override;
+    void SetScanRunningState(TScan& scan) override;
+    void SetBusyCursor(bool busy) override;
+    QRect Bounds() const override;
+    void SendThreadCrashEventToServer(const QString& text) override;
+
+    // The handler of the progress tick (1059).
+    virtual void OnScanProgressTick();
+    // Paints the overlay panel's text.
+    void pbOverlayPaint(QObject* sender);
+
+    // The handlers of the form description.
+    void FormActivate(QObject* sender);
+    void FormClose(QObject* sender);
+    void FormCloseQuery(QObject* sender);
+    void FormKeyUp(QObject* sender);
+    void FormResize(QObject* sender);
+    void FormShow(QObject* sender);
+    void UpdateScanConfigClick(QObject* sender);
+    void bAllFilesCRCClick(QObject* sender);
+    void bClearAllClick(QObject* sender);
+    void bClearCacheAllClick(QObject* sender);
+    void bClearCacheClick(QObject* sender);
+    void bClearExcludedFilesClick(QObject* sender);
+    void bCloudCheckVolumeNameClick(QObject* sender);
+    void bCloudHelpClick(QObject* sender);
+    void bCritFileXHelpClick(QObject* sender);
+    void bCritPropertiesHelpClick(QObject* sender);
+    void bCriteriaDisplayGroupsWith1ItemClick(QObject* sender);
+    void bDBLiteStatsClick(QObject* sender);
+    void bDebugDBLiteRunClick(QObject* sender);
+    void bDebugDiversMemClick(QObject* sender);
+    void bDebugMemLeakClick(QObject* sender);
+    void bDependenciesClick(QObject* sender);
+    void bExcludedFilesAdd2BlackListClick(QObject* sender);
+    void bFiltHelpClick(QObject* sender);
+    void bHide_tsDebugClick(QObject* sender);
+    void bLoadVclStylesClick(QObject* sender);
+    void bParamsDefaultClick(QObject* sender);
+    void bProxyClick(QObject* sender);
+    void bRefreshExcludedFilesClick(QObject* sender);
+    void bStartClick(QObject* sender);
+    void bTrashEmptyClick(QObject* sender);
+    void bTrashOpenExplorerClick(QObject* sender);
+    void btTrashClick(QObject* sender);
+    void cbAutoHideEmptyGroupsClick(QObject* sender);
+    void cbCrashModeClick(QObject* sender);
+    void cbCritAudioBitrateClick(QObject* sender);
+    void cbCritAudioDurationClick(QObject* sender);
+    void cbCritAudioMetadataAlbumClick(QObject* sender);
+    void cbCritAudioMetadataArtistClick(QObject* sender);
+    void cbCritAudioMetadataCommentClick(QObject* sender);
+    void cbCritAudioMetadataGenreClick(QObject* sender);
+    void cbCritAudioMetadataTitleClick(QObject* sender);
+    void cbCritAudioMetadataYearClick(QObject* sender);
+    void cbCritAudioSampleRateClick(QObject* sender);
+    void cbCritFileDateTimeClick(QObject* sender);
+    void cbCritFileDayClick(QObject* sender);
+    void cbCritFileExtClick(QObject* sender);
+    void cbCritFileNameClick(QObject* sender);
+    void cbCritFilePathClick(QObject* sender);
+    void cbCritFileSizeClick(QObject* sender);
+    void cbCritImageDimensionClick(QObject* sender);
+    void cbCritImageMetadataDateTimeClick(QObject* sender);
+    void cbCritImageMetadataDayClick(QObject* sender);
+    void cbCritImageMetadataDeviceNameClick(QObject* sender);
+    void cbCritImageMetadataGPSClick(QObject* sender);
+    void cbCritImageProportionClick(QObject* sender);
+    void cbCritImageRotClick(QObject* sender);
+    void cbCritVideoBitrateClick(QObject* sender);
+    void cbCritVideoDimensionClick(QObject* sender);
+    void cbCritVideoDurationClick(QObject* sender);
+    void cbCritVideoFPSClick(QObject* sender);
+    void cbCritVideoMetadataDateTimeClick(QObject* sender);
+    void cbCritVideoMetadataDayClick(QObject* sender);
+    void cbCritVideoMetadataDeviceNameClick(QObject* sender);
+    void cbCritVideoMetadataGPSClick(QObject* sender);
+    void cbCritVideoProportionClick(QObject* sender);
+    void cbDateFormatChange(QObject* sender);
+    void cbDebugModeClick(QObject* sender);
+    void cbFiltAudioBitrateClick(QObject* sender);
+    void cbFiltAudioCodecClick(QObject* sender);
+    void cbFiltAudioDurationClick(QObject* sender);
+    void cbFiltAudioMetadataAlbumClick(QObject* sender);
+    void cbFiltAudioMetadataArtistClick(QObject* sender);
+    void cbFiltAudioMetadataCommentClick(QObject* sender);
+    void cbFiltAudioMetadataGenreClick(QObject* sender);
+    void cbFiltAudioMetadataTitleClick(QObject* sender);
+    void cbFiltAudioMetadataYearClick(QObject* sender);
+    void cbFiltAudioSampleRateClick(QObject* sender);
+    void cbFiltImageAngleClick(QObject* sender);
+    void cbFiltImageDimensionClick(QObject* sender);
+    void cbFiltImageMetadataDateTimeClick(QObject* sender);
+    void cbFiltImageMetadataDayClick(QObject* sender);
+    void cbFiltImageMetadataDeviceNameClick(QObject* sender);
+    void cbFiltImageMetadataGPSClick(QObject* sender);
+    void cbFiltImageOrientationClick(QObject* sender);
+    void cbFiltImageProportionClick(QObject* sender);
+    void cbFiltVideoAngleClick(QObject* sender);
+    void cbFiltVideoBitrateClick(QObject* sender);
+    void cbFiltVideoCodecClick(QObject* sender);
+    void cbFiltVideoDimensionClick(QObject* sender);
+    void cbFiltVideoDurationClick(QObject* sender);
+    void cbFiltVideoFPSClick(QObject* sender);
+    void cbFiltVideoMetadataDateTimeClick(QObject* sender);
+    void cbFiltVideoMetadataDayClick(QObject* sender);
+    void cbFiltVideoMetadataDeviceNameClick(QObject* sender);
+    void cbFiltVideoMetadataGPSClick(QObject* sender);
+    void cbFiltVideoOrientationClick(QObject* sender);
+    void cbFiltVideoProportionClick(QObject* sender);
+    void cbImageMargin100ModeClick(QObject* sender);
+    void cbImageMargin100ModeEnter(QObject* sender);
+    void cbLangChange(QObject* sender);
+    void cbLogLevel3Click(QObject* sender);
+    void cbRibbonVisibleClick(QObject* sender);
+    void cbScanArchivesClick(QObject* sender);
+    void cbShowHintClick(QObject* sender);
+    void cbShowHintMouseUp(QObject* sender);
+    void cbShowParamsExpertClick(QObject* sender);
+    void cbSpeedVsAccuracyImgAltKeyPress(QObject* sender);
+    void cbSpeedVsAccuracyImgAltMouseUp(QObject* sender);
+    void cbThemesChange(QObject* sender);
+    void cmbVideoAnalysisModeClick(QObject* sender);
+    void cmbVideoAnalysisModeEnter(QObject* sender);
+    void eCritFileDateTimeChange(QObject* sender);
+    void eCritFileDayChange(QObject* sender);
+    void eCritFileExtChange(QObject* sender);
+    void eCritFileNameChange(QObject* sender);
+    void eCritFilePathChange(QObject* sender);
+    void eCritFileSizeChange(QObject* sender);
+    void eFiltAudioMetadataAlbumChange(QObject* sender);
+    void eFiltAudioMetadataArtistChange(QObject* sender);
+    void eFiltAudioMetadataCommentChange(QObject* sender);
+    void eFiltAudioMetadataGenreChange(QObject* sender);
+    void eFiltAudioMetadataTitleChange(QObject* sender);
+    void eFiltImageMetadataDeviceNameChange(QObject* sender);
+    void eFiltImageProportionKeyPress(QObject* sender);
+    void eFiltVideoFPSKeyPress(QObject* sender);
+    void eFiltVideoMetadataDeviceNameChange(QObject* sender);
+    void eFiltVideoMetadataGPSKeyPress(QObject* sender);
+    void eFiltVideoProportionKeyPress(QObject* sender);
+    void imFondMouseEnter(QObject* sender);
+    void imModeFileXClick(QObject* sender);
+    void imgRibbonDblClick(QObject* sender);
+    void lAudiosClick(QObject* sender);
+    void lAudiosRolloverMouseEnter(QObject* sender);
+    void lAudiosRolloverMouseLeave(QObject* sender);
+    void lImagesClick(QObject* sender);
+    void lImagesRolloverMouseEnter(QObject* sender);
+    void lImagesRolloverMouseLeave(QObject* sender);
+    void lModFileXRolloverMouseLeave(QObject* sender);
+    void lModeFileXRolloverMouseEnter(QObject* sender);
+    void lModeMediaNotSimilarContentRolloverMouseEnter(QObject* sender);
+    void lModeMediaNotSimilarContentRolloverMouseLeave(QObject* sender);
+    void lModeMediaSimilarContentRolloverMouseEnter(QObject* sender);
+    void lModeMediaSimilarContentRolloverMouseLeave(QObject* sender);
+    void lSensibilityNormalClick(QObject* sender);
+    void lSensibilityRolloverMouseEnter(QObject* sender);
+    void lSensibilityRolloverMouseLeave(QObject* sender);
+    void lVideosClick(QObject* sender);
+    void lVideosRolloverMouseEnter(QObject* sender);
+    void lVideosRolloverMouseLeave(QObject* sender);
+    void lbVclStylesClick(QObject* sender);
+    void leDeleteCacheTooOldDaysChange(QObject* sender);
+    void leImageMargin100ValueEnter(QObject* sender);
+    void leImageMargin100ValueKeyUp(QObject* sender);
+    void leJockerEscapeExit(QObject* sender);
+    void llBlablaLinkClick(QObject* sender);
+    void llHelpUserGuideLinkClick(QObject* sender);
+    void llWebSiteLinkClick(QObject* sender);
+    void miClearCacheDbLiteClick(QObject* sender);
+    void miClearCacheExcludedFilesClick(QObject* sender);
+    void miClearCacheForceSimilarityClick(QObject* sender);
+    void miCriteriaFiltersUnselectAllClick(QObject* sender);
+    void miDirsAddFiles2ListClick(QObject* sender);
+    void miDirsAddHostNameClick(QObject* sender);
+    void miDirsCheckNodeWOSubFoldersClick(QObject* sender);
+    void miDirsClearFiles2ListClick(QObject* sender);
+    void miDirsCopyToClipboardClick(QObject* sender);
+    void miDirsOpenExplorerClick(QObject* sender);
+    void miDirsReLoadTreeExClick(QObject* sender);
+    void miDirsUncheckAllClick(QObject* sender);
+    void miDirsUncheckNodeClick(QObject* sender);
+    void miExcludedFilesClearBlackListOnlyClick(QObject* sender);
+    void miExcludedFilesClearCrashOnlyClick(QObject* sender);
+    void miExcludedFilesClearProcessingOnlyClick(QObject* sender);
+    void miFilesExplorerClick(QObject* sender);
+    void miFilesOpenClick(QObject* sender);
+    void miFilesPropertiesClick(QObject* sender);
+    void miHideRibbonClick(QObject* sender);
+    void miNetworkScanClick(QObject* sender);
+    void miPathWildcardsAddFoldersClick(QObject* sender);
+    void miProfileCurrentUpdateClick(QObject* sender);
+    void miProfilesManageClick(QObject* sender);
+    void miRemoveHostNameClick(QObject* sender);
+    void miScanConfigDefaultClick(QObject* sender);
+    void pbDirsDblClick(QObject* sender);
+    void pbDirsMouseLeave(QObject* sender);
+    void pbDirsMouseMove(QObject* sender);
+    void pbDirsMouseUp(QObject* sender);
+    void pbDirsPaint(QObject* sender);
+    void pbTipOnStarting1MouseEnter(QObject* sender);
+    void pcConfigChange(QObject* sender);
+    void pcConfigDrawTab(QObject* sender);
+    void pcCriteriaChange(QObject* sender);
+    void pcCriteriaDrawTab(QObject* sender);
+    void pcFiltersDrawTab(QObject* sender);
+    void pcMainChange(QObject* sender);
+    void pcMainDrawTab(QObject* sender);
+    void pcParamsDrawTab(QObject* sender);
+    void pcParamsExpertDrawTab(QObject* sender);
+    void pmDirsPopup(QObject* sender);
+    void pmFilesPopup(QObject* sender);
+    void pmSelectParamsPopup(QObject* sender);
+    void sSensibilityCursorMouseMove(QObject* sender);
+    void sSensibilityVertMouseDown(QObject* sender);
+    void sbDirsClick(QObject* sender);
+    void sgFilesDblClick(QObject* sender);
+    void sgFilesDrawCell(QObject* sender);
+    void tsAboutShow(QObject* sender);
+    void tsCriteriaShow(QObject* sender);
+    void tsDebugDiversShow(QObject* sender);
+    void tsFilenameWildcardsClick(QObject* sender);
+    void tsFiltersShow(QObject* sender);
+    void tsHelpHide(QObject* sender);
+    void tsHelpShow(QObject* sender);
+    void tsMinMaxFileDateClick(QObject* sender);
+    void tsMinMaxFileSizeClick(QObject* sender);
+    void tsParamsShow(QObject* sender);
+    void tsPathWildcardsClick(QObject* sender);
+    void tsScanResultShow(QObject* sender);
+    void udCritFileDateTimeMouseUp(QObject* sender);
+    void udCritFileDayMouseUp(QObject* sender);
+    void udCritFileExtMouseUp(QObject* sender);
+    void udCritFileNameMouseUp(QObject* sender);
+    void udCritFilePathMouseUp(QObject* sender);
+    void udCritFileSizeMouseUp(QObject* sender);
+
+protected:
+    // Messages posted to the window; runs on the main thread.
+    virtual void OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct ProgramObjects;
+
+    void MainCreate();
+    void runStep(TMainCreateStep step);
+    void buildForm();
+    void makePopupMenus();
+    void makeOverlay();
+    void showStartPages();
+    void makeThreadChoices();
+    void logForceSimilarity();
+    void makeSensibilitySlider();
+    void makeProgressTimer();
+    void hideAtStart();
+    void applyStartFileSwitches();
+    void applyWindowPlacement();
+    void runHook(const TMainCreateHooks::Step& hook);
+    void runMaker(const TMainCreateHooks::Maker& maker, std::unique_ptr<TMainOwned>& slot);
+
+    TMainStartOptions m_options;
+    std::unique_ptr<ProgramObjects> m_objects;
+    platform::MessageTarget* m_target = nullptr;
+    std::atomic<platform::WindowHandle> m_handle{0};
+    bool m_busyCursor = false;
+    bool m_keyPreview = false;
+};
+
+// The program's main window while it lives; null before and after.
+extern TfMain* fMain;

@@ -1,0 +1,7 @@
+#include "ui/main/MainCreateHooks.h"
+
+TMainCreateHooks& MainCreateHooks()
+{
+    static TMainCreateHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,153 @@
+#include "ui/main/Main.h"
+#include "ui/main/MainFormBuild.h"
+#include "ui/main/MainFormFamilies.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// The tolerance criteria of one table, one grid row each: check box,
+// tolerance, units.
+void criteriaRows(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32_t firstRow, TCriteriaPage page)
+{
+    int32_t row = firstRow;
+    for (const TToleranceRow& criterion : CriteriaTable(page)) {
+        const TToleranceNames names = CriterionNames(criterion);
+        QCheckBox* box = b.check(parent, names.CheckBox, QString(), true);
+        b.on(box, TFormEvent::Click, names.ClickHandler);
+        grid->addWidget(box, row, 0);
+        QLabel* caption = b.label(parent, names.Label, SpacedName(criterion.Name));
+        grid->addWidget(caption, row, 1);
+        b.toleranceRow(grid, row, 2, parent, criterion, names);
+        if (page == TCriteriaPage::Properties) {
+            b.on(b.form().findChild<QObject*>(names.Edit), TFormEvent::Change, names.Edit + QStringLiteral("Change"));
+            b.on(b.form().findChild<QObject*>(names.UpDown), TFormEvent::MouseUp,
+                 names.UpDown + QStringLiteral("MouseUp"));
+        }
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(row, 1);
+}
+
+QGridLayout* gridOn(QWidget* surface)
+{
+    auto* grid = new QGridLayout(surface);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    return grid;
+}
+
+// The plain check boxes of a kind's criteria, each across the grid.
+int32_t plainChecks(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, std::initializer_list<const char*> names)
+{
+    int32_t row = 0;
+    for (const char* name : names) {
+        const QString text = QLatin1String(name);
+        grid->addWidget(b.check(parent, text, SpacedName(name + 6), true), row++, 0, 1, 4);
+    }
+    return row;
+}
+
+QWidget* criteriaPage(TMainFormBuilder& b, QTabWidget* pages, const char* name, const char* caption,
+                      const char* background)
+{
+    QWidget* page = b.page(pages, QLatin1String(name), QLatin1String(caption));
+    QLabel* picture = b.picture(page, QLatin1String(background));
+    picture->setGeometry(0, 0, 480, 440);
+    picture->lower();
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+} // namespace
+
+void TMainFormBuilder::buildCriteria(QWidget* tsCriteria)
+{
+    auto* layout = new QVBoxLayout(tsCriteria);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QTabWidget* pcCriteria = pageControl(tsCriteria, QStringLiteral("pcCriteria"));
+    on(pcCriteria, TFormEvent::DrawTab, QStringLiteral("pcCriteriaDrawTab"));
+    on(pcCriteria, TFormEvent::Change, QStringLiteral("pcCriteriaChange"));
+    layout->addWidget(pcCriteria);
+    QMenu* pmSelectParams = m_form.findChild<QMenu*>(QStringLiteral("pmSelectParams"));
+
+    // Properties.
+    QWidget* properties = criteriaPage(*this, pcCriteria, "tsCritProperties", "Properties", "imCritProperties");
+    QFrame* pProperties1 = panel(properties, QStringLiteral("pProperties1"));
+    properties->layout()->addWidget(pProperties1);
+    auto* propertiesColumn = columnLayout(pProperties1);
+    QGroupBox* gbFiles = groupBox(pProperties1, QStringLiteral("gbFilesProperties"), QStringLiteral("Files"));
+    criteriaRows(*this, gbFiles, gridOn(gbFiles), 0, TCriteriaPage::Properties);
+    propertiesColumn->addWidget(gbFiles);
+    QPushButton* propertiesHelp = button(pProperties1, QStringLiteral("bCritPropertiesHelp"), QStringLiteral("?"));
+    on(propertiesHelp, TFormEvent::Click, QStringLiteral("bCritPropertiesHelpClick"));
+    propertiesColumn->addWidget(propertiesHelp, 0, Qt::AlignRight);
+    propertiesColumn->addStretch(1);
+
+    // Identical files.
+    QWidget* fileX = criteriaPage(*this, pcCriteria, "tsCritFileX", "Files", "imCritFileX");
+    QFrame* pFileX = panel(fileX, QStringLiteral("pFileX"));
+    fileX->layout()->addWidget(pFileX);
+    auto* fileXColumn = columnLayout(pFileX);
+    QGroupBox* gbFileX = groupBox(pFileX, QStringLiteral("gbSP_OptionsFileX"), QStringLiteral("Options"));
+    auto* fileXGroup = columnLayout(gbFileX);
+    QCheckBox* allCrc = check(gbFileX, QStringLiteral("cbCritAllFilesCRC"), QStringLiteral("Hash every file"));
+    on(allCrc, TFormEvent::Click, QStringLiteral("UpdateScanConfigClick"));
+    fileXGroup->addWidget(allCrc);
+    QPushButton* allCrcButton = button(gbFileX, QStringLiteral("bAllFilesCRC"), QStringLiteral("..."));
+    on(allCrcButton, TFormEvent::Click, QStringLiteral("bAllFilesCRCClick"));
+    fileXGroup->addWidget(allCrcButton, 0, Qt::AlignLeft);
+    fileXColumn->addWidget(gbFileX);
+    QPushButton* fileXHelp = button(pFileX, QStringLiteral("bCritFileXHelp"), QStringLiteral("?"));
+    on(fileXHelp, TFormEvent::Click, QStringLiteral("bCritFileXHelpClick"));
+    fileXColumn->addWidget(fileXHelp, 0, Qt::AlignRight);
+    fileXColumn->addStretch(1);
+
+    // The media kinds, each in its scroll box.
+    const struct {
+        const char* page;
+        const char* caption;
+        const char* background;
+        const char* box;
+        std::initializer_list<const char*> checks;
+        TCriteriaPage table;
+    } kinds[] = {
+        {"tsCritImage", "Images", "imCritImage", "sbCritImage",
+         {"cbCritImageRot", "cbCritImageSym", "cbCritImageNegative", "cbCritImageOrientation", "cbCritImageAngle"},
+         TCriteriaPage::Image},
+        {"tsCritVideo", "Videos", "imCritVideo", "sbCritVideo",
+         {"cbCritVideoOrientation", "cbCritVideoAngle", "cbCritVideoCodec"}, TCriteriaPage::Video},
+        {"tsCritAudio", "Audios", "imCritAudio", "sbCritAudio", {"cbCritAudioCodec"}, TCriteriaPage::Audio},
+    };
+    for (const auto& kind : kinds) {
+        QWidget* page = criteriaPage(*this, pcCriteria, kind.page, kind.caption, kind.background);
+        QWidget* surface = nullptr;
+        QScrollArea* box = scrollBox(page, QLatin1String(kind.box), &surface);
+        page->layout()->addWidget(box);
+        QGridLayout* grid = gridOn(surface);
+        const int32_t first = plainChecks(*this, surface, grid, kind.checks);
+        criteriaRows(*this, surface, grid, first, kind.table);
+    }
+    for (const char* name : {"cbCritImageRot", "cbCritImageSym"})
+        on(m_form.findChild<QObject*>(QLatin1String(name)), TFormEvent::Click, QStringLiteral("cbCritImageRotClick"));
+
+    for (int i = 0; i < pcCriteria->count(); ++i) {
+        QWidget* page = pcCriteria->widget(i);
+        popup(page, pmSelectParams);
+        for (QWidget* child : page->findChildren<QWidget*>())
+            if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
+                popup(child, pmSelectParams);
+    }
+}

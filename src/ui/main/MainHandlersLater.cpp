@@ -1,0 +1,899 @@
+#include "ui/main/Main.h"
+
+// The handlers whose work comes with the rest of the main window. They are
+// bound from the start so that every event of the form has its place.
+
+void TfMain::FormActivate(QObject*)
+{
+}
+
+void TfMain::FormClose(QObject*)
+{
+}
+
+void TfMain::FormCloseQuery(QObject*)
+{
+}
+
+void TfMain::FormKeyUp(QObject*)
+{
+}
+
+void TfMain::FormResize(QObject*)
+{
+}
+
+void TfMain::FormShow(QObject*)
+{
+}
+
+void TfMain::UpdateScanConfigClick(QObject*)
+{
+}
+
+void TfMain::bAllFilesCRCClick(QObject*)
+{
+}
+
+void TfMain::bClearAllClick(QObject*)
+{
+}
+
+void TfMain::bClearCacheAllClick(QObject*)
+{
+}
+
+void TfMain::bClearCacheClick(QObject*)
+{
+}
+
+void TfMain::bClearExcludedFilesClick(QObject*)
+{
+}
+
+void TfMain::bCloudCheckVolumeNameClick(QObject*)
+{
+}
+
+void TfMain::bCloudHelpClick(QObject*)
+{
+}
+
+void TfMain::bCritFileXHelpClick(QObject*)
+{
+}
+
+void TfMain::bCritPropertiesHelpClick(QObject*)
+{
+}
+
+void TfMain::bCriteriaDisplayGroupsWith1ItemClick(QObject*)
+{
+}
+
+void TfMain::bDBLiteStatsClick(QObject*)
+{
+}
+
+void TfMain::bDebugDBLiteRunClick(QObject*)
+{
+}
+
+void TfMain::bDebugDiversMemClick(QObject*)
+{
+}
+
+void TfMain::bDebugMemLeakClick(QObject*)
+{
+}
+
+void TfMain::bDependenciesClick(QObject*)
+{
+}
+
+void TfMain::bExcludedFilesAdd2BlackListClick(QObject*)
+{
+}
+
+void TfMain::bFiltHelpClick(QObject*)
+{
+}
+
+void TfMain::bHide_tsDebugClick(QObject*)
+{
+}
+
+void TfMain::bLoadVclStylesClick(QObject*)
+{
+}
+
+void TfMain::bParamsDefaultClick(QObject*)
+{
+}
+
+void TfMain::bProxyClick(QObject*)
+{
+}
+
+void TfMain::bRefreshExcludedFilesClick(QObject*)
+{
+}
+
+void TfMain::bStartClick(QObject*)
+{
+}
+
+void TfMain::bTrashEmptyClick(QObject*)
+{
+}
+
+void TfMain::bTrashOpenExplorerClick(QObject*)
+{
+}
+
+void TfMain::btTrashClick(QObject*)
+{
+}
+
+void TfMain::cbAutoHideEmptyGroupsClick(QObject*)
+{
+}
+
+void TfMain::cbCrashModeClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioBitrateClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioDurationClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioMetadataAlbumClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioMetadataArtistClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioMetadataCommentClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioMetadataGenreClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioMetadataTitleClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioMetadataYearClick(QObject*)
+{
+}
+
+void TfMain::cbCritAudioSampleRateClick(QObject*)
+{
+}
+
+void TfMain::cbCritFileDateTimeClick(QObject*)
+{
+}
+
+void TfMain::cbCritFileDayClick(QObject*)
+{
+}
+
+void TfMain::cbCritFileExtClick(QObject*)
+{
+}
+
+void TfMain::cbCritFileNameClick(QObject*)
+{
+}
+
+void TfMain::cbCritFilePathClick(QObject*)
+{
+}
+
+void TfMain::cbCritFileSizeClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageDimensionClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageMetadataDateTimeClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageMetadataDayClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageMetadataDeviceNameClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageMetadataGPSClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageProportionClick(QObject*)
+{
+}
+
+void TfMain::cbCritImageRotClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoBitrateClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoDimensionClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoDurationClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoFPSClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoMetadataDateTimeClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoMetadataDayClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoMetadataDeviceNameClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoMetadataGPSClick(QObject*)
+{
+}
+
+void TfMain::cbCritVideoProportionClick(QObject*)
+{
+}
+
+void TfMain::cbDateFormatChange(QObject*)
+{
+}
+
+void TfMain::cbDebugModeClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioBitrateClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioCodecClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioDurationClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioMetadataAlbumClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioMetadataArtistClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioMetadataCommentClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioMetadataGenreClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioMetadataTitleClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioMetadataYearClick(QObject*)
+{
+}
+
+void TfMain::cbFiltAudioSampleRateClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageAngleClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageDimensionClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageMetadataDateTimeClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageMetadataDayClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageMetadataDeviceNameClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageMetadataGPSClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageOrientationClick(QObject*)
+{
+}
+
+void TfMain::cbFiltImageProportionClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoAngleClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoBitrateClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoCodecClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoDimensionClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoDurationClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoFPSClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoMetadataDateTimeClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoMetadataDayClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoMetadataDeviceNameClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoMetadataGPSClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoOrientationClick(QObject*)
+{
+}
+
+void TfMain::cbFiltVideoProportionClick(QObject*)
+{
+}
+
+void TfMain::cbImageMargin100ModeClick(QObject*)
+{
+}
+
+void TfMain::cbImageMargin100ModeEnter(QObject*)
+{
+}
+
+void TfMain::cbLangChange(QObject*)
+{
+}
+
+void TfMain::cbLogLevel3Click(QObject*)
+{
+}
+
+void TfMain::cbRibbonVisibleClick(QObject*)
+{
+}
+
+void TfMain::cbScanArchivesClick(QObject*)
+{
+}
+
+void TfMain::cbShowHintClick(QObject*)
+{
+}
+
+void TfMain::cbShowHintMouseUp(QObject*)
+{
+}
+
+void TfMain::cbShowParamsExpertClick(QObject*)
+{
+}
+
+void TfMain::cbSpeedVsAccuracyImgAltKeyPress(QObject*)
+{
+}
+
+void TfMain::cbSpeedVsAccuracyImgAltMouseUp(QObject*)
+{
+}
+
+void TfMain::cbThemesChange(QObject*)
+{
+}
+
+void TfMain::cmbVideoAnalysisModeClick(QObject*)
+{
+}
+
+void TfMain::cmbVideoAnalysisModeEnter(QObject*)
+{
+}
+
+void TfMain::eCritFileDateTimeChange(QObject*)
+{
+}
+
+void TfMain::eCritFileDayChange(QObject*)
+{
+}
+
+void TfMain::eCritFileExtChange(QObject*)
+{
+}
+
+void TfMain::eCritFileNameChange(QObject*)
+{
+}
+
+void TfMain::eCritFilePathChange(QObject*)
+{
+}
+
+void TfMain::eCritFileSizeChange(QObject*)
+{
+}
+
+void TfMain::eFiltAudioMetadataAlbumChange(QObject*)
+{
+}
+
+void TfMain::eFiltAudioMetadataArtistChange(QObject*)
+{
+}
+
+void TfMain::eFiltAudioMetadataCommentChange(QObject*)
+{
+}
+
+void TfMain::eFiltAudioMetadataGenreChange(QObject*)
+{
+}
+
+void TfMain::eFiltAudioMetadataTitleChange(QObject*)
+{
+}
+
+void TfMain::eFiltImageMetadataDeviceNameChange(QObject*)
+{
+}
+
+void TfMain::eFiltImageProportionKeyPress(QObject*)
+{
+}
+
+void TfMain::eFiltVideoFPSKeyPress(QObject*)
+{
+}
+
+void TfMain::eFiltVideoMetadataDeviceNameChange(QObject*)
+{
+}
+
+void TfMain::eFiltVideoMetadataGPSKeyPress(QObject*)
+{
+}
+
+void TfMain::eFiltVideoProportionKeyPress(QObject*)
+{
+}
+
+void TfMain::imFondMouseEnter(QObject*)
+{
+}
+
+void TfMain::imModeFileXClick(QObject*)
+{
+}
+
+void TfMain::imgRibbonDblClick(QObject*)
+{
+}
+
+void TfMain::lAudiosClick(QObject*)
+{
+}
+
+void TfMain::lAudiosRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lAudiosRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lImagesClick(QObject*)
+{
+}
+
+void TfMain::lImagesRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lImagesRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lModFileXRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lModeFileXRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lModeMediaNotSimilarContentRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lModeMediaNotSimilarContentRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lModeMediaSimilarContentRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lModeMediaSimilarContentRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lSensibilityRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lSensibilityRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lVideosClick(QObject*)
+{
+}
+
+void TfMain::lVideosRolloverMouseEnter(QObject*)
+{
+}
+
+void TfMain::lVideosRolloverMouseLeave(QObject*)
+{
+}
+
+void TfMain::lbVclStylesClick(QObject*)
+{
+}
+
+void TfMain::leDeleteCacheTooOldDaysChange(QObject*)
+{
+}
+
+void TfMain::leImageMargin100ValueEnter(QObject*)
+{
+}
+
+void TfMain::leImageMargin100ValueKeyUp(QObject*)
+{
+}
+
+void TfMain::leJockerEscapeExit(QObject*)
+{
+}
+
+void TfMain::llBlablaLinkClick(QObject*)
+{
+}
+
+void TfMain::llHelpUserGuideLinkClick(QObject*)
+{
+}
+
+void TfMain::llWebSiteLinkClick(QObject*)
+{
+}
+
+void TfMain::miClearCacheDbLiteClick(QObject*)
+{
+}
+
+void TfMain::miClearCacheExcludedFilesClick(QObject*)
+{
+}
+
+void TfMain::miClearCacheForceSimilarityClick(QObject*)
+{
+}
+
+void TfMain::miCriteriaFiltersUnselectAllClick(QObject*)
+{
+}
+
+void TfMain::miDirsAddFiles2ListClick(QObject*)
+{
+}
+
+void TfMain::miDirsAddHostNameClick(QObject*)
+{
+}
+
+void TfMain::miDirsCheckNodeWOSubFoldersClick(QObject*)
+{
+}
+
+void TfMain::miDirsClearFiles2ListClick(QObject*)
+{
+}
+
+void TfMain::miDirsCopyToClipboardClick(QObject*)
+{
+}
+
+void TfMain::miDirsOpenExplorerClick(QObject*)
+{
+}
+
+void TfMain::miDirsReLoadTreeExClick(QObject*)
+{
+}
+
+void TfMain::miDirsUncheckAllClick(QObject*)
+{
+}
+
+void TfMain::miDirsUncheckNodeClick(QObject*)
+{
+}
+
+void TfMain::miExcludedFilesClearBlackListOnlyClick(QObject*)
+{
+}
+
+void TfMain::miExcludedFilesClearCrashOnlyClick(QObject*)
+{
+}
+
+void TfMain::miExcludedFilesClearProcessingOnlyClick(QObject*)
+{
+}
+
+void TfMain::miFilesExplorerClick(QObject*)
+{
+}
+
+void TfMain::miFilesOpenClick(QObject*)
+{
+}
+
+void TfMain::miFilesPropertiesClick(QObject*)
+{
+}
+
+void TfMain::miHideRibbonClick(QObject*)
+{
+}
+
+void TfMain::miNetworkScanClick(QObject*)
+{
+}
+
+void TfMain::miPathWildcardsAddFoldersClick(QObject*)
+{
+}
+
+void TfMain::miProfileCurrentUpdateClick(QObject*)
+{
+}
+
+void TfMain::miProfilesManageClick(QObject*)
+{
+}
+
+void TfMain::miRemoveHostNameClick(QObject*)
+{
+}
+
+void TfMain::pbDirsDblClick(QObject*)
+{
+}
+
+void TfMain::pbDirsMouseLeave(QObject*)
+{
+}
+
+void TfMain::pbDirsMouseMove(QObject*)
+{
+}
+
+void TfMain::pbDirsMouseUp(QObject*)
+{
+}
+
+void TfMain::pbDirsPaint(QObject*)
+{
+}
+
+void TfMain::pbTipOnStarting1MouseEnter(QObject*)
+{
+}
+
+void TfMain::pcConfigChange(QObject*)
+{
+}
+
+void TfMain::pcConfigDrawTab(QObject*)
+{
+}
+
+void TfMain::pcCriteriaChange(QObject*)
+{
+}
+
+void TfMain::pcCriteriaDrawTab(QObject*)
+{
+}
+
+void TfMain::pcFiltersDrawTab(QObject*)
+{
+}
+
+void TfMain::pcMainChange(QObject*)
+{
+}
+
+void TfMain::pcMainDrawTab(QObject*)
+{
+}
+
+void TfMain::pcParamsDrawTab(QObject*)
+{
+}
+
+void TfMain::pcParamsExpertDrawTab(QObject*)
+{
+}
+
+void TfMain::pmDirsPopup(QObject*)
+{
+}
+
+void TfMain::pmFilesPopup(QObject*)
+{
+}
+
+void TfMain::pmSelectParamsPopup(QObject*)
+{
+}
+
+void TfMain::sSensibilityCursorMouseMove(QObject*)
+{
+}
+
+void TfMain::sSensibilityVertMouseDown(QObject*)
+{
+}
+
+void TfMain::sbDirsClick(QObject*)
+{
+}
+
+void TfMain::sgFilesDblClick(QObject*)
+{
+}
+
+void TfMain::sgFilesDrawCell(QObject*)
+{
+}
+
+void TfMain::tsAboutShow(QObject*)
+{
+}
+
+void TfMain::tsCriteriaShow(QObject*)
+{
+}
+
+void TfMain::tsDebugDiversShow(QObject*)
+{
+}
+
+void TfMain::tsFilenameWildcardsClick(QObject*)
+{
+}
+
+void TfMain::tsFiltersShow(QObject*)
+{
+}
+
+void TfMain::tsHelpHide(QObject*)
+{
+}
+
+void TfMain::tsHelpShow(QObject*)
+{
+}
+
+void TfMain::tsMinMaxFileDateClick(QObject*)
+{
+}
+
+void TfMain::tsMinMaxFileSizeClick(QObject*)
+{
+}
+
+void TfMain::tsParamsShow(QObject*)
+{
+}
+
+void TfMain::tsPathWildcardsClick(QObject*)
+{
+}
+
+void TfMain::tsScanResultShow(QObject*)
+{
+}
+
+void TfMain::udCritFileDateTimeMouseUp(QObject*)
+{
+}
+
+void TfMain::udCritFileDayMouseUp(QObject*)
+{
+}
+
+void TfMain::udCritFileExtMouseUp(QObject*)
+{
+}
+
+void TfMain::udCritFileNameMouseUp(QObject*)
+{
+}
+
+void TfMain::udCritFilePathMouseUp(QObject*)
+{
+}
+
+void TfMain::udCritFileSizeMouseUp(QObject*)
+{
+}
+void TfMain::pbOverlayPaint(QObject*)
+{
+}
