@@ -415,8 +415,13 @@ void TfMain::applyWindowPlacement()
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
     const QRect placed = StoredWindowGeometry(QRect(pos(), size()), screens);
+    // The stored place is the normal one: a window the command line
+    // maximised or minimised keeps that state over it.
+    const Qt::WindowStates state = windowState();
+    setWindowState(Qt::WindowNoState);
     move(placed.topLeft());
     resize(placed.size());
+    setWindowState(state);
 }
 
 TCrashFiles* TfMain::CrashFiles() const

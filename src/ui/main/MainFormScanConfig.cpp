@@ -135,7 +135,7 @@ void TMainFormBuilder::buildModePage(QWidget* page)
         {"lAudiosRollover", nullptr, {320, 124, 136, 56}},
         {"lSensibilityRollover", nullptr, {8, 184, 464, 144}},
     };
-    QList<QLabel*> rolloverLabels;
+    QList<QWidget*> rolloverLabels;
     for (const Rollover& r : rollovers) {
         QLabel* area = label(pMode, QLatin1String(r.name), QString());
         area->setGeometry(r.area);
@@ -247,11 +247,11 @@ void TMainFormBuilder::buildModePage(QWidget* page)
     start->setGeometry(150, 348, 180, 40);
     on(start, TFormEvent::Click, QStringLiteral("bStartClick"));
 
-    for (QLabel* area : rolloverLabels)
+    for (QWidget* area : rolloverLabels)
         area->raise();
     // The controls answer clicks above their rollover areas.
     for (QWidget* child : pMode->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (!rolloverLabels.contains(static_cast<QLabel*>(child)) && child != imFond)
+        if (!rolloverLabels.contains(child) && child != imFond)
             child->raise();
     cursor->raise();
     popupEverywhere(*this, pMode, menuOf(m_form, "pmSelectParams"));
