@@ -206,7 +206,7 @@ void TMainFormBuilder::buildModePage(QWidget* page)
     // The sensibility: the track at the design's place, the cursor, and
     // the seven levels' labels and boxes.
     QLabel* title = label(pMode, QStringLiteral("lSensibility"), QStringLiteral("Sensibility"));
-    title->setGeometry(110, 186, 200, 16);
+    title->setGeometry(24, 170, 200, 16);
     TShape* track = make<TShape>(pMode, QStringLiteral("sSensibilityVert"));
     track->setGeometry(60, 194, 6, 123);
     on(track, TFormEvent::MouseDown, QStringLiteral("sSensibilityVertMouseDown"));
