@@ -139,6 +139,11 @@ QString TScan::WpdShellPath(const QString& deviceName, const QString& itemPath) 
     return Wpd != nullptr ? Wpd->ShellPath(deviceName, itemPath) : QString();
 }
 
+bool TScan::IsForcedPair(const TScanItem& a, const TScanItem& b) const
+{
+    return ForceSimilarity != nullptr && ForceSimilarity->IsForced(a, b);
+}
+
 int32_t TScan::GetNumThreads() const
 {
     return Params.NumMaxThread != 0 ? Params.NumMaxThread : GetLogicalProcessorCount();

@@ -73,6 +73,7 @@ public:
     int32_t HashAlgo() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
     TScanSkips* Skips() override { return &SkippedItems; }
+    bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
 
     // What the identical-files pool asks of its scan.
     bool SearchFilesMode() const override;

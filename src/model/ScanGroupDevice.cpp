@@ -253,3 +253,8 @@ TScanSkips* TGroupPoolDevice::Skips() const
 {
     return Scan->Skips();
 }
+
+bool TGroupPoolDevice::IsForcedPair(const TScanItem& a, const TScanItem& b) const
+{
+    return Scan->IsForcedPair(a, b);
+}

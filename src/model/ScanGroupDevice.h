@@ -113,6 +113,7 @@ public:
     bool IsRemovableOrRemote() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
     TScanSkips* Skips() const override;
+    bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
 
 private:
     // Move LastIndex over the next batch or share; inside Lock.

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include "foundation/FileHasher.h"
+
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -15,6 +18,39 @@ enum : int32_t {
     kGroupUngrouped = 1, // the files of a pool that are in no group, made by the results grid
     kGroupFolders = 2, // folders found identical, one scan item per folder
 };
+
+// Highlight codes: which property makes the items of a group share a number.
+enum : int32_t {
+    hcCancel = 0, // clears every number
+    hcPath = 1, // folder, case kept
+    hcFileName = 2, // name without extension, case ignored
+    hcDate = 3, // FileDate
+    hcSize = 4,
+    hcExtension = 5, // from the name's last dot, case ignored
+    hcNameAndExtension = 6, // the whole name, case ignored
+    hcContent = 7, // equal size and IsSameContent
+    hcDimensions = 8, // width and height; images and videos
+    hcDuration = 9, // whole seconds; videos and audio
+    hcCodec = 10, // codec key; videos and audio
+    hcRate = 11, // frame or sample rate
+    hcBitrate = 12, // GetDataRate
+    hcSelection = 13, // a colour number 0..10 for the selected visible items
+};
+
+// What a caller hands to a long highlight (codes 7 and 8), which it runs on
+// a worker thread while the results grid keeps the groups unchanged.
+struct THighlightHooks {
+    // Stops the pass before its next comparison; the numbers given so far stay.
+    const TCancelFlag* Cancel = nullptr;
+    // Code 7: called on the worker after each run of equal sizes, also one cut
+    // short, with the run's number of entries.
+    std::function<void(int32_t)> Progress;
+};
+
+// The list-sort order of SortByHighlight: ascending numbers, items without
+// one last; two distinct items never compare equal. Only the sign means
+// something.
+int32_t CompareHighlightNumbers(const TScanItem* a, const TScanItem* b);
 
 // The comparison pool that made a group, as the group sees it. The pool
 // implements it; its answers may change while the user hides and shows the
@@ -138,6 +174,18 @@ public:
     bool HasItemInFolder(const QString& folder, bool exact) const;
     // The group holds items from the "Search for files" list and others.
     bool HasMixedPathFlag() const;
+
+    // Highlighting (ScanGroupItemsHighlight.cpp).
+    // Applies a highlight code: every code but a repeated 13 first clears
+    // the numbers; the items sharing the code's property get one number per
+    // set, counted from NextHighlightNo; a code that does not apply to the
+    // group's kind leaves it with the code and no numbers. `value` is the
+    // colour of code 13. Failures of the content test are logged and count
+    // as different content.
+    void Highlight(int32_t code, int32_t value, const THighlightHooks& hooks = {});
+    // With a code in force, orders the items by CompareHighlightNumbers (a
+    // new master may result); without one nothing changes.
+    void SortByHighlight();
 
 private:
     std::vector<TScanItem*> m_items;

@@ -4,12 +4,11 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemCollator.h"
 #include "model/ScanItemMediaValues.h"
 #include "model/ScanItemPaths.h"
 
-#include <QCollator>
 #include <QCollatorSortKey>
-#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -68,21 +67,6 @@ int32_t keyOf(int32_t itemOrder)
     if (itemOrder < -kDuplicatesOrderKeys || itemOrder > kDuplicatesOrderKeys)
         return ioNone;
     return itemOrder < 0 ? -itemOrder : itemOrder;
-}
-
-// The user's locale, letter case ignored. Its sort keys are taken from case-
-// folded texts: in the C locale they would otherwise keep the case that the
-// collator is told to ignore. One collator per thread, since a collator is
-// not safe to share; remade when the default locale changes.
-const QCollator& userCollator()
-{
-    thread_local std::optional<QCollator> collator;
-    const QLocale locale;
-    if (!collator || collator->locale() != locale) {
-        collator.emplace(locale);
-        collator->setCaseSensitivity(Qt::CaseInsensitive);
-    }
-    return *collator;
 }
 
 QString nameOf(const TScanItem& item)
@@ -189,7 +173,7 @@ OrderKey makeKey(const TScanItem& item, int32_t key)
         result.Number = numberOf(item, key);
         break;
     case KeyForm::Collated:
-        result.Collated = userCollator().sortKey(collatedText(item, key).toCaseFolded());
+        result.Collated = UserSortKey(collatedText(item, key));
         break;
     case KeyForm::Folded:
         result.Folded = foldAscii(metadataText(item, key));

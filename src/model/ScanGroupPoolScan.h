@@ -8,6 +8,7 @@
 #include <mutex>
 
 class TScanSkips;
+class TScanItem;
 struct TScanCriteria;
 
 // The scan as its comparison pools see it. The scan object implements it;
@@ -45,4 +46,12 @@ public:
     // The count of items the scan left out, by reason; none for a scan that
     // keeps no count.
     virtual TScanSkips* Skips() { return nullptr; }
+    // Whether the user declared the two items never similar; none are
+    // unless the scan keeps forced pairs.
+    virtual bool IsForcedPair(const TScanItem& a, const TScanItem& b) const
+    {
+        (void)a;
+        (void)b;
+        return false;
+    }
 };

@@ -197,6 +197,29 @@ public:
     TSubHashBuffer* SubHashBuffer() const;
     TVideoSubHash* VideoSubHash() const;
 
+    // File operations after a scan (ScanItemFileOps.cpp).
+    // Renames the file in its folder, never replacing another file: 0, with
+    // the item's names following, or a Windows error code with the item
+    // unchanged (183 for a taken name, 123 for a name that is not one valid
+    // entry, 206 for one longer than 255 bytes). An unchanged name succeeds
+    // with no call. Archive entries and device objects are not renamed (87).
+    uint32_t RenameFile(const QString& newName);
+    // Whether the file's last-write time (a link's target's) is the one its
+    // cache row was written under; false whenever the file, entry or object
+    // cannot be reached. An archive entry listed without a time counts as
+    // unchanged.
+    bool IsUnchanged() const;
+    bool IsLink() const { return Link != nullptr; }
+    // Records that the file became a link to `targetPath`: the reparse-point
+    // attribute, size 0, and the target with its current size (-1 when it
+    // cannot be read), over any earlier link record.
+    void SetLink(const QString& targetPath);
+    // A file in a protected system place, which the file commands leave alone.
+    bool IsSystemFile() const;
+    // Marks the item deleted in its group and answers its group state; null,
+    // changing nothing, for an item in no group.
+    TGroupItemState* SetDeleted();
+
 private:
     void Init(TFoundFile& found, const WIN32_FIND_DATAW& data);
     void InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATAW& data);

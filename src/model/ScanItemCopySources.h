@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileFacts.h"
+
 #include <QString>
 
 #include <atomic>
@@ -32,6 +34,44 @@ public:
 // no entry is extracted: each one fails as an extraction would.
 extern std::atomic<TArchiveExtractor*> gArchiveExtractor;
 
+// Where an archive entry stands now, by a fresh listing of its archive.
+struct TArchiveEntryLookup {
+    // False as well when the archive cannot be listed.
+    bool Found = false;
+    // As the listing shows it; 0 when it shows none.
+    platform::FileTime LastWriteTime = 0;
+};
+
+// Archives, for the existence and change tests of archive entries.
+class TArchiveEntryFinder {
+public:
+    virtual ~TArchiveEntryFinder() = default;
+
+    // Lists the archive and looks up the entry at `entryPath` (inner folders
+    // joined by "/"), exactly, else differing only in the case of A to Z.
+    virtual TArchiveEntryLookup FindEntry(const QString& archivePath, const QString& entryPath) = 0;
+};
+
+// The program's implementation, installed at start-up. Without one (null)
+// no archive can be listed: every entry counts as gone.
+extern std::atomic<TArchiveEntryFinder*> gArchiveEntryFinder;
+
+// What opening a device object showed.
+struct TWpdObjectState {
+    enum class Outcome {
+        DeviceNotListed, // the scan lists no device of that name
+        DeviceOpenFailed,
+        ObjectOpenFailed,
+        Opened,
+    };
+    Outcome Result = Outcome::DeviceNotListed;
+    // The failing open's result code (negative).
+    int32_t Code = 0;
+    // Once opened: the object's content type code (-1 unknown) and date.
+    int32_t ContentType = -1;
+    platform::FileTime Date = 0;
+};
+
 // A scan's portable-device client, reached through the item's device work
 // list (TScanItemDevice::WpdCopier).
 class TWpdCopier {
@@ -51,4 +91,9 @@ public:
     // copy leaves no file there. A set `abort` flag stops the open and the
     // copy (Failed).
     virtual Result CopyObject(const TWpdItemRef& ref, const QString& target, const std::atomic<bool>* abort) = 0;
+
+    // Finds the reference's device, opens it and opens the object from its
+    // id and path, without abort flag, and reads its properties; the object
+    // is released again.
+    virtual TWpdObjectState ProbeObject(const TWpdItemRef& ref) = 0;
 };

@@ -6,6 +6,7 @@
 #include <memory_resource>
 
 class TScanSkips;
+class TScanItem;
 class TWpdCopier;
 struct TScanCriteria;
 
@@ -47,4 +48,12 @@ public:
     virtual TWpdCopier* WpdCopier() const { return nullptr; }
     // The scan's count of items left out; null when it keeps none.
     virtual TScanSkips* Skips() const { return nullptr; }
+    // Whether the user declared the two items never similar (the scan's
+    // forced pairs); the order of the two does not matter.
+    virtual bool IsForcedPair(const TScanItem& a, const TScanItem& b) const
+    {
+        (void)a;
+        (void)b;
+        return false;
+    }
 };

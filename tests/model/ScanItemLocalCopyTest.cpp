@@ -67,6 +67,7 @@ public:
             makeFile(target, content);
         return answer;
     }
+    TWpdObjectState ProbeObject(const TWpdItemRef&) override { return {}; }
 };
 
 class DeviceWithCopier : public FakeDevice {
