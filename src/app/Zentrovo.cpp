@@ -1,5 +1,6 @@
 #include "app/InitExe.h"
 #include "app/InitExeCommandLine.h"
+#include "app/InitExeScanServices.h"
 #include "app/InitExeStartFile.h"
 #include "app/InitExeWorkingDir.h"
 #include "app/LibSpec.h"
@@ -7,7 +8,6 @@
 #include "app/StartMessages.h"
 #include "app/StartMessagesDialog.h"
 #include "decode/AVcodecLibraries.h"
-#include "decode/AvcodecidServices.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "platform/OpenFileLimit.h"
@@ -68,8 +68,7 @@ bool startUp(const QStringList& arguments)
     SetFfmpegLibraryCheck([] { return InstallAndLoadLib(); });
     if (InstallLibs() != 0)
         return false;
-    // The scan model names codec families through these tables.
-    InstallCodecFamilies();
+    InstallScanServices();
     return true;
 }
 
