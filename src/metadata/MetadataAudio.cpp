@@ -36,6 +36,13 @@ int32_t TMetadataAudio::Read(uint64_t mask, MediaInfoRecord& record)
     case kAudioFormatMp3:
         result = id3_.GetMetadata(mask & 0xFFFFFFFFu, record);
         break;
+    case kAudioFormatFlac:
+        result = flac_.GetMetadata(mask & 0xFFFFFFFFu, record);
+        break;
+    case kAudioFormatOgg:
+    case kAudioFormatOpus:
+        result = ogg_.GetMetadata(mask & 0xFFFFFFFFu, record);
+        break;
     default:
         break;
     }

@@ -3,6 +3,7 @@
 #include "decode/MediaInfoRecord.h"
 #include "foundation/MemoryMappedFile.h"
 #include "metadata/MetadataAudioId3.h"
+#include "metadata/MetadataAudioVorbis.h"
 
 #include <QString>
 
@@ -44,4 +45,6 @@ private:
     TMemoryMappedFile file_;
     uint16_t formatId_ = 0;
     TMetadataId3 id3_{file_};
+    TMetadataFlac flac_{file_};
+    TMetadataOgg ogg_{file_};
 };
