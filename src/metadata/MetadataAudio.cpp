@@ -14,7 +14,7 @@ constexpr int32_t kOggWindowUnits = 21;
 int32_t TMetadataAudio::OpenFile(const QString& path, uint16_t formatId)
 {
     formatId_ = formatId;
-    const bool ogg = formatId == kAudioFormatOgg || formatId == kAudioFormatOpus;
+    const bool ogg = formatId == FF_OGG || formatId == FF_OPUS;
     try {
         file_.Open(path, TMappedAccess::ReadOnly, 0, ogg ? kOggWindowUnits : kWindowUnits);
     } catch (const ExceptionEx& e) {
@@ -33,15 +33,20 @@ int32_t TMetadataAudio::Read(uint64_t mask, MediaInfoRecord& record)
         return 1;
     int32_t result = 1;
     switch (formatId_) {
-    case kAudioFormatMp3:
+    case FF_MP3:
         result = id3_.GetMetadata(mask & 0xFFFFFFFFu, record);
         break;
-    case kAudioFormatFlac:
+    case FF_FLAC:
         result = flac_.GetMetadata(mask & 0xFFFFFFFFu, record);
         break;
-    case kAudioFormatOgg:
-    case kAudioFormatOpus:
+    case FF_OGG:
+    case FF_OPUS:
         result = ogg_.GetMetadata(mask & 0xFFFFFFFFu, record);
+        break;
+    case FF_APE:
+    case FF_MPC:
+    case FF_WAVPACK:
+        result = ape_.ReadApeTag(mask & 0xFFFFFFFFu, record);
         break;
     default:
         break;

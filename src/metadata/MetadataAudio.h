@@ -1,24 +1,15 @@
 #pragma once
 
 #include "decode/MediaInfoRecord.h"
+#include "filekinds/IdCardsCard.h"
 #include "foundation/MemoryMappedFile.h"
+#include "metadata/MetadataAudioApe.h"
 #include "metadata/MetadataAudioId3.h"
 #include "metadata/MetadataAudioVorbis.h"
 
 #include <QString>
 
 #include <cstdint>
-
-// Audio file format ids of the kind cards that the tag reader serves.
-enum : uint16_t {
-    kAudioFormatMp3 = 16385,
-    kAudioFormatFlac = 16386,
-    kAudioFormatOgg = 16392,
-    kAudioFormatOpus = 16393,
-    kAudioFormatApe = 16395,
-    kAudioFormatMpc = 16396,
-    kAudioFormatWavPack = 16397,
-};
 
 // The audio tag reader: one file, opened once and read once, its tags read
 // from one window at the start of the file (and the ID3v1 block or the APE
@@ -47,4 +38,5 @@ private:
     TMetadataId3 id3_{file_};
     TMetadataFlac flac_{file_};
     TMetadataOgg ogg_{file_};
+    TMetadataApe ape_{file_};
 };

@@ -97,7 +97,7 @@ TEST(MetadataAudioId3, DetectsTagKinds)
     };
     for (const Case& c : cases) {
         MediaInfoRecord record;
-        const ReadOutcome out = files.read(c.bytes, kAudioFormatMp3, record);
+        const ReadOutcome out = files.read(c.bytes, FF_MP3, record);
         EXPECT_EQ(out.result, c.result) << c.name;
         EXPECT_EQ(out.tagCode, c.tagCode) << c.name;
         EXPECT_EQ(record.Available, c.available) << c.name;
@@ -122,7 +122,7 @@ TEST(MetadataAudioId3, ReadsId3v1Fields)
     };
     for (const Case& c : cases) {
         MediaInfoRecord record;
-        EXPECT_EQ(files.read(audioBody() + c.tag, kAudioFormatMp3, record).result, 0) << c.name;
+        EXPECT_EQ(files.read(audioBody() + c.tag, FF_MP3, record).result, 0) << c.name;
         EXPECT_EQ(record.Title, c.title) << c.name;
         EXPECT_EQ(record.Artist, "Artist") << c.name;
         EXPECT_EQ(record.Comment, "Comment") << c.name;
@@ -139,7 +139,7 @@ TEST(MetadataAudioId3, ReadsId3v1Fields)
     }
     // Only what is asked for is written.
     MediaInfoRecord record;
-    files.read(audioBody() + id3v1("T", "2001", 0, 7, 17), kAudioFormatMp3, record, MI_COVER);
+    files.read(audioBody() + id3v1("T", "2001", 0, 7, 17), FF_MP3, record, MI_COVER);
     EXPECT_EQ(record.Available, 0u);
     EXPECT_TRUE(record.Title.isEmpty());
 }
@@ -198,7 +198,7 @@ TEST(MetadataAudioId3, DecodesTextFrames)
     for (const Case& c : cases) {
         MediaInfoRecord record;
         const ReadOutcome out =
-            files.read(Id3v2(c.major).frame(c.id, c.data, c.formatFlags).bytes() + audioBody(), kAudioFormatMp3, record);
+            files.read(Id3v2(c.major).frame(c.id, c.data, c.formatFlags).bytes() + audioBody(), FF_MP3, record);
         EXPECT_EQ(out.result, 0) << c.name;
         EXPECT_EQ(record.Available, c.bit) << c.name;
         QString got;
@@ -227,7 +227,7 @@ TEST(MetadataAudioId3, NumbersAndRepeatedFrames)
                                .text("TIT2", "a")
                                .text("TIT2", "b")
                                .bytes();
-    EXPECT_EQ(files.read(tag + audioBody(), kAudioFormatMp3, record).result, 0);
+    EXPECT_EQ(files.read(tag + audioBody(), FF_MP3, record).result, 0);
     EXPECT_FALSE(record.Available & (MI_TRACK | MI_YEAR));
     EXPECT_EQ(record.Comment, "second");
     EXPECT_EQ(record.Title, "b");
@@ -238,7 +238,7 @@ TEST(MetadataAudioId3, TagUnsynchronisationIsUndone)
     AudioFiles files;
     MediaInfoRecord record;
     const QByteArray tag = Id3v2(3, 0x80).frame("TIT2", QByteArray("\0\xFF\0\xE0", 4)).text("TALB", "x").bytes();
-    EXPECT_EQ(files.read(tag + audioBody(), kAudioFormatMp3, record).result, 0);
+    EXPECT_EQ(files.read(tag + audioBody(), FF_MP3, record).result, 0);
     EXPECT_EQ(record.Title, QString::fromUtf8("ÿà"));
     EXPECT_EQ(record.Album, "x");
 }
@@ -250,7 +250,7 @@ TEST(MetadataAudioId3, FrameLimit)
     for (int i = 1; i <= 60; ++i)
         tag.text("TIT2", QByteArray::number(i));
     MediaInfoRecord record;
-    EXPECT_EQ(files.read(tag.bytes() + audioBody(), kAudioFormatMp3, record).result, 1);
+    EXPECT_EQ(files.read(tag.bytes() + audioBody(), FF_MP3, record).result, 1);
     EXPECT_EQ(record.Title, "52");
 }
 
@@ -289,7 +289,7 @@ TEST(MetadataAudioId3, CoverChoice)
     };
     for (const Case& c : cases) {
         MediaInfoRecord record;
-        EXPECT_EQ(files.read(c.tag + audioBody(), kAudioFormatMp3, record).result, 0) << c.name;
+        EXPECT_EQ(files.read(c.tag + audioBody(), FF_MP3, record).result, 0) << c.name;
         ASSERT_EQ(bool(record.Cover), c.expected != nullptr) << c.name;
         EXPECT_EQ(bool(record.Available & MI_COVER), c.expected != nullptr) << c.name;
         if (c.expected) {
@@ -299,7 +299,7 @@ TEST(MetadataAudioId3, CoverChoice)
     }
     // Asked for the cover alone, no text is written.
     MediaInfoRecord record;
-    files.read(Id3v2(3).text("TIT2", "t").frame("APIC", apic(3, png)).bytes() + audioBody(), kAudioFormatMp3, record,
+    files.read(Id3v2(3).text("TIT2", "t").frame("APIC", apic(3, png)).bytes() + audioBody(), FF_MP3, record,
                MI_COVER);
     EXPECT_EQ(record.Available, uint32_t(MI_COVER));
     EXPECT_TRUE(record.Title.isEmpty());
@@ -339,7 +339,7 @@ TEST(MetadataAudioId3, DamagedTags)
     for (const Case& c : cases) {
         const qsizetype before = log.count(QStringLiteral("Thumbnail extraction failed!"));
         MediaInfoRecord record;
-        EXPECT_EQ(files.read(c.bytes, kAudioFormatMp3, record).result, c.result) << c.name;
+        EXPECT_EQ(files.read(c.bytes, FF_MP3, record).result, c.result) << c.name;
         EXPECT_EQ(record.Title, "kept") << c.name;
         EXPECT_FALSE(record.Available & MI_ALBUM) << c.name;
         const QString text = log.text();
@@ -373,7 +373,7 @@ TEST(MetadataAudioId3, Mutants)
                 return;
             MediaInfoRecord record;
             const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-            const int32_t result = files.read(bytes, kAudioFormatMp3, record).result;
+            const int32_t result = files.read(bytes, FF_MP3, record).result;
             EXPECT_TRUE(result == 0 || result == 1 || result == 2 || result == 4) << result;
         });
         seed += 1000;

@@ -255,7 +255,7 @@ TEST(MetadataAudioVorbis, FlacFiles)
     for (const Case& c : cases) {
         const qsizetype before = log.count(QStringLiteral("Thumbnail extraction failed!"));
         MediaInfoRecord record;
-        EXPECT_EQ(files.read(c.bytes, kAudioFormatFlac, record, 0xFFFFFFFFu, "a.flac").result, c.result) << c.name;
+        EXPECT_EQ(files.read(c.bytes, FF_FLAC, record, 0xFFFFFFFFu, "a.flac").result, c.result) << c.name;
         EXPECT_EQ(record.Available, c.available) << c.name;
         EXPECT_EQ(log.count(QStringLiteral("Thumbnail extraction failed!")) - before, c.warnings) << c.name;
     }
@@ -293,7 +293,7 @@ TEST(MetadataAudioVorbis, OggFiles)
     for (const Case& c : cases) {
         const qsizetype before = log.count(QStringLiteral("Mapping too small!"));
         MediaInfoRecord record;
-        EXPECT_EQ(files.read(c.bytes, kAudioFormatOgg, record, 0xFFFFFFFFu, "a.ogg").result, c.result) << c.name;
+        EXPECT_EQ(files.read(c.bytes, FF_OGG, record, 0xFFFFFFFFu, "a.ogg").result, c.result) << c.name;
         EXPECT_EQ(record.Available, c.available) << c.name;
         EXPECT_EQ(log.count(QStringLiteral("Mapping too small!")) - before, c.warnings) << c.name;
     }
@@ -309,8 +309,8 @@ TEST(MetadataAudioVorbis, Mutants)
         uint16_t format;
         const char* name;
     } fixtures[] = {
-        {flacFile({{0, streamInfo()}, {4, block}, {6, pictureStructure(3, png)}}), kAudioFormatFlac, "a.flac"},
-        {oggFile({vorbisIdentification(), QByteArray("\x03vorbis", 7) + block}, 3), kAudioFormatOgg, "a.ogg"},
+        {flacFile({{0, streamInfo()}, {4, block}, {6, pictureStructure(3, png)}}), FF_FLAC, "a.flac"},
+        {oggFile({vorbisIdentification(), QByteArray("\x03vorbis", 7) + block}, 3), FF_OGG, "a.ogg"},
     };
     uint64_t seed = 9100;
     for (const Fixture& f : fixtures) {
