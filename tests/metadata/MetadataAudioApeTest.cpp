@@ -159,16 +159,17 @@ TEST(MetadataAudio, OpeningAndDispatch)
         EXPECT_EQ(r.Available, 0u) << format;
     }
     // An 8-bit palette cover comes back at 24 bits.
-    const QByteArray palette = mediaBytes("png-palette.png");
+    const QByteArray palette = mediaBytes("picture8.bmp");
     TBitmapEx loaded;
     ASSERT_NE(LoadBitmapFromMemory(loaded, reinterpret_cast<const uint8_t*>(palette.data()), palette.size(), 0), 0);
+    ASSERT_EQ(loaded.PixelFormat(), pf8bit);
     MediaInfoRecord withCover;
     EXPECT_EQ(files.read(audioOf("MAC ") + apeTag({{"Cover Art (Front)", cover(palette), true}}), FF_APE, withCover,
                          MI_COVER, "a.ape")
                   .result,
               0);
     ASSERT_TRUE(withCover.Cover);
-    EXPECT_EQ(withCover.Cover->PixelFormat(), pf24bit) << "loaded as " << int(loaded.PixelFormat());
+    EXPECT_EQ(withCover.Cover->PixelFormat(), pf24bit);
 }
 
 TEST(MetadataAudioApe, Mutants)
