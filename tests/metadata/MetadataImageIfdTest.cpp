@@ -1,7 +1,9 @@
+#include "MetadataTestSupport.h"
 #include "TiffBlockBuilder.h"
 
 #include "metadata/MetadataImageExifData.h"
 #include "metadata/MetadataImageIfd.h"
+#include "metadata/MetadataImageJpegMarkers.h"
 
 #include "foundation/ExceptionEx.h"
 #include "support/LogCapture.h"
@@ -474,6 +476,75 @@ TEST(IfdTest, MutatedBlocksNeverCrashAndFailOnlyWithTheReadersErrors)
             }
         }
     });
+}
+
+// The camera-like fixtures: the EXIF block of the JPEG, its directory chain
+// read as the analysis of a TIFF block walks it, against exiftool.
+TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
+{
+    for (const char* order : {"II", "MM"}) {
+        const QString name = QStringLiteral("camera-%1.jpg").arg(QLatin1String(order));
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray file = metadatatest::mediaBytes(name);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(file.constData());
+        sJpegMarkers markers;
+        ASSERT_EQ(markers.AnalyseData(bytes, uint64_t(file.size()), name, true), 0);
+        ASSERT_NE(markers.App1Exif, nullptr);
+        const uint8_t* tiff = markers.App1Exif + 10;
+        const uint32_t segment = uint32_t(markers.App1Exif[2]) << 8 | markers.App1Exif[3];
+        ExifData data;
+        data.DataStart = tiff;
+        data.DataLength = segment - 8;
+        data.LittleEndian = tiff[0] == 'I';
+        data.FileName = name;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(tiff), 2), QByteArray(order));
+        const auto u32 = [&](uint64_t at) {
+            const uint8_t* p = tiff + at;
+            return data.LittleEndian ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
+                                     : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+        };
+        uint32_t next = u32(4);
+        for (uint32_t position = 0; next != 0 && next < data.DataLength; ++position) {
+            ASSERT_LT(position, 2u);
+            uint32_t count = 0;
+            ASSERT_EQ(readDirectory(data, next, 0, 0, position, &count), std::nullopt);
+            next = count ? u32(next + 2 + 12 * uint64_t(count)) : 0;
+        }
+
+        const QByteArray tool = metadatatest::exiftool(
+            metadatatest::mediaPath(name),
+            {QStringLiteral("Make"), QStringLiteral("Model"), QStringLiteral("Orientation"),
+             QStringLiteral("Composite:GPSLatitude"), QStringLiteral("Composite:GPSLongitude"),
+             QStringLiteral("Composite:GPSAltitude"), QStringLiteral("ExifImageWidth"),
+             QStringLiteral("ExifImageHeight"), QStringLiteral("DateTimeOriginal")});
+        ASSERT_FALSE(tool.isEmpty());
+        const auto value = [&](const char* key) { return metadatatest::toolValue(tool, QLatin1String(key)); };
+        EXPECT_EQ(QString::fromLatin1(data.Make), value("Make"));
+        EXPECT_EQ(QString::fromLatin1(data.Model), value("Model"));
+        EXPECT_EQ(QString::number(data.Orientation), value("Orientation"));
+        EXPECT_EQ(QString::number(data.Width), value("ExifImageWidth"));
+        EXPECT_EQ(QString::number(data.Height), value("ExifImageHeight"));
+        EXPECT_EQ(data.GetText(0x9003), value("DateTimeOriginal"));
+        EXPECT_NEAR(data.GetReal(0x5002), value("GPSLatitude").toDouble(), 1e-5);
+        EXPECT_NEAR(data.GetReal(0x5001), value("GPSLongitude").toDouble(), 1e-5);
+        EXPECT_EQ(data.GetInteger(0x5003), int64_t(std::trunc(value("GPSAltitude").toDouble())));
+
+        const sPictureIFD* thumb = pictureOf(data, 0, 1);
+        ASSERT_NE(thumb, nullptr);
+        EXPECT_EQ(thumb->Status, 1u);
+        EXPECT_EQ(thumb->Width, 160u);
+        EXPECT_EQ(thumb->Height, 120u);
+        EXPECT_EQ(thumb->OwnedStream, nullptr) << "the thumbnail is read in place";
+        const QByteArray thumbnail = metadatatest::runTool(
+            QStringLiteral("exiftool"),
+            {QStringLiteral("-b"), QStringLiteral("-ThumbnailImage"), metadatatest::mediaPath(name)});
+        ASSERT_FALSE(thumbnail.isEmpty());
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(thumb->JpegData), int(thumb->DataLength)), thumbnail);
+        const sPictureIFD* exif = pictureOf(data, 0x8769, 0);
+        ASSERT_NE(exif, nullptr);
+        EXPECT_EQ(exif->Status, 3u);
+        EXPECT_EQ(exif->Orientation, 6);
+    }
 }
 
 } // namespace

@@ -63,3 +63,16 @@ im $pattern -strip -type TrueColor BMP3:picture.bmp
 im $pattern -strip -type Palette -colors 16 BMP3:picture8.bmp
 im $pattern -strip -compress None picture.tif
 exiftool -q -overwrite_original -n -Orientation=8 picture.tif
+
+# Camera-like JPEGs in both EXIF byte orders: make, model, orientation,
+# date, a west longitude, an altitude below sea level and a 160x120 IFD1
+# thumbnail, as the directory reader's tests compare them with exiftool.
+im -size 160x120 gradient:yellow-green -strip -quality 70 camera-thumb.tmp.jpg
+for order in II MM; do
+    im -size 320x240 gradient:red-blue -depth 8 -strip -quality 80 camera-$order.jpg
+    exiftool -q -overwrite_original -n -ExifByteOrder=$order -Make=Maker -Model="Model 7" -Orientation=6 \
+        -DateTimeOriginal="2024:05:06 07:08:09" -ExifImageWidth=320 -ExifImageHeight=240 \
+        -GPSLatitude=48.856667 -GPSLatitudeRef=N -GPSLongitude=2.35 -GPSLongitudeRef=W \
+        -GPSAltitude=123.4 -GPSAltitudeRef=1 "-ThumbnailImage<=camera-thumb.tmp.jpg" camera-$order.jpg
+done
+rm -f camera-thumb.tmp.jpg
