@@ -478,6 +478,24 @@ TEST(IfdTest, MutatedBlocksNeverCrashAndFailOnlyWithTheReadersErrors)
     });
 }
 
+// The top-level chain of a well-formed block, as the analysis of a TIFF
+// block walks it.
+void walkChain(ExifData& data)
+{
+    const auto u32 = [&](uint64_t at) {
+        const uint8_t* p = data.DataStart + at;
+        return data.LittleEndian ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
+                                 : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
+    };
+    uint32_t next = u32(4);
+    for (uint32_t position = 0; next != 0 && next < data.DataLength; ++position) {
+        ASSERT_LT(position, 2u);
+        uint32_t count = 0;
+        ASSERT_EQ(readDirectory(data, next, 0, 0, position, &count), std::nullopt);
+        next = count ? u32(next + 2 + 12 * uint64_t(count)) : 0;
+    }
+}
+
 // The camera-like fixtures: the EXIF block of the JPEG, its directory chain
 // read as the analysis of a TIFF block walks it, against exiftool.
 TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
@@ -498,18 +516,7 @@ TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
         data.LittleEndian = tiff[0] == 'I';
         data.FileName = name;
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(tiff), 2), QByteArray(order));
-        const auto u32 = [&](uint64_t at) {
-            const uint8_t* p = tiff + at;
-            return data.LittleEndian ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
-                                     : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-        };
-        uint32_t next = u32(4);
-        for (uint32_t position = 0; next != 0 && next < data.DataLength; ++position) {
-            ASSERT_LT(position, 2u);
-            uint32_t count = 0;
-            ASSERT_EQ(readDirectory(data, next, 0, 0, position, &count), std::nullopt);
-            next = count ? u32(next + 2 + 12 * uint64_t(count)) : 0;
-        }
+        walkChain(data);
 
         const QByteArray tool = metadatatest::exiftool(
             metadatatest::mediaPath(name),
@@ -544,6 +551,38 @@ TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
         ASSERT_NE(exif, nullptr);
         EXPECT_EQ(exif->Status, 3u);
         EXPECT_EQ(exif->Orientation, 6);
+    }
+}
+
+TEST(IfdFixtures, TiffStripsAreJoinedAsConvertReadsThemAndOtherLayoutsAreUnusable)
+{
+    struct Case {
+        const char* file;
+        uint32_t status;
+    };
+    for (const Case& c : {Case{"strips.tif", 1}, Case{"strips-jpeg.tif", 2}, Case{"planar.tif", 2}}) {
+        SCOPED_TRACE(c.file);
+        const QString name = QString::fromLatin1(c.file);
+        const QByteArray file = metadatatest::mediaBytes(name);
+        ExifData data;
+        data.DataStart = reinterpret_cast<const uint8_t*>(file.constData());
+        data.DataLength = uint64_t(file.size());
+        data.LittleEndian = file.startsWith("II");
+        data.FileName = name;
+        walkChain(data);
+        ASSERT_EQ(data.Pictures.size(), 1u);
+        const sPictureIFD& picture = *data.Pictures.front();
+        EXPECT_EQ(picture.Status, c.status);
+        EXPECT_EQ(data.Width, 40u);
+        EXPECT_EQ(data.Height, 30u);
+        if (c.status != 1)
+            continue;
+        const QByteArray rgb = metadatatest::runTool(QStringLiteral("convert"),
+                                                     {metadatatest::mediaPath(name), QStringLiteral("rgb:-")});
+        ASSERT_EQ(rgb.size(), 40 * 30 * 3);
+        ASSERT_NE(picture.OwnedStream, nullptr);
+        EXPECT_EQ(picture.BitsPerPixel, 24u);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(picture.RawData), int(picture.DataLength)), rgb);
     }
 }
 

@@ -76,3 +76,9 @@ for order in II MM; do
         -GPSAltitude=123.4 -GPSAltitudeRef=1 "-ThumbnailImage<=camera-thumb.tmp.jpg" camera-$order.jpg
 done
 rm -f camera-thumb.tmp.jpg
+
+# TIFFs for the picture classification: RGB in four strips (the last one
+# shorter), JPEG-compressed with its tables stored apart, and planar.
+im -size 40x30 gradient:red-blue -depth 8 -strip -compress None -define tiff:rows-per-strip=8 strips.tif
+im -size 40x30 gradient:red-blue -depth 8 -strip -compress JPEG -define tiff:rows-per-strip=16 strips-jpeg.tif
+im -size 40x30 gradient:red-blue -depth 8 -strip -compress None -interlace plane planar.tif
