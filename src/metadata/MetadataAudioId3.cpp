@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 const char* const Id3v1Genres[192] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
@@ -137,6 +138,48 @@ void setNumber(uint16_t& field, const QString& text, MediaInfoRecord& record, ui
         field = uint16_t(*value);
         record.Available |= bit;
     }
+}
+
+// Text frames of every ID3 v2 version, by their v2.3/2.4 id; `text(skipDescription)` decodes the frame's
+// body only when the field is wanted.
+template <typename TextOf>
+void applyTextFrame(QByteArrayView id, uint64_t mask, MediaInfoRecord& record, const TextOf& text)
+{
+    if (id == "TALB") {
+        if (mask & MI_ALBUM)
+            setText(record.Album, text(false), record, MI_ALBUM);
+    } else if (id == "TPE1") {
+        if (mask & MI_ARTIST)
+            setText(record.Artist, text(false), record, MI_ARTIST);
+    } else if (id == "TCON") {
+        if (mask & MI_GENRE)
+            setText(record.Genre, ResolveGenre(text(false)), record, MI_GENRE);
+    } else if (id == "COMM") {
+        if (mask & MI_COMMENT)
+            setText(record.Comment, text(true), record, MI_COMMENT);
+    } else if (id == "TRCK") {
+        if (mask & MI_TRACK)
+            setNumber(record.TrackNumber, text(false), record, MI_TRACK);
+    } else if (id == "TIT2") {
+        if (mask & MI_TITLE)
+            setText(record.Title, text(false), record, MI_TITLE);
+    } else if (id == "TYER" || id == "TDRC") {
+        if (mask & MI_YEAR)
+            setNumber(record.Year, text(false), record, MI_YEAR);
+    }
+}
+
+// The v2.2 text frames this reader knows, under their v2.3 ids; any other v2.2 id maps to nothing.
+QByteArrayView v23FrameId(QByteArrayView v22Id)
+{
+    static constexpr std::array<std::pair<const char*, const char*>, 7> ids{{
+        {"TAL", "TALB"}, {"TP1", "TPE1"}, {"TCO", "TCON"}, {"COM", "COMM"},
+        {"TRK", "TRCK"}, {"TT2", "TIT2"}, {"TYE", "TYER"},
+    }};
+    for (const auto& [v22, v23] : ids)
+        if (v22Id == v22)
+            return v23;
+    return {};
 }
 
 } // namespace
@@ -363,27 +406,8 @@ int32_t TMetadataId3::GetMetadataId3V23(uint64_t mask, MediaInfoRecord& record)
                 if (!f.refused && decodeApic(f.data, f.size, record, keptType) == 0)
                     record.Available |= MI_COVER;
             }
-        } else if (id == "TALB") {
-            if (mask & MI_ALBUM)
-                setText(record.Album, text(false), record, MI_ALBUM);
-        } else if (id == "TPE1") {
-            if (mask & MI_ARTIST)
-                setText(record.Artist, text(false), record, MI_ARTIST);
-        } else if (id == "TCON") {
-            if (mask & MI_GENRE)
-                setText(record.Genre, ResolveGenre(text(false)), record, MI_GENRE);
-        } else if (id == "COMM") {
-            if (mask & MI_COMMENT)
-                setText(record.Comment, text(true), record, MI_COMMENT);
-        } else if (id == "TRCK") {
-            if (mask & MI_TRACK)
-                setNumber(record.TrackNumber, text(false), record, MI_TRACK);
-        } else if (id == "TIT2") {
-            if (mask & MI_TITLE)
-                setText(record.Title, text(false), record, MI_TITLE);
-        } else if (id == "TYER" || id == "TDRC") {
-            if (mask & MI_YEAR)
-                setNumber(record.Year, text(false), record, MI_YEAR);
+        } else {
+            applyTextFrame(id, mask, record, text);
         }
         const uint64_t next = pos + 10 + size;
         if (next >= n) {
@@ -437,27 +461,8 @@ int32_t TMetadataId3::GetMetadataId3V22(uint64_t mask, MediaInfoRecord& record)
                 if (decodePic(f.data, f.size, record, keptType) == 0)
                     record.Available |= MI_COVER;
             }
-        } else if (id == "TAL") {
-            if (mask & MI_ALBUM)
-                setText(record.Album, text(false), record, MI_ALBUM);
-        } else if (id == "TP1") {
-            if (mask & MI_ARTIST)
-                setText(record.Artist, text(false), record, MI_ARTIST);
-        } else if (id == "TCO") {
-            if (mask & MI_GENRE)
-                setText(record.Genre, ResolveGenre(text(false)), record, MI_GENRE);
-        } else if (id == "COM") {
-            if (mask & MI_COMMENT)
-                setText(record.Comment, text(true), record, MI_COMMENT);
-        } else if (id == "TRK") {
-            if (mask & MI_TRACK)
-                setNumber(record.TrackNumber, text(false), record, MI_TRACK);
-        } else if (id == "TT2") {
-            if (mask & MI_TITLE)
-                setText(record.Title, text(false), record, MI_TITLE);
-        } else if (id == "TYE") {
-            if (mask & MI_YEAR)
-                setNumber(record.Year, text(false), record, MI_YEAR);
+        } else {
+            applyTextFrame(v23FrameId(id), mask, record, text);
         }
         const uint64_t next = pos + 6 + size;
         if (next >= n) {
