@@ -4,8 +4,12 @@
 // shared by the tests and the benchmarks that run whole scans headless.
 
 #include "engine/PrepareGroupPool.h"
+#include "engine/ScanEnd.h"
+#include "engine/ScanList.h"
 #include "engine/ScanMakers.h"
+#include "engine/ScanViews.h"
 #include "model/ScanGroup.h"
+#include "platform/Messages.h"
 
 #include <memory>
 
@@ -47,6 +51,29 @@ public:
     void SendThreadCrashEventToServer(const QString&) override {}
     bool IsCloseAccepted() const override { return false; }
     void KeepSystemAwakeTick(bool) override {}
+};
+
+// Does as the real main window for a headless scan: drops the identification
+// window when it reports, and completes the scan's status requests.
+class ScanningMainWindow : public QuietMainWindow {
+public:
+    platform::WindowHandle Handle() const override { return target_.handle(); }
+
+    ScanList* List = nullptr;
+    int32_t Outcome = -1;
+    int32_t Ends = 0;
+
+private:
+    platform::MessageTarget target_{[this](uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                           std::unique_ptr<platform::MessagePayload>) {
+        if (message == WM_PrepareResult) {
+            List->RemoveForm(reinterpret_cast<TIdentificationWindow*>(wParam));
+            Outcome = int32_t(lParam);
+        } else if (message == WM_ScanChangeStatus) {
+            OnChangeStatus(*reinterpret_cast<TScan*>(wParam), int32_t(lParam));
+            Ends += lParam == ssEnding ? 1 : 0;
+        }
+    }};
 };
 
 // An identification window nobody looks at.

@@ -37,28 +37,9 @@ using scanfilextest::DiskTree;
 using scanfilextest::RandomBytes;
 using scanfilextest::ReadCounter;
 
+using MainWindow = enginedoubles::ScanningMainWindow;
+
 namespace {
-
-class MainWindow : public enginedoubles::QuietMainWindow {
-public:
-    platform::WindowHandle Handle() const override { return target_.handle(); }
-
-    ScanList* List = nullptr;
-    int32_t Outcome = -1;
-    int32_t Ends = 0;
-
-private:
-    platform::MessageTarget target_{[this](uint32_t message, uintptr_t wParam, intptr_t lParam,
-                                           std::unique_ptr<platform::MessagePayload>) {
-        if (message == WM_PrepareResult) {
-            List->RemoveForm(reinterpret_cast<TIdentificationWindow*>(wParam));
-            Outcome = int32_t(lParam);
-        } else if (message == WM_ScanChangeStatus) {
-            OnChangeStatus(*reinterpret_cast<TScan*>(wParam), int32_t(lParam));
-            Ends += lParam == ssEnding ? 1 : 0;
-        }
-    }};
-};
 
 // A group as its paths below the tree, sorted and joined by blanks; the
 // groups sorted.
