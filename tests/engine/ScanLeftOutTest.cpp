@@ -10,6 +10,7 @@
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanSkips.h"
+#include "support/ChildProcess.h"
 
 #include <QFile>
 
@@ -19,7 +20,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include <thread>
 
 using namespace scanfilextest;
+using zt::test::runInChild;
 
 namespace {
 
@@ -125,22 +126,6 @@ TEST_F(ScanLeftOutTest, AFileRemovedBeforeItsHashingIsCountedAndTheOthersGrouped
     EXPECT_EQ(scan.Left.Lines(), QStringList{QStringLiteral("Files and folders removed during the scan: 1")});
     EXPECT_EQ(logCapture.count(QStringLiteral("File skipped: removed during the scan.")), 1);
     EXPECT_EQ(logCapture.count(QStringLiteral("Exception")), 0);
-}
-
-// Runs `body` in a child process; its exit code, or 128 + a signal.
-int runInChild(const std::function<int()>& body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int code = body();
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Fills the file system of `path` with a file, then gives `room` bytes back.

@@ -8,6 +8,7 @@
 #include "platform/FileNames.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/WinErrors.h"
+#include "support/ChildProcess.h"
 #include "support/FileTree.h"
 #include "support/TempHome.h"
 
@@ -17,7 +18,6 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -27,23 +27,6 @@ namespace {
 
 using namespace zt::test;
 using platform::DirWalker;
-
-// Runs `body` in a child process and answers its exit code; a child killed
-// by a signal answers 128 + the signal.
-int runInChild(const std::function<int()>& body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int code = body();
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // A chain of `depth` folders named "d" below `root`, a file "f<level>" in
 // every tenth; made relative to each folder, since the whole path soon
