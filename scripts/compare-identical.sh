@@ -1,20 +1,42 @@
 #!/bin/sh
-# Wall times of an identical-files search over one tree: identical_scan (a
-# fresh cache database unless --keep-cache), `jdupes -r -q` and rmlint.
-# Each tool runs once to warm the page cache, then once timed.
+# Wall time and peak resident memory of identical-files searches over trees,
+# side by side: identical_scan's first scan (a fresh cache database) and its
+# second scan (the cache of the first kept), `jdupes -r -q -Q`, `jdupes -r -q`
+# and rmlint. Each tool runs once untimed to warm the page cache; then RUNS
+# rounds run every tool once in turn (alternated, so a busy machine weighs on
+# all of them alike). Figures are medians of the rounds; the ratios compare
+# identical_scan with `jdupes -r -q -Q`, and the last tree's first scan with
+# the first tree's.
 #
-# Usage: scripts/compare-identical.sh [--keep-cache] TREE [identical_scan binary]
+# Usage: scripts/compare-identical.sh [--runs N] [--no-rmlint] [--scan BIN] TREE...
+# (BIN: build/bench/bench/identical_scan or build/release/bench/identical_scan)
 set -eu
 
-keep_cache=0
-if [ "${1:-}" = "--keep-cache" ]; then
-    keep_cache=1
-    shift
+runs=3
+rmlint=1
+scan=""
+while [ $# -gt 0 ]; do
+    case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --no-rmlint) rmlint=0; shift ;;
+    --scan) scan=$2; shift 2 ;;
+    --keep-cache) echo "--keep-cache is gone: the second scan is always measured" >&2; exit 2 ;;
+    -*) echo "unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+    esac
+done
+[ $# -ge 1 ] || { echo "usage: $0 [--runs N] [--no-rmlint] [--scan BIN] TREE..." >&2; exit 2; }
+here=$(dirname "$0")
+if [ -z "$scan" ]; then
+    for build in bench release; do
+        if [ -x "$here/../build/$build/bench/identical_scan" ]; then
+            scan=$here/../build/$build/bench/identical_scan
+            break
+        fi
+    done
 fi
-[ $# -ge 1 ] || { echo "usage: $0 [--keep-cache] TREE [identical_scan]" >&2; exit 2; }
-tree=$1
-scan=${2:-$(dirname "$0")/../build/release/bench/identical_scan}
-[ -x "$scan" ] || { echo "no identical_scan at $scan (configure with -DZENTROVO_BENCH=ON)" >&2; exit 2; }
+[ -n "$scan" ] && [ -x "$scan" ] || { echo "no identical_scan (configure with -DZENTROVO_BENCH=ON)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time is missing (scripts/install-deps.sh)" >&2; exit 2; }
 for tool in jdupes rmlint; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 2; }
 done
@@ -24,27 +46,94 @@ trap 'rm -rf "$work"' EXIT
 home=$work/home
 mkdir -p "$home"
 
-# Seconds of wall time of the command, its output thrown away.
-wall() {
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    awk "BEGIN { printf \"%.3f\", $end - $start }"
+# Appends "TOOL TREE SECONDS KILOBYTES" of one run to the figures; the
+# command's output is thrown away.
+measure() {
+    tool=$1 tree=$2
+    shift 2
+    /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>"$work/stderr" || true
+    printf '%s %s %s\n' "$tool" "$tree" "$(tail -n 1 "$work/time")" >>"$work/figures"
 }
 
-run_scan() {
-    [ "$keep_cache" -eq 1 ] || rm -rf "$home/data"
-    HOME=$home XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config XDG_CACHE_HOME=$home/cache \
-        "$scan" "$tree" 2>"$work/figures"
-}
-run_rmlint() {
-    (cd "$work" && rmlint "$tree" -o fdupes:stdout)
+# identical_scan with the cache database under the scratch home.
+scan_env() {
+    env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "$@"
 }
 
-run_scan >/dev/null 2>&1 || true
-printf 'identical_scan  %s s\n' "$(wall run_scan)"
-printf '                %s\n' "$(tail -n 1 "$work/figures")"
-jdupes -r -q "$tree" >/dev/null 2>&1 || true
-printf 'jdupes -r -q    %s s\n' "$(wall jdupes -r -q "$tree")"
-run_rmlint >/dev/null 2>&1 || true
-printf 'rmlint          %s s\n' "$(wall run_rmlint)"
+# The figures line identical_scan ends its standard error with.
+scan_line() {
+    grep '^files=' "$work/stderr" | tail -n 1 || true
+}
+
+run_round() {
+    tree=$1
+    rm -rf "$home/data"
+    measure scan-first "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_CACHE_HOME="$home/cache" "$scan" "$tree"
+    first_line=$(scan_line)
+    measure jdupes-Q "$tree" jdupes -r -q -Q "$tree"
+    measure scan-second "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_CACHE_HOME="$home/cache" "$scan" "$tree"
+    second_line=$(scan_line)
+    measure jdupes "$tree" jdupes -r -q "$tree"
+    if [ "$rmlint" -eq 1 ]; then
+        measure rmlint "$tree" sh -c 'cd "$1" && rmlint "$2" -o fdupes:stdout' sh "$work" "$tree"
+    fi
+    printf '  first:  %s\n  second: %s\n' "$first_line" "$second_line"
+}
+
+for tree in "$@"; do
+    [ -d "$tree" ] || { echo "$tree is not a folder" >&2; exit 2; }
+    echo "== $tree ($(find "$tree" -type f | wc -l) files)"
+    # Warm-up: every tool reads the tree once, untimed.
+    rm -rf "$home/data"
+    scan_env "$scan" "$tree" >/dev/null 2>&1 || true
+    jdupes -r -q -Q "$tree" >/dev/null 2>&1 || true
+    [ "$rmlint" -eq 0 ] || (cd "$work" && rmlint "$tree" -o fdupes:stdout >/dev/null 2>&1) || true
+    i=1
+    while [ "$i" -le "$runs" ]; do
+        echo "round $i"
+        run_round "$tree"
+        i=$((i + 1))
+    done
+done
+
+awk -v trees="$*" '
+function median(list,   n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; i++)
+        for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) {
+            t = a[j]; a[j] = a[j - 1]; a[j - 1] = t
+        }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{
+    key = $1 SUBSEP $2
+    secs[key] = secs[key] " " $3
+    kb[key] = kb[key] " " $4
+    all[key] = all[key] " " $3 "s/" int($4 / 1024) "MB"
+    if (!($2 in seen)) { seen[$2] = 1; order[++ntrees] = $2 }
+    if (!($1 in tseen)) { tseen[$1] = 1; tools[++ntools] = $1 }
+}
+END {
+    printf "\n%-12s %-30s %9s %9s   %s\n", "tool", "tree", "median s", "median MB", "runs (s/MB)"
+    for (t = 1; t <= ntrees; t++)
+        for (u = 1; u <= ntools; u++) {
+            key = tools[u] SUBSEP order[t]
+            if (!(key in secs)) continue
+            s[key] = median(secs[key]); m[key] = median(kb[key]) / 1024
+            printf "%-12s %-30s %9.3f %9.1f  %s\n", tools[u], order[t], s[key], m[key], all[key]
+        }
+    print ""
+    for (t = 1; t <= ntrees; t++) {
+        j = "jdupes-Q" SUBSEP order[t]; f = "scan-first" SUBSEP order[t]; n = "scan-second" SUBSEP order[t]
+        if (!(j in s) || s[j] == 0 || m[j] == 0) continue
+        printf "%s: first/jdupes-Q time %.2f (goal <= 0.5), memory %.2f (goal <= 2); second/jdupes-Q time %.2f (goal <= 0.5)\n",
+            order[t], s[f] / s[j], m[f] / m[j], s[n] / s[j]
+    }
+    if (ntrees >= 2) {
+        a = "scan-first" SUBSEP order[1]; b = "scan-first" SUBSEP order[ntrees]
+        if (s[a] > 0)
+            printf "first scan, %s / %s: time %.2f\n", order[ntrees], order[1], s[b] / s[a]
+    }
+}' "$work/figures"

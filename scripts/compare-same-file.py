@@ -7,9 +7,12 @@ links set aside; a link the scan groups must point outside the copied folders
 (device, inode) in two groups, no group holding two paths of one file unless
 both are names of a hard-linked file, and a second scan reading no content.
 
-Usage: scripts/compare-same-file.py [--scan BIN] [TREE...]
-(default trees: a few folders of /usr/share; BIN: build/test/bench/identical_scan
-or build/release/bench/identical_scan)
+With --in-place the trees are searched where they are, not copied (for trees
+made to be searched, such as those of scripts/make-identical-tree.py).
+
+Usage: scripts/compare-same-file.py [--scan BIN] [--in-place] [TREE...]
+(default trees: a few folders of /usr/share; BIN: build/bench/bench/identical_scan,
+build/release/bench/identical_scan or build/test/bench/identical_scan)
 """
 
 import argparse
@@ -83,11 +86,12 @@ def main():
     parser = argparse.ArgumentParser()
     here = os.path.dirname(os.path.abspath(__file__))
     parser.add_argument("--scan", default=None)
+    parser.add_argument("--in-place", action="store_true")
     parser.add_argument("trees", nargs="*", default=DEFAULT_TREES)
     args = parser.parse_args()
     scan = args.scan
     if scan is None:
-        for build in ("release", "test"):
+        for build in ("bench", "release", "test"):
             candidate = os.path.join(here, "..", "build", build, "bench", "identical_scan")
             if os.access(candidate, os.X_OK):
                 scan = candidate
@@ -99,7 +103,9 @@ def main():
     try:
         roots = []
         for tree in args.trees:
-            if os.path.isdir(tree):
+            if os.path.isdir(tree) and args.in_place:
+                roots.append(os.path.abspath(tree))
+            elif os.path.isdir(tree):
                 copy = os.path.join(work, "tree", tree.strip("/").replace("/", "_"))
                 os.makedirs(os.path.dirname(copy), exist_ok=True)
                 subprocess.run(["cp", "-a", tree, copy], check=True)
@@ -107,7 +113,7 @@ def main():
         files = sum(len(f) for r in roots for _, _, f in os.walk(r))
         links = sum(1 for r in roots for d, dirs, f in os.walk(r) for n in f + dirs
                     if os.path.islink(os.path.join(d, n)))
-        print(f"copied {len(roots)} trees: {files} entries that are not folders, {links} links")
+        print(f"{'searching' if args.in_place else 'copied'} {len(roots)} trees: {files} entries that are not folders, {links} links")
 
         jdupes = subprocess.run(["jdupes", "-r", "-H", "-z", "-q"] + roots, capture_output=True, check=True)
         expected = canonical(groups_of(jdupes.stdout))
