@@ -30,9 +30,7 @@ void TMemoryMappedFile::Open(const QString& path, TMappedAccess access, uint64_t
 
     const auto mode = access == TMappedAccess::ReadWrite ? platform::FileHandle::Access::ReadWrite
                                                           : platform::FileHandle::Access::ReadOnly;
-    uint32_t error = hFile_.open(path, mode);
-    if (error == platform::kErrorSuccess)
-        error = hFile_.size(fileSize_);
+    const uint32_t error = hFile_.open(path, mode, &fileSize_);
     if (error != platform::kErrorSuccess) {
         hFile_.close();
         throw MAKE_EXCEPTION_EX("CreateFile failed!", LOG_ERROR, path_, int32_t(error));

@@ -74,7 +74,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
-uint32_t FileHandle::open(const QString& path, Access access)
+uint32_t FileHandle::open(const QString& path, Access access, int64_t* sizeAtOpen)
 {
     close();
     const QByteArray bytes = nameToBytes(path);
@@ -101,9 +101,15 @@ uint32_t FileHandle::open(const QString& path, Access access)
         ::close(fd);
         return kErrorAccessDenied;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK changes nothing for a regular file: only the others pay
+    // the two calls that clear it (a scan opens many thousands of files).
+    if (!S_ISREG(st.st_mode)) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    if (sizeAtOpen)
+        *sizeAtOpen = int64_t(st.st_size);
     fd_ = fd;
     return kErrorSuccess;
 }

@@ -22,8 +22,10 @@ public:
 
     // Opens an existing file; a folder is refused with code 5, as Windows
     // refuses to open one as a file. Closes what was open before. A path
-    // longer than the kernel takes whole is opened folder by folder.
-    uint32_t open(const QString& path, Access access);
+    // longer than the kernel takes whole is opened folder by folder. With
+    // `sizeAtOpen` the file's size at the open comes back too, sparing a
+    // caller the size() that would ask the system again.
+    uint32_t open(const QString& path, Access access, int64_t* sizeAtOpen = nullptr);
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
