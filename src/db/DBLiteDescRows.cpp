@@ -119,7 +119,9 @@ public:
     void Set(TfField field, uint64_t value)
     {
         // Only an index that cannot take the key (no memory, logged) refuses.
-        if (SetFieldValue(table_, row_, field, value))
+        // A field that holds the value already keeps its index entry: a
+        // record's first hash clears fields that a new row has at 0.
+        if (Stored(field) == value || SetFieldValue(table_, row_, field, value))
             record_.Set(field, value);
         else
             ok_ = false;
