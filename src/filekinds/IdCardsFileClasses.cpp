@@ -1,5 +1,7 @@
 #include "filekinds/IdCardsFileClasses.h"
 
+#include "platform/MimeGlobs.h"
+
 #include <QMimeDatabase>
 #include <QMimeType>
 
@@ -34,14 +36,18 @@ QString PerceivedTypeOfMimeName(const QString& mimeName)
     return {};
 }
 
-std::vector<TFileClass> TMimeFileClasses::FileClasses() const
+QStringList MimeTypeSuffixes()
+{
+    QStringList suffixes;
+    for (const QMimeType& type : QMimeDatabase().allMimeTypes())
+        suffixes.append(type.suffixes());
+    return suffixes;
+}
+
+std::vector<TFileClass> FileClassesOfSuffixes(const QStringList& list)
 {
     const QMimeDatabase database;
-    std::set<QString, IdCardKeyLess> suffixes;
-    for (const QMimeType& type : database.allMimeTypes())
-        for (const QString& suffix : type.suffixes())
-            suffixes.insert(suffix);
-
+    const std::set<QString, IdCardKeyLess> suffixes(list.begin(), list.end());
     std::vector<TFileClass> classes;
     classes.reserve(suffixes.size());
     for (const QString& suffix : suffixes) {
@@ -51,4 +57,14 @@ std::vector<TFileClass> TMimeFileClasses::FileClasses() const
         classes.push_back({QLatin1Char('.') + suffix, PerceivedTypeOfMimeName(type.name())});
     }
     return classes;
+}
+
+std::vector<TFileClass> TMimeFileClasses::FileClasses() const
+{
+    // The types' suffix lists read each type's description, some nine
+    // hundred files and a good part of a second at start-up; the glob lists
+    // hold the same patterns in one file.
+    if (const std::optional<QStringList> suffixes = platform::mimeGlobSuffixes())
+        return FileClassesOfSuffixes(*suffixes);
+    return FileClassesOfSuffixes(MimeTypeSuffixes());
 }

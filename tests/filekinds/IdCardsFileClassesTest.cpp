@@ -1,4 +1,5 @@
 #include "filekinds/IdCardsFileClasses.h"
+#include "platform/MimeGlobs.h"
 
 #include <gtest/gtest.h>
 
@@ -45,4 +46,36 @@ TEST(MimeFileClassesTest, TheDatabaseGivesOneClassPerSuffixInOrder)
     EXPECT_EQ(byName[QStringLiteral(".pdf")], QStringLiteral("document"));
     EXPECT_EQ(byName[QStringLiteral(".docx")], QStringLiteral("document"));
     EXPECT_EQ(byName[QStringLiteral(".zip")], QString());
+}
+
+// The glob lists stand in for the types' own suffix lists: the same classes
+// wherever a class has a kind (a suffix only the globs name is perceived as
+// nothing, as no type claims it).
+TEST(MimeFileClassesTest, TheGlobListsGiveTheClassesOfTheTypesSuffixLists)
+{
+    const auto kinds = [](const std::vector<TFileClass>& classes) {
+        std::map<QString, QString> perceived;
+        for (const TFileClass& fileClass : classes)
+            if (!fileClass.PerceivedType.isEmpty())
+                perceived[fileClass.Name.toLower()] = fileClass.PerceivedType;
+        return perceived;
+    };
+    const std::map<QString, QString> fromTypes = kinds(FileClassesOfSuffixes(MimeTypeSuffixes()));
+    ASSERT_FALSE(fromTypes.empty());
+    EXPECT_EQ(kinds(TMimeFileClasses().FileClasses()), fromTypes);
+}
+
+TEST(MimeFileClassesTest, GlobLinesGiveTheirPlainSuffixes)
+{
+    const QByteArray globs2 = "# comment\n"
+                              "50:image/png:*.png\n"
+                              "50:text/x-c++src:*.C:cs\n"
+                              "50:image/jpeg:*.jp?g\n"
+                              "50:text/x-readme:README*\n"
+                              "50:application/x-any:*.\n"
+                              "10:application/x-trash:*~\n"
+                              "malformed\n"
+                              "50:video/x-matroska:*.mkv";
+    EXPECT_EQ(platform::suffixesOfMimeGlobs(globs2),
+              QStringList({QStringLiteral("png"), QStringLiteral("C"), QStringLiteral("mkv")}));
 }
