@@ -8,24 +8,30 @@
 # identical_scan with `jdupes -r -q -Q`, and the last tree's first scan with
 # the first tree's.
 #
-# Usage: scripts/compare-identical.sh [--runs N] [--no-rmlint] [--scan BIN] TREE...
+# With --base BIN a second identical_scan (an earlier build) runs in the same
+# rounds, as base-first and base-second, for before/after figures.
+#
+# Usage: scripts/compare-identical.sh [--runs N] [--no-rmlint] [--scan BIN] [--base BIN] TREE...
 # (BIN: build/bench/bench/identical_scan or build/release/bench/identical_scan)
 set -eu
 
 runs=3
 rmlint=1
 scan=""
+base=""
 while [ $# -gt 0 ]; do
     case $1 in
     --runs) runs=$2; shift 2 ;;
     --no-rmlint) rmlint=0; shift ;;
     --scan) scan=$2; shift 2 ;;
+    --base) base=$2; shift 2 ;;
     --keep-cache) echo "--keep-cache is gone: the second scan is always measured" >&2; exit 2 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-[ $# -ge 1 ] || { echo "usage: $0 [--runs N] [--no-rmlint] [--scan BIN] TREE..." >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [--runs N] [--no-rmlint] [--scan BIN] [--base BIN] TREE..." >&2; exit 2; }
+[ -z "$base" ] || [ -x "$base" ] || { echo "no identical_scan at $base" >&2; exit 2; }
 here=$(dirname "$0")
 if [ -z "$scan" ]; then
     for build in bench release; do
@@ -46,16 +52,16 @@ trap 'rm -rf "$work"' EXIT
 home=$work/home
 mkdir -p "$home"
 
-# Appends "TOOL TREE SECONDS KILOBYTES" of one run to the figures; the
+# Appends "TOOL TREE SECONDS KILOBYTES CPU-SECONDS" of one run to the figures; the
 # command's output is thrown away.
 measure() {
     tool=$1 tree=$2
     shift 2
-    /usr/bin/time -o "$work/time" -f '%e %M' "$@" >/dev/null 2>"$work/stderr" || true
-    printf '%s %s %s\n' "$tool" "$tree" "$(tail -n 1 "$work/time")" >>"$work/figures"
+    /usr/bin/time -o "$work/time" -f '%e %M %U %S' "$@" >/dev/null 2>"$work/stderr" || true
+    tail -n 1 "$work/time" | awk -v tool="$tool" -v tree="$tree" '{ print tool, tree, $1, $2, $3 + $4 }' >>"$work/figures"
 }
 
-# identical_scan with the cache database under the scratch home.
+# identical_scan with the cache database under the scratch home (warm-up).
 scan_env() {
     env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" "$@"
 }
@@ -65,21 +71,28 @@ scan_line() {
     grep '^files=' "$work/stderr" | tail -n 1 || true
 }
 
+# One first scan (a fresh cache database) and one second scan of BIN,
+# measured as PREFIX-first and PREFIX-second.
+scan_pair() {
+    prefix=$1 bin=$2 tree=$3
+    rm -rf "$home/data"
+    measure "$prefix-first" "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_CACHE_HOME="$home/cache" "$bin" "$tree"
+    printf '  %s first:  %s\n' "$prefix" "$(scan_line)"
+    measure "$prefix-second" "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_CACHE_HOME="$home/cache" "$bin" "$tree"
+    printf '  %s second: %s\n' "$prefix" "$(scan_line)"
+}
+
 run_round() {
     tree=$1
-    rm -rf "$home/data"
-    measure scan-first "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-        XDG_CACHE_HOME="$home/cache" "$scan" "$tree"
-    first_line=$(scan_line)
+    scan_pair scan "$scan" "$tree"
     measure jdupes-Q "$tree" jdupes -r -q -Q "$tree"
-    measure scan-second "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-        XDG_CACHE_HOME="$home/cache" "$scan" "$tree"
-    second_line=$(scan_line)
+    [ -z "$base" ] || scan_pair base "$base" "$tree"
     measure jdupes "$tree" jdupes -r -q "$tree"
     if [ "$rmlint" -eq 1 ]; then
         measure rmlint "$tree" sh -c 'cd "$1" && rmlint "$2" -o fdupes:stdout' sh "$work" "$tree"
     fi
-    printf '  first:  %s\n  second: %s\n' "$first_line" "$second_line"
 }
 
 for tree in "$@"; do
@@ -111,29 +124,37 @@ function median(list,   n, a, i, j, t) {
     key = $1 SUBSEP $2
     secs[key] = secs[key] " " $3
     kb[key] = kb[key] " " $4
+    cpu[key] = cpu[key] " " $5
     all[key] = all[key] " " $3 "s/" int($4 / 1024) "MB"
     if (!($2 in seen)) { seen[$2] = 1; order[++ntrees] = $2 }
     if (!($1 in tseen)) { tseen[$1] = 1; tools[++ntools] = $1 }
 }
 END {
-    printf "\n%-12s %-30s %9s %9s   %s\n", "tool", "tree", "median s", "median MB", "runs (s/MB)"
+    printf "\n%-12s %-24s %9s %9s %9s   %s\n", "tool", "tree", "median s", "median MB", "cpu s", "runs (s/MB)"
     for (t = 1; t <= ntrees; t++)
         for (u = 1; u <= ntools; u++) {
             key = tools[u] SUBSEP order[t]
             if (!(key in secs)) continue
-            s[key] = median(secs[key]); m[key] = median(kb[key]) / 1024
-            printf "%-12s %-30s %9.3f %9.1f  %s\n", tools[u], order[t], s[key], m[key], all[key]
+            s[key] = median(secs[key]); m[key] = median(kb[key]) / 1024; c[key] = median(cpu[key])
+            printf "%-12s %-24s %9.3f %9.1f %9.2f  %s\n", tools[u], order[t], s[key], m[key], c[key], all[key]
         }
     print ""
     for (t = 1; t <= ntrees; t++) {
-        j = "jdupes-Q" SUBSEP order[t]; f = "scan-first" SUBSEP order[t]; n = "scan-second" SUBSEP order[t]
+        j = "jdupes-Q" SUBSEP order[t]
         if (!(j in s) || s[j] == 0 || m[j] == 0) continue
-        printf "%s: first/jdupes-Q time %.2f (goal <= 0.5), memory %.2f (goal <= 2); second/jdupes-Q time %.2f (goal <= 0.5)\n",
-            order[t], s[f] / s[j], m[f] / m[j], s[n] / s[j]
+        for (p = 1; p <= 2; p++) {
+            prefix = p == 1 ? "scan" : "base"
+            f = prefix "-first" SUBSEP order[t]; n = prefix "-second" SUBSEP order[t]
+            if (!(f in s)) continue
+            printf "%s %s: first/jdupes-Q time %.2f (goal <= 0.5), memory %.2f (goal <= 2); second/jdupes-Q time %.2f (goal <= 0.5)\n",
+                prefix, order[t], s[f] / s[j], m[f] / m[j], s[n] / s[j]
+        }
     }
-    if (ntrees >= 2) {
-        a = "scan-first" SUBSEP order[1]; b = "scan-first" SUBSEP order[ntrees]
-        if (s[a] > 0)
-            printf "first scan, %s / %s: time %.2f\n", order[ntrees], order[1], s[b] / s[a]
-    }
+    if (ntrees >= 2)
+        for (p = 1; p <= 2; p++) {
+            prefix = p == 1 ? "scan" : "base"
+            a = prefix "-first" SUBSEP order[1]; b = prefix "-first" SUBSEP order[ntrees]
+            if (a in s && s[a] > 0)
+                printf "%s first scan, %s / %s: time %.2f (goal <= 3.2 for 3x the files)\n", prefix, order[ntrees], order[1], s[b] / s[a]
+        }
 }' "$work/figures"
