@@ -131,24 +131,8 @@ public:
     void SetState(char v) const { p_[1] = uint8_t(v); }
     uint16_t DayNumber() const { return loadLE<uint16_t>(p_ + 2); }
     void SetDayNumber(uint16_t v) const { storeLE(p_ + 2, v); }
-    // Row locks are taken and given back under the table's shared lock
-    // where the word is aligned (rows of fixed size, as the files table's),
-    // so there it is read and written atomically; elsewhere only under the
-    // exclusive lock.
-    bool LockWordIsAtomic() const { return (reinterpret_cast<uintptr_t>(p_ + 4) & 3) == 0; }
-    uint32_t LockWord() const
-    {
-        if (LockWordIsAtomic())
-            return __atomic_load_n(reinterpret_cast<const uint32_t*>(p_ + 4), __ATOMIC_ACQUIRE);
-        return loadLE<uint32_t>(p_ + 4);
-    }
-    void SetLockWord(uint32_t v) const
-    {
-        if (LockWordIsAtomic())
-            __atomic_store_n(reinterpret_cast<uint32_t*>(p_ + 4), v, __ATOMIC_RELEASE);
-        else
-            storeLE(p_ + 4, v);
-    }
+    uint32_t LockWord() const { return loadLE<uint32_t>(p_ + 4); }
+    void SetLockWord(uint32_t v) const { storeLE(p_ + 4, v); }
     uint16_t PrevRowOff() const { return loadLE<uint16_t>(p_ + 8); }
     void SetPrevRowOff(uint16_t v) const { storeLE(p_ + 8, v); }
     uint16_t NextRowOff() const { return loadLE<uint16_t>(p_ + 10); }

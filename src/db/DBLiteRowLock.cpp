@@ -40,31 +40,7 @@ bool LockRow(DBLiteTable& table, uint64_t rowId, int32_t interval)
         }
         const Holder holder = word == 0 ? Holder::Gone : owners.HolderOf(rowId, word);
         if (holder == Holder::Gone) {
-            // Look again where nobody can come between the look and the take:
-            // under the owners' record where the word is atomic, so that the
-            // take needs the table's lock shared only; else under the
-            // exclusive lock.
-            {
-                const DBLiteReadSection section(table);
-                const RowHeader row(table.FileMap().RowAddress(rowId));
-                if (row.LockWordIsAtomic()) {
-                    uint32_t before = 0;
-                    const bool taken = owners.WithLocked([&](DBLiteRowOwners::Locked& record) {
-                        before = row.LockWord();
-                        if (before != 0 && record.HolderOf(rowId, before) != Holder::Gone)
-                            return false;
-                        row.SetLockWord(self);
-                        record.Hold(rowId);
-                        return true;
-                    });
-                    if (!taken)
-                        continue;
-                    if (before != 0)
-                        DBLITE_LOG(QStringLiteral("DBlite warning: Row held by an ended thread taken over."),
-                                   LOG_WARNING, rowText(table, rowId, before), -1);
-                    return true;
-                }
-            }
+            // Look again where nobody can come between the look and the take.
             const DBLiteWriteSection section(table);
             const RowHeader row(table.FileMap().RowAddress(rowId));
             const uint32_t now = row.LockWord();
@@ -94,29 +70,6 @@ bool UnlockRow(DBLiteTable& table, uint64_t rowId, bool force)
     if (rowId == 0)
         return false;
     const auto self = uint32_t(platform::currentThreadId());
-    {
-        // An atomic word is given back under the shared lock, the word and
-        // the owners' record together (see LockRow).
-        const DBLiteReadSection section(table);
-        const RowHeader row(table.FileMap().RowAddress(rowId));
-        if (row.LockWordIsAtomic()) {
-            if (row.State() != dblite::kRowInUse)
-                return false;
-            uint32_t word = 0;
-            const bool released = table.RowOwners().WithLocked([&](DBLiteRowOwners::Locked& record) {
-                word = row.LockWord();
-                if (word == 0 || (word != self && !force))
-                    return false;
-                row.SetLockWord(0);
-                record.Release(rowId);
-                return true;
-            });
-            if (!released && word != 0)
-                DBLITE_LOG(QStringLiteral("DBlite warning: Row held by another thread not unlocked."), LOG_WARNING,
-                           rowText(table, rowId, word), -1);
-            return released;
-        }
-    }
     const DBLiteWriteSection section(table);
     const RowHeader row(table.FileMap().RowAddress(rowId));
     const uint32_t word = row.LockWord();

@@ -63,39 +63,26 @@ bool DBLiteIncarnationAlive(uint64_t incarnation)
 
 DBLiteRowOwners::Holder DBLiteRowOwners::HolderOf(uint64_t rowId, uint32_t lockWord) const
 {
+    const uint64_t caller = DBLiteThreadIncarnation();
     const std::lock_guard lock(mutex_);
-    return holderOf(rowId, lockWord);
-}
-
-DBLiteRowOwners::Holder DBLiteRowOwners::holderOf(uint64_t rowId, uint32_t lockWord) const
-{
     const auto found = rows_.find(rowId);
     if (found == rows_.end() || found->second.ThreadId != lockWord)
         return Holder::Gone;
-    if (found->second.Incarnation == DBLiteThreadIncarnation())
+    if (found->second.Incarnation == caller)
         return Holder::Caller;
     return DBLiteIncarnationAlive(found->second.Incarnation) ? Holder::LiveThread : Holder::Gone;
 }
 
 void DBLiteRowOwners::Hold(uint64_t rowId)
 {
+    const Owner owner{uint32_t(platform::currentThreadId()), DBLiteThreadIncarnation()};
     const std::lock_guard lock(mutex_);
-    hold(rowId);
-}
-
-void DBLiteRowOwners::hold(uint64_t rowId)
-{
-    rows_[rowId] = Owner{uint32_t(platform::currentThreadId()), DBLiteThreadIncarnation()};
+    rows_[rowId] = owner;
 }
 
 void DBLiteRowOwners::Release(uint64_t rowId)
 {
     const std::lock_guard lock(mutex_);
-    release(rowId);
-}
-
-void DBLiteRowOwners::release(uint64_t rowId)
-{
     rows_.erase(rowId);
     Changed();
 }

@@ -30,28 +30,6 @@ public:
     void Hold(uint64_t rowId);
     // The row's lock word has just been cleared (or the row given back).
     void Release(uint64_t rowId);
-    // The record under its mutex, for a lock word that changes under the
-    // table's shared lock: the word and the record change together, and no
-    // other such change comes between them.
-    class Locked {
-    public:
-        Holder HolderOf(uint64_t rowId, uint32_t lockWord) const { return owners_.holderOf(rowId, lockWord); }
-        void Hold(uint64_t rowId) { owners_.hold(rowId); }
-        void Release(uint64_t rowId) { owners_.release(rowId); }
-
-    private:
-        friend class DBLiteRowOwners;
-        explicit Locked(DBLiteRowOwners& owners) : owners_(owners) {}
-        DBLiteRowOwners& owners_;
-    };
-    template <class Change>
-    auto WithLocked(Change change)
-    {
-        const std::lock_guard lock(mutex_);
-        Locked record(*this);
-        return change(record);
-    }
-
     // Forgets and answers the rows held under thread id `threadId`.
     std::vector<uint64_t> TakeRowsOf(uint32_t threadId);
     // Forgets every row: the table was closed or emptied.
@@ -70,10 +48,6 @@ private:
     };
 
     void Changed(); // under mutex_
-    // HolderOf, Hold and Release under mutex_.
-    Holder holderOf(uint64_t rowId, uint32_t lockWord) const;
-    void hold(uint64_t rowId);
-    void release(uint64_t rowId);
 
     mutable std::mutex mutex_;
     std::condition_variable released_;
