@@ -14,7 +14,7 @@ libavformat59 libavcodec59 libavutil57 libswscale6 libswresample4
 libheif-dev libheif1
 libssl3 gstreamer1.0-plugins-good gstreamer1.0-libav
 ffmpeg imagemagick sox libimage-exiftool-perl libheif-examples python3 python3-numpy python3-scipy python3-pywt 7zip xvfb xxhash unzip file desktop-file-utils
-jdupes rmlint time linux-perf
+jdupes rmlint time
 "
 
 missing=""
