@@ -313,7 +313,7 @@ TEST_F(ThemesLoad, DamagedThemesLoadWithWarningsAndFallbacks)
          },
          [&](MainForm&) {
              // Windows-1252 read: the name holds a letter the form does not
-             // allow, so the spec falls back without a conversion error.
+             // allow, so the font description falls back without a conversion error.
              EXPECT_EQ(v.MenuFont, FallbackThemeFont());
              EXPECT_EQ(v.ColorMsgBoxTopBack, 0xFFFFFF);
          },
