@@ -1,5 +1,14 @@
 #include "MetadataAudioTestSupport.h"
 
+#include "support/LogCapture.h"
+#include "support/MutationDriver.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwctype>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -145,6 +154,25 @@ Fields expectedFromTool(const std::vector<std::pair<QString, QString>>& entries,
     return fields;
 }
 
+// A tag of the file or of its first stream in ffprobe's flat output, the
+// key in any case.
+QString probedTag(const QByteArray& out, const QString& key)
+{
+    for (const QByteArray& raw : out.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        const qsizetype at = line.indexOf(u'=');
+        const QString name = line.left(at);
+        if (at < 0 || !(name.startsWith(u"format.tags.") || name.startsWith(u"streams.stream.0.tags."))
+            || name.section(u'.', -1).compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString value = line.mid(at + 1);
+        if (value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
 Fields readerFields(const MediaInfoRecord& record)
 {
     Fields fields;
@@ -200,22 +228,23 @@ void expectCoverLike(const MediaInfoRecord& record, const char* pictureFile)
     EXPECT_EQ(differing, 0) << pictureFile;
 }
 
+struct Fixture {
+    const char* name;
+    uint16_t format;
+    TagKind kind;
+    int32_t result;
+    const char* cover;
+    // The reader's own rules where they depart from the tools.
+    std::function<void(Fields&)> ownRules;
+};
+
 // The fixtures of make-audio-tag-fixtures.sh, tagged by mutagen, metaflac,
-// vorbiscomment, opusenc, wavpack and mpcenc, against what mutagen-inspect
-// (and metaflac --list for FLAC) shows. Where the reader's own rules depart
-// from the tool, the row says what the reader finds instead.
-TEST(MetadataAudioFixtures, AgreeWithTaggingTools)
+// vorbiscomment, opusenc, wavpack and mpcenc. Where the reader's own rules
+// depart from what the tools show, the row says what the reader finds.
+const std::vector<Fixture>& taggedFixtures()
 {
-    struct Fixture {
-        const char* name;
-        uint16_t format;
-        TagKind kind;
-        int32_t result;
-        const char* cover;
-        std::function<void(Fields&)> ownRules;
-    };
     const auto none = [](Fields&) {};
-    const Fixture fixtures[] = {
+    static const std::vector<Fixture> fixtures = {
         {"id3v1.mp3", FF_MP3, TagKind::Id3, 0, nullptr, none},
         {"id3v11.mp3", FF_MP3, TagKind::Id3, 0, nullptr, none},
         {"id3v22.mp3", FF_MP3, TagKind::Id3, 0, "cover-back.png", none},
@@ -248,7 +277,14 @@ TEST(MetadataAudioFixtures, AgreeWithTaggingTools)
         // A tag with a footer and no header is not read.
         {"tagged-musepack-footer.mpc", FF_MPC, TagKind::Ape, 0, nullptr, [](Fields& f) { f = Fields(); }},
     };
-    for (const Fixture& f : fixtures) {
+    return fixtures;
+}
+
+// Fields against what mutagen-inspect (and metaflac --list for FLAC) shows,
+// titles and albums against ffprobe, covers against convert's pixels.
+TEST(MetadataAudioFixtures, AgreeWithTaggingTools)
+{
+    for (const Fixture& f : taggedFixtures()) {
         SCOPED_TRACE(f.name);
         const QString path = mediaPath(QString::fromLatin1(f.name));
         const QByteArray inspected = runTool(QStringLiteral("mutagen-inspect"), {path});
@@ -264,13 +300,149 @@ TEST(MetadataAudioFixtures, AgreeWithTaggingTools)
         ASSERT_EQ(reader.OpenFile(path, f.format), 0);
         MediaInfoRecord record;
         EXPECT_EQ(reader.Read(0xFFFFFFFFu, record), f.result);
-        expectSame(readerFields(record), expected);
+        const Fields read = readerFields(record);
+        expectSame(read, expected);
+        // ffprobe opens no Monkey's Audio file without audio frames, and it
+        // steps over an ID3v2.3 frame by its stored bytes, where the writers
+        // of tags unsynchronised as a whole count the restored ones (as
+        // mutagen reads them): it finds the title alone.
+        if (f.format != FF_APE && QByteArrayView(f.name) != "id3v23-unsync.mp3") {
+            const QByteArray probe = runTool(QStringLiteral("ffprobe"),
+                                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("format_tags:stream_tags"), QStringLiteral("-of"),
+                                              QStringLiteral("flat"), path});
+            Fields probed;
+            probed.title = probedTag(probe, QStringLiteral("title"));
+            probed.album = probedTag(probe, QStringLiteral("album"));
+            f.ownRules(probed);
+            EXPECT_EQ(read.title.toStdString(), probed.title.toStdString());
+            EXPECT_EQ(read.album.toStdString(), probed.album.toStdString());
+        }
         if (f.cover) {
             expectCoverLike(record, f.cover);
         } else {
             EXPECT_FALSE(record.Cover);
             EXPECT_FALSE(record.Available & MI_COVER);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A Turkish locale of the C library, built into a folder of its own with
+// localedef (the locales package's sources): under it a locale-aware
+// upper-casing turns "title" into "TİTLE" and lower-casing "TITLE" into
+// "tıtle".
+class TurkishLocale {
+public:
+    TurkishLocale()
+    {
+        const QByteArray built = runTool(QStringLiteral("localedef"),
+                                         {QStringLiteral("-i"), QStringLiteral("tr_TR"), QStringLiteral("-f"),
+                                          QStringLiteral("UTF-8"), dir_.path() + QStringLiteral("/tr_TR.UTF-8")});
+        Q_UNUSED(built);
+        ::setenv("LOCPATH", QFile::encodeName(dir_.path()).constData(), 1);
+        active_ = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    }
+    ~TurkishLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+        QLocale::setDefault(saved_);
+    }
+    TurkishLocale(const TurkishLocale&) = delete;
+    TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+    bool active() const { return active_ && std::towupper(L'i') == L'\u0130'; }
+
+private:
+    QTemporaryDir dir_;
+    QLocale saved_;
+    bool active_ = false;
+};
+
+// Format keys are ASCII: the fixtures' "title", "Artist" (Vorbis, Opus) and
+// "Title" (APE) keys match under a Turkish locale as anywhere else.
+TEST(MetadataAudioFixtures, KeysMatchUnderTurkishLocale)
+{
+    TurkishLocale turkish;
+    ASSERT_TRUE(turkish.active());
+    for (const Fixture& f : taggedFixtures()) {
+        if (f.kind == TagKind::Id3 || QByteArray(f.name).contains("footer"))
+            continue;
+        SCOPED_TRACE(f.name);
+        TMetadataAudio reader;
+        ASSERT_EQ(reader.OpenFile(mediaPath(QString::fromLatin1(f.name)), f.format), 0);
+        MediaInfoRecord record;
+        EXPECT_EQ(reader.Read(0xFFFFFFFFu, record), 0);
+        constexpr uint32_t texts = MI_TITLE | MI_ARTIST;
+        EXPECT_EQ(record.Available & texts, texts);
+        EXPECT_FALSE(record.Title.isEmpty());
+    }
+}
+
+// A tag larger than the 1 MiB window, written by mutagen: the frames before
+// the one that passes the window are kept, the rest is not read, and a
+// warning says why.
+TEST(MetadataAudioFixtures, TagLargerThanTheWindow)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/large.mp3");
+    const QString script = QStringLiteral(
+        "import shutil, sys\n"
+        "import mutagen.id3 as I\n"
+        "shutil.copy(sys.argv[1], sys.argv[2])\n"
+        "t = I.ID3()\n"
+        "t.add(I.TIT2(encoding=3, text='Before the window'))\n"
+        "t.add(I.TPE1(encoding=3, text='Also before'))\n"
+        "t.add(I.TALB(encoding=0, text='x' * 1100000))\n"
+        "t.add(I.TCON(encoding=0, text='Jazz'))\n"
+        "t.save(sys.argv[2], v1=0, v2_version=4)\n");
+    runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, mediaPath(QStringLiteral("id3v1.mp3")), path});
+    ASSERT_TRUE(QFile::exists(path));
+    const auto entries = toolEntries(runTool(QStringLiteral("mutagen-inspect"), {path}));
+    Fields expected = expectedFromTool(entries, TagKind::Id3);
+    ASSERT_EQ(expected.genre, "Jazz");
+    ASSERT_EQ(expected.album.size(), 1100000);
+    // The album frame passes the window; it and the genre behind it are not read.
+    expected.album.clear();
+    expected.genre.clear();
+
+    zt::test::LogCapture log;
+    TMetadataAudio reader;
+    ASSERT_EQ(reader.OpenFile(path, FF_MP3), 0);
+    MediaInfoRecord record;
+    EXPECT_EQ(reader.Read(0xFFFFFFFFu, record), 4);
+    expectSame(readerFields(record), expected);
+    EXPECT_EQ(log.count(QStringLiteral("Thumbnail extraction failed! Mapping too small")), 1);
+}
+
+// Mutants of the tool-made fixtures: every result is one the reader
+// documents, and nothing crashes, reads outside the file or loops.
+TEST(MetadataAudioFixtures, Mutants)
+{
+    zt::test::LogCapture log(0); // the mutants log a lot; keep it to errors
+    audiotest::AudioFiles files;
+    uint64_t seed = 41000;
+    for (const Fixture& f : taggedFixtures()) {
+        const QString name = QString::fromLatin1(f.name);
+        zt::test::RunMutants(name, metadatatest::mediaBytes(name), 150, seed, [&](const uint8_t* data, size_t size) {
+            if (size == 0)
+                return;
+            MediaInfoRecord record;
+            const int32_t result = files
+                                       .read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), f.format,
+                                             record, 0xFFFFFFFFu, name)
+                                       .result;
+            EXPECT_TRUE(result >= 0 && result <= 4) << result;
+            if (record.Cover) {
+                EXPECT_TRUE(record.Cover->PixelFormat() == pf24bit || record.Cover->PixelFormat() == pf32bit);
+            }
+        });
+        seed += 1000;
     }
 }
 
