@@ -252,6 +252,12 @@ TEST(MetadataAudioId3, TagUnsynchronisationIsUndone)
         EXPECT_EQ(record.Title, QString::fromUtf8("ÿà"));
         EXPECT_EQ(record.Album, "x");
     }
+    // ID3v2.4 unsynchronises frame by frame: its sizes count the stored bytes.
+    MediaInfoRecord record;
+    const QByteArray tag = Id3v2(4, 0x80).frame("TIT2", QByteArray("\0\xFF\0\xE0", 4)).text("TALB", "x").bytes();
+    EXPECT_EQ(files.read(tag + audioBody(), FF_MP3, record).result, 0);
+    EXPECT_EQ(record.Title, QString::fromUtf8("ÿà"));
+    EXPECT_EQ(record.Album, "x");
 }
 
 TEST(MetadataAudioId3, FrameLimit)
