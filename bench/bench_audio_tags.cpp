@@ -18,6 +18,8 @@
 #include "filekinds/IdCardsCard.h"
 #include "metadata/MetadataAudio.h"
 
+#include "BenchTools.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -43,39 +45,6 @@ struct AudioFile {
     QString path;
     uint16_t format;
 };
-
-bool Run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    if (!output)
-        process.setStandardOutputFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    const bool ok =
-        process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (output)
-        *output = process.readAllStandardOutput();
-    return ok;
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, Seconds(timer));
-    }
-    return best;
-}
 
 // The bench's own files only: their pages are dropped from the page cache
 // so that the next pass reads them from the disk again.
