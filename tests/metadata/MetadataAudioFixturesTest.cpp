@@ -3,12 +3,8 @@
 #include "support/LogCapture.h"
 #include "support/MutationDriver.h"
 
-#include <QLocale>
 #include <QTemporaryDir>
 
-#include <clocale>
-#include <cstdlib>
-#include <cwctype>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -331,44 +327,11 @@ TEST(MetadataAudioFixtures, AgreeWithTaggingTools)
 
 namespace {
 
-// A Turkish locale of the C library, built into a folder of its own with
-// localedef (the locales package's sources): under it a locale-aware
-// upper-casing turns "title" into "TİTLE" and lower-casing "TITLE" into
-// "tıtle".
-class TurkishLocale {
-public:
-    TurkishLocale()
-    {
-        const QByteArray built = runTool(QStringLiteral("localedef"),
-                                         {QStringLiteral("-i"), QStringLiteral("tr_TR"), QStringLiteral("-f"),
-                                          QStringLiteral("UTF-8"), dir_.path() + QStringLiteral("/tr_TR.UTF-8")});
-        Q_UNUSED(built);
-        ::setenv("LOCPATH", QFile::encodeName(dir_.path()).constData(), 1);
-        active_ = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
-        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    }
-    ~TurkishLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        ::unsetenv("LOCPATH");
-        QLocale::setDefault(saved_);
-    }
-    TurkishLocale(const TurkishLocale&) = delete;
-    TurkishLocale& operator=(const TurkishLocale&) = delete;
-
-    bool active() const { return active_ && std::towupper(L'i') == L'\u0130'; }
-
-private:
-    QTemporaryDir dir_;
-    QLocale saved_;
-    bool active_ = false;
-};
-
 // Format keys are ASCII: the fixtures' "title", "Artist" (Vorbis, Opus) and
 // "Title" (APE) keys match under a Turkish locale as anywhere else.
 TEST(MetadataAudioFixtures, KeysMatchUnderTurkishLocale)
 {
-    TurkishLocale turkish;
+    audiotest::TurkishLocale turkish;
     ASSERT_TRUE(turkish.active());
     for (const Fixture& f : taggedFixtures()) {
         if (f.kind == TagKind::Id3 || QByteArray(f.name).contains("footer"))

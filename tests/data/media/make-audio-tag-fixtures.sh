@@ -163,6 +163,7 @@ metaflac --remove-all-tags --set-tag="TITLE=Flac title" --set-tag="ARTIST=First 
     --set-tag="DATE=2004-05-01" --set-tag="DATE=2004" --set-tag="TRACKNUMBER=9" \
     --set-tag="COMMENT=Flac comment" --import-picture-from="0|image/png|back||cover-back.png" \
     --import-picture-from="3|image/png|front||cover-palette.png" tagged-metaflac.flac
+metaflac --remove --block-type=PADDING --dont-use-padding tagged-metaflac.flac
 
 # Ogg Vorbis tagged by vorbiscomment, its pictures as Base64 comments (a
 # back cover, then the front cover); the comment packet is then laid over
