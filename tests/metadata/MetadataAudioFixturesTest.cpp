@@ -205,13 +205,14 @@ void expectCoverLike(const MediaInfoRecord& record, const char* pictureFile)
     ASSERT_TRUE(record.Cover) << pictureFile;
     ASSERT_TRUE(record.Available & MI_COVER) << pictureFile;
     const TBitmapEx& cover = *record.Cover;
-    EXPECT_TRUE(cover.PixelFormat() == pf24bit || cover.PixelFormat() == pf32bit) << pictureFile;
+    // No cover here has alpha.
+    EXPECT_EQ(cover.PixelFormat(), pf24bit) << pictureFile;
     const QString path = mediaPath(QString::fromLatin1(pictureFile));
     const QByteArray size = runTool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path});
     ASSERT_EQ(QString::fromLatin1(size), QStringLiteral("%1 %2").arg(cover.Width()).arg(cover.Height())) << pictureFile;
     const QByteArray rgb = runTool(QStringLiteral("convert"), {path, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
     ASSERT_EQ(rgb.size(), cover.Width() * cover.Height() * 3) << pictureFile;
-    const int bytesPerPixel = cover.PixelFormat() == pf32bit ? 4 : 3;
+    const int bytesPerPixel = 3;
     int differing = 0;
     for (int y = 0; y < cover.Height(); ++y) {
         const uint8_t* row = cover.ScanLine(y);
@@ -267,7 +268,7 @@ const std::vector<Fixture>& taggedFixtures()
         {"tagged-vorbis.ogg", FF_OGG, TagKind::Vorbis, 0, "cover-front.jpg", none},
         {"tagged-opus.opus", FF_OPUS, TagKind::Vorbis, 0, "cover-front.jpg", none},
         // The last of two APE items wins, as the tool shows.
-        {"tagged-monkey.ape", FF_APE, TagKind::Ape, 0, "cover-palette.png", none},
+        {"tagged-monkey.ape", FF_APE, TagKind::Ape, 0, "cover.gif", none},
         {"tagged-wavpack.wv", FF_WAVPACK, TagKind::Ape, 0, "cover-front.jpg", none},
         {"tagged-musepack.mpc", FF_MPC, TagKind::Ape, 0, nullptr, none},
         // A tag with a footer and no header is not read.

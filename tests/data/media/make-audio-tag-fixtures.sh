@@ -275,7 +275,7 @@ open("tagged-musepack-footer.mpc", "wb").write(data[:at] + data[at + 32:footer_a
 EOF
 
 # Monkey's Audio: a descriptor by hand and an APEv2 tag by mutagen, with
-# two artist items and a binary front cover that is a palette picture.
+# two artist items and a binary front cover that is a GIF (a palette).
 "$PY" - <<'EOF'
 import mutagen.apev2 as A
 descriptor = b"MAC " + bytes([0x96, 0x0f, 0, 0]) + bytes(44)
@@ -288,7 +288,7 @@ tag["Genre"] = "Ambient"
 tag["Comment"] = "Monkey comment"
 tag["Year"] = "2002"
 tag["Track"] = "3"
-tag["Cover Art (Front)"] = A.APEValue(b"front.png\0" + open("cover-palette.png", "rb").read(), A.BINARY)
+tag["Cover Art (Front)"] = A.APEValue(b"front.gif\0" + open("cover.gif", "rb").read(), A.BINARY)
 tag.save("tagged-monkey.ape")
 # A second Artist item: mutagen keeps one per key, so it is added by hand
 # before the footer, counts and sizes raised.
