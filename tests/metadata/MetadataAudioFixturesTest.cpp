@@ -69,9 +69,6 @@ TEST(MetadataAudioFixtures, AgreeWithFfprobe)
     }
 }
 
-} // namespace
-
-namespace {
 
 // The fields a reader fills, by their availability bits.
 struct Fields {
@@ -324,9 +321,6 @@ TEST(MetadataAudioFixtures, AgreeWithTaggingTools)
     }
 }
 
-} // namespace
-
-namespace {
 
 // Format keys are ASCII: the fixtures' "title", "Artist" (Vorbis, Opus) and
 // "Title" (APE) keys match under a Turkish locale as anywhere else.
