@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -395,7 +396,12 @@ TEST(MetadataAudioFixtures, Mutants)
                                        .read(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)), f.format,
                                              record, 0xFFFFFFFFu, name)
                                        .result;
-            EXPECT_TRUE(result >= 0 && result <= 4) << result;
+            // The results each format's reader documents.
+            const std::vector<int32_t> results = f.format == FF_MP3 ? std::vector<int32_t>{0, 1, 2, 4}
+                : f.format == FF_FLAC                               ? std::vector<int32_t>{0, 1, 3, 4}
+                : f.kind == TagKind::Vorbis                         ? std::vector<int32_t>{0, 3, 4}
+                                                                    : std::vector<int32_t>{0, 1};
+            EXPECT_NE(std::find(results.begin(), results.end(), result), results.end()) << result;
             if (record.Cover) {
                 EXPECT_TRUE(record.Cover->PixelFormat() == pf24bit || record.Cover->PixelFormat() == pf32bit);
             }
