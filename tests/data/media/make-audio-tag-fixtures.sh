@@ -17,7 +17,9 @@ bitexact="-fflags +bitexact -flags:a +bitexact"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Covers: a JPEG front cover, an RGB PNG back cover, a palette PNG and a GIF.
+# Covers: a JPEG front cover, an RGB PNG back cover, a palette PNG and a GIF,
+# all of 8 bits a sample (a 16-bit picture is brought down to 8 bits with a
+# rounding of each decoder's own, one level apart here and there).
 im() { convert -define png:exclude-chunks=date,time "$@"; }
 im -size 16x12 gradient:orange-purple -depth 8 -strip -quality 75 cover-front.jpg
 im -size 16x12 gradient:green-white -depth 8 -strip -define png:color-type=2 cover-back.png
