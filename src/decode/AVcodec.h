@@ -2,6 +2,8 @@
 
 #include "platform/FfmpegLibraries.h"
 
+#include "decode/AudioHash.h"
+
 #include <QString>
 
 #include <atomic>
@@ -10,9 +12,14 @@
 #include <map>
 #include <vector>
 
+class TAudioHash;
 class TImage2Grid;
 class TScanItem;
 struct CodecIdCard;
+struct MediaInfoRecord;
+struct sAudioStreamInfo;
+struct sSampleLayout;
+struct sWavBuffer;
 
 // The try-again answer a caller without retry gets from Decode; FFmpeg's
 // own, AVERROR(EAGAIN), is -11. Both are taken alike.
@@ -68,6 +75,34 @@ public:
     // filled, or the encoder wants more), or the failing negative code.
     int32_t Encode(AVCodecContext* context, AVPacket* packet, AVFrame* frame);
 
+    // Audio (AVcodecAudio*.cpp). Describes the first audio stream of the
+    // item in `info` and, unless `bInfoOnly`, decodes it into `pcm` when
+    // given, else into a fingerprint builder of AudioHashFactory. 0 done, 1
+    // aborted, 3 failed (Status 99).
+    int32_t ProcessAudio(TScanItem& item, sAudioStreamInfo& info, bool bInfoOnly, sWavBuffer* pcm);
+    // The same for the file BeginFile named.
+    int32_t ProcessAudio(sAudioStreamInfo& info, bool bInfoOnly, sWavBuffer* pcm);
+    // The packet loop of ProcessAudio into the builder or the buffer.
+    int32_t ReadAudioPackets(sAudioStreamInfo& info, const sSampleLayout& layout, int32_t streamIndex,
+                             AVFormatContext* format, AVCodecContext* decoder, TAudioHash* builder, sWavBuffer* pcm);
+    // Converts one decoded frame for the builder (16-bit mono) and the
+    // buffer (the player's form); whether decoding goes on.
+    bool ConvertSamples(TAudioHash* builder, sAudioStreamInfo& info, const sSampleLayout& layout,
+                        const uint8_t* plane0, const uint8_t* plane1, int64_t samples, int32_t channels,
+                        sWavBuffer* pcm);
+    // Makes the fingerprint builders of ProcessAudio; set by the similar-audio
+    // search. Without it a fingerprint request fails.
+    TAudioHashFactory AudioHashFactory;
+
+    // Container metadata (AVcodecMetadata*.cpp). Fills the record with the
+    // fields of `mask` (its low 32 bits, MediaInfoRequestFlags) that the
+    // container, its video and attachment streams, and for JPEG, MP3 and MKA
+    // files their first picture, hold. 0, 3 failed, 1 aborted.
+    int32_t ProcessMetadata(TScanItem& item, MediaInfoRecord& record, uint64_t mask);
+    // The same for the file BeginFile named, of file format `fileFormat`
+    // (an IdCard FF value).
+    int32_t ProcessMetadata(uint16_t fileFormat, MediaInfoRecord& record, uint64_t mask);
+
     // The abort flag is set.
     bool IsAborted() const { return abort_ != nullptr && abort_->load(std::memory_order_relaxed); }
     const std::atomic<bool>* AbortFlag() const { return abort_; }
@@ -102,5 +137,8 @@ public:
     int64_t Duration = 0;
 
 private:
+    // The stream decoding pass of ProcessMetadata: covers and frame tags.
+    int32_t ReadPictureStreams(AVFormatContext* format, MediaInfoRecord& record, uint32_t remaining);
+
     const std::atomic<bool>* abort_ = nullptr;
 };

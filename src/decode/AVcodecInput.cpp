@@ -22,7 +22,7 @@ void TAVcodecInput::Fail(const TAVcodecOpenTexts& texts, const char* message, in
                   owner_.LogText, -1);
 }
 
-bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
+bool TAVcodecInput::OpenContainer(const TAVcodecOpenTexts& texts)
 {
     if (!IsAVcodecLoaded()) {
         Fail(texts, "AVcodec: Dll error!");
@@ -52,6 +52,13 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
         Fail(texts, texts.StreamInfoFailed);
         return false;
     }
+    return true;
+}
+
+bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
+{
+    if (!OpenContainer(texts))
+        return false;
     for (unsigned i = 0; i < Format->nb_streams; ++i) {
         if (Format->streams[i]->codecpar->codec_type == type) {
             StreamIndex = int32_t(i);
@@ -63,6 +70,7 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
         Fail(texts, texts.NoStream, texts.NoStreamLevel);
         return false;
     }
+    int32_t result = 0;
     owner_.TimeBase = Stream->time_base;
     const AVCodecID codecId = Stream->codecpar->codec_id;
     owner_.CodecCard = nullptr;
@@ -75,19 +83,19 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
     }
     Decoder = gFfmpeg.avcodec_alloc_context3(codec);
     if (Decoder == nullptr) {
-        Fail(texts, "AVcodec failed!");
+        Fail(texts, texts.DecoderFailed);
         return false;
     }
     result = gFfmpeg.avcodec_parameters_to_context(Decoder, Stream->codecpar);
     if (result < 0) {
         owner_.AppendError(texts.ErrorSeparator, result);
-        Fail(texts, "AVcodec failed!");
+        Fail(texts, texts.DecoderFailed);
         return false;
     }
     result = gFfmpeg.avcodec_open2(Decoder, codec, nullptr);
     if (result < 0) {
         owner_.AppendError(texts.ErrorSeparator, result);
-        Fail(texts, "AVcodec failed!");
+        Fail(texts, texts.DecoderFailed);
         return false;
     }
     return true;

@@ -14,6 +14,7 @@ struct TAVcodecOpenTexts {
     const char* StreamInfoFailed; // "AVcodec: Couldn't find stream information!"
     const char* NoStream;         // "AVcodec: No video stream found!"
     int32_t NoStreamLevel;        // LOG_WARNING or LOG_ERROR
+    const char* DecoderFailed = "AVcodec failed!"; // the decoder cannot be set up
 };
 
 // The file a processing operation has open: its container and the decoder
@@ -36,6 +37,9 @@ public:
     // False when a step failed; the failure is logged with the wrapper's log
     // text, FFmpeg's code appended to it.
     bool Open(AVMediaType type, const TAVcodecOpenTexts& texts);
+    // Only the first of those steps: the loaded test, the container and its
+    // stream information; for readers that choose their streams themselves.
+    bool OpenContainer(const TAVcodecOpenTexts& texts);
 
     AVFormatContext* Format = nullptr;
     AVCodecContext* Decoder = nullptr;
