@@ -34,15 +34,21 @@ int32_t TAVcodec::ProcessAudio(TScanItem& item, sAudioStreamInfo& info, bool bIn
 
 int32_t TAVcodec::ProcessAudio(sAudioStreamInfo& info, bool bInfoOnly, sWavBuffer* pcm)
 {
+    // Failures before decoding; those of the packet loop set their own
+    // Status, which the fingerprint builder then has the last word on.
+    const auto failed = [&info] {
+        info.Status = kAudioStatusFailed;
+        return 3;
+    };
     const int32_t result = [&]() -> int32_t {
         TAVcodecInput input(*this);
         if (!input.Open(AVMEDIA_TYPE_AUDIO, kAudioTexts))
-            return 3;
+            return failed();
         // Without the container's duration nothing tells how long the audio
         // is before it is decoded whole.
         if (input.Format->duration == AV_NOPTS_VALUE) {
             LogFailure(QStringLiteral("AVcodec: Failed!"), LogText);
-            return 3;
+            return failed();
         }
         // An audio stream has no frame rate: a frame count would be divided
         // by whatever the last video left here, so the container serves.
@@ -51,7 +57,7 @@ int32_t TAVcodec::ProcessAudio(sAudioStreamInfo& info, bool bInfoOnly, sWavBuffe
         if (Duration == 0 || Duration == AV_NOPTS_VALUE) {
             LogFailure(QStringLiteral("AVcodec: Failed! Audio duration undefined."),
                        LogText + QStringLiteral(" Duration=") + QString::number(Duration));
-            return 3;
+            return failed();
         }
         AVCodecContext* decoder = input.Decoder;
         const sSampleLayout layout = MakeSampleLayout(decoder->sample_fmt, decoder->ch_layout.nb_channels);
@@ -70,13 +76,11 @@ int32_t TAVcodec::ProcessAudio(sAudioStreamInfo& info, bool bInfoOnly, sWavBuffe
         std::unique_ptr<TAudioHash> builder = AudioHashFactory ? AudioHashFactory() : nullptr;
         if (!builder) {
             LogFailure(QStringLiteral("AVcodec: Failed!"), LogText);
-            return 3;
+            return failed();
         }
         builder->InitNewAudio(CurrentItem, info);
         return ReadAudioPackets(info, layout, input.StreamIndex, input.Format, decoder, builder.get(), nullptr);
     }();
-    if (result == 3 && info.Status == kAudioStatusOk)
-        info.Status = kAudioStatusFailed;
     return IsAborted() ? 1 : result;
 }
 

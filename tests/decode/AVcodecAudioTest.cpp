@@ -440,3 +440,32 @@ TEST_F(AVcodecAudioTest, AnAudioDurationNeverComesFromAStaleVideoFrameRate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AVcodecAudioTest, AReadErrorEndsTheLoopAsFailedAndTheBuilderStillHasTheLastWord)
+{
+    const QString file = Make("pcm_s16le", "wav", 2, 16);
+    static int reads = 0;
+    static decltype(gFfmpeg.av_read_frame) real = nullptr;
+    real = gFfmpeg.av_read_frame;
+    reads = 0;
+    ScopedEntry failing(gFfmpeg.av_read_frame, +[](AVFormatContext* s, AVPacket* p) {
+        return ++reads > 3 ? AVERROR(EIO) : real(s, p);
+    });
+    AudioHashRecord record;
+    wrapper.AudioHashFactory = RecordingAudioHash::Factory(record, size_t(16 * kRate));
+    sAudioStreamInfo info{};
+    EXPECT_EQ(Process(file, info, false, nullptr), 3);
+    EXPECT_EQ(info.Status, kAudioStatusTooLittle);
+    EXPECT_FALSE(record.Samples.empty());
+    EXPECT_TRUE(wrapper.LogText.endsWith(QStringLiteral("\r\nAvCodecError=%1").arg(AVERROR(EIO))));
+
+    reads = 0;
+    sWavBuffer pcm;
+    sAudioStreamInfo played{};
+    EXPECT_EQ(Process(file, played, false, &pcm), 3);
+    EXPECT_EQ(played.Status, kAudioStatusFailed);
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The FFmpeg wrapper's audio and metadata readers beside FFmpeg's tools:
+//   - ms per audio file on the fingerprint path (decode and convert to
+//     16-bit mono until the builder has 20 s), over 30 s MP3 and FLAC files
+//     at 44.1 kHz stereo, beside `ffmpeg -t 20 -i x -f s16le -ac 1 -y
+//     /dev/null`;
+//   - files/s of the container metadata of 200 tagged files, beside one
+//     `ffprobe -show_format -show_streams` per file.
+// Prints one line per figure and the ratios. Needs ffmpeg and ffprobe.
+//
+// Usage: bench_avcodec_media [--files N] (audio files per kind, default 10)
+
+#include "decode/AVcodec.h"
+#include "decode/AVcodecAudio.h"
+#include "decode/AVcodecLibraries.h"
+#include "decode/AudioHash.h"
+#include "decode/MediaInfoRecord.h"
+#include "filekinds/IdCardsCard.h"
+
+#include "BenchTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Takes 20 s of mono samples and computes nothing: the wrapper's own cost.
+class TwentySeconds : public TAudioHash {
+public:
+    void InitNewAudio(TScanItem*, sAudioStreamInfo&) override {}
+    bool AddSamples(const int16_t*, int32_t count, int32_t) override
+    {
+        taken_ += count;
+        return taken_ < 20 * 44100;
+    }
+    void ComputeFingerprint(sAudioStreamInfo& info) override { info.Status = taken_ >= 20 * 44100 ? 0 : 1; }
+
+private:
+    int64_t taken_ = 0;
+};
+
+bool Make(const QStringList& arguments)
+{
+    QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-y")};
+    return Run(QStringLiteral("ffmpeg"), all + arguments);
+}
+
+int Bench(int perKind)
+{
+    if (InstallAndLoadLib() != 0) {
+        std::fprintf(stderr, "the FFmpeg libraries did not load\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    QStringList audio;
+    for (const QString& kind : {QStringLiteral("mp3"), QStringLiteral("flac")}) {
+        const QString first = dir.path() + QStringLiteral("/0.") + kind;
+        if (!Make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("aevalsrc=sin(440*2*PI*t)|sin(660*2*PI*t):s=44100:d=30"), first})) {
+            std::fprintf(stderr, "ffmpeg could not make a .%s file\n", qUtf8Printable(kind));
+            return 1;
+        }
+        for (int i = 0; i < perKind; ++i) {
+            const QString copy = dir.path() + QStringLiteral("/%1.").arg(i + 1) + kind;
+            QFile::copy(first, copy);
+            audio << copy;
+        }
+    }
+    int fingerprinted = 0;
+    const double ours = Best(3, [&] {
+        fingerprinted = 0;
+        TAVcodec wrapper;
+        wrapper.AudioHashFactory = [] { return std::make_unique<TwentySeconds>(); };
+        for (const QString& file : audio) {
+            sAudioStreamInfo info{};
+            wrapper.BeginFile(file, QString());
+            fingerprinted += wrapper.ProcessAudio(info, false, nullptr) == 0 && info.Status == 0 ? 1 : 0;
+        }
+    });
+    const double tool = Best(3, [&] {
+        for (const QString& file : audio)
+            Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-t"), QStringLiteral("20"),
+                                           QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("s16le"),
+                                           QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-y"),
+                                           QStringLiteral("/dev/null")});
+    });
+    const double n = double(audio.size());
+    std::printf("audio fingerprint path, %lld files of 30 s (%d complete): wrapper %.2f ms/file; ffmpeg -t 20 %.2f "
+                "ms/file; ratio %.2f\n",
+                static_cast<long long>(audio.size()), fingerprinted, ours * 1000 / n, tool * 1000 / n, tool / ours);
+
+    // 200 tagged files: MP3 and M4A, 100 copies each.
+    QStringList tagged;
+    for (const QString& kind : {QStringLiteral("mp3"), QStringLiteral("m4a")}) {
+        const QString first = dir.path() + QStringLiteral("/tagged.") + kind;
+        if (!Make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1"),
+                   QStringLiteral("-metadata"), QStringLiteral("title=Title"), QStringLiteral("-metadata"),
+                   QStringLiteral("artist=Artist"), QStringLiteral("-metadata"), QStringLiteral("album=Album"),
+                   QStringLiteral("-metadata"), QStringLiteral("track=3"), QStringLiteral("-metadata"),
+                   QStringLiteral("date=2015"), first}))
+            return 1;
+        for (int i = 0; i < 100; ++i) {
+            const QString copy = dir.path() + QStringLiteral("/tagged%1.").arg(i) + kind;
+            QFile::copy(first, copy);
+            tagged << copy;
+        }
+    }
+    int read = 0;
+    const double metadata = Best(3, [&] {
+        read = 0;
+        TAVcodec wrapper;
+        for (const QString& file : tagged) {
+            MediaInfoRecord record;
+            wrapper.BeginFile(file, QString());
+            read += wrapper.ProcessMetadata(file.endsWith(QLatin1String("mp3")) ? uint16_t(FF_MP3) : uint16_t(FF_M4A),
+                                            record, 0x80FC000) == 0
+                        ? 1
+                        : 0;
+        }
+    });
+    const double probe = Best(1, [&] {
+        for (const QString& file : tagged)
+            Run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"),
+                                            QStringLiteral("-show_streams"), file});
+    });
+    const double m = double(tagged.size());
+    std::printf("container metadata, %lld files (%d read): wrapper %.1f files/s; ffprobe %.1f files/s; ratio %.2f\n",
+                static_cast<long long>(tagged.size()), read, m / metadata, m / probe, probe / metadata);
+    FreeRessources();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int files = 10;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--files") == 0)
+            files = std::max(1, std::atoi(argv[i + 1]));
+    return Bench(files);
+}
