@@ -7,13 +7,13 @@
 //
 // Usage: bench_avcodec [--seconds N] (length of the 1080p clip, default 10)
 
+#include "BenchBestTime.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecInput.h"
 #include "decode/AVcodecLibraries.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -42,11 +42,6 @@ bool Run(const QString& program, const QStringList& arguments)
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 // Decodes every frame of the first video stream; the frame count.
 int64_t DecodeAll(const QString& path)
 {
@@ -72,20 +67,6 @@ int64_t DecodeAll(const QString& path)
     return frames;
 }
 
-// The best of `runs` timings of `work`.
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, Seconds(timer));
-    }
-    return best;
-}
-
 int Bench(int clipSeconds)
 {
     if (InstallAndLoadLib() != 0) {
@@ -105,8 +86,8 @@ int Bench(int clipSeconds)
     }
 
     int64_t frames = 0;
-    const double ours = Best(3, [&] { frames = DecodeAll(clip); });
-    const double tool = Best(3, [&] {
+    const double ours = BestSecondsOf(3, [&] { frames = DecodeAll(clip); });
+    const double tool = BestSecondsOf(3, [&] {
         Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-threads"), QStringLiteral("1"),
                                        QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("null"),
                                        QStringLiteral("-")});
@@ -137,7 +118,7 @@ int Bench(int clipSeconds)
         }
     }
     int opened = 0;
-    const double open = Best(3, [&] {
+    const double open = BestSecondsOf(3, [&] {
         opened = 0;
         TAVcodec wrapper;
         for (const QString& file : files) {
@@ -146,7 +127,7 @@ int Bench(int clipSeconds)
             opened += input.Open(AVMEDIA_TYPE_VIDEO, kTexts) ? 1 : 0;
         }
     });
-    const double probe = Best(1, [&] {
+    const double probe = BestSecondsOf(1, [&] {
         for (const QString& file : files)
             Run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), file});
     });

@@ -11,6 +11,7 @@
 //
 // Usage: bench_avcodec_frames [--frames N] (frames of the clip, default 60)
 
+#include "BenchBestTime.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecFrames.h"
 #include "decode/AVcodecInput.h"
@@ -19,7 +20,6 @@
 #include "decode/BitmapExFiles.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -49,24 +49,6 @@ bool Run(const QStringList& arguments)
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-y")} + arguments);
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, Seconds(timer));
-    }
-    return best;
 }
 
 // The swscale part of a conversion alone: context, image, scaling, release.
@@ -128,15 +110,15 @@ int Bench(int frameCount)
 
     // Conversions to full-size BGR24 bitmaps.
     TBitmapEx bitmap;
-    const double convert = Best(3, [&] {
+    const double convert = BestSecondsOf(3, [&] {
         for (const AVFrame* f : frames)
             AVFrame2BMP(wrapper, input.Decoder, f, 0, AV_PIX_FMT_BGR24, 0, nullptr, nullptr, &bitmap);
     });
-    const double encodeOnly = Best(3, [&] {
+    const double encodeOnly = BestSecondsOf(3, [&] {
         for (const AVFrame* f : frames)
             AVFrame2BMP(wrapper, input.Decoder, f, 0, AV_PIX_FMT_BGR24, 0, nullptr, nullptr, nullptr);
     });
-    const double scaleOnly = Best(3, [&] {
+    const double scaleOnly = BestSecondsOf(3, [&] {
         for (const AVFrame* f : frames)
             ScaleOnly(input.Decoder, f, f->width, f->height);
     });
@@ -145,7 +127,7 @@ int Bench(int frameCount)
     // the cache's JPEG of the bitmap, which the screen's box then holds.
     const sScaleLimits box{FLT_MAX, FLT_MAX, kScreenWidth / 16 * 16, kScreenHeight / 16 * 16, 1};
     const QString thumbnail = dir.path() + QStringLiteral("/Thumbnail.jpg");
-    const double thumbnails = Best(3, [&] {
+    const double thumbnails = BestSecondsOf(3, [&] {
         for (const AVFrame* f : frames) {
             AVFrame2BMP(wrapper, input.Decoder, f, 0, AV_PIX_FMT_BGR24, 0, &box, nullptr, &bitmap);
             SaveToJpegFile(bitmap, thumbnail, 80);
@@ -156,13 +138,14 @@ int Bench(int frameCount)
     ScaledFrameSize(1920, 1080, &box, thumbWidth, thumbHeight);
 
     const QStringList in{QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), clip};
-    const double decodeOnly = Best(3, [&] { Run(in + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}); });
-    const double toolConvert = Best(3, [&] {
+    const double decodeOnly = BestSecondsOf(
+        3, [&] { Run(in + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}); });
+    const double toolConvert = BestSecondsOf(3, [&] {
         Run(in + QStringList{QStringLiteral("-vf"), QStringLiteral("scale=1920:1080:flags=neighbor,format=bgr24"),
                              QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("/dev/null")});
     }) - decodeOnly;
     // MJPEG's -q:v 4 comes near libjpeg's quality 80 in size.
-    const double toolThumbnails = Best(3, [&] {
+    const double toolThumbnails = BestSecondsOf(3, [&] {
         Run(in + QStringList{QStringLiteral("-vf"),
                              QStringLiteral("scale=%1:%2:flags=neighbor,format=yuvj420p").arg(thumbWidth).arg(thumbHeight),
                              QStringLiteral("-q:v"), QStringLiteral("4"), QStringLiteral("-f"), QStringLiteral("image2"),

@@ -243,7 +243,8 @@ bool AVFrame2BMP(TAVcodec& wrapper, const AVCodecContext* decoder, const AVFrame
         try {
             bitmap->LoadFromBmp(bmp, size);
         } catch (const platform::PlatformError&) {
-            const QString detail = wrapper.CurrentItem != nullptr ? wrapper.CurrentItem->GetLogText(2) : wrapper.LogText;
+            const QString detail =
+                wrapper.CurrentItem != nullptr ? wrapper.CurrentItem->GetLogText(2) : wrapper.LogText;
             AVCODEC_LOG("AVFrame2BMP", QStringLiteral("LoadFromBmp failed!"), LOG_ERROR, detail, -1);
             return true;
         }

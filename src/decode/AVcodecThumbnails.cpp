@@ -52,7 +52,8 @@ std::unique_ptr<TBitmapEx> LoadFrame(TAVcodec& wrapper, const uint8_t* bmp, size
 {
     const auto fail = [&](const QString& message, const QString& detail) {
         if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("AVcodec"), __LINE__, QString::fromLatin1(function), message, LOG_ERROR, detail, -1);
+            logs->Log(QStringLiteral("AVcodec"), __LINE__, QString::fromLatin1(function), message, LOG_ERROR, detail,
+                      -1);
         return nullptr;
     };
     // Nothing names the cache folder of a file that is no scan item.

@@ -53,9 +53,11 @@ inline std::unique_ptr<TestFrame> MakeFrame(int width, int height, bool black = 
         const int w = plane == 0 ? width : (width + 1) / 2;
         const int h = plane == 0 ? height : (height + 1) / 2;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
+            for (int x = 0; x < w; ++x) {
+                const int value = plane == 0 ? 16 + (x * 3 + y * 5) % 220 : 64 + (x + y) % 128;
                 made->Frame->data[plane][y * made->Frame->linesize[plane] + x] =
-                    black ? uint8_t(plane == 0 ? 16 : 128) : uint8_t(plane == 0 ? 16 + (x * 3 + y * 5) % 220 : 64 + (x + y) % 128);
+                    uint8_t(black ? (plane == 0 ? 16 : 128) : value);
+            }
     }
     return made;
 }
