@@ -211,7 +211,7 @@ bool AVFrame2BMP(TAVcodec& wrapper, const AVCodecContext* decoder, const AVFrame
     gFfmpeg.sws_scale(res.Scaler, frame->data, frame->linesize, 0, frame->height, destination->data,
                       destination->linesize);
 
-    const AVCodec* encoder = gFfmpeg.avcodec_find_encoder(AV_CODEC_ID_BMP);
+    const AVCodec* encoder = gFfmpeg.avcodec_find_encoder(AVCodecID(CodecId::BMP));
     if (encoder == nullptr || (res.Encoder = gFfmpeg.avcodec_alloc_context3(encoder)) == nullptr) {
         LogFailure(wrapper, QStringLiteral("AVcodec failed!"));
         return true;
