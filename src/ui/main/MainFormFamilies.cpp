@@ -67,12 +67,12 @@ TFilterRow withTolerance(TFilterRow row, TToleranceRow tolerance)
 // The metadata filters the image and video pages share, in their order.
 void addMetadataFilters(std::vector<TFilterRow>& rows, const char* deviceNameHandler)
 {
-    rows.push_back(withTolerance(filter("MetadataDay", TFilterValue::Day), numeric("", 100)));
-    rows.push_back(withTolerance(filter("MetadataDateTime", TFilterValue::DateTime), numeric("", 100, kSeconds)));
+    rows.push_back(withTolerance(filter("MetadataDay", TFilterValue::Day), numeric("")));
+    rows.push_back(withTolerance(filter("MetadataDateTime", TFilterValue::DateTime), numeric("", kNumericMax, kSeconds)));
     // Both pages' position edits share one key filter.
     rows.push_back(withTolerance(
         withEdit(filter("MetadataGPS", TFilterValue::Edit), "KeyPress", "eFiltVideoMetadataGPSKeyPress"),
-        numeric("", 100, kDistance, 1)));
+        numeric("", kNumericMax, kDistance, 1)));
     TToleranceRow device = text("");
     rows.push_back(withTolerance(withEdit(filter("MetadataDeviceName", TFilterValue::Edit), "Change", deviceNameHandler),
                                  device));
@@ -202,7 +202,7 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
         rows.push_back(withTolerance(
             withEdit(filter("Proportion", TFilterValue::Edit), "KeyPress", "eFiltImageProportionKeyPress"),
             numeric("", 100)));
-        rows.push_back(withTolerance(filter("Dimension", TFilterValue::SizeEdits), numeric("", 100, kDimension)));
+        rows.push_back(withTolerance(filter("Dimension", TFilterValue::SizeEdits), numeric("", kNumericMax, kDimension)));
         rows.push_back(filter("Orientation", TFilterValue::List));
         rows.push_back(filter("Angle", TFilterValue::List, kAngles));
         addMetadataFilters(rows, "eFiltImageMetadataDeviceNameChange");
@@ -214,14 +214,14 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
             withEdit(filter("Proportion", TFilterValue::Edit), "KeyPress", "eFiltVideoProportionKeyPress"),
             numeric("", 100)));
         rows.push_back(withTolerance(filter("Dimension", TFilterValue::SizeEdits),
-                                     numeric("", 100, kDimension, 0, "cmbFiltVideoDimension")));
+                                     numeric("", kNumericMax, kDimension, 0, "cmbFiltVideoDimension")));
         rows.push_back(filter("Orientation", TFilterValue::List));
         rows.push_back(filter("Angle", TFilterValue::List, kAngles, 0));
         rows.push_back(withTolerance(withEdit(filter("FPS", TFilterValue::Edit), "KeyPress", "eFiltVideoFPSKeyPress"),
                                      numeric("", 100)));
         rows.push_back(withTolerance(filter("Bitrate", TFilterValue::DigitEditAndList, kBitrate, 1), numeric("", 100)));
         rows.push_back(withTolerance(filter("Duration", TFilterValue::DigitEditAndList, kFilterDuration, 1),
-                                     numeric("", 100, kDurationDelta, 1)));
+                                     numeric("", kNumericMax, kDurationDelta, 1)));
         rows.push_back(filter("Codec", TFilterValue::List,
                               {QStringLiteral("AV1"), QStringLiteral("VPx"), QStringLiteral("H266/VVC"),
                                QStringLiteral("H265/HEVC"), QStringLiteral("H264"), QStringLiteral("H263"),
@@ -251,14 +251,15 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
         bitrate.Tag = 0;
         rows.push_back(withTolerance(filter("Bitrate", TFilterValue::DigitEditAndList, kBitrate, 1), bitrate));
         rows.push_back(withTolerance(filter("Duration", TFilterValue::DigitEditAndList, kFilterDuration, 1),
-                                     numeric("", 100, kDurationDelta, 1)));
+                                     numeric("", kNumericMax, kDurationDelta, 1)));
         rows.push_back(filter("Codec", TFilterValue::List,
                               {QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("FLAC"),
                                QStringLiteral("PCM (WAV)"), QStringLiteral("ALAC"), QStringLiteral("AAC"),
                                QStringLiteral("EAC3"), QStringLiteral("AC3"), QStringLiteral("DTS"),
                                QStringLiteral("WMA"), QStringLiteral("VORBIS"), QStringLiteral("OPUS"),
                                QStringLiteral("WAVPACK"), QStringLiteral("APE"), QStringLiteral("MUSEPACK"),
-                               QStringLiteral("DV")}));
+                               QStringLiteral("DV")},
+                              -1));
         return rows;
     }();
     if (kind == QLatin1String("Image"))
