@@ -66,9 +66,11 @@ void ControlLists::addSeparatorLines(ControlListGroup& group, double scale)
     if (!first)
         return;
     // The rows stand where the panel's layout puts them: it is laid out
-    // now, before the window is first shown.
-    if (QLayout* layout = panel->layout())
+    // now, at no less than its smallest size, before the window is shown.
+    if (QLayout* layout = panel->layout()) {
+        panel->resize(panel->size().expandedTo(panel->minimumSizeHint()));
         layout->activate();
+    }
     const TControlListGroupSpec& spec = *group.Spec;
     const QList<QRect> rects =
         SeparatorLineRects(first->y(), spec.Offset, spec.Step, int32_t(group.Controls.size()) - 1, spec.Left,

@@ -65,7 +65,8 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
             break;
         case TFilterValue::SizeEdits:
             value->addWidget(valueEdit(b, surface, names.Edit, true));
-            value->addWidget(new QLabel(QStringLiteral("x"), surface));
+            value->addWidget(b.label(surface, QStringLiteral("lFilt") + kind + QLatin1String(filter.Name) + QStringLiteral("X"),
+                                     QStringLiteral("x")));
             value->addWidget(valueEdit(b, surface, names.Edit2, true));
             break;
         case TFilterValue::List:

@@ -14,6 +14,8 @@
 #include <QPixmap>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
 QWidget* widgetOf(const TfMain& form, const char* name)
@@ -110,10 +112,13 @@ void TfMain::SetWildcardHints()
 
 void TfMain::FormKeyUp(QObject*)
 {
+    // Each key is taken once: the release that reaches the form's own
+    // widget afterwards finds none.
+    const int32_t key = std::exchange(m_keyUp, 0);
     const auto* pcMain = findChild<QTabWidget*>(QStringLiteral("pcMain"));
     if (!pcMain || pcMain->currentWidget() != widgetOf(*this, "tsScanConfig"))
         return;
-    const TConfigKeyCommand command = ConfigKeyCommand(m_keyUp, m_keyUpModifiers);
+    const TConfigKeyCommand command = ConfigKeyCommand(key, m_keyUpModifiers);
     const auto* noSound = findChild<QAbstractButton*>(QStringLiteral("cbNoSoundEffects"));
     const QWidget* clearAll = widgetOf(*this, "bClearCacheAll");
     const std::vector<TConfigOperation> operations =
