@@ -6,6 +6,7 @@
 #include "ui/look/ThemesApply.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -34,6 +35,7 @@ bool isOn(const QWidget* control)
 
 ControlLists::ControlLists(QWidget* form, double scale)
     : m_form(form)
+    , m_scale(scale)
 {
     const std::vector<TControlListGroupSpec>& specs = ControlListGroupSpecs();
     m_groups.resize(specs.size());
@@ -48,12 +50,40 @@ ControlLists::ControlLists(QWidget* form, double scale)
             FindChildControls(group.Panel, &group.Controls, kFindChildByPosition, cls, QString(), kFindChildAnywhere);
     }
     for (ControlListGroup& group : m_groups)
-        if (group.Spec->FirstBox)
+        if (group.Spec->FirstBox) {
             addSeparatorLines(group, scale);
+            if (group.Panel)
+                group.Panel->installEventFilter(this);
+        }
+}
+
+bool ControlLists::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        for (ControlListGroup& group : m_groups)
+            if (group.Panel == watched)
+                fitLineWidths(group);
+    return false;
+}
+
+void ControlLists::fitLineWidths(ControlListGroup& group)
+{
+    // The panel's width is known once the window is laid out; the lines
+    // span it as they did when made.
+    const TControlListGroupSpec& spec = *group.Spec;
+    const QList<QRect> rects =
+        SeparatorLineRects(0, 0, 0, 1, spec.Left, spec.RightMargin, group.Panel->width(), m_scale);
+    for (const QPointer<TShape>& line : group.Lines)
+        if (line)
+            line->resize(rects.front().width(), line->height());
 }
 
 ControlLists::~ControlLists()
 {
+    for (ControlListGroup& group : m_groups) {
+        if (group.Panel)
+            group.Panel->removeEventFilter(this);
+    }
     for (ControlListGroup& group : m_groups)
         for (const QPointer<TShape>& line : group.Lines)
             delete line.data();

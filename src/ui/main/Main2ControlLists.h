@@ -5,6 +5,7 @@
 #include "ui/main/Main2ControlListTable.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 
 #include <vector>
@@ -24,7 +25,7 @@ struct ControlListGroup {
 
 // The lists of the nine panels, made once the form's controls exist and
 // freed with the main window. Main thread only.
-class ControlLists : public TMainOwned {
+class ControlLists : public QObject, public TMainOwned {
 public:
     // `form` is the main window; `scale` the screen's as it stands.
     ControlLists(QWidget* form, double scale);
@@ -45,11 +46,18 @@ public:
     void SetAllOnPage(const QWidget* page, bool state);
     void SetSeparatorLinesColour(TColor colour);
 
+protected:
+    // A panel's lines keep their width rule as the panel is laid out.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitLineWidths(ControlListGroup& group);
+
     const ControlListGroup* groupOf(const QWidget* page) const;
     int32_t countVisible(const char* pageControl) const;
     void addSeparatorLines(ControlListGroup& group, double scale);
 
     QWidget* m_form;
+    double m_scale;
     std::vector<ControlListGroup> m_groups;
 };

@@ -448,6 +448,7 @@ TEST_F(ScanConfigTest, ControlListsCollectTheirPanelsAndDrawLinesBetweenRows)
         for (qsizetype l = 0; l < group.Lines.size(); ++l) {
             const QRect line = group.Lines[l]->geometry();
             EXPECT_EQ(line.left(), group.Spec->Left);
+            EXPECT_EQ(line.width(), group.Panel->width() - group.Spec->Left - group.Spec->RightMargin);
             EXPECT_EQ(line.height(), 2);
             // Each line lies between its row and the next.
             EXPECT_GT(line.top(), group.Controls[l]->y());
