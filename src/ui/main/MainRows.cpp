@@ -138,6 +138,21 @@ void TfMain::UpdateScanConfigClick(QObject*)
     RefreshScanConfigPanels();
 }
 
+// The seven text filters: their tolerance follows their text.
+#define TEXT_FILTER_HANDLER(handler)                                                                                   \
+    void TfMain::handler(QObject* sender)                                                                              \
+    {                                                                                                                  \
+        applyTextFilterRule(sender);                                                                                   \
+    }
+TEXT_FILTER_HANDLER(eFiltAudioMetadataTitleChange)
+TEXT_FILTER_HANDLER(eFiltAudioMetadataAlbumChange)
+TEXT_FILTER_HANDLER(eFiltAudioMetadataArtistChange)
+TEXT_FILTER_HANDLER(eFiltAudioMetadataGenreChange)
+TEXT_FILTER_HANDLER(eFiltAudioMetadataCommentChange)
+TEXT_FILTER_HANDLER(eFiltImageMetadataDeviceNameChange)
+TEXT_FILTER_HANDLER(eFiltVideoMetadataDeviceNameChange)
+#undef TEXT_FILTER_HANDLER
+
 void TfMain::applyTextFilterRule(QObject* edit)
 {
     auto* line = qobject_cast<QLineEdit*>(edit);
@@ -148,113 +163,32 @@ void TfMain::applyTextFilterRule(QObject* edit)
     ApplyTextFilterRule(view, *rule, line->text());
 }
 
-void TfMain::eFiltAudioMetadataTitleChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-void TfMain::eFiltAudioMetadataAlbumChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-void TfMain::eFiltAudioMetadataArtistChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-void TfMain::eFiltAudioMetadataGenreChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-void TfMain::eFiltAudioMetadataCommentChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-void TfMain::eFiltImageMetadataDeviceNameChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-void TfMain::eFiltVideoMetadataDeviceNameChange(QObject* sender)
-{
-    applyTextFilterRule(sender);
-}
-
-// The numeric edits' keys are filtered before they reach the edit (see
-// InstallEditKeyFilters); the bound key handlers have nothing left to do.
-void TfMain::eFiltImageProportionKeyPress(QObject*)
-{
-}
-
-void TfMain::eFiltVideoProportionKeyPress(QObject*)
-{
-}
-
-void TfMain::eFiltVideoFPSKeyPress(QObject*)
-{
-}
-
-void TfMain::eFiltVideoMetadataGPSKeyPress(QObject*)
-{
-}
-
-// The search settings' archive box and the properties page's tolerance
+// Handlers bound by the form that have nothing to do: the numeric edits'
+// keys are filtered before they reach the edit (InstallEditKeyFilters), and
+// the search settings' archive box and the properties page's tolerance
 // edits and up-downs change nothing else on the pages.
-void TfMain::cbScanArchivesClick(QObject*)
-{
-}
-
-void TfMain::eCritFileNameChange(QObject*)
-{
-}
-
-void TfMain::eCritFileExtChange(QObject*)
-{
-}
-
-void TfMain::eCritFilePathChange(QObject*)
-{
-}
-
-void TfMain::eCritFileDayChange(QObject*)
-{
-}
-
-void TfMain::eCritFileDateTimeChange(QObject*)
-{
-}
-
-void TfMain::eCritFileSizeChange(QObject*)
-{
-}
-
-void TfMain::udCritFileNameMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileExtMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFilePathMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileDayMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileDateTimeMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileSizeMouseUp(QObject*)
-{
-}
-
+#define NO_EFFECT_HANDLER(handler)                                                                                     \
+    void TfMain::handler(QObject*)                                                                                     \
+    {                                                                                                                  \
+    }
+NO_EFFECT_HANDLER(eFiltImageProportionKeyPress)
+NO_EFFECT_HANDLER(eFiltVideoProportionKeyPress)
+NO_EFFECT_HANDLER(eFiltVideoFPSKeyPress)
+NO_EFFECT_HANDLER(eFiltVideoMetadataGPSKeyPress)
+NO_EFFECT_HANDLER(cbScanArchivesClick)
+NO_EFFECT_HANDLER(eCritFileNameChange)
+NO_EFFECT_HANDLER(eCritFileExtChange)
+NO_EFFECT_HANDLER(eCritFilePathChange)
+NO_EFFECT_HANDLER(eCritFileDayChange)
+NO_EFFECT_HANDLER(eCritFileDateTimeChange)
+NO_EFFECT_HANDLER(eCritFileSizeChange)
+NO_EFFECT_HANDLER(udCritFileNameMouseUp)
+NO_EFFECT_HANDLER(udCritFileExtMouseUp)
+NO_EFFECT_HANDLER(udCritFilePathMouseUp)
+NO_EFFECT_HANDLER(udCritFileDayMouseUp)
+NO_EFFECT_HANDLER(udCritFileDateTimeMouseUp)
+NO_EFFECT_HANDLER(udCritFileSizeMouseUp)
+#undef NO_EFFECT_HANDLER
 void TfMain::firstShow(bool& done, const char* pageControl, const std::array<QString, 3>& kindPages)
 {
     std::array<bool, 3> down{};
