@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 namespace {
@@ -122,12 +123,17 @@ void TTreeExView::resizeEvent(QResizeEvent* event)
 void TTreeExView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), viewport()->palette().color(viewport()->backgroundRole()));
+    const QColor background = viewport()->palette().color(viewport()->backgroundRole());
+    for (const QRect& r : event->region())
+        painter.fillRect(r, background);
     m_lastPaintedRows = 0;
     if (!m_tree.Root)
         return;
-    const QRect band(ContentPoint(event->rect().topLeft()), event->rect().size());
-    painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    // Content coordinates from here on.
+    const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRegion region = event->region().translated(offset);
+    const QRect band = region.boundingRect();
+    painter.translate(-offset);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_scale != 1.0f);
     painter.setFont(m_font);
     m_tree.ForEachVisible([&](TTreeExNode* node, int32_t) {
@@ -135,7 +141,7 @@ void TTreeExView::paintEvent(QPaintEvent* event)
         // Rows lie in display order: past the band's bottom nothing more shows.
         if (b.Top > band.bottom())
             return false;
-        if (b.Bottom > band.top()) {
+        if (b.Bottom > band.top() && region.intersects(QRect(band.left(), b.Top, band.width(), b.Bottom - b.Top))) {
             DrawRow(painter, *node);
             ++m_lastPaintedRows;
         }
@@ -185,6 +191,12 @@ void TTreeExView::DrawRow(QPainter& painter, const TTreeExNode& node) const
     painter.fillRect(caption, ToQColor(back));
     painter.setPen(text);
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, TreeExDisplayText(node));
+}
+
+void TTreeExView::mousePressEvent(QMouseEvent* event)
+{
+    // Clicks act on release; taking the press keeps the release here.
+    event->accept();
 }
 
 void TTreeExView::mouseReleaseEvent(QMouseEvent* event)

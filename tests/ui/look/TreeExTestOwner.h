@@ -36,8 +36,15 @@ public:
     void TreeExEvent(TTreeExNode* node, int32_t event) override
     {
         events.emplace_back(node->Caption, event);
-        if (event != teLoadChildren)
-            return;
+        if (event == teLoadChildren)
+            LoadChildren(node);
+        // The view follows every change but destruction, as the main window has it.
+        if (event != teDestroying && event != teReleasingChildren)
+            tree.Refresh(true);
+    }
+
+    void LoadChildren(TTreeExNode* node)
+    {
         const TTreeExOptions folder{node->Row.Expanded, true, true, true, true, false, false};
         if (node == thisPc) {
             tree.AddNode(node, tdFixedDrive, QStringLiteral("Disk"), Mount(), QString(), &folder);
