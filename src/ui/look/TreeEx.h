@@ -244,8 +244,13 @@ public:
     void Refresh(bool relayout);
     // Lays every visible row out with these metrics.
     void Layout(const TTreeExMetrics& metrics);
+    // False once nodes or expansions changed after the last layout.
+    bool LayoutCurrent() const { return m_rowsCurrent; }
     // Visits the visible nodes below the root in display order.
     template <typename Visit> void ForEachVisible(Visit&& visit) const;
+    // Visits, in display order, the visible rows that reach into the band
+    // from `top` to `bottom` (content pixels, bottom excluded).
+    void ForEachRowIn(int32_t top, int32_t bottom, const std::function<void(TTreeExNode*)>& visit) const;
     TTreeExNode* NodeAt(int32_t x, int32_t y) const;
     void MouseUp(TTreeExButton button, int32_t x, int32_t y);
     void MouseMove(int32_t x, int32_t y);
@@ -261,6 +266,11 @@ public:
 private:
     friend class TTreeExNode;
     void FreeNode(TTreeExNode* node);
+    // The visible nodes in row order as the last layout placed them, for
+    // finding the row under the pointer without walking the tree; any
+    // change of the nodes or their expansion makes it stale.
+    std::vector<TTreeExNode*> m_rows;
+    bool m_rowsCurrent = false;
     void Redraw(const TTreeExNode* node) const
     {
         if (Surface)

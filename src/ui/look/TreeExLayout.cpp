@@ -81,10 +81,13 @@ void TTreeEx::Layout(const TTreeExMetrics& metrics)
     RowCounter = 0;
     ContentWidth = 0;
     ContentHeight = 0;
+    m_rows.clear();
     ForEachVisible([&](TTreeExNode* node, int32_t depth) {
+        m_rows.push_back(node);
         LayoutTreeExRow(node->Row, TreeExDisplayText(*node), depth, RowCounter++, metrics, ContentWidth,
                         ContentHeight);
         return true;
     });
     ContentHeight += kTreeExTopMargin;
+    m_rowsCurrent = true;
 }

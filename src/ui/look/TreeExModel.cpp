@@ -138,6 +138,7 @@ void TTreeExNode::CheckThisFolderOnly()
 
 void TTreeExNode::ToggleExpansion()
 {
+    Tree->m_rowsCurrent = false;
     Row.Expanded = !Row.Expanded;
     if (Row.Expanded) {
         ++ExpansionCounter;
@@ -177,6 +178,7 @@ void TTreeExNode::ReleaseChildren()
 void TTreeExNode::DestroyContents()
 {
     TTreeEx* tree = Tree;
+    tree->m_rowsCurrent = false;
     tree->Report(this, teDestroying);
     if (tree->Selected == this)
         tree->Selected = nullptr;
@@ -225,6 +227,7 @@ TTreeExNode* TTreeEx::AddNode(TTreeExNode* parent, int32_t kind, const QString& 
                               const QString& secondText, const TTreeExOptions* options)
 {
     const TTreeExOptions o = options ? *options : TTreeExOptions{};
+    m_rowsCurrent = false;
     if (!Root)
         parent = nullptr;
     auto* node = new TTreeExNode;

@@ -1,8 +1,43 @@
 #include "ui/look/TreeEx.h"
 
+#include <algorithm>
+
+void TTreeEx::ForEachRowIn(int32_t top, int32_t bottom, const std::function<void(TTreeExNode*)>& visit) const
+{
+    if (m_rowsCurrent) {
+        auto it = std::upper_bound(m_rows.begin(), m_rows.end(), top,
+                                   [](int32_t v, const TTreeExNode* n) { return v < n->Row.Bounds.Bottom; });
+        for (; it != m_rows.end() && (*it)->Row.Bounds.Top < bottom; ++it)
+            visit(*it);
+        return;
+    }
+    ForEachVisible([&](TTreeExNode* node, int32_t) {
+        const TTreeExRect& b = node->Row.Bounds;
+        // Past the band's bottom nothing more shows.
+        if (b.Top >= bottom)
+            return false;
+        if (b.Bottom > top)
+            visit(node);
+        return true;
+    });
+}
+
 TTreeExNode* TTreeEx::NodeAt(int32_t x, int32_t y) const
 {
     TTreeExNode* found = nullptr;
+    if (m_rowsCurrent) {
+        // Row tops and bottoms grow with the row index: the rows that may
+        // hold y end just before the first that starts below it. Where rows
+        // overlap, the first one in display order wins, as in the walk.
+        auto it = std::upper_bound(m_rows.begin(), m_rows.end(), y,
+                                   [](int32_t v, const TTreeExNode* n) { return v < n->Row.Bounds.Top; });
+        while (it != m_rows.begin() && (*(it - 1))->Row.Bounds.Bottom > y) {
+            --it;
+            if ((*it)->Row.HitTest(x, y) != tpNone)
+                found = *it;
+        }
+        return found;
+    }
     ForEachVisible([&](TTreeExNode* node, int32_t) {
         if (node->Row.HitTest(x, y) != tpNone)
             found = node;

@@ -129,6 +129,11 @@ void TTreeExView::paintEvent(QPaintEvent* event)
     m_lastPaintedRows = 0;
     if (!m_tree.Root)
         return;
+    // The rows are never drawn where an older layout put them.
+    if (!m_tree.LayoutCurrent()) {
+        m_tree.Layout(Metrics());
+        UpdateScrollBars();
+    }
     // Content coordinates from here on.
     const QPoint offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     const QRegion region = event->region().translated(offset);
@@ -136,16 +141,12 @@ void TTreeExView::paintEvent(QPaintEvent* event)
     painter.translate(-offset);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, m_scale != 1.0f);
     painter.setFont(m_font);
-    m_tree.ForEachVisible([&](TTreeExNode* node, int32_t) {
+    m_tree.ForEachRowIn(band.top(), band.bottom() + 1, [&](TTreeExNode* node) {
         const TTreeExRect& b = node->Row.Bounds;
-        // Rows lie in display order: past the band's bottom nothing more shows.
-        if (b.Top > band.bottom())
-            return false;
-        if (b.Bottom > band.top() && region.intersects(QRect(band.left(), b.Top, band.width(), b.Bottom - b.Top))) {
+        if (region.intersects(QRect(band.left(), b.Top, band.width(), b.Bottom - b.Top))) {
             DrawRow(painter, *node);
             ++m_lastPaintedRows;
         }
-        return true;
     });
 }
 
