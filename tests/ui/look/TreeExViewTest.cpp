@@ -219,6 +219,24 @@ TEST(TreeExView, PicturesFillTheirScaledPlacesWithinTheirLists)
     EXPECT_EQ(t.pixel(t.at(t.disk->Row.CheckBox)), area->palette().color(area->backgroundRole()));
 }
 
+TEST(TreeExView, TheThemeFontLaysTheCaptionsOutAgain)
+{
+    ShownTree t;
+    TTreeExNode* users = t.node("Users");
+    const int before = users->Row.Caption.Right - users->Row.Caption.Left;
+    TThemeFont font = ThemeValues().TreeExCaptionFont;
+    font.Name = QStringLiteral("DejaVu Sans");
+    font.Sign = 0;
+    font.Size = 24;
+    font.Style = fsBold;
+    ThemeValues().TreeExCaptionFont = font;
+    t.view->ApplyTheme();
+    EXPECT_EQ(t.view->CaptionFont().pointSize(), 24);
+    EXPECT_TRUE(t.view->CaptionFont().bold());
+    EXPECT_GT(users->Row.Caption.Right - users->Row.Caption.Left, before);
+    EXPECT_EQ(users->Row.Caption.Bottom - users->Row.Caption.Top, QFontMetrics(t.view->CaptionFont()).height());
+}
+
 TEST(TreeExView, WheelScrollsByRowsAndClicksFollowTheScroll)
 {
     ShownTree t(1.0f, 10, QSize(260, 90));
