@@ -134,6 +134,8 @@ public:
     bool IsAncestorAt(const TTreeExNode* other, int32_t levels) const;
     // The node itself or its ancestor at that level; none past either end.
     TTreeExNode* AncestorAtLevel(int32_t level);
+    // It and all its ancestors are visible: it has a row on screen.
+    bool IsShown() const;
 
     void ToggleExpansion();
     // The check-box click: 0 and 2 check with the subfolders, 1, 3 and 4
@@ -240,7 +242,8 @@ public:
     // While Compare files is checked, every other check box is inactive.
     void OnExclusiveNodeChecked(TTreeExNode* node, bool checked);
 
-    // Lays out the visible rows (with `relayout`) and has the surface paint.
+    // Lays out the visible rows (with `relayout`) and has the surface paint;
+    // an empty tree keeps its size and only repaints.
     void Refresh(bool relayout);
     // Lays every visible row out with these metrics.
     void Layout(const TTreeExMetrics& metrics);

@@ -203,6 +203,14 @@ void TTreeExNode::DestroyContents()
     Row = TTreeExRow{};
 }
 
+bool TTreeExNode::IsShown() const
+{
+    for (const TTreeExNode* n = this; n; n = n->Parent)
+        if (!n->Visible)
+            return false;
+    return true;
+}
+
 void TTreeExNode::SetCheckBoxes(bool active, const std::vector<const TTreeExNode*>* exceptions)
 {
     std::vector<TTreeExNode*> stack{this};
@@ -336,6 +344,6 @@ void TTreeEx::OnExclusiveNodeChecked(TTreeExNode* node, bool checked)
 
 void TTreeEx::Refresh(bool relayout)
 {
-    if (Root && Surface)
+    if (Surface)
         Surface->RefreshTree(relayout);
 }

@@ -80,7 +80,9 @@ void TTreeEx::MouseUp(TTreeExButton button, int32_t x, int32_t y)
 void TTreeEx::MouseMove(int32_t x, int32_t y)
 {
     if (Hovered) {
-        const eTreeExPart part = Hovered->Row.HitTest(x, y);
+        // A row hidden by a collapse keeps its old place, where another row
+        // may be now: the pointer has left it.
+        const eTreeExPart part = Hovered->IsShown() ? Hovered->Row.HitTest(x, y) : tpNone;
         if (part != tpNone) {
             if (part != Hovered->Row.HoveredPart) {
                 Hovered->Row.HoveredPart = part;

@@ -76,9 +76,7 @@ TTreeExMetrics TTreeExView::Metrics() const
 
 void TTreeExView::RefreshTree(bool relayout)
 {
-    if (!m_tree.Root)
-        return;
-    if (relayout) {
+    if (relayout && m_tree.Root) {
         m_tree.Layout(Metrics());
         UpdateScrollBars();
     }

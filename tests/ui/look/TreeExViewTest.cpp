@@ -183,6 +183,22 @@ TEST(TreeExView, HoverRepaintsOnlyTheRowsItChanges)
     t.move(t.at(users->Row.Arrow));
     EXPECT_EQ(t.pixel(t.at(users->Row.Arrow)), pictureColour(0, 1));
 
+    // A hovered row that a collapse hides (and keeps: its folder is checked)
+    // lets the row now in its place take the hover.
+    users->ToggleExpansion();
+    users->CheckThisFolderOnly();
+    TTreeExNode* x = users->FindChild("X");
+    t.move(t.at(x->Row.Caption));
+    ASSERT_EQ(t.owner.tree.Hovered, x);
+    const QPoint place = t.at(x->Row.Caption);
+    users->ToggleExpansion();
+    t.owner.tree.Refresh(true);
+    t.move(place + QPoint(1, 0));
+    ASSERT_EQ(users->FindChild("X"), x);
+    EXPECT_NE(t.owner.tree.Hovered, x);
+    EXPECT_EQ(t.owner.tree.Hovered, t.owner.tree.NodeAt(t.view->ContentPoint(place).x() + 1, t.view->ContentPoint(place).y()));
+    EXPECT_NE(t.owner.tree.Hovered, nullptr);
+
     t.move(t.at(users->Row.Caption));
     t.click(users->Row.Caption);
     EXPECT_EQ(t.pixel(t.at(users->Row.Caption)), QColor(0x2F, 0x7B, 0xD0));
