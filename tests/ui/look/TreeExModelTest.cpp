@@ -25,7 +25,10 @@ struct SmallTree : TTreeExOwner {
             kids.push_back(tree.AddNode(parent, tdFolder, QLatin1String(name), QLatin1String(name), QString()));
     }
     ~SmallTree() override { tree.Done(); }
-    void TreeExEvent(TTreeExNode* node, int32_t event) override { events << node->Caption + u':' + QString::number(event); }
+    void TreeExEvent(TTreeExNode* node, int32_t event) override
+    {
+        events << node->Caption + u':' + QString::number(event);
+    }
     QStringList Take()
     {
         QStringList e;
@@ -69,7 +72,7 @@ TEST(TreeExModel, CheckBoxClickSetsTheSubtreeAndRecomputesAncestors)
     } clicks[] = {{0, 1, teChecked}, {1, 0, teUnchecked}, {2, 1, teChecked}, {3, 0, teUnchecked}, {4, 0, teUnchecked}};
     for (const auto& c : clicks) {
         SmallTree t;
-        TTreeExNode* grandchild = t.tree.AddNode(t.kids[1], tdFolder, QStringLiteral("g"), QStringLiteral("g"), QString());
+        TTreeExNode* grandchild = t.tree.AddNode(t.kids[1], tdFolder, "g", "g", "");
         t.kids[1]->Row.CheckState = c.from;
         grandchild->Row.CheckState = c.from == 0 ? 0 : 1;
         t.Take();

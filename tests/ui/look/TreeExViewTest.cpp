@@ -196,7 +196,8 @@ TEST(TreeExView, HoverRepaintsOnlyTheRowsItChanges)
     t.move(place + QPoint(1, 0));
     ASSERT_EQ(users->FindChild("X"), x);
     EXPECT_NE(t.owner.tree.Hovered, x);
-    EXPECT_EQ(t.owner.tree.Hovered, t.owner.tree.NodeAt(t.view->ContentPoint(place).x() + 1, t.view->ContentPoint(place).y()));
+    const QPoint now = t.view->ContentPoint(place + QPoint(1, 0));
+    EXPECT_EQ(t.owner.tree.Hovered, t.owner.tree.NodeAt(now.x(), now.y()));
     EXPECT_NE(t.owner.tree.Hovered, nullptr);
 
     t.move(t.at(users->Row.Caption));
