@@ -249,7 +249,8 @@ public:
     void Layout(const TTreeExMetrics& metrics);
     // False once nodes or expansions changed after the last layout.
     bool LayoutCurrent() const { return m_rowsCurrent; }
-    // Visits the visible nodes below the root in display order.
+    // Visits the visible nodes below the root in display order with their
+    // depth (0 for the root's children) until `visit` returns false.
     template <typename Visit> void ForEachVisible(Visit&& visit) const;
     // Visits, in display order, the visible rows that reach into the band
     // from `top` to `bottom` (content pixels, bottom excluded).

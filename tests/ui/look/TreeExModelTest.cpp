@@ -177,6 +177,7 @@ TEST(TreeExModel, PathsJoinOnceAndNamesCompareWithCase)
     absolute.AbsolutePath = true;
     TTreeExNode* whole = tree.AddNode(users, tdFolder, "w", "/srv/w", "", &absolute);
     TTreeExNode* unnamed = tree.AddNode(users, tdFolder, "u", "", "");
+    tree.AddNode(rootMount, tdFolder, "home", "home", ""); // under "/home"
 
     const std::pair<TTreeExNode*, const char*> cases[] = {
         {o.thisPc, ""},         {rootMount, "/"},         {etc, "/etc"},           {home, "/home"},
@@ -209,6 +210,12 @@ TEST(TreeExModel, PathsJoinOnceAndNamesCompareWithCase)
     };
     for (const auto& [path, top] : tops)
         EXPECT_EQ(tree.FindTopNode(QLatin1String(path)), top) << path;
+
+    // The longest mount point that holds the path at a separator.
+    EXPECT_EQ(tree.CheckPath("/home/Users", false), users);
+    EXPECT_EQ(tree.CheckPath("/etc", false), etc);
+    EXPECT_EQ(tree.CheckPath("/homework/Users", false), nullptr);
+    EXPECT_EQ(tree.CheckPath("/home", false), home);
 }
 
 TEST(TreeExModel, CheckPathExpandsOnTheWayAndChecksTheFolder)
