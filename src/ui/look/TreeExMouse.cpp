@@ -62,10 +62,7 @@ void TTreeEx::MouseUp(TTreeExButton button, int32_t x, int32_t y)
         break;
     case tpIcon:
     case tpCaption:
-        if (node != Selected) {
-            Selected = node;
-            Report(node, teSelected);
-        }
+        SelectNode(node);
         Report(node, teChanged);
         break;
     case tpCheckBox:
