@@ -7,13 +7,15 @@
 //
 // Usage: bench_avcodec [--seconds N] (length of the 1080p clip, default 10)
 
-#include "BenchBestTime.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecInput.h"
 #include "decode/AVcodecLibraries.h"
 
+#include "BenchTools.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -31,16 +33,6 @@ namespace {
 constexpr TAVcodecOpenTexts kTexts{"ProcessVideo", "\r\r", "AVcodec: Couldn't open file!",
                                    "AVcodec: Couldn't find stream information!", "AVcodec: No video stream found!",
                                    LOG_WARNING};
-
-bool Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 // Decodes every frame of the first video stream; the frame count.
 int64_t DecodeAll(const QString& path)
@@ -86,8 +78,8 @@ int Bench(int clipSeconds)
     }
 
     int64_t frames = 0;
-    const double ours = BestSecondsOf(3, [&] { frames = DecodeAll(clip); });
-    const double tool = BestSecondsOf(3, [&] {
+    const double ours = Best(3, [&] { frames = DecodeAll(clip); });
+    const double tool = Best(3, [&] {
         Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-threads"), QStringLiteral("1"),
                                        QStringLiteral("-i"), clip, QStringLiteral("-f"), QStringLiteral("null"),
                                        QStringLiteral("-")});
@@ -118,7 +110,7 @@ int Bench(int clipSeconds)
         }
     }
     int opened = 0;
-    const double open = BestSecondsOf(3, [&] {
+    const double open = Best(3, [&] {
         opened = 0;
         TAVcodec wrapper;
         for (const QString& file : files) {
@@ -127,7 +119,7 @@ int Bench(int clipSeconds)
             opened += input.Open(AVMEDIA_TYPE_VIDEO, kTexts) ? 1 : 0;
         }
     });
-    const double probe = BestSecondsOf(1, [&] {
+    const double probe = Best(1, [&] {
         for (const QString& file : files)
             Run(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), file});
     });

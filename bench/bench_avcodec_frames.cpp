@@ -11,7 +11,6 @@
 //
 // Usage: bench_avcodec_frames [--frames N] (frames of the clip, default 60)
 
-#include "BenchBestTime.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecFrames.h"
 #include "decode/AVcodecInput.h"
@@ -19,8 +18,9 @@
 #include "decode/BitmapEx.h"
 #include "decode/BitmapExFiles.h"
 
+#include "BenchTools.h"
+
 #include <QCoreApplication>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -41,14 +41,10 @@ constexpr TAVcodecOpenTexts kTexts{"ProcessVideo", "\r\r", "AVcodec: Couldn't op
 constexpr int kScreenWidth = 1366;
 constexpr int kScreenHeight = 768;
 
-bool Run(const QStringList& arguments)
+// ffmpeg with the arguments, never waiting for input, overwriting its output.
+bool RunFfmpeg(const QStringList& arguments)
 {
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-y")} + arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return Run(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-y")} + arguments);
 }
 
 // The swscale part of a conversion alone: context, image, scaling, release.
@@ -72,7 +68,7 @@ int Bench(int frameCount)
     }
     QTemporaryDir dir;
     const QString clip = dir.path() + QStringLiteral("/clip1080.mp4");
-    if (!Run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+    if (!RunFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
               QStringLiteral("testsrc2=size=1920x1080:rate=30"), QStringLiteral("-frames:v"),
               QString::number(frameCount), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
               QStringLiteral("veryfast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip})) {
@@ -110,15 +106,15 @@ int Bench(int frameCount)
 
     // Conversions to full-size BGR24 bitmaps.
     TBitmapEx bitmap;
-    const double convert = BestSecondsOf(3, [&] {
+    const double convert = Best(3, [&] {
         for (const AVFrame* f : frames)
             AVFrame2BMP(wrapper, input.Decoder, f, 0, AV_PIX_FMT_BGR24, 0, nullptr, nullptr, &bitmap);
     });
-    const double encodeOnly = BestSecondsOf(3, [&] {
+    const double encodeOnly = Best(3, [&] {
         for (const AVFrame* f : frames)
             AVFrame2BMP(wrapper, input.Decoder, f, 0, AV_PIX_FMT_BGR24, 0, nullptr, nullptr, nullptr);
     });
-    const double scaleOnly = BestSecondsOf(3, [&] {
+    const double scaleOnly = Best(3, [&] {
         for (const AVFrame* f : frames)
             ScaleOnly(input.Decoder, f, f->width, f->height);
     });
@@ -127,7 +123,7 @@ int Bench(int frameCount)
     // the cache's JPEG of the bitmap, which the screen's box then holds.
     const sScaleLimits box{FLT_MAX, FLT_MAX, kScreenWidth / 16 * 16, kScreenHeight / 16 * 16, 1};
     const QString thumbnail = dir.path() + QStringLiteral("/Thumbnail.jpg");
-    const double thumbnails = BestSecondsOf(3, [&] {
+    const double thumbnails = Best(3, [&] {
         for (const AVFrame* f : frames) {
             AVFrame2BMP(wrapper, input.Decoder, f, 0, AV_PIX_FMT_BGR24, 0, &box, nullptr, &bitmap);
             SaveToJpegFile(bitmap, thumbnail, 80);
@@ -138,15 +134,15 @@ int Bench(int frameCount)
     ScaledFrameSize(1920, 1080, &box, thumbWidth, thumbHeight);
 
     const QStringList in{QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), clip};
-    const double decodeOnly = BestSecondsOf(
-        3, [&] { Run(in + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}); });
-    const double toolConvert = BestSecondsOf(3, [&] {
-        Run(in + QStringList{QStringLiteral("-vf"), QStringLiteral("scale=1920:1080:flags=neighbor,format=bgr24"),
+    const double decodeOnly = Best(
+        3, [&] { RunFfmpeg(in + QStringList{QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}); });
+    const double toolConvert = Best(3, [&] {
+        RunFfmpeg(in + QStringList{QStringLiteral("-vf"), QStringLiteral("scale=1920:1080:flags=neighbor,format=bgr24"),
                              QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("/dev/null")});
     }) - decodeOnly;
     // MJPEG's -q:v 4 comes near libjpeg's quality 80 in size.
-    const double toolThumbnails = BestSecondsOf(3, [&] {
-        Run(in + QStringList{QStringLiteral("-vf"),
+    const double toolThumbnails = Best(3, [&] {
+        RunFfmpeg(in + QStringList{QStringLiteral("-vf"),
                              QStringLiteral("scale=%1:%2:flags=neighbor,format=yuvj420p").arg(thumbWidth).arg(thumbHeight),
                              QStringLiteral("-q:v"), QStringLiteral("4"), QStringLiteral("-f"), QStringLiteral("image2"),
                              QStringLiteral("-update"), QStringLiteral("1"), dir.path() + QStringLiteral("/tool.jpg")});
