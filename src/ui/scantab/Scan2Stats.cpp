@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +26,10 @@ constexpr int32_t kValueHeight = 22;
 constexpr int32_t kCaptionTop = 21;
 constexpr int32_t kCaptionHeight = 18;
 constexpr int32_t kRecoveredValueLeft = 45;
+
+// The small picture tabs below the sheets, when the reference names none.
+constexpr int32_t kStatsTabHeight = 12;
+constexpr int32_t kStatsTabWidth = 25;
 
 enum : int32_t { kTabFiles = 0, kTabHisto1 = 1, kTabHisto2 = 2, kTabFolders = 3 };
 
@@ -67,6 +72,16 @@ void TScanPage::buildStatistics()
     if (const auto* layout = qobject_cast<const QTabWidget*>(ref))
         CopyTabControlLayout(pcStats, layout);
     place(pcStats, QRect(0, 0, 200, 260));
+    // Qt's tabs are taller than the design's; the sheets' labels need the
+    // height the design gives them.
+    const int32_t tabHeight = pcStats->property("TabHeight").isValid() ? pcStats->property("TabHeight").toInt()
+                                                                       : kStatsTabHeight;
+    const int32_t tabWidth = pcStats->property("TabWidth").isValid() ? pcStats->property("TabWidth").toInt()
+                                                                     : kStatsTabWidth;
+    pcStats->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; width: %2px; padding: 0px; }")
+                                         .arg(ScaleDesign(tabHeight, m_scale))
+                                         .arg(ScaleDesign(tabWidth, m_scale)));
+    pcStats->tabBar()->setIconSize(QSize(ThemeValues().ilStatsTabs.Width(), ThemeValues().ilStatsTabs.Height()));
 
     buildFilesSheet();
     tsStatsHisto1 = buildChartSheet(1, sbStatsHisto1, lHistoTitle1, pmStatsHisto1);

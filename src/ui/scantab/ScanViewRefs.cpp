@@ -37,8 +37,11 @@ void CopyRefLook(QWidget* copy, const QWidget* ref, const QString& field)
 
     if (auto* label = qobject_cast<QLabel*>(copy)) {
         if (const auto* from = qobject_cast<const QLabel*>(ref)) {
-            label->setText(from->text());
-            label->setPixmap(from->pixmap());
+            // A label holds a text or a picture: setting one clears the other.
+            if (from->pixmap().isNull())
+                label->setText(from->text());
+            else
+                label->setPixmap(from->pixmap());
             label->setAlignment(from->alignment());
             label->setWordWrap(from->wordWrap());
             label->setScaledContents(from->hasScaledContents());

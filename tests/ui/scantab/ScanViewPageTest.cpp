@@ -43,9 +43,16 @@ QStringList Names(const QList<QObject*>& objects)
 
 TEST_F(ScanViewPageTest, PageHoldsItsControlsInCreationOrderHiddenUntilShown)
 {
+    QPixmap picture(200, 600);
+    picture.fill(Qt::darkBlue);
+    refsRoot->findChild<QLabel*>(QStringLiteral("imLeftRef"))->setPixmap(picture);
     auto scan = MakePagedScan(IdenticalByContent());
     CreateTab(*scan, context);
     TScanPage& page = PageOf(*scan);
+    // The copies take the captions and pictures of their references.
+    EXPECT_EQ(page.lNumFiles2Scan->text(), QStringLiteral("Files to analyze"));
+    EXPECT_EQ(page.imLeft->pixmap().size(), QSize(200, 600));
+    EXPECT_EQ(page.sbStop->text(), QStringLiteral("Stop"));
 
     const QStringList expected = {
         "pScanResult", "pRight", "dgScan", "sb",
