@@ -2,6 +2,7 @@
 // volume, the recovered volume, and how durations read.
 
 #include "engine/Scan.h"
+#include "engine/ScanMakers.h"
 #include "foundation/LibGenSizes.h"
 #include "settings/Lang.h"
 #include "ui/look/ThemeValues.h"
@@ -9,12 +10,15 @@
 #include "ui/scantab/ScanViewPage.h"
 
 #include <QLabel>
+#include <QTabWidget>
 
 namespace {
 
 const QString kSeparator = QStringLiteral(" ");
+constexpr int32_t kFoldersTab = 3;
 
-QString countText(uint64_t count)
+template <typename Count>
+QString countText(Count count)
 {
     return GroupThousands(QString::number(count), kSeparator);
 }
@@ -28,7 +32,7 @@ QString volumeText(uint64_t bytes)
 
 void TScanPage::RefreshFilesToScan()
 {
-    lNumFiles2ScanValue->setText(GroupThousands(QString::number(Scan.ItemsToCompare), kSeparator));
+    lNumFiles2ScanValue->setText(countText(Scan.ItemsToCompare));
 }
 
 void TScanPage::RefreshCounters()
@@ -46,6 +50,22 @@ void TScanPage::RefreshCounters()
     const bool volumeAll = !duplicatesOnly || VolumeValueMode() != 0;
     lNumFilesDuplValue->setText(countText(filesAll ? files : files - std::min(files, groups)));
     lVolumeFilesDuplValue->setText(volumeText(volumeAll ? volume : volume - std::min(volume, masters)));
+    // The duplicate-folders search hands its results over as a batch too.
+    RefreshDuplicateFoldersInfo();
+}
+
+void TScanPage::RefreshDuplicateFoldersInfo()
+{
+    const TScanFoldersFinder* finder = Scan.FoldersFinder.get();
+    if (finder == nullptr || !finder->IsDone())
+        return;
+    pcStats->setTabVisible(kFoldersTab, true);
+    const TDuplicateFoldersFigures figures = finder->Figures();
+    lNumFolders2ScanValue->setText(countText(figures.FoldersToAnalyse));
+    lNumGroupsFoldersValue->setText(countText(figures.Groups));
+    lNumFoldersDuplValue->setText(countText(figures.DuplicateFolders));
+    lVolumeFoldersDuplValue->setText(volumeText(uint64_t(std::max<int64_t>(figures.DuplicateVolume, 0))));
+    lDurationFoldersValue->setText(DurationText(figures.DurationMs));
 }
 
 void TScanPage::RefreshVolume()

@@ -186,13 +186,18 @@ void TScanPage::buildFoldersSheet()
     fill(pStatsFolders, imStatsFolders);
     // Rows 0 to 3, then the duration on row 5.
     const struct {
+        QLabel** caption;
+        QLabel** value;
         const char* name;
         int32_t row;
-    } pairs[] = {{"lNumFolders2Scan", 0}, {"lNumGroupsFolders", 1}, {"lNumFoldersDupl", 2},
-                 {"lVolumeFoldersDupl", 3}, {"lDurationFolders", 5}};
+    } pairs[] = {{&lNumFolders2Scan, &lNumFolders2ScanValue, "lNumFolders2Scan", 0},
+                 {&lNumGroupsFolders, &lNumGroupsFoldersValue, "lNumGroupsFolders", 1},
+                 {&lNumFoldersDupl, &lNumFoldersDuplValue, "lNumFoldersDupl", 2},
+                 {&lVolumeFoldersDupl, &lVolumeFoldersDuplValue, "lVolumeFoldersDupl", 3},
+                 {&lDurationFolders, &lDurationFoldersValue, "lDurationFolders", 5}};
     for (const auto& pair : pairs) {
         const QString name = QLatin1String(pair.name);
-        FolderLabels.append(copy<QLabel>(pStatsFolders, name, captionRect(pair.row)));
-        FolderLabels.append(copy<QLabel>(pStatsFolders, name + QStringLiteral("Value"), valueRect(pair.row)));
+        *pair.caption = copy<QLabel>(pStatsFolders, name, captionRect(pair.row));
+        *pair.value = copy<QLabel>(pStatsFolders, name + QStringLiteral("Value"), valueRect(pair.row));
     }
 }

@@ -105,6 +105,8 @@ public:
 
     // The number of files to analyse, in its value label.
     void RefreshFilesToScan();
+    // The duplicate-folders sheet, shown once that search has delivered.
+    void RefreshDuplicateFoldersInfo();
 
     // The page's controls in the order they were made, and the names of the
     // grid's calls received so far.
@@ -193,7 +195,16 @@ public:
     QWidget* tsStatsFolders = nullptr;
     QFrame* pStatsFolders = nullptr;
     QLabel* imStatsFolders = nullptr;
-    QList<QLabel*> FolderLabels;
+    QLabel* lNumFolders2Scan = nullptr;
+    QLabel* lNumFolders2ScanValue = nullptr;
+    QLabel* lNumGroupsFolders = nullptr;
+    QLabel* lNumGroupsFoldersValue = nullptr;
+    QLabel* lNumFoldersDupl = nullptr;
+    QLabel* lNumFoldersDuplValue = nullptr;
+    QLabel* lVolumeFoldersDupl = nullptr;
+    QLabel* lVolumeFoldersDuplValue = nullptr;
+    QLabel* lDurationFolders = nullptr;
+    QLabel* lDurationFoldersValue = nullptr;
     // The popups of the page and its tab, in the order the look refresh
     // walks them.
     QList<QMenu*> PagePopupMenus;

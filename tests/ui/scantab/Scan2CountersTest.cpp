@@ -1,6 +1,7 @@
 #include "ScanTabTestSupport.h"
 
 #include "engine/ScanEnd.h"
+#include "engine/ScanMakers.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "ui/look/ThemeValues.h"
@@ -113,6 +114,43 @@ TEST_F(Scan2CountersTest, WithoutContentComparisonEveryFileCounts)
     scan->AddResultGroups(Batch(3, 7, 100));
     EXPECT_EQ(PageOf(*scan).lNumFilesDuplValue->text(), QStringLiteral("7"));
     EXPECT_EQ(PageOf(*scan).lVolumeFilesDuplValue->text(), QStringLiteral("700 B"));
+}
+
+class FiguresFinder : public TScanFoldersFinder {
+public:
+    bool IsDone() const override { return Done; }
+    void GetProgress(int64_t& position, int64_t& maximum) const override
+    {
+        position = 0;
+        maximum = 0;
+    }
+    TDuplicateFoldersFigures Figures() const override { return {12345, 2, 5, 3 * 1024 * 1024, 61400}; }
+    bool Done = false;
+};
+
+TEST_F(Scan2CountersTest, FoldersSheetShowsOnceTheSearchHasDelivered)
+{
+    auto scan = MakePagedScan(scantest::IdenticalCriteria());
+    auto finder = std::make_unique<FiguresFinder>();
+    FiguresFinder* search = finder.get();
+    scan->FoldersFinder = std::move(finder);
+    CreateTab(*scan, context);
+    TScanPage& page = PageOf(*scan);
+    scan->AddResultGroups(nullptr);
+    EXPECT_FALSE(page.pcStats->isTabVisible(3));
+    EXPECT_EQ(page.lNumFolders2ScanValue->text(), QStringLiteral("0"));
+
+    // Delivered, even without a group.
+    search->Done = true;
+    auto empty = std::make_unique<TGroupsUpdate>();
+    empty->Init(0);
+    scan->AddResultGroups(std::move(empty));
+    EXPECT_TRUE(page.pcStats->isTabVisible(3));
+    EXPECT_EQ(page.lNumFolders2ScanValue->text(), QStringLiteral("12 345"));
+    EXPECT_EQ(page.lNumGroupsFoldersValue->text(), QStringLiteral("2"));
+    EXPECT_EQ(page.lNumFoldersDuplValue->text(), QStringLiteral("5"));
+    EXPECT_EQ(page.lVolumeFoldersDuplValue->text(), QStringLiteral("3.00 MB"));
+    EXPECT_EQ(page.lDurationFoldersValue->text(), QStringLiteral("1 min  01 s"));
 }
 
 TEST_F(Scan2CountersTest, AWorkersBatchReachesTheGridOnce)
