@@ -138,6 +138,10 @@ void TScanPage::buildFilesSheet()
 
     imNumFiles2Scan = copy<QLabel>(pStatsFiles, QStringLiteral("imNumFiles2Scan"), QRect(10, 4, 23, 30));
     imNumFiles2Scan->setScaledContents(true);
+    // Its text shows in the program's own hint window, never as a tooltip.
+    if (!imNumFiles2Scan->property("Hint").isValid())
+        imNumFiles2Scan->setProperty("Hint", imNumFiles2Scan->toolTip());
+    imNumFiles2Scan->setToolTip(QString());
     imNumFiles2Scan->installEventFilter(this);
 }
 
