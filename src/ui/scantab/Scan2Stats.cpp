@@ -63,6 +63,13 @@ void fill(QWidget* panel, QWidget* picture)
 
 } // namespace
 
+void TScanPage::labelPair(QWidget* sheet, const QString& name, int32_t row, int32_t valueLeft, QLabel*& caption,
+                          QLabel*& value)
+{
+    caption = copy<QLabel>(sheet, name, captionRect(row));
+    value = copy<QLabel>(sheet, name + QStringLiteral("Value"), valueRect(row, valueLeft));
+}
+
 void TScanPage::buildStatistics()
 {
     const QWidget* ref = RequireRef(*m_refs, QStringLiteral("pcStats"));
@@ -123,12 +130,8 @@ void TScanPage::buildFilesSheet()
         {&lDurationFiles, &lDurationFilesValue, "lDurationFiles", kLabelLeft},
     };
     int32_t row = 0;
-    for (const auto& pair : pairs) {
-        const QString name = QLatin1String(pair.name);
-        *pair.caption = copy<QLabel>(pStatsFiles, name, captionRect(row));
-        *pair.value = copy<QLabel>(pStatsFiles, name + QStringLiteral("Value"), valueRect(row, pair.valueLeft));
-        ++row;
-    }
+    for (const auto& pair : pairs)
+        labelPair(pStatsFiles, QLatin1String(pair.name), row++, pair.valueLeft, *pair.caption, *pair.value);
     // What the clickable values show lasts from page to page.
     lNumFilesDuplValue->setProperty("Tag", int32_t(Settings.ModeNFDV));
     lVolumeFilesDuplValue->setProperty("Tag", int32_t(Settings.ModeVFDV));
@@ -199,9 +202,6 @@ void TScanPage::buildFoldersSheet()
                  {&lNumFoldersDupl, &lNumFoldersDuplValue, "lNumFoldersDupl", 2},
                  {&lVolumeFoldersDupl, &lVolumeFoldersDuplValue, "lVolumeFoldersDupl", 3},
                  {&lDurationFolders, &lDurationFoldersValue, "lDurationFolders", 5}};
-    for (const auto& pair : pairs) {
-        const QString name = QLatin1String(pair.name);
-        *pair.caption = copy<QLabel>(pStatsFolders, name, captionRect(pair.row));
-        *pair.value = copy<QLabel>(pStatsFolders, name + QStringLiteral("Value"), valueRect(pair.row));
-    }
+    for (const auto& pair : pairs)
+        labelPair(pStatsFolders, QLatin1String(pair.name), pair.row, kLabelLeft, *pair.caption, *pair.value);
 }

@@ -231,6 +231,9 @@ private:
     void buildFilesSheet();
     QWidget* buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup);
     void buildFoldersSheet();
+    // A caption label on the sheet's row and its value label above it.
+    void labelPair(QWidget* sheet, const QString& name, int32_t row, int32_t valueLeft, QLabel*& caption,
+                   QLabel*& value);
     void buildSidePanelBottom();
     QToolButton* button(eScanButton which) const;
 
