@@ -260,6 +260,10 @@ TEST_F(ScanViewPageTest, ScaledScreenFillsWithTheShapeAndPlacesOnce)
     CreateTab(*scan, context);
     TScanPage& page = PageOf(*scan);
     EXPECT_EQ(page.sbStop->geometry(), QRect(34, 445, 94, 39));
+    // The tab button: the strip's row height over the scale, its close
+    // picture 5 design pixels down.
+    EXPECT_EQ(TabOf(*scan).Height(), 16);
+    EXPECT_EQ(TabOf(*scan).imClose->y(), 7);
     page.SetProgressFill(50, true);
     EXPECT_EQ(page.sProgress->width(), 50);
     EXPECT_EQ(page.imProgress->width(), 0);
