@@ -59,6 +59,11 @@ TEST(MainScanPageTest, PageIsBuiltFromTheFormsReferenceControls)
         EXPECT_TRUE(scan.bPageBuilt);
         EXPECT_NE(results->findChild<QWidget*>(QStringLiteral("pLeft")), nullptr);
         EXPECT_NE(tabs->findChild<QWidget*>(QStringLiteral("ScanTab3")), nullptr);
+        // Reduced and enlarged again, the side panel takes the reference's
+        // design width.
+        scan.ReducePanel();
+        scan.EnlargePanel();
+        EXPECT_EQ(scan.Page->SidePanelWidth(), 202);
     }
     MainCreateHooks() = {};
     platform::RegistryStore::setGlobalForTests(nullptr);
