@@ -40,9 +40,11 @@ QString FilesSearchEndText(const TScan& scan, int64_t compare)
         + QStringLiteral("\r\nNumber of files to scan:") + IntToTextWidth(scan.ItemsToCompare, 6)
         + QStringLiteral("\r\nNumber of groups:") + IntToTextWidth(results != nullptr ? results->GroupCounter() : 0, 6);
     if (criteria.Mode == smMediaNotSimilarContent)
-        text += QStringLiteral("\r\nNumber of files:") + IntToTextWidth(results != nullptr ? results->ShownFileCount() : 0, 5);
+        text += QStringLiteral("\r\nNumber of files:")
+            + IntToTextWidth(results != nullptr ? results->ShownFileCount() : 0, 5);
     else
-        text += QStringLiteral("\r\nNumber of groups:") + IntToTextWidth(results != nullptr ? results->ShownGroupCount() : 0, 5);
+        text += QStringLiteral("\r\nNumber of groups:")
+            + IntToTextWidth(results != nullptr ? results->ShownGroupCount() : 0, 5);
     if (criteria.bCompareContent) {
         const uint64_t volume = results != nullptr ? results->ShownVolume() : 0;
         text += QStringLiteral("\r\nVolume:") + FormatByteSize(int64_t(volume), 2, QStringLiteral(" "))

@@ -161,7 +161,8 @@ QWidget* TScanPage::buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& 
     auto* surface = new QWidget;
     surface->resize(ScaleDesign(189, m_scale), ScaleDesign(240, m_scale));
     box->setWidget(surface);
-    title = copy<QLabel>(surface, QStringLiteral("lHistoTitle") + n, QRect(0, 5, 189, 16), QStringLiteral("lHistoTitle"));
+    title = copy<QLabel>(surface, QStringLiteral("lHistoTitle") + n, QRect(0, 5, 189, 16),
+                         QStringLiteral("lHistoTitle"));
     title->setAlignment(Qt::AlignCenter);
 
     popup = new QMenu(sheet);

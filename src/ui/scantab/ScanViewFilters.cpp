@@ -5,7 +5,9 @@
 TFilterButtonState FilterButtonState(eScanButton button, const TScanCriteria& criteria)
 {
     const bool identical = criteria.Mode == smIdentical;
-    const auto kind = [&](int32_t which) { return TFilterButtonState{!identical && criteria.IsKindEnabled(which), !identical}; };
+    const auto kind = [&](int32_t which) {
+        return TFilterButtonState{!identical && criteria.IsKindEnabled(which), !identical};
+    };
     switch (button) {
     case eScanButton::Images:
         return kind(skImage);
