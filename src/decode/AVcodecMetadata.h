@@ -14,10 +14,6 @@ struct MediaInfoRecord;
 // A requested text whose key is missing is still written, empty.
 void ReadDictMetadata(const AVDictionary* dictionary, MediaInfoRecord& record, uint32_t mask);
 
-// The key's value as a 32-bit integer; 0 and `found` false when the key is
-// missing or holds no integer ("3/12").
-int32_t GetDictInt(const AVDictionary* dictionary, const char* key, bool& found);
-
 // The value of the first of `keys` that the dictionary holds, and its index
 // in the list; an empty text and -1 when it holds none.
 QString GetDictFirstText(const AVDictionary* dictionary, const QStringList& keys, int32_t& index);

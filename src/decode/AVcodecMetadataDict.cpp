@@ -1,5 +1,7 @@
 #include "decode/AVcodecMetadata.h"
 
+#include "decode/AVcodecDict.h"
+
 #include "decode/MediaInfoRecord.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenDateTexts.h"
@@ -85,18 +87,6 @@ void ReadGps(const AVDictionary* dictionary, MediaInfoRecord& record)
 }
 
 } // namespace
-
-int32_t GetDictInt(const AVDictionary* dictionary, const char* key, bool& found)
-{
-    found = false;
-    const char* value = DictValue(dictionary, key);
-    if (value == nullptr)
-        return 0;
-    bool ok = false;
-    const int32_t number = QString::fromUtf8(value).toInt(&ok, 10);
-    found = ok;
-    return ok ? number : 0;
-}
 
 QString GetDictFirstText(const AVDictionary* dictionary, const QStringList& keys, int32_t& index)
 {
