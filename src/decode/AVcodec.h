@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class TBitmapEx;
 class TScanItem;
 struct CodecIdCard;
 struct MediaInfoRecord;
@@ -73,6 +74,19 @@ public:
     // Sends the frame to an encoder and receives one packet: 0 (the packet
     // filled, or the encoder wants more), or the failing negative code.
     int32_t Encode(AVCodecContext* context, AVPacket* packet, AVFrame* frame);
+
+    // Still images (AVcodecImage.cpp). Reads the picture's size, depth,
+    // codec and (TIFF) rotation into `record` and refuses sizes the scan
+    // does not take; then, when asked, decodes the first frame into
+    // `bitmap` (BGR24), else as the item's thumbnail, else (`bHash`) to the
+    // frame consumer. 0, 3 failed, 1 aborted.
+    int32_t ProcessImage(TScanItem& item, bool bThumbnail, bool bHash, MediaInfoRecord* record, TBitmapEx* bitmap);
+    // The same for the file BeginFile named, of file format `fileFormat`.
+    int32_t ProcessImage(uint16_t fileFormat, bool bThumbnail, bool bHash, MediaInfoRecord* record,
+                         TBitmapEx* bitmap);
+    // Decodes the stream's first frame and hands it on; 0, or -1.
+    int32_t ProcessImageNext1(int32_t streamIndex, AVFormatContext* format, AVCodecContext* decoder, bool bThumbnail,
+                              bool bHash, MediaInfoRecord* record, TBitmapEx* bitmap);
 
     // Audio (AVcodecAudio*.cpp). Describes the first audio stream of the
     // item in `info` and, unless `bInfoOnly`, decodes it into `pcm` when

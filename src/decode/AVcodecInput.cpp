@@ -55,10 +55,14 @@ bool TAVcodecInput::OpenContainer(const TAVcodecOpenTexts& texts)
     return true;
 }
 
-bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
+const CodecIdCard* CodecCardOf(int32_t codecId)
 {
-    if (!OpenContainer(texts))
-        return false;
+    const TCodecIdCards* cards = gCodecIdCards.load(std::memory_order_acquire);
+    return cards != nullptr ? cards->GetCodecIdCard(codecId) : nullptr;
+}
+
+bool TAVcodecInput::ChooseStream(AVMediaType type, const TAVcodecOpenTexts& texts)
+{
     for (unsigned i = 0; i < Format->nb_streams; ++i) {
         if (Format->streams[i]->codecpar->codec_type == type) {
             StreamIndex = int32_t(i);
@@ -70,13 +74,16 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
         Fail(texts, texts.NoStream, texts.NoStreamLevel);
         return false;
     }
-    int32_t result = 0;
     owner_.TimeBase = Stream->time_base;
-    const AVCodecID codecId = Stream->codecpar->codec_id;
-    owner_.CodecCard = nullptr;
-    if (const TCodecIdCards* cards = gCodecIdCards.load(std::memory_order_acquire))
-        owner_.CodecCard = cards->GetCodecIdCard(int32_t(codecId));
-    const AVCodec* codec = gFfmpeg.avcodec_find_decoder(codecId);
+    owner_.CodecCard = CodecCardOf(Stream->codecpar->codec_id);
+    return true;
+}
+
+bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
+{
+    if (!OpenContainer(texts) || !ChooseStream(type, texts))
+        return false;
+    const AVCodec* codec = gFfmpeg.avcodec_find_decoder(Stream->codecpar->codec_id);
     if (codec == nullptr) {
         Fail(texts, "AVcodec: Codec not found!");
         return false;
@@ -86,7 +93,7 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
         Fail(texts, texts.DecoderFailed);
         return false;
     }
-    result = gFfmpeg.avcodec_parameters_to_context(Decoder, Stream->codecpar);
+    int32_t result = gFfmpeg.avcodec_parameters_to_context(Decoder, Stream->codecpar);
     if (result < 0) {
         owner_.AppendError(texts.ErrorSeparator, result);
         Fail(texts, texts.DecoderFailed);

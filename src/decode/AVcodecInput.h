@@ -17,6 +17,9 @@ struct TAVcodecOpenTexts {
     const char* DecoderFailed = "AVcodec failed!"; // the decoder cannot be set up
 };
 
+// The card of the codec in the program's map; null before the map is built.
+const CodecIdCard* CodecCardOf(int32_t codecId);
+
 // The file a processing operation has open: its container and the decoder
 // of its chosen stream. Both are closed when the object goes, on every path
 // out of the operation.
@@ -40,6 +43,9 @@ public:
     // Only the first of those steps: the loaded test, the container and its
     // stream information; for readers that choose their streams themselves.
     bool OpenContainer(const TAVcodecOpenTexts& texts);
+    // The next step: the first stream of `type`, its time base and codec
+    // card into the wrapper.
+    bool ChooseStream(AVMediaType type, const TAVcodecOpenTexts& texts);
 
     AVFormatContext* Format = nullptr;
     AVCodecContext* Decoder = nullptr;

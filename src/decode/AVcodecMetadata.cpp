@@ -8,6 +8,7 @@
 #include "decode/MediaInfoRecord.h"
 #include "filekinds/IdCardsCard.h"
 #include "filekinds/IdCardsCodecCards.h"
+#include "filekinds/IdCardsCodecIds.h"
 #include "model/ScanItem.h"
 
 using platform::gFfmpeg;
@@ -35,7 +36,7 @@ bool HasCoverStream(uint16_t fileFormat)
 
 bool IsPictureCodec(AVCodecID id)
 {
-    return id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_BMP || id == AV_CODEC_ID_PNG;
+    return id == CodecId::MJPEG || id == CodecId::BMP || id == CodecId::PNG;
 }
 
 } // namespace
@@ -86,9 +87,7 @@ int32_t TAVcodec::ReadPictureStreams(AVFormatContext* format, MediaInfoRecord& r
             result = 3;
             continue;
         }
-        CodecCard = nullptr;
-        if (const TCodecIdCards* cards = gCodecIdCards.load(std::memory_order_acquire))
-            CodecCard = cards->GetCodecIdCard(int32_t(codecId));
+        CodecCard = CodecCardOf(codecId);
         if (CodecCard != nullptr && CodecCard->Excluded != 0) {
             AVCODEC_LOG("ProcessMetadata", QStringLiteral("AVcodec: Codec rejected!"), LOG_WARNING,
                         LogText + QStringLiteral("\r\nCodecId:") + QString::number(int32_t(codecId)) +
