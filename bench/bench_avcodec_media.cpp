@@ -1,4 +1,7 @@
-// The FFmpeg wrapper's audio and metadata readers beside FFmpeg's tools:
+// The FFmpeg wrapper's still-image, audio and metadata readers beside
+// FFmpeg's tools:
+//   - images/s of 12 MP JPEG and PNG files, information only and decoded
+//     for the fingerprint sampler, beside `ffmpeg -i x -f null -`;
 //   - ms per audio file on the fingerprint path (decode and convert to
 //     16-bit mono until the builder has 20 s), over 30 s MP3 and FLAC files
 //     at 44.1 kHz stereo, beside `ffmpeg -t 20 -i x -f s16le -ac 1 -y
@@ -11,10 +14,12 @@
 
 #include "decode/AVcodec.h"
 #include "decode/AVcodecAudio.h"
+#include "decode/AVcodecConsumers.h"
 #include "decode/AVcodecLibraries.h"
 #include "decode/AudioHash.h"
 #include "decode/MediaInfoRecord.h"
 #include "filekinds/IdCardsCard.h"
+#include "settings/Settings.h"
 
 #include "BenchTools.h"
 
@@ -44,6 +49,17 @@ private:
     int64_t taken_ = 0;
 };
 
+// Takes the picture and samples nothing.
+class NoSampling : public TImage2Grid {
+public:
+    bool SetImage2GridSource(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                             MediaInfoRecord*) override
+    {
+        return false;
+    }
+    void Image2Grid(int32_t) override {}
+};
+
 bool Make(const QStringList& arguments)
 {
     QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-y")};
@@ -57,6 +73,47 @@ int Bench(int perKind)
         return 1;
     }
     QTemporaryDir dir;
+    Settings.ImagePixelSizeMin.store(8);
+    Settings.ImageResolutionMax.store(50000000);
+    for (const QString& kind : {QStringLiteral("jpg"), QStringLiteral("png")}) {
+        const QString first = dir.path() + QStringLiteral("/photo0.") + kind;
+        if (!Make({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                   QStringLiteral("testsrc2=s=4000x3000"), QStringLiteral("-frames:v"), QStringLiteral("1"), first}))
+            return 1;
+        QStringList images{first};
+        for (int i = 1; i < 10; ++i) {
+            const QString copy = dir.path() + QStringLiteral("/photo%1.").arg(i) + kind;
+            QFile::copy(first, copy);
+            images << copy;
+        }
+        const uint16_t format = kind == QLatin1String("jpg") ? uint16_t(FF_JPEG) : uint16_t(FF_PNG);
+        NoSampling sampler;
+        const auto pass = [&](bool decode) {
+            int done = 0;
+            TAVcodec wrapper(nullptr, &sampler);
+            for (const QString& image : images) {
+                MediaInfoRecord record;
+                wrapper.BeginFile(image, QString());
+                done += wrapper.ProcessImage(format, false, decode, &record, nullptr) == 0 ? 1 : 0;
+            }
+            return done;
+        };
+        int informed = 0;
+        int decoded = 0;
+        const double info = Best(3, [&] { informed = pass(false); });
+        const double full = Best(3, [&] { decoded = pass(true); });
+        const double tool = Best(3, [&] {
+            for (const QString& image : images)
+                Run(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-i"), image,
+                                               QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        });
+        const double n = double(images.size());
+        std::printf("12 MP %s, %lld files (%d informed, %d decoded): information %.1f images/s; decoded for the "
+                    "sampler %.1f images/s; ffmpeg -f null %.1f images/s; ratios %.2f and %.2f\n",
+                    qUtf8Printable(kind), static_cast<long long>(images.size()), informed, decoded, n / info,
+                    n / full, n / tool, tool / info, tool / full);
+    }
+
     QStringList audio;
     for (const QString& kind : {QStringLiteral("mp3"), QStringLiteral("flac")}) {
         const QString first = dir.path() + QStringLiteral("/0.") + kind;

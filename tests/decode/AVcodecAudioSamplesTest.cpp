@@ -109,17 +109,11 @@ std::vector<int16_t> Samples16(const sWavBuffer& pcm)
     return out;
 }
 
-class AVcodecAudioSamplesTest : public testing::Test {
+class AVcodecAudioSamplesTest : public FfmpegSuite {
 protected:
-    static void SetUpTestSuite() { ffmpeg = new ScopedFfmpeg; }
-    static void TearDownTestSuite()
-    {
-        delete ffmpeg;
-        ffmpeg = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(ffmpeg->Loaded());
+        FfmpegSuite::SetUp();
         Settings.IPCMD.store(15000);
     }
     void TearDown() override { Settings.IPCMD.store(savedCap); }
@@ -136,13 +130,10 @@ protected:
         return wrapper.ConvertSamples(builder.get(), info, layout, planes[0].data(), second, frames, channels, pcm);
     }
 
-    static ScopedFfmpeg* ffmpeg;
     int32_t savedCap = Settings.IPCMD.load();
     TAVcodec wrapper;
     sAudioStreamInfo info{.SampleRate = 44100};
 };
-
-ScopedFfmpeg* AVcodecAudioSamplesTest::ffmpeg = nullptr;
 
 TEST_F(AVcodecAudioSamplesTest, EveryFormatGivesTheBuilderItsMonoAndThePlayerItsForm)
 {

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,28 +63,16 @@ const Encoding kLossless[] = {
     {"f32", "pcm_f32le", "wav", AV_CODEC_ID_PCM_F32LE, 3}, {"f64", "pcm_f64le", "wav", AV_CODEC_ID_PCM_F64LE, 4},
 };
 
-class AVcodecAudioTest : public testing::Test {
+class AVcodecAudioTest : public FfmpegSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        ffmpeg = new ScopedFfmpeg;
-        folder = new QTemporaryDir;
-    }
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        delete ffmpeg;
-        folder = nullptr;
-        ffmpeg = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(ffmpeg->Loaded());
+        FfmpegSuite::SetUp();
         Settings.IPCMD.store(15000);
     }
     void TearDown() override { Settings.IPCMD.store(savedCap); }
 
-    static QString Path(const QString& name) { return folder->path() + QLatin1Char('/') + name; }
+    static QString Path(const QString& name) { return FilePath(name); }
 
     // `seconds` of the source with `channels` channels, encoded; made once.
     static QString Make(const char* codec, const char* extension, int channels, int seconds,
@@ -93,8 +80,6 @@ protected:
     {
         const QString name = QStringLiteral("%1-%2ch-%3s.%4").arg(QLatin1String(codec)).arg(channels).arg(seconds).arg(
             QLatin1String(extension));
-        if (QFile::exists(Path(name)))
-            return Path(name);
         const QString raw = Path(QStringLiteral("source-%1-%2.raw").arg(channels).arg(seconds));
         if (!QFile::exists(raw)) {
             QByteArray bytes;
@@ -107,13 +92,11 @@ protected:
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                              QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("-ar"),
-                              QString::number(kRate), QStringLiteral("-ac"), QString::number(channels),
-                              QStringLiteral("-i"), raw, QStringLiteral("-c:a"), QLatin1String(codec)};
-        arguments << more << Path(name);
-        EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"), arguments).exitCode, 0) << name.toStdString();
-        return Path(name);
+        const QStringList arguments{QStringLiteral("-f"),  QStringLiteral("s16le"),     QStringLiteral("-ar"),
+                                    QString::number(kRate), QStringLiteral("-ac"), QString::number(channels),
+                                    QStringLiteral("-i"),  raw,                    QStringLiteral("-c:a"),
+                                    QLatin1String(codec)};
+        return MakeOnce(name, arguments + more);
     }
 
     int32_t Process(const QString& path, sAudioStreamInfo& info, bool infoOnly, sWavBuffer* pcm)
@@ -122,15 +105,10 @@ protected:
         return wrapper.ProcessAudio(info, infoOnly, pcm);
     }
 
-    static ScopedFfmpeg* ffmpeg;
-    static QTemporaryDir* folder;
     int32_t savedCap = Settings.IPCMD.load();
     zt::test::LogCapture log;
     TAVcodec wrapper;
 };
-
-ScopedFfmpeg* AVcodecAudioTest::ffmpeg = nullptr;
-QTemporaryDir* AVcodecAudioTest::folder = nullptr;
 
 TEST_F(AVcodecAudioTest, LosslessFilesReachThePlayerAndTheBuilderAsTheirSamplesAndAgreeWithFfprobe)
 {
@@ -141,10 +119,7 @@ TEST_F(AVcodecAudioTest, LosslessFilesReachThePlayerAndTheBuilderAsTheirSamplesA
 
             sAudioStreamInfo info{};
             ASSERT_EQ(Process(file, info, true, nullptr), 0);
-            const QByteArray probe = RunTool(QStringLiteral("ffprobe"),
-                                             {QStringLiteral("-v"), QStringLiteral("error"),
-                                              QStringLiteral("-show_streams"), QStringLiteral("-show_format"), file})
-                                         .out;
+            const QByteArray probe = Probe(file);
             EXPECT_EQ(info.SampleRate, ProbeValue(probe, QStringLiteral("sample_rate")).toUInt());
             EXPECT_EQ(info.Channels, ProbeValue(probe, QStringLiteral("channels")).toUInt());
             EXPECT_EQ(info.CodecId, uint32_t(e.id));
@@ -214,10 +189,7 @@ TEST_F(AVcodecAudioTest, PlanarDecodersAreDescribedAsFfprobeSeesThem)
         for (const int channels : {1, 2}) {
             SCOPED_TRACE(testing::Message() << l.codec << ", " << channels << " channels");
             const QString file = Make(l.codec, l.extension, channels, 16);
-            const QByteArray probe = RunTool(QStringLiteral("ffprobe"),
-                                             {QStringLiteral("-v"), QStringLiteral("error"),
-                                              QStringLiteral("-show_streams"), QStringLiteral("-show_format"), file})
-                                         .out;
+            const QByteArray probe = Probe(file);
             sWavBuffer pcm;
             sAudioStreamInfo info{};
             ASSERT_EQ(Process(file, info, false, &pcm), 0);

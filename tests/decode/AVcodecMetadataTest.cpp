@@ -11,7 +11,6 @@
 #include "support/LogCapture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,37 +22,12 @@ namespace {
 constexpr uint32_t kAudioMask = 0x80FC000; // what an audio item asks for
 constexpr uint32_t kVideoMask = 0x2000300;
 
-class AVcodecMetadataTest : public testing::Test {
+class AVcodecMetadataTest : public FfmpegSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        ffmpeg = new ScopedFfmpeg;
-        folder = new QTemporaryDir;
-    }
-    static void TearDownTestSuite()
-    {
-        delete folder;
-        delete ffmpeg;
-        folder = nullptr;
-        ffmpeg = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(ffmpeg->Loaded()); }
     void TearDown() override { gFfmpeg.av_dict_free(&dictionary); }
 
     void Set(const char* key, const char* value) { gFfmpeg.av_dict_set(&dictionary, key, value, 0); }
 
-    // A file made by ffmpeg from `inputs` with `options`; made once.
-    static QString Make(const QString& name, const QStringList& arguments)
-    {
-        const QString path = folder->path() + QLatin1Char('/') + name;
-        if (!QFile::exists(path)) {
-            QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                            QStringLiteral("-y")};
-            all << arguments << path;
-            EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"), all).exitCode, 0) << name.toStdString();
-        }
-        return path;
-    }
     static QStringList Tone() { return {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1")}; }
 
     int32_t Read(const QString& path, uint16_t format, MediaInfoRecord& record, uint64_t mask)
@@ -62,15 +36,10 @@ protected:
         return wrapper.ProcessMetadata(format, record, mask);
     }
 
-    static ScopedFfmpeg* ffmpeg;
-    static QTemporaryDir* folder;
     AVDictionary* dictionary = nullptr;
     zt::test::LogCapture log;
     TAVcodec wrapper;
 };
-
-ScopedFfmpeg* AVcodecMetadataTest::ffmpeg = nullptr;
-QTemporaryDir* AVcodecMetadataTest::folder = nullptr;
 
 TEST(ParseGpsText, ReadsSignedDegreesAndHemispheres)
 {
@@ -177,22 +146,19 @@ TEST_F(AVcodecMetadataTest, TaggedFilesAgreeWithFfprobe)
         uint16_t track;
     };
     const Case cases[] = {
-        {Make(QStringLiteral("track3.mp3"), Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3")}),
+        {MakeOnce(QStringLiteral("track3.mp3"), Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3")}),
          FF_MP3, 3},
-        {Make(QStringLiteral("track3of12.mp3"),
+        {MakeOnce(QStringLiteral("track3of12.mp3"),
               Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3/12")}),
          FF_MP3, 0},
-        {Make(QStringLiteral("tagged.flac"), Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3")}),
+        {MakeOnce(QStringLiteral("tagged.flac"), Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3")}),
          FF_FLAC, 3},
-        {Make(QStringLiteral("tagged.m4a"), Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3/12")}),
+        {MakeOnce(QStringLiteral("tagged.m4a"), Tone() + tags + QStringList{QStringLiteral("-metadata"), QStringLiteral("track=3/12")}),
          FF_M4A, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const QByteArray probe = RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
-                                                                     QStringLiteral("-show_format"),
-                                                                     QStringLiteral("-show_streams"), c.path})
-                                     .out;
+        const QByteArray probe = Probe(c.path);
         MediaInfoRecord record;
         EXPECT_EQ(Read(c.path, c.format, record, kAudioMask), 0);
         EXPECT_EQ(record.Title, ProbeValue(probe, QStringLiteral("TAG:title")));
@@ -210,15 +176,14 @@ TEST_F(AVcodecMetadataTest, TaggedFilesAgreeWithFfprobe)
 
 TEST_F(AVcodecMetadataTest, AVideoGivesItsDateAndPositionAndTheContainersTitleWins)
 {
-    const QString mp4 = Make(QStringLiteral("located.mp4"),
+    const QString mp4 = MakeOnce(QStringLiteral("located.mp4"),
                              Tone() + QStringList{QStringLiteral("-metadata"),
                                                   QStringLiteral("creation_time=2015-03-01T12:34:56.000000Z"),
                                                   QStringLiteral("-metadata"),
                                                   QStringLiteral("location=+48.8584+002.2945/")});
     MediaInfoRecord record;
     EXPECT_EQ(Read(mp4, FF_MP4, record, kVideoMask | MI_TITLE), 0);
-    const QByteArray probe =
-        RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_format"), mp4}).out;
+    const QByteArray probe = Probe(mp4);
     EXPECT_EQ(ProbeValue(probe, QStringLiteral("TAG:location")), QStringLiteral("+48.8584+002.2945/"));
     EXPECT_FLOAT_EQ(record.Latitude, 48.8584f);
     EXPECT_FLOAT_EQ(record.Longitude, 2.2945f);
@@ -228,7 +193,7 @@ TEST_F(AVcodecMetadataTest, AVideoGivesItsDateAndPositionAndTheContainersTitleWi
     // The container's title stays; the stream gives only what it lacks.
     const QStringList picture{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                               QStringLiteral("testsrc=d=1:s=32x24")};
-    const QString both = Make(QStringLiteral("titles.mkv"),
+    const QString both = MakeOnce(QStringLiteral("titles.mkv"),
                               picture + QStringList{QStringLiteral("-metadata"), QStringLiteral("title=Container"),
                                                     QStringLiteral("-metadata:s:v"), QStringLiteral("title=Stream"),
                                                     QStringLiteral("-metadata:s:v"), QStringLiteral("album=Album")});
@@ -252,15 +217,15 @@ TEST_F(AVcodecMetadataTest, CoversAreDecodedOnlyForJpegMp3AndMkaFiles)
         bool cover;
     };
     const Case cases[] = {
-        {Make(QStringLiteral("cover.mp3"), withPicture), FF_MP3, true},
-        {Make(QStringLiteral("cover.mka"),
+        {MakeOnce(QStringLiteral("cover.mp3"), withPicture), FF_MP3, true},
+        {MakeOnce(QStringLiteral("cover.mka"),
               Tone() + QStringList{QStringLiteral("-attach"), jpeg, QStringLiteral("-metadata:s:t"),
                                    QStringLiteral("mimetype=image/jpeg"), QStringLiteral("-metadata:s:t"),
                                    QStringLiteral("filename=cover.jpg")}),
          FF_MKA, true},
         {jpeg, FF_JPEG, true},
-        {Make(QStringLiteral("cover.mp4"), withPicture), FF_MP4, false},
-        {Make(QStringLiteral("plain.mp3"), Tone()), FF_MP3, false},
+        {MakeOnce(QStringLiteral("cover.mp4"), withPicture), FF_MP4, false},
+        {MakeOnce(QStringLiteral("plain.mp3"), Tone()), FF_MP3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -279,7 +244,7 @@ TEST_F(AVcodecMetadataTest, CoversAreDecodedOnlyForJpegMp3AndMkaFiles)
 
 TEST_F(AVcodecMetadataTest, FilesThatDoNotOpenFailWithTheirMessage)
 {
-    const QString empty = folder->path() + QStringLiteral("/empty.mp3");
+    const QString empty = FilePath(QStringLiteral("empty.mp3"));
     QFile(empty).open(QIODevice::WriteOnly);
     MediaInfoRecord record;
     EXPECT_EQ(Read(empty, FF_MP3, record, kAudioMask), 3);
@@ -295,7 +260,7 @@ TEST_F(AVcodecMetadataTest, FilesThatDoNotOpenFailWithTheirMessage)
         noise[i] = char((i * 7919 + i / 13) & 0xFF);
     for (const auto& [name, format] : {std::pair{"noise.mp3", FF_MP3}, std::pair{"noise.mka", FF_MKA},
                                        std::pair{"noise.jpg", FF_JPEG}}) {
-        const QString path = folder->path() + QLatin1Char('/') + QLatin1String(name);
+        const QString path = FilePath(QLatin1String(name));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(noise);

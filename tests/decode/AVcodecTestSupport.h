@@ -8,9 +8,11 @@
 #include "platform/FfmpegLibraries.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,53 @@ public:
 
 private:
     bool loaded_ = false;
+};
+
+// A suite with the libraries loaded once and a temporary folder for the
+// files its tests make.
+class FfmpegSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ffmpeg = new ScopedFfmpeg;
+        folder = new QTemporaryDir;
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder;
+        delete ffmpeg;
+        folder = nullptr;
+        ffmpeg = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ffmpeg->Loaded()); }
+
+    static QString FilePath(const QString& name) { return folder->path() + QLatin1Char('/') + name; }
+
+    // The file `name` of the folder made by ffmpeg with `arguments`, once
+    // per suite.
+    static QString MakeOnce(const QString& name, const QStringList& arguments)
+    {
+        const QString path = FilePath(name);
+        if (!QFile::exists(path)) {
+            QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                            QStringLiteral("-y")};
+            EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"), all + arguments + QStringList{path}).exitCode, 0)
+                << name.toStdString();
+        }
+        return path;
+    }
+
+    // ffprobe's container and stream lines of the file.
+    static QByteArray Probe(const QString& path)
+    {
+        return RunTool(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                   QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                                                   path})
+            .out;
+    }
+
+    static inline ScopedFfmpeg* ffmpeg = nullptr;
+    static inline QTemporaryDir* folder = nullptr;
 };
 
 // One entry point of the process-wide table replaced while the object lives.
