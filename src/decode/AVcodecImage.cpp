@@ -160,8 +160,7 @@ int32_t TAVcodec::ProcessImageNext1(int32_t streamIndex, AVFormatContext* format
                      : 0;
         break;
     }
-    if (packet != nullptr)
-        gFfmpeg.av_packet_unref(packet);
+    // Freeing the packet drops its data too.
     gFfmpeg.av_frame_free(&frame);
     gFfmpeg.av_packet_free(&packet);
     return result;
