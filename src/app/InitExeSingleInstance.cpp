@@ -46,8 +46,11 @@ bool CheckSingleInstance(TAppContext& app)
         return false;
     }
     // A lock that cannot be read for its rights is another user's instance.
-    if (lock->error() != QLockFile::LockFailedError && lock->error() != QLockFile::PermissionError)
+    if (lock->error() != QLockFile::LockFailedError && lock->error() != QLockFile::PermissionError) {
+        std::fprintf(stderr, "Zentrovo cannot take its single-instance lock %s: it starts without it.\n",
+                     qUtf8Printable(SingleInstanceLockPath()));
         return false;
+    }
     std::fprintf(stderr, "Zentrovo is already running: this start ends.\n");
     StartMessages().ShowMsgDlg(GetAlreadyRunningText(), MsgWarning);
     return true;

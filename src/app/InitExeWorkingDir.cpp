@@ -51,7 +51,7 @@ uint32_t DeleteWorkingDirKeepingStorage()
     QStringList kept;
     for (const QString& path : {GetStorageDir(), SingleInstanceLockPath()}) {
         platform::FileFacts facts;
-        if (platform::readFileFacts(path, facts, false) == 0)
+        if (path.startsWith(working + u'/') && platform::readFileFacts(path, facts, false) == 0)
             kept.append(path);
     }
     if (kept.isEmpty()) {

@@ -46,12 +46,7 @@ QString LogEntryException(const QString& function)
     }
 }
 
-bool DeliverGuarded(const std::function<bool()>& deliver)
+void ReportHandlerException()
 {
-    try {
-        return deliver();
-    } catch (...) {
-        StartMessages().ShowMsgDlg(LogEntryException(QStringLiteral("notify")), MsgError);
-        return false;
-    }
+    StartMessages().ShowMsgDlg(LogEntryException(QStringLiteral("notify")), MsgError);
 }

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 
 // What the program tells when an exception reaches the entry or leaves an
 // event handler.
@@ -20,6 +19,19 @@ void ShowFatalErrorBox(const QString& message);
 // "Generic exception ...!" for a type that carries none.
 QString LogEntryException(const QString& function);
 
-// Runs `deliver`; an exception that leaves it is logged and shown as an
-// Error message and false is answered, so that the program goes on.
-bool DeliverGuarded(const std::function<bool()>& deliver);
+// Call only inside a catch block: logs the exception that left an event
+// handler and shows its message as an Error message.
+void ReportHandlerException();
+
+// Runs `deliver`; an exception that leaves it is reported and false is
+// answered, so that the program goes on.
+template <typename Deliver>
+bool DeliverGuarded(Deliver&& deliver)
+{
+    try {
+        return deliver();
+    } catch (...) {
+        ReportHandlerException();
+        return false;
+    }
+}
