@@ -217,6 +217,11 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
     const QStringList begun = withPrefix(cleanUp, QStringLiteral("Begin Step "));
     EXPECT_EQ(begun, (QStringList{QStringLiteral("Begin Step 1"), QStringLiteral("Begin Step 2"),
                                   QStringLiteral("Begin Step 3"), QStringLiteral("Begin Step 4")}));
+    for (const auto& [step, function] : {std::pair{"Begin Step 2", "InstallLibs"}, std::pair{"Begin Step 3", "PrepareLang"},
+                                         std::pair{"Begin Step 4", "PrepareDBStep1"}})
+        EXPECT_TRUE(cleanUp.value(indexOfPrefix(cleanUp, QString::fromLatin1(step)))
+                        .contains(QStringLiteral("Fct:\"%1\"").arg(QString::fromLatin1(function))))
+            << step;
     EXPECT_LT(indexOfPrefix(cleanUp, QStringLiteral("ScaleFactor")), 0) << "no display report in a clean-up run";
     EXPECT_LT(indexOfPrefix(cleanUp, QStringLiteral("<End of log>")), 0) << "a refused start keeps the services";
 }
