@@ -11,6 +11,8 @@
 #include "decode/AVcodecInput.h"
 #include "decode/AVcodecLibraries.h"
 
+#include "BenchTools.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,21 +33,6 @@ namespace {
 constexpr TAVcodecOpenTexts kTexts{"ProcessVideo", "\r\r", "AVcodec: Couldn't open file!",
                                    "AVcodec: Couldn't find stream information!", "AVcodec: No video stream found!",
                                    LOG_WARNING};
-
-bool Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 // Decodes every frame of the first video stream; the frame count.
 int64_t DecodeAll(const QString& path)
@@ -70,20 +57,6 @@ int64_t DecodeAll(const QString& path)
     gFfmpeg.av_frame_free(&frame);
     gFfmpeg.av_packet_free(&packet);
     return frames;
-}
-
-// The best of `runs` timings of `work`.
-template <class Work>
-double Best(int runs, Work work)
-{
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, Seconds(timer));
-    }
-    return best;
 }
 
 int Bench(int clipSeconds)

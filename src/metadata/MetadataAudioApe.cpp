@@ -2,7 +2,6 @@
 
 #include "filekinds/IdCardsCard.h"
 #include "filekinds/IdCardsDetect.h"
-#include "foundation/TextDecode.h"
 #include "metadata/MetadataAudioCover.h"
 #include "metadata/MetadataAudioText.h"
 
@@ -79,7 +78,7 @@ int32_t TMetadataApe::ReadApeTag(uint64_t mask, MediaInfoRecord& record)
             record.Available |= bit;
         };
         const auto number = [&](uint16_t& field, uint32_t bit) {
-            const QString digits = DecodeFileText(QByteArrayView(value, qsizetype(valueSize)), false);
+            const QString digits = audiotag::WholeFileText(QByteArrayView(value, qsizetype(valueSize)));
             if (const auto v = audiotag::WholeInteger(digits)) {
                 field = uint16_t(*v);
                 record.Available |= bit;

@@ -1,12 +1,12 @@
 #include "metadata/MetadataAudioId3.h"
 
 #include "foundation/Logs.h"
-#include "foundation/TextDecode.h"
 #include "metadata/MetadataAudioCover.h"
 #include "metadata/MetadataAudioText.h"
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -283,6 +283,7 @@ int32_t TMetadataId3::GetMetadata(uint64_t mask, MediaInfoRecord& record)
         return 1;
     }
     work_ = {};
+    restored_ = {};
     if (result == 2 && file_.MapSize() >= 128) {
         const TMappedWindow tail = file_.Map(file_.MapSize() - 128, 128);
         if (tail.Available >= 128 && std::memcmp(tail.pData, "TAG", 3) == 0) {
@@ -302,7 +303,7 @@ void TMetadataId3::ReadId3v1(uint64_t mask, MediaInfoRecord& record)
     std::memcpy(tag.data(), tail.pData, 128);
     const auto field = [&tag](size_t offset, size_t width) {
         const size_t end = audiotag::FindZeroByte(tag.data(), offset, offset + width);
-        return DecodeFileText(QByteArrayView(tag.data() + offset, qsizetype(end - offset)), false);
+        return audiotag::WholeFileText(QByteArrayView(tag.data() + offset, qsizetype(end - offset)));
     };
     if (mask & MI_TITLE)
         setText(record.Title, field(3, 30), record, MI_TITLE);
@@ -361,6 +362,23 @@ TMetadataId3::Frame TMetadataId3::FrameData(const uint8_t* frame, size_t headerS
     return out;
 }
 
+void TMetadataId3::RestoreTag(const uint8_t*& p, size_t& n, uint64_t& tagEnd)
+{
+    const size_t bodyEnd = size_t(std::min<uint64_t>(tagEnd, n));
+    restored_.clear();
+    restored_.reserve(n);
+    restored_.insert(restored_.end(), p, p + 10);
+    for (size_t i = 10; i < bodyEnd; ++i) {
+        restored_.push_back(p[i]);
+        if (p[i] == 0xFF && i + 1 < bodyEnd && p[i + 1] == 0x00)
+            ++i;
+    }
+    tagEnd -= bodyEnd - restored_.size();
+    restored_.insert(restored_.end(), p + bodyEnd, p + n);
+    p = restored_.data();
+    n = restored_.size();
+}
+
 #define ID3_WARNING(message)                                                                                 \
     ZT_LOG(QStringLiteral(message), LOG_WARNING, QStringLiteral("Filename=") + file_.Path(), -1)
 
@@ -368,14 +386,19 @@ int32_t TMetadataId3::GetMetadataId3V23(uint64_t mask, MediaInfoRecord& record)
 {
     const TMappedWindow window = file_.Map(0, 0);
     const uint8_t* p = window.pData;
-    const size_t n = size_t(window.Available);
+    size_t n = size_t(window.Available);
     if (p[5] & 0x40)
         return 2;
     if (n <= 10 || !isUpper(p[10]))
         return 0;
     const bool v24 = tagCode_ == 132;
-    const bool tagUnsync = (p[5] & 0x80) != 0;
-    const uint64_t tagEnd = 10 + sevenBitSum(p + 6);
+    bool tagUnsync = (p[5] & 0x80) != 0;
+    uint64_t tagEnd = 10 + sevenBitSum(p + 6);
+    // ID3v2.4 unsynchronises frame by frame; ID3v2.3 the tag as a whole.
+    if (tagUnsync && !v24) {
+        RestoreTag(p, n, tagEnd);
+        tagUnsync = false;
+    }
     uint8_t keptType = kNoPicture;
     size_t pos = 10;
     for (int counter = 0;; ++counter) {
@@ -426,11 +449,12 @@ int32_t TMetadataId3::GetMetadataId3V22(uint64_t mask, MediaInfoRecord& record)
 {
     const TMappedWindow window = file_.Map(0, 0);
     const uint8_t* p = window.pData;
-    const size_t n = size_t(window.Available);
+    size_t n = size_t(window.Available);
     if (n <= 10 || !isUpper(p[10]))
         return 0;
-    const bool tagUnsync = (p[5] & 0x80) != 0;
-    const uint64_t tagEnd = 10 + sevenBitSum(p + 6);
+    uint64_t tagEnd = 10 + sevenBitSum(p + 6);
+    if (p[5] & 0x80)
+        RestoreTag(p, n, tagEnd);
     uint8_t keptType = kNoPicture;
     size_t pos = 10;
     for (int counter = 0;; ++counter) {
@@ -450,7 +474,7 @@ int32_t TMetadataId3::GetMetadataId3V22(uint64_t mask, MediaInfoRecord& record)
                 ID3_WARNING("Thumbnail extraction failed! Mapping too small");
             return 4;
         }
-        const auto data = [&] { return FrameData(frame, 6, size_t(size), tagUnsync, 0); };
+        const auto data = [&] { return FrameData(frame, 6, size_t(size), false, 0); };
         const auto text = [&](bool skipDescription) {
             const Frame f = data();
             return DecodeId3Text(f.data, f.size, skipDescription, true);

@@ -40,6 +40,10 @@ private:
     };
 
     void ReadId3v1(uint64_t mask, MediaInfoRecord& record);
+    // ID3v2.2 and 2.3 unsynchronise the whole tag, and their frame sizes
+    // count the restored bytes: the window's bytes are copied with the
+    // tag's inserted zeros removed and walked in place of the window.
+    void RestoreTag(const uint8_t*& p, size_t& n, uint64_t& tagEnd);
     int32_t GetMetadataId3V23(uint64_t mask, MediaInfoRecord& record);
     int32_t GetMetadataId3V22(uint64_t mask, MediaInfoRecord& record);
     Frame FrameData(const uint8_t* frame, size_t headerSize, size_t size, bool tagUnsync, uint8_t formatFlags);
@@ -48,6 +52,7 @@ private:
     TMemoryMappedFile& file_;
     int32_t tagCode_ = 0;
     std::vector<uint8_t> work_;
+    std::vector<uint8_t> restored_;
 };
 
 // Text of an ID3v2 text or comment frame's data (encoding byte first); with

@@ -1,5 +1,9 @@
 #include "metadata/MetadataAudioText.h"
 
+#include "foundation/TextDecode.h"
+
+#include <QByteArray>
+
 namespace audiotag {
 
 std::optional<int32_t> WholeInteger(const QString& text)
@@ -28,6 +32,15 @@ std::optional<int32_t> WholeInteger(const QString& text)
     if (value > INT32_MAX || value < INT32_MIN)
         return std::nullopt;
     return int32_t(value);
+}
+
+QString WholeFileText(QByteArrayView bytes)
+{
+    // A closing NUL turns an open sequence into an error.
+    QString text = DecodeFileText(bytes.toByteArray() + '\0', false);
+    if (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
 }
 
 QString WithoutTrailingNuls(QString text)

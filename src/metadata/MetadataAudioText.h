@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstddef>
@@ -14,6 +15,11 @@ namespace audiotag {
 // fails ("5/12", "2004-05-01"). Answers nothing on failure or overflow of
 // 32 bits.
 std::optional<int32_t> WholeInteger(const QString& text);
+
+// 8-bit tag text (ID3v1 fields, APE numbers): UTF-8 when valid, else
+// Windows-1252. The field is whole, so a UTF-8 sequence left open at its end
+// ("Caf\xE9") makes it Windows-1252 rather than a cut text.
+QString WholeFileText(QByteArrayView bytes);
 
 // Removes trailing NUL characters.
 QString WithoutTrailingNuls(QString text);

@@ -112,11 +112,9 @@ public:
 
     std::vector<std::unique_ptr<sPictureIFD>> Pictures;
 
-    // The orientation and size agreed for the picture and its previews.
-    uint32_t AgreedOrientation = 0;
+    // Set by Analyse when the picture and its previews agree on one
+    // orientation: Width, Height and Orientation then hold the agreed ones.
     uint8_t OrientationClass = 255;
-    uint32_t AgreedWidth = 0;
-    uint32_t AgreedHeight = 0;
     uint8_t PicturesResolved = 0;
 
     // A store creates the tag's slot when missing and overwrites it.
@@ -133,6 +131,45 @@ public:
 
     // Make and model joined by ":".
     QByteArray GetDeviceName() const;
+
+    // Reads the TIFF block at `data` (its byte-order mark, the `magic` its
+    // container expects, the chain of directories) into this object, then
+    // agrees on the orientation and size. 0 when the block was read (also
+    // when it holds no directory), 1 for a header that is not the expected
+    // TIFF header or a walk that failed; the failure is logged, nothing is
+    // raised, and what was read before it stays. The chain ends at a
+    // directory met twice or after 256 directories. `formatCode` is the
+    // container's kind; every kind is walked alike.
+    int32_t Analyse(const uint8_t* data, uint64_t length, uint16_t magic, const QString& fileName,
+                    int32_t formatCode);
+
+    // Agrees on one orientation, one orientation class and one size for all
+    // pictures that have a size, and gives the pictures without an
+    // orientation of their own the agreed one (OrientationImplied). False,
+    // with nothing written, when two pictures disagree.
+    bool ResolvePictureOrientation(uint32_t& orientation, uint8_t& orientationClass, uint32_t& width,
+                                   uint32_t& height);
+
+    // The largest usable picture with an orientation whose size passes
+    // the minimum in both directions with an area below `areaLimit`; else
+    // the largest of those not larger than the minimum; else the largest
+    // at or above the limit. `type` 0 takes every picture, 1 only those
+    // with an orientation of their own, 2 only those given the agreed one;
+    // any other type none.
+    const sPictureIFD* ChoosePicture(uint32_t minWidth, uint32_t minHeight, int32_t type, int64_t areaLimit) const;
+
+    // The largest (or, with `largest` clear, the smallest) usable picture
+    // whose size lies in the box, bounds included: pictures with an
+    // orientation of their own first, then those given the agreed one.
+    // Null unless the pictures agreed.
+    const sPictureIFD* ChoosePictureInBox(uint32_t minWidth, uint32_t minHeight, bool largest, uint32_t maxWidth,
+                                          uint32_t maxHeight) const;
+
+    // Records a JPEG preview found outside the directories (a CR3 file's
+    // THMB box) with its frame size; null when its header walk fails. The
+    // bytes must outlive this object. The record keeps status 0 and no
+    // orientation, so no choice takes it.
+    sPictureIFD* AddJpegThumbnail(const uint8_t* data, uint64_t length);
 
     // Raises ExceptionEx "Exif Out of data!" (Warning, "Filename=<name>")
     // unless the `count` bytes at `offset` from DataStart lie wholly inside

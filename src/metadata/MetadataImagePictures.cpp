@@ -200,3 +200,21 @@ void ClassifyPicture(sPictureIFD& picture, const uint8_t* tiffHeader, uint64_t d
         return;
     }
 }
+
+sPictureIFD* ExifData::AddJpegThumbnail(const uint8_t* data, uint64_t length)
+{
+    // DataLength is 32-bit; a longer preview is no preview.
+    if (data == nullptr || length > UINT32_MAX)
+        return nullptr;
+    sJpegMarkers markers;
+    if (markers.AnalyseData(data, length, QString(), true) != 0)
+        return nullptr;
+    auto picture = std::make_unique<sPictureIFD>();
+    picture->JpegData = data;
+    picture->DataLength = uint32_t(length);
+    picture->Width = markers.Width;
+    picture->Height = markers.Height;
+    picture->BitsPerPixel = 8;
+    Pictures.push_back(std::move(picture));
+    return Pictures.back().get();
+}

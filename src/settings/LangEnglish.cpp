@@ -53,6 +53,11 @@ constexpr EnglishText kEnglishTexts[] = {
     {11180, "Start"},
     {11182, "Pause"},
     {11186, "Continue"},
+    {11195, "Close"},
+    {11196, "Stop the search"},
+    {11197, "Pause the search"},
+    {11198, "Restart the search"},
+    {11199, "Close all the completed searches"},
     {11210, "Do you really want to stop searching?"},
     {11219, "Locate a duplicate…"},
     {11350, "Reduce the panel"},
@@ -78,7 +83,9 @@ constexpr EnglishText kEnglishTexts[] = {
     {12034, "At least one profile must remain."},
     {12216, "Do you confirm this operation?"},
     {13500, "Identification of files to analyze…"},
+    {13520, "Number of files"},
     {15000, "Error"},
+    {15970, "Copy to clipboard"},
 };
 
 constexpr bool idsIncrease()

@@ -233,11 +233,28 @@ TEST(MetadataAudioId3, NumbersAndRepeatedFrames)
     EXPECT_EQ(record.Title, "b");
 }
 
+// ID3v2.2 and 2.3 unsynchronise the whole tag and size their frames by the
+// restored bytes: a frame that gained zeros must not shift the next one.
 TEST(MetadataAudioId3, TagUnsynchronisationIsUndone)
 {
     AudioFiles files;
+    for (int major : {2, 3}) {
+        SCOPED_TRACE(major);
+        const char* title = major == 2 ? "TT2" : "TIT2";
+        const QByteArray header = major == 2 ? QByteArray(title) + be32(3).mid(1)
+                                             : QByteArray(title) + be32(3) + QByteArray(2, 0);
+        MediaInfoRecord record;
+        const QByteArray tag = Id3v2(major, 0x80)
+                                   .raw(header + QByteArray("\0\xFF\0\xE0", 4))
+                                   .text(major == 2 ? "TAL" : "TALB", "x")
+                                   .bytes();
+        EXPECT_EQ(files.read(tag + audioBody(), FF_MP3, record).result, 0);
+        EXPECT_EQ(record.Title, QString::fromUtf8("ÿà"));
+        EXPECT_EQ(record.Album, "x");
+    }
+    // ID3v2.4 unsynchronises frame by frame: its sizes count the stored bytes.
     MediaInfoRecord record;
-    const QByteArray tag = Id3v2(3, 0x80).frame("TIT2", QByteArray("\0\xFF\0\xE0", 4)).text("TALB", "x").bytes();
+    const QByteArray tag = Id3v2(4, 0x80).frame("TIT2", QByteArray("\0\xFF\0\xE0", 4)).text("TALB", "x").bytes();
     EXPECT_EQ(files.read(tag + audioBody(), FF_MP3, record).result, 0);
     EXPECT_EQ(record.Title, QString::fromUtf8("ÿà"));
     EXPECT_EQ(record.Album, "x");

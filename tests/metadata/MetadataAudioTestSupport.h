@@ -10,9 +10,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
+#include <cwctype>
 
 namespace audiotest {
 
@@ -79,6 +83,38 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// A Turkish locale of the C library, built into a folder of its own with
+// localedef (the locales package's sources): under it a locale-aware
+// upper-casing turns "title" into "TİTLE" and lower-casing "TITLE" into
+// "tıtle".
+class TurkishLocale {
+public:
+    TurkishLocale()
+    {
+        metadatatest::runTool(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("tr_TR"),
+                                                            QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                            dir_.path() + QStringLiteral("/tr_TR.UTF-8")});
+        ::setenv("LOCPATH", QFile::encodeName(dir_.path()).constData(), 1);
+        active_ = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    }
+    ~TurkishLocale()
+    {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+        QLocale::setDefault(saved_);
+    }
+    TurkishLocale(const TurkishLocale&) = delete;
+    TurkishLocale& operator=(const TurkishLocale&) = delete;
+
+    bool active() const { return active_ && std::towupper(L'i') == L'\u0130'; }
+
+private:
+    QTemporaryDir dir_;
+    QLocale saved_;
+    bool active_ = false;
 };
 
 } // namespace audiotest

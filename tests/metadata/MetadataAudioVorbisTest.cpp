@@ -6,9 +6,7 @@
 #include "support/LogCapture.h"
 #include "support/MutationDriver.h"
 
-#include <QLocale>
-
-#include <clocale>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -154,9 +152,8 @@ TEST(MetadataAudioVorbis, CommentBlocks)
 
 TEST(MetadataAudioVorbis, FieldsAndLocale)
 {
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
-    const char* cLocale = std::setlocale(LC_ALL, "tr_TR.UTF-8");
+    std::optional<TurkishLocale> turkish(std::in_place);
+    ASSERT_TRUE(turkish->active());
     const QByteArray block = vorbisBlock({"title=t", "album=a", "artist=r", "genre=(17)", "comment=c",
         "tracknumber=5/12", "TRACKNUMBER=07", "date=2004", "other=x"});
     MediaInfoRecord record;
@@ -165,9 +162,7 @@ TEST(MetadataAudioVorbis, FieldsAndLocale)
     EXPECT_EQ(ReadVorbisComments(
                   reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()), 0xFFFFFFFFu, record),
         0);
-    if (cLocale)
-        std::setlocale(LC_ALL, "C");
-    QLocale::setDefault(saved);
+    turkish.reset();
     EXPECT_EQ(record.Title, "t");
     EXPECT_EQ(record.Album, "held");
     EXPECT_EQ(record.Artist, "r");

@@ -2,9 +2,11 @@
 #include "TiffBlockBuilder.h"
 
 #include "metadata/MetadataImageExifData.h"
+#include "metadata/MetadataImageGraphic.h"
 #include "metadata/MetadataImageIfd.h"
 #include "metadata/MetadataImageJpegMarkers.h"
 
+#include "decode/BitmapEx.h"
 #include "foundation/ExceptionEx.h"
 #include "support/LogCapture.h"
 #include "support/MutationDriver.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -214,16 +217,19 @@ TEST(IfdTest, GpsPositionFromRationalsAndReferencesInEitherOrder)
             bool found = false;
             const double latitude = data.GetReal(0x5002, &found);
             EXPECT_EQ(found, c.latitude.has_value());
-            if (c.latitude)
+            if (c.latitude) {
                 EXPECT_EQ(latitude, double(*c.latitude));
+            }
             const double longitude = data.GetReal(0x5001, &found);
             EXPECT_EQ(found, c.longitude.has_value());
-            if (c.longitude)
+            if (c.longitude) {
                 EXPECT_NEAR(longitude, double(*c.longitude), 1e-6);
+            }
             const int64_t altitude = data.GetInteger(0x5003, &found);
             EXPECT_EQ(found, c.altitude.has_value());
-            if (c.altitude)
+            if (c.altitude) {
                 EXPECT_EQ(altitude, *c.altitude);
+            }
             EXPECT_EQ(data.RealMap.size() + data.IntegerMap.size(),
                       size_t(c.latitude.has_value() + c.longitude.has_value() + c.altitude.has_value()));
         }
@@ -478,26 +484,8 @@ TEST(IfdTest, MutatedBlocksNeverCrashAndFailOnlyWithTheReadersErrors)
     });
 }
 
-// The top-level chain of a well-formed block, as the analysis of a TIFF
-// block walks it.
-void walkChain(ExifData& data)
-{
-    const auto u32 = [&](uint64_t at) {
-        const uint8_t* p = data.DataStart + at;
-        return data.LittleEndian ? uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24)
-                                 : uint32_t(uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-    };
-    uint32_t next = u32(4);
-    for (uint32_t position = 0; next != 0 && next < data.DataLength; ++position) {
-        ASSERT_LT(position, 2u);
-        uint32_t count = 0;
-        ASSERT_EQ(readDirectory(data, next, 0, 0, position, &count), std::nullopt);
-        next = count ? u32(next + 2 + 12 * uint64_t(count)) : 0;
-    }
-}
-
-// The camera-like fixtures: the EXIF block of the JPEG, its directory chain
-// read as the analysis of a TIFF block walks it, against exiftool.
+// The camera-like fixtures: the EXIF block of the JPEG analysed, against
+// exiftool.
 TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
 {
     for (const char* order : {"II", "MM"}) {
@@ -511,12 +499,8 @@ TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
         const uint8_t* tiff = markers.App1Exif + 10;
         const uint32_t segment = uint32_t(markers.App1Exif[2]) << 8 | markers.App1Exif[3];
         ExifData data;
-        data.DataStart = tiff;
-        data.DataLength = segment - 8;
-        data.LittleEndian = tiff[0] == 'I';
-        data.FileName = name;
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(tiff), 2), QByteArray(order));
-        walkChain(data);
+        ASSERT_EQ(data.Analyse(tiff, segment - 8, 42, name, 0), 0);
 
         const QByteArray tool = metadatatest::exiftool(
             metadatatest::mediaPath(name),
@@ -551,6 +535,20 @@ TEST(IfdFixtures, CameraJpegsInBothByteOrdersAgreeWithExiftool)
         ASSERT_NE(exif, nullptr);
         EXPECT_EQ(exif->Status, 3u);
         EXPECT_EQ(exif->Orientation, 6);
+
+        // The thumbnail, with no orientation of its own, takes the one the
+        // Exif directory inherited from IFD0.
+        EXPECT_TRUE(data.PicturesResolved);
+        EXPECT_EQ(data.OrientationClass, 0);
+        EXPECT_EQ(thumb->Orientation, 6);
+        EXPECT_TRUE(thumb->OrientationImplied);
+        EXPECT_EQ(data.ChoosePicture(512, 512, 0, INT32_MAX), thumb);
+        EXPECT_EQ(data.ChoosePictureInBox(0, 0, true, 1000, 1000), thumb);
+        EXPECT_EQ(GetPictureRotation(*thumb), 270);
+        TBitmapEx bitmap;
+        ASSERT_EQ(PictureToGraphic(*thumb, bitmap), 0);
+        EXPECT_EQ(bitmap.Width(), 160);
+        EXPECT_EQ(bitmap.Height(), 120);
     }
 }
 
@@ -565,11 +563,9 @@ TEST(IfdFixtures, TiffStripsAreJoinedAsConvertReadsThemAndOtherLayoutsAreUnusabl
         const QString name = QString::fromLatin1(c.file);
         const QByteArray file = metadatatest::mediaBytes(name);
         ExifData data;
-        data.DataStart = reinterpret_cast<const uint8_t*>(file.constData());
-        data.DataLength = uint64_t(file.size());
-        data.LittleEndian = file.startsWith("II");
-        data.FileName = name;
-        walkChain(data);
+        ASSERT_EQ(data.Analyse(reinterpret_cast<const uint8_t*>(file.constData()), uint64_t(file.size()), 42, name,
+                               4100),
+                  0);
         ASSERT_EQ(data.Pictures.size(), 1u);
         const sPictureIFD& picture = *data.Pictures.front();
         EXPECT_EQ(picture.Status, c.status);
@@ -583,6 +579,20 @@ TEST(IfdFixtures, TiffStripsAreJoinedAsConvertReadsThemAndOtherLayoutsAreUnusabl
         ASSERT_NE(picture.OwnedStream, nullptr);
         EXPECT_EQ(picture.BitsPerPixel, 24u);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(picture.RawData), int(picture.DataLength)), rgb);
+
+        TBitmapEx bitmap;
+        ASSERT_EQ(PictureToGraphic(picture, bitmap), 0);
+        ASSERT_EQ(bitmap.PixelFormat(), pf24bit);
+        ASSERT_EQ(bitmap.Width(), 40);
+        ASSERT_EQ(bitmap.Height(), 30);
+        QByteArray shown, expected;
+        for (int y = 0; y < 30; ++y) {
+            shown.append(reinterpret_cast<const char*>(bitmap.ScanLine(y)), 40 * 3);
+            for (int x = 0; x < 40; ++x)
+                for (int channel : {2, 1, 0})
+                    expected.append(rgb[(y * 40 + x) * 3 + channel]);
+        }
+        EXPECT_EQ(shown, expected) << "blue, green, red as convert reads them";
     }
 }
 

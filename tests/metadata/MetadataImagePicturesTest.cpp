@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 namespace {
@@ -123,7 +124,7 @@ TEST(ClassifyPictureTest, StatusAndDataByTheDirectorysTags)
              rgb(p, 4, 4); p.StripOffsetsEntry = entryOf(b, b.longs(273, {b.blob(QByteArray(24, 'a')), b.blob(QByteArray(24, 'b')), 8}));
              p.StripByteCountsEntry = entryOf(b, b.longs(279, {24, 24})); },
          {1, 48, 24, 4, 4, true, false, true}},
-        {"offset array past the data", [&](TiffBlock& b, sPictureIFD& p) {
+        {"offset array past the data", [&](TiffBlock&, sPictureIFD& p) {
              rgb(p, 4, 4); p.StripOffsetsEntry = {273, 4, 0x40000000, 8}; p.StripByteCountsEntry = {279, 4, 0x40000000, 8}; },
          {2, 0, 0, 4, 4, false, false, true}},
         {"huge picture: bits in 64 bits", [&](TiffBlock& b, sPictureIFD& p) { rgb(p, 70000, 70000); strips(b, p, {48}); },
@@ -194,6 +195,29 @@ TEST(ClassifyPictureTest, JoinedStripsKeepTheirOrderAndTheReservationIsCapped)
     ASSERT_NE(p.OwnedStream, nullptr);
     EXPECT_LE(p.OwnedStream->GetCapacity(), uint64_t(b.size()) + 64);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(joined), int(p.DataLength)), QByteArray("aaaaaacc"));
+}
+
+TEST(AddJpegThumbnailTest, APreviewWithAFrameIsRecordedButNeverChosen)
+{
+    const QByteArray jpeg = jpegStream(0xC0, 64, 48);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(jpeg.constData());
+    ExifData data;
+    EXPECT_EQ(data.AddJpegThumbnail(bytes, 10), nullptr) << "a header cut before its scan";
+    EXPECT_TRUE(data.Pictures.empty());
+
+    const sPictureIFD* preview = data.AddJpegThumbnail(bytes, uint64_t(jpeg.size()));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(data.Pictures.size(), 1u);
+    EXPECT_EQ(data.Pictures.front().get(), preview);
+    EXPECT_EQ(preview->JpegData, bytes);
+    EXPECT_EQ(preview->DataLength, uint32_t(jpeg.size()));
+    EXPECT_EQ(preview->Width, 64u);
+    EXPECT_EQ(preview->Height, 48u);
+    EXPECT_EQ(preview->Status, 0u);
+    EXPECT_EQ(preview->Orientation, 0);
+    data.PicturesResolved = 1;
+    EXPECT_EQ(data.ChoosePicture(0, 0, 0, INT32_MAX), nullptr);
+    EXPECT_EQ(data.ChoosePictureInBox(0, 0, true, 1000, 1000), nullptr);
 }
 
 } // namespace

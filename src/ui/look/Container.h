@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/ThemeImageList.h"
+#include "ui/look/TreeExKinds.h"
 
 #include <QImage>
 #include <QMap>
@@ -48,24 +49,4 @@ enum TCellHintIcon : int32_t {
     chHardLinksMany = 14,
     chArchive = 15,
     chOtherArchive = 16,
-};
-// Fixed indexes of ilTreeExDirs (a node's kind).
-enum TTreeExDirIcon : int32_t {
-    tdRoot = 0,
-    tdThisPc = 1,
-    tdNetwork = 2,
-    tdSystemDrive = 3,
-    tdFixedDrive = 4,
-    tdRemovableDrive = 5,
-    tdNetworkDrive = 6,
-    tdOpticalDrive = 7,
-    tdFolder = 8,
-    tdServer = 9,
-    tdExternalDevices = 10,
-    tdQuickAccess = 11,
-    tdLibraryFirst = 12, // to 17
-    tdPortableDevice = 18,
-    tdCloudFirst = 19, // to 32
-    tdSearchFiles = 33,
-    tdCompareFiles = 34,
 };

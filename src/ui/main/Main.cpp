@@ -15,6 +15,8 @@
 #include "sysinfo/SysinfoDiskList.h"
 #include "sysinfo/SysinfoProcessorCounts.h"
 #include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesParsers.h"
+#include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainFormBuild.h"
 #include "ui/main/MainSensibilitySlider.h"
 #include "ui/main/MainStartChoices.h"
@@ -33,6 +35,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <chrono>
 
@@ -195,7 +198,7 @@ void TfMain::runStep(TMainCreateStep step)
                 box->verticalScrollBar()->setValue(0);
         break;
     case S::ControlLists:
-        runMaker(hooks.ControlLists, CtrlLists);
+        CtrlLists = std::make_unique<ControlLists>(this, ScreenScale());
         break;
     case S::CommandLineWindowState:
         if (m_options.WindowState == -1)
@@ -447,9 +450,15 @@ void TfMain::OnScanProgressTick()
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyRelease && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->window() == this)
-        FormKeyUp(watched);
+    // The window's own surface gets each key once, before the focused
+    // control; an ignored key would reach the filter again for every
+    // control it climbs through.
+    if (event->type() == QEvent::KeyRelease && watched == static_cast<QObject*>(windowHandle())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        m_keyUp = key->key();
+        m_keyUpModifiers = int32_t(key->modifiers());
+        FormKeyUp(this);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -6,13 +6,17 @@
 #include "ui/main/MainCreateSteps.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
+class ControlLists;
+class QAction;
 class QFrame;
 class QMenu;
 class QLabel;
@@ -66,7 +70,7 @@ public:
     TColor OverlayColor = 0;
     QFrame* pOverlay = nullptr;
     TPaintBox* pbOverlay = nullptr;
-    std::unique_ptr<TMainOwned> CtrlLists;
+    std::unique_ptr<ControlLists> CtrlLists;
     std::unique_ptr<TSensibilitySlider> SensibilitySlider;
     bool bCanClose = false;
     std::unique_ptr<TMainOwned> TreeExDirs;
@@ -82,6 +86,36 @@ public:
     {
         return findChild<T*>(name);
     }
+
+    // The configuration pages: the scan mode (0 identical files, 1 similar
+    // media, 2 sorted media) and the refresh that brings the pages in line
+    // after every change of a box, a button or the mode.
+    void SetScanMode(int32_t mode);
+    int32_t GetScanMode() const;
+    void RefreshScanConfigPanels();
+    void SetStartButtonTexts();
+    void ApplyLanguageTabFont();
+    void SetWildcardHints();
+    void ToggleFullScreen();
+    // The tab captions with their counts; they join with the tips and
+    // visual states, until then they stay as they are.
+    void SetConfigTabCaptions();
+
+    // The operations the shortcuts reach that come with the scan start,
+    // the profiles and the maintenance page. Until those join, each one
+    // records its call in StandInCalls and does nothing.
+    QStringList StandInCalls;
+    void StartClickGuard(int32_t threadOverride);
+    // The n-th item (from 0) of the profiles' load menu, or null.
+    QAction* GetProfileItem(int32_t n) const;
+    void ApplyProfile(const QString& name);
+    void ShowProfilesDialog();
+    void SaveProfile(const QString& name);
+    QString GetCheckedProfileName() const;
+    bool VerifyDbLiteReady(bool silent);
+    void ClearCacheDbLite();
+    void ClearCacheForceSimilarity();
+    void ExcludedFilesClearAll();
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
@@ -141,6 +175,13 @@ public:
     void cbAutoHideEmptyGroupsClick(QObject* sender);
     void cbCrashModeClick(QObject* sender);
     void cbCritAudioBitrateClick(QObject* sender);
+    void cbCritAudioCodecClick(QObject* sender);
+    void cbCritImageAngleClick(QObject* sender);
+    void cbCritImageNegativeClick(QObject* sender);
+    void cbCritImageOrientationClick(QObject* sender);
+    void cbCritVideoAngleClick(QObject* sender);
+    void cbCritVideoCodecClick(QObject* sender);
+    void cbCritVideoOrientationClick(QObject* sender);
     void cbCritAudioDurationClick(QObject* sender);
     void cbCritAudioMetadataAlbumClick(QObject* sender);
     void cbCritAudioMetadataArtistClick(QObject* sender);
@@ -352,6 +393,9 @@ private:
     void hideAtStart();
     void applyStartFileSwitches();
     void applyWindowPlacement();
+    void applyRowRule(const char* box);
+    void applyTextFilterRule(QObject* edit);
+    void firstShow(bool& done, const char* pageControl, const std::array<QString, 3>& kindPages);
     void runHook(const TMainCreateHooks::Step& hook);
     void runMaker(const TMainCreateHooks::Maker& maker, std::unique_ptr<TMainOwned>& slot);
 
@@ -361,6 +405,12 @@ private:
     std::atomic<platform::WindowHandle> m_handle{0};
     bool m_busyCursor = false;
     bool m_keyPreview = false;
+    // The key released last, for FormKeyUp.
+    int32_t m_keyUp = 0;
+    int32_t m_keyUpModifiers = 0;
+    // The criteria and filters pages choose their first page once a run.
+    bool m_criteriaShown = false;
+    bool m_filtersShown = false;
 };
 
 // The program's main window while it lives; null before and after.

@@ -19,7 +19,6 @@ struct TMainCreateHooks {
     using Step = std::function<void(TfMain&)>;
     using Maker = std::function<std::unique_ptr<TMainOwned>(TfMain&)>;
 
-    Maker ControlLists;          // the lists of the option controls
     Step RegistryLoadStep2;      // the window's settings (Controls, ParamsExpert)
     Step ManageCrashFiles;       // the crash report
     Step PrepareWorkingDirectoryStep3;

@@ -4,12 +4,14 @@
 #include "foundation/Logs.h"
 #include "foundation/widgets/LabeledEdit.h"
 #include "foundation/widgets/Shape.h"
+#include "foundation/widgets/ToggleSwitch.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainHandlerTable.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -129,6 +131,11 @@ bool connectSignal(TfMain& form, QObject* control, TFormEvent event, TMainHandle
     };
     switch (event) {
     case TFormEvent::Click:
+        // A box or a switch set from code runs its click handler as a click
+        // does, so that the controls that follow it always agree with it.
+        if (qobject_cast<QCheckBox*>(control) || qobject_cast<TToggleSwitch*>(control))
+            return QObject::connect(static_cast<QAbstractButton*>(control), &QAbstractButton::toggled, &form, call),
+                   true;
         if (auto* button = qobject_cast<QAbstractButton*>(control))
             return QObject::connect(button, &QAbstractButton::clicked, &form, call), true;
         if (auto* action = qobject_cast<QAction*>(control))

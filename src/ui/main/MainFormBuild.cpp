@@ -177,6 +177,8 @@ void TMainFormBuilder::toleranceRow(QGridLayout* grid, int32_t row, int32_t colu
     if (!names.UnitList.isEmpty()) {
         QComboBox* units = list(parent, names.UnitList, tolerance.Units, tolerance.UnitIndex);
         grid->addWidget(units, row, column + 1);
+    } else if (!names.UnitLabel.isEmpty()) {
+        grid->addWidget(label(parent, names.UnitLabel, QString()), row, column + 1);
     }
 }
 

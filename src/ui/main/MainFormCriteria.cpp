@@ -17,7 +17,12 @@ namespace {
 
 // The tolerance criteria of one table, one grid row each: check box,
 // tolerance, units.
-void criteriaRows(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32_t firstRow, TCriteriaPage page)
+// The rows stand one pitch apart so that the separator lines of the
+// control lists fall between them.
+constexpr int32_t kRowPitch = 36;
+constexpr int32_t kPropertiesRowPitch = 35;
+
+int32_t criteriaRows(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32_t firstRow, TCriteriaPage page)
 {
     int32_t row = firstRow;
     for (const TToleranceRow& criterion : CriteriaTable(page)) {
@@ -33,8 +38,14 @@ void criteriaRows(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32
             b.on(b.form().findChild<QObject*>(names.UpDown), TFormEvent::MouseUp,
                  names.UpDown + QStringLiteral("MouseUp"));
         }
+        grid->setRowMinimumHeight(row, page == TCriteriaPage::Properties ? kPropertiesRowPitch : kRowPitch);
         ++row;
     }
+    return row;
+}
+
+void endRows(QGridLayout* grid, int32_t row)
+{
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
 }
@@ -44,17 +55,23 @@ QGridLayout* gridOn(QWidget* surface)
     auto* grid = new QGridLayout(surface);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(0);
     return grid;
 }
 
 // The plain check boxes of a kind's criteria, each across the grid.
-int32_t plainChecks(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, std::initializer_list<const char*> names)
+int32_t plainChecks(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32_t firstRow,
+                    std::initializer_list<const char*> names)
 {
-    int32_t row = 0;
+    int32_t row = firstRow;
     for (const char* name : names) {
         const QString text = QLatin1String(name);
-        grid->addWidget(b.check(parent, text, SpacedName(name + 6), true), row++, 0, 1, 4);
+        QCheckBox* box = b.check(parent, text, SpacedName(name + 6), true);
+        // The symmetry box shares the rotation box's handler.
+        if (text != QLatin1String("cbCritImageSym"))
+            b.on(box, TFormEvent::Click, text + QStringLiteral("Click"));
+        grid->addWidget(box, row, 0, 1, 4);
+        grid->setRowMinimumHeight(row++, kRowPitch);
     }
     return row;
 }
@@ -89,7 +106,8 @@ void TMainFormBuilder::buildCriteria(QWidget* tsCriteria)
     properties->layout()->addWidget(pProperties1);
     auto* propertiesColumn = columnLayout(pProperties1);
     QGroupBox* gbFiles = groupBox(pProperties1, QStringLiteral("gbFilesProperties"), QStringLiteral("Files"));
-    criteriaRows(*this, gbFiles, gridOn(gbFiles), 0, TCriteriaPage::Properties);
+    QGridLayout* filesGrid = gridOn(gbFiles);
+    endRows(filesGrid, criteriaRows(*this, gbFiles, filesGrid, 0, TCriteriaPage::Properties));
     propertiesColumn->addWidget(gbFiles);
     QPushButton* propertiesHelp = button(pProperties1, QStringLiteral("bCritPropertiesHelp"), QStringLiteral("?"));
     on(propertiesHelp, TFormEvent::Click, QStringLiteral("bCritPropertiesHelpClick"));
@@ -123,13 +141,14 @@ void TMainFormBuilder::buildCriteria(QWidget* tsCriteria)
         const char* box;
         std::initializer_list<const char*> checks;
         TCriteriaPage table;
+        bool checksFirst;
     } kinds[] = {
         {"tsCritImage", "Images", "imCritImage", "sbCritImage",
          {"cbCritImageRot", "cbCritImageSym", "cbCritImageNegative", "cbCritImageOrientation", "cbCritImageAngle"},
-         TCriteriaPage::Image},
+         TCriteriaPage::Image, true},
         {"tsCritVideo", "Videos", "imCritVideo", "sbCritVideo",
-         {"cbCritVideoOrientation", "cbCritVideoAngle", "cbCritVideoCodec"}, TCriteriaPage::Video},
-        {"tsCritAudio", "Audios", "imCritAudio", "sbCritAudio", {"cbCritAudioCodec"}, TCriteriaPage::Audio},
+         {"cbCritVideoOrientation", "cbCritVideoAngle", "cbCritVideoCodec"}, TCriteriaPage::Video, false},
+        {"tsCritAudio", "Audios", "imCritAudio", "sbCritAudio", {"cbCritAudioCodec"}, TCriteriaPage::Audio, false},
     };
     for (const auto& kind : kinds) {
         QWidget* page = criteriaPage(*this, pcCriteria, kind.page, kind.caption, kind.background);
@@ -137,11 +156,16 @@ void TMainFormBuilder::buildCriteria(QWidget* tsCriteria)
         QScrollArea* box = scrollBox(page, QLatin1String(kind.box), &surface);
         page->layout()->addWidget(box);
         QGridLayout* grid = gridOn(surface);
-        const int32_t first = plainChecks(*this, surface, grid, kind.checks);
-        criteriaRows(*this, surface, grid, first, kind.table);
+        // The video and audio pages open with their tolerance rows.
+        int32_t row = 0;
+        if (kind.checksFirst)
+            row = criteriaRows(*this, surface, grid, plainChecks(*this, surface, grid, 0, kind.checks), kind.table);
+        else
+            row = plainChecks(*this, surface, grid, criteriaRows(*this, surface, grid, 0, kind.table), kind.checks);
+        endRows(grid, row);
     }
-    for (const char* name : {"cbCritImageRot", "cbCritImageSym"})
-        on(m_form.findChild<QObject*>(QLatin1String(name)), TFormEvent::Click, QStringLiteral("cbCritImageRotClick"));
+    on(m_form.findChild<QObject*>(QStringLiteral("cbCritImageSym")), TFormEvent::Click,
+       QStringLiteral("cbCritImageRotClick"));
 
     for (int i = 0; i < pcCriteria->count(); ++i) {
         QWidget* page = pcCriteria->widget(i);

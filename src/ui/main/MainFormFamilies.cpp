@@ -39,6 +39,20 @@ TToleranceRow numeric(const char* name, int32_t maximum = kNumericMax, QStringLi
     return row;
 }
 
+// The properties page names its captions and unit labels its own way.
+TToleranceRow labelled(TToleranceRow row, const char* label, const char* unitLabel = nullptr)
+{
+    row.LabelName = label;
+    row.UnitLabel = unitLabel;
+    return row;
+}
+
+TToleranceRow withUnitLabel(TToleranceRow row, const char* unitLabel)
+{
+    row.UnitLabel = unitLabel;
+    return row;
+}
+
 TFilterRow filter(const char* name, TFilterValue value, QStringList items = {}, int32_t index = 0)
 {
     TFilterRow row;
@@ -65,14 +79,14 @@ TFilterRow withTolerance(TFilterRow row, TToleranceRow tolerance)
 }
 
 // The metadata filters the image and video pages share, in their order.
-void addMetadataFilters(std::vector<TFilterRow>& rows, const char* deviceNameHandler)
+void addMetadataFilters(std::vector<TFilterRow>& rows, const char* deviceNameHandler, const char* daysLabel)
 {
-    rows.push_back(withTolerance(filter("MetadataDay", TFilterValue::Day), numeric("", 100)));
-    rows.push_back(withTolerance(filter("MetadataDateTime", TFilterValue::DateTime), numeric("", 100, kSeconds)));
+    rows.push_back(withTolerance(filter("MetadataDay", TFilterValue::Day), withUnitLabel(numeric(""), daysLabel)));
+    rows.push_back(withTolerance(filter("MetadataDateTime", TFilterValue::DateTime), numeric("", kNumericMax, kSeconds)));
     // Both pages' position edits share one key filter.
     rows.push_back(withTolerance(
         withEdit(filter("MetadataGPS", TFilterValue::Edit), "KeyPress", "eFiltVideoMetadataGPSKeyPress"),
-        numeric("", 100, kDistance, 1)));
+        numeric("", kNumericMax, kDistance, 1)));
     TToleranceRow device = text("");
     rows.push_back(withTolerance(withEdit(filter("MetadataDeviceName", TFilterValue::Edit), "Change", deviceNameHandler),
                                  device));
@@ -85,7 +99,8 @@ TToleranceNames CriterionNames(const TToleranceRow& row)
     const QString name = QLatin1String(row.Name);
     TToleranceNames names;
     names.CheckBox = QStringLiteral("cbCrit") + name;
-    names.Label = QStringLiteral("lCrit") + name;
+    names.Label = row.LabelName ? QLatin1String(row.LabelName) : QStringLiteral("lCrit") + name;
+    names.UnitLabel = QLatin1String(row.UnitLabel);
     names.Edit = QStringLiteral("eCrit") + name;
     names.UpDown = QStringLiteral("udCrit") + name;
     if (!row.Units.isEmpty())
@@ -102,6 +117,7 @@ TToleranceNames FilterToleranceNames(const QString& kind, const TToleranceRow& r
     names.UpDown = QStringLiteral("udFilt") + name;
     if (!row.Units.isEmpty())
         names.UnitList = row.UnitListName ? QLatin1String(row.UnitListName) : QStringLiteral("cmbFilt") + name;
+    names.UnitLabel = QLatin1String(row.UnitLabel);
     return names;
 }
 
@@ -139,24 +155,26 @@ TFilterNames FilterNames(const QString& kind, const TFilterRow& row)
 const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page)
 {
     static const std::vector<TToleranceRow> properties = {
-        text("FileName"),
-        text("FileExt"),
-        text("FilePath"),
-        numeric("FileDay"),
-        numeric("FileDateTime", kNumericMax,
-                {QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("min"), QStringLiteral("h"),
-                 QStringLiteral("d")},
-                1),
-        numeric("FileSize", kNumericMax,
-                {QStringLiteral("%"), QStringLiteral("B"), QStringLiteral("kB"), QStringLiteral("MB"),
-                 QStringLiteral("GB")},
-                1),
+        labelled(text("FileName"), "lFileName"),
+        labelled(text("FileExt"), "lFileExt"),
+        labelled(text("FilePath"), "lFilePath"),
+        labelled(numeric("FileDay"), "lFileDay", "lFileDateDays"),
+        labelled(numeric("FileDateTime", kNumericMax,
+                         {QStringLiteral("ms"), QStringLiteral("s"), QStringLiteral("min"), QStringLiteral("h"),
+                          QStringLiteral("d")},
+                         1),
+                 "lFileDateTime"),
+        labelled(numeric("FileSize", kNumericMax,
+                         {QStringLiteral("%"), QStringLiteral("B"), QStringLiteral("kB"), QStringLiteral("MB"),
+                          QStringLiteral("GB")},
+                         1),
+                 "lFileSize"),
     };
     static const std::vector<TToleranceRow> image = {
         numeric("ImageProportion", 100),
         numeric("ImageDimension", kNumericMax, kDimension),
         text("ImageMetadataDeviceName"),
-        numeric("ImageMetadataDay"),
+        withUnitLabel(numeric("ImageMetadataDay"), "lCritImageMetadataDateDays"),
         numeric("ImageMetadataDateTime", kNumericMax, kSeconds),
         numeric("ImageMetadataGPS", kNumericMax, kDistance, 1),
     };
@@ -166,7 +184,7 @@ const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page)
         numeric("VideoFPS", 100),
         numeric("VideoBitrate", 100),
         numeric("VideoDuration", kNumericMax, kDurationCodes, 1),
-        numeric("VideoMetadataDay"),
+        withUnitLabel(numeric("VideoMetadataDay"), "lVideoMetadataDateDays"),
         numeric("VideoMetadataDateTime", kNumericMax, kSeconds),
         numeric("VideoMetadataGPS", kNumericMax, kDistance, 1),
         text("VideoMetadataDeviceName"),
@@ -177,7 +195,7 @@ const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page)
         text("AudioMetadataArtist"),
         text("AudioMetadataGenre"),
         text("AudioMetadataComment"),
-        numeric("AudioMetadataYear", 10),
+        withUnitLabel(numeric("AudioMetadataYear", 10), "lCritAudioMetadataYear2"),
         numeric("AudioSampleRate", 100),
         numeric("AudioBitrate", 100),
         numeric("AudioDuration", kNumericMax, kDurationCodes, 1),
@@ -202,10 +220,10 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
         rows.push_back(withTolerance(
             withEdit(filter("Proportion", TFilterValue::Edit), "KeyPress", "eFiltImageProportionKeyPress"),
             numeric("", 100)));
-        rows.push_back(withTolerance(filter("Dimension", TFilterValue::SizeEdits), numeric("", 100, kDimension)));
+        rows.push_back(withTolerance(filter("Dimension", TFilterValue::SizeEdits), numeric("", kNumericMax, kDimension)));
         rows.push_back(filter("Orientation", TFilterValue::List));
         rows.push_back(filter("Angle", TFilterValue::List, kAngles));
-        addMetadataFilters(rows, "eFiltImageMetadataDeviceNameChange");
+        addMetadataFilters(rows, "eFiltImageMetadataDeviceNameChange", "lFiltImageMetadataDays");
         return rows;
     }();
     static const std::vector<TFilterRow> video = [] {
@@ -214,14 +232,14 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
             withEdit(filter("Proportion", TFilterValue::Edit), "KeyPress", "eFiltVideoProportionKeyPress"),
             numeric("", 100)));
         rows.push_back(withTolerance(filter("Dimension", TFilterValue::SizeEdits),
-                                     numeric("", 100, kDimension, 0, "cmbFiltVideoDimension")));
+                                     numeric("", kNumericMax, kDimension, 0, "cmbFiltVideoDimension")));
         rows.push_back(filter("Orientation", TFilterValue::List));
         rows.push_back(filter("Angle", TFilterValue::List, kAngles, 0));
         rows.push_back(withTolerance(withEdit(filter("FPS", TFilterValue::Edit), "KeyPress", "eFiltVideoFPSKeyPress"),
                                      numeric("", 100)));
         rows.push_back(withTolerance(filter("Bitrate", TFilterValue::DigitEditAndList, kBitrate, 1), numeric("", 100)));
         rows.push_back(withTolerance(filter("Duration", TFilterValue::DigitEditAndList, kFilterDuration, 1),
-                                     numeric("", 100, kDurationDelta, 1)));
+                                     numeric("", kNumericMax, kDurationDelta, 1)));
         rows.push_back(filter("Codec", TFilterValue::List,
                               {QStringLiteral("AV1"), QStringLiteral("VPx"), QStringLiteral("H266/VVC"),
                                QStringLiteral("H265/HEVC"), QStringLiteral("H264"), QStringLiteral("H263"),
@@ -231,7 +249,7 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
                                QStringLiteral("HUFFYUV"), QStringLiteral("DV"), QStringLiteral("RVx0"),
                                QStringLiteral("AVS"), QStringLiteral("MJPEG"), QStringLiteral("RAW")},
                               0));
-        addMetadataFilters(rows, "eFiltVideoMetadataDeviceNameChange");
+        addMetadataFilters(rows, "eFiltVideoMetadataDeviceNameChange", "lFiltVideoMetadataDays");
         return rows;
     }();
     static const std::vector<TFilterRow> audio = [] {
@@ -245,20 +263,22 @@ const std::vector<TFilterRow>& FilterTable(const QString& kind)
             rows.push_back(withTolerance(withEdit(filter(tag, TFilterValue::Edit), "Change", handlers.back().constData()),
                                          text("", artist ? 1 : 0)));
         }
-        rows.push_back(withTolerance(filter("MetadataYear", TFilterValue::DigitEdit), numeric("", 10)));
+        rows.push_back(withTolerance(filter("MetadataYear", TFilterValue::DigitEdit),
+                                     withUnitLabel(numeric("", 10), "lFiltAudioMetadataYears")));
         rows.push_back(withTolerance(filter("SampleRate", TFilterValue::DigitEdit), numeric("", 100)));
         TToleranceRow bitrate = numeric("", 100);
         bitrate.Tag = 0;
         rows.push_back(withTolerance(filter("Bitrate", TFilterValue::DigitEditAndList, kBitrate, 1), bitrate));
         rows.push_back(withTolerance(filter("Duration", TFilterValue::DigitEditAndList, kFilterDuration, 1),
-                                     numeric("", 100, kDurationDelta, 1)));
+                                     numeric("", kNumericMax, kDurationDelta, 1)));
         rows.push_back(filter("Codec", TFilterValue::List,
                               {QStringLiteral("MP3"), QStringLiteral("MP2"), QStringLiteral("FLAC"),
                                QStringLiteral("PCM (WAV)"), QStringLiteral("ALAC"), QStringLiteral("AAC"),
                                QStringLiteral("EAC3"), QStringLiteral("AC3"), QStringLiteral("DTS"),
                                QStringLiteral("WMA"), QStringLiteral("VORBIS"), QStringLiteral("OPUS"),
                                QStringLiteral("WAVPACK"), QStringLiteral("APE"), QStringLiteral("MUSEPACK"),
-                               QStringLiteral("DV")}));
+                               QStringLiteral("DV")},
+                              -1));
         return rows;
     }();
     if (kind == QLatin1String("Image"))

@@ -24,6 +24,10 @@ struct TToleranceRow {
     int32_t Value = 0;
     // The unit list's name where it breaks the rule.
     const char* UnitListName = nullptr;
+    // The caption's name where it breaks the rule.
+    const char* LabelName = nullptr;
+    // The label of the unit that stands after the tolerance, when it has one.
+    const char* UnitLabel = nullptr;
 };
 
 struct TToleranceNames {
@@ -32,6 +36,7 @@ struct TToleranceNames {
     QString Edit;
     QString UpDown;
     QString UnitList; // empty without units
+    QString UnitLabel; // empty without a unit label
     QString ClickHandler;
 };
 

@@ -3,6 +3,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/MainFormBuild.h"
 #include "ui/main/MainFormFamilies.h"
+#include "ui/main/MainRows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,7 +43,7 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
     auto* grid = new QGridLayout(surface);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(0);
     int32_t row = 0;
     for (const TFilterRow& filter : FilterTable(kind)) {
         const TFilterNames names = FilterNames(kind, filter);
@@ -64,7 +65,8 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
             break;
         case TFilterValue::SizeEdits:
             value->addWidget(valueEdit(b, surface, names.Edit, true));
-            value->addWidget(new QLabel(QStringLiteral("x"), surface));
+            value->addWidget(b.label(surface, QStringLiteral("lFilt") + kind + QLatin1String(filter.Name) + QStringLiteral("X"),
+                                     QStringLiteral("x")));
             value->addWidget(valueEdit(b, surface, names.Edit2, true));
             break;
         case TFilterValue::List:
@@ -91,6 +93,8 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
             b.toleranceRow(tolerance, 0, 0, surface, filter.Tolerance, FilterToleranceNames(kind, filter.Tolerance));
             grid->addLayout(tolerance, row, 3);
         }
+        // One pitch per row, so that the separator lines fall between rows.
+        grid->setRowMinimumHeight(row, 36);
         ++row;
     }
     grid->addWidget(b.label(surface, QStringLiteral("lFilt") + kind + QStringLiteral("Wildcards"),
@@ -137,6 +141,7 @@ void TMainFormBuilder::buildFilters(QWidget* tsFilters)
         else
             buildFilterProperties(surface);
     }
+    InstallEditKeyFilters(&m_form);
 
     QFrame* toFilter = panel(pFilters, QStringLiteral("pCriteria2Filter"));
     auto* row = new QHBoxLayout(toFilter);

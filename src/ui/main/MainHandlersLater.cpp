@@ -15,19 +15,11 @@ void TfMain::FormCloseQuery(QObject*)
 {
 }
 
-void TfMain::FormKeyUp(QObject*)
-{
-}
-
 void TfMain::FormResize(QObject*)
 {
 }
 
 void TfMain::FormShow(QObject*)
-{
-}
-
-void TfMain::UpdateScanConfigClick(QObject*)
 {
 }
 
@@ -143,255 +135,11 @@ void TfMain::cbCrashModeClick(QObject*)
 {
 }
 
-void TfMain::cbCritAudioBitrateClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioDurationClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioMetadataAlbumClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioMetadataArtistClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioMetadataCommentClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioMetadataGenreClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioMetadataTitleClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioMetadataYearClick(QObject*)
-{
-}
-
-void TfMain::cbCritAudioSampleRateClick(QObject*)
-{
-}
-
-void TfMain::cbCritFileDateTimeClick(QObject*)
-{
-}
-
-void TfMain::cbCritFileDayClick(QObject*)
-{
-}
-
-void TfMain::cbCritFileExtClick(QObject*)
-{
-}
-
-void TfMain::cbCritFileNameClick(QObject*)
-{
-}
-
-void TfMain::cbCritFilePathClick(QObject*)
-{
-}
-
-void TfMain::cbCritFileSizeClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageDimensionClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageMetadataDateTimeClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageMetadataDayClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageMetadataDeviceNameClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageMetadataGPSClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageProportionClick(QObject*)
-{
-}
-
-void TfMain::cbCritImageRotClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoBitrateClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoDimensionClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoDurationClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoFPSClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoMetadataDateTimeClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoMetadataDayClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoMetadataDeviceNameClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoMetadataGPSClick(QObject*)
-{
-}
-
-void TfMain::cbCritVideoProportionClick(QObject*)
-{
-}
-
 void TfMain::cbDateFormatChange(QObject*)
 {
 }
 
 void TfMain::cbDebugModeClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioBitrateClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioCodecClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioDurationClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioMetadataAlbumClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioMetadataArtistClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioMetadataCommentClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioMetadataGenreClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioMetadataTitleClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioMetadataYearClick(QObject*)
-{
-}
-
-void TfMain::cbFiltAudioSampleRateClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageAngleClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageDimensionClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageMetadataDateTimeClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageMetadataDayClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageMetadataDeviceNameClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageMetadataGPSClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageOrientationClick(QObject*)
-{
-}
-
-void TfMain::cbFiltImageProportionClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoAngleClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoBitrateClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoCodecClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoDimensionClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoDurationClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoFPSClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoMetadataDateTimeClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoMetadataDayClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoMetadataDeviceNameClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoMetadataGPSClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoOrientationClick(QObject*)
-{
-}
-
-void TfMain::cbFiltVideoProportionClick(QObject*)
 {
 }
 
@@ -412,10 +160,6 @@ void TfMain::cbLogLevel3Click(QObject*)
 }
 
 void TfMain::cbRibbonVisibleClick(QObject*)
-{
-}
-
-void TfMain::cbScanArchivesClick(QObject*)
 {
 }
 
@@ -448,74 +192,6 @@ void TfMain::cmbVideoAnalysisModeClick(QObject*)
 }
 
 void TfMain::cmbVideoAnalysisModeEnter(QObject*)
-{
-}
-
-void TfMain::eCritFileDateTimeChange(QObject*)
-{
-}
-
-void TfMain::eCritFileDayChange(QObject*)
-{
-}
-
-void TfMain::eCritFileExtChange(QObject*)
-{
-}
-
-void TfMain::eCritFileNameChange(QObject*)
-{
-}
-
-void TfMain::eCritFilePathChange(QObject*)
-{
-}
-
-void TfMain::eCritFileSizeChange(QObject*)
-{
-}
-
-void TfMain::eFiltAudioMetadataAlbumChange(QObject*)
-{
-}
-
-void TfMain::eFiltAudioMetadataArtistChange(QObject*)
-{
-}
-
-void TfMain::eFiltAudioMetadataCommentChange(QObject*)
-{
-}
-
-void TfMain::eFiltAudioMetadataGenreChange(QObject*)
-{
-}
-
-void TfMain::eFiltAudioMetadataTitleChange(QObject*)
-{
-}
-
-void TfMain::eFiltImageMetadataDeviceNameChange(QObject*)
-{
-}
-
-void TfMain::eFiltImageProportionKeyPress(QObject*)
-{
-}
-
-void TfMain::eFiltVideoFPSKeyPress(QObject*)
-{
-}
-
-void TfMain::eFiltVideoMetadataDeviceNameChange(QObject*)
-{
-}
-
-void TfMain::eFiltVideoMetadataGPSKeyPress(QObject*)
-{
-}
-
-void TfMain::eFiltVideoProportionKeyPress(QObject*)
 {
 }
 
@@ -671,10 +347,6 @@ void TfMain::miDirsOpenExplorerClick(QObject*)
 {
 }
 
-void TfMain::miDirsReLoadTreeExClick(QObject*)
-{
-}
-
 void TfMain::miDirsUncheckAllClick(QObject*)
 {
 }
@@ -827,19 +499,11 @@ void TfMain::tsAboutShow(QObject*)
 {
 }
 
-void TfMain::tsCriteriaShow(QObject*)
-{
-}
-
 void TfMain::tsDebugDiversShow(QObject*)
 {
 }
 
 void TfMain::tsFilenameWildcardsClick(QObject*)
-{
-}
-
-void TfMain::tsFiltersShow(QObject*)
 {
 }
 
@@ -871,29 +535,6 @@ void TfMain::tsScanResultShow(QObject*)
 {
 }
 
-void TfMain::udCritFileDateTimeMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileDayMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileExtMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileNameMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFilePathMouseUp(QObject*)
-{
-}
-
-void TfMain::udCritFileSizeMouseUp(QObject*)
-{
-}
 void TfMain::pbOverlayPaint(QObject*)
 {
 }

@@ -75,6 +75,20 @@ void TSensibilitySlider::SetSensibilitySliderColors(TColor cursorColor, TColor t
     }
 }
 
+void TSensibilitySlider::SetEnabled(bool enabled)
+{
+    if (m_track)
+        m_track->setEnabled(enabled);
+    if (m_cursor)
+        m_cursor->setEnabled(enabled);
+    SetSensibilitySliderColors(m_cursorColor, m_trackColor, m_disabledColor);
+}
+
+bool TSensibilitySlider::IsEnabled() const
+{
+    return m_cursor && m_cursor->isEnabled();
+}
+
 void TSensibilitySlider::cursorEntered()
 {
     if (!m_cursor || !m_cursor->isEnabled())

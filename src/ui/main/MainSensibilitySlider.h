@@ -26,6 +26,10 @@ public:
     // nothing.
     void SetSensibilityLevel(int32_t level);
     void SetSensibilitySliderColors(TColor cursorColor, TColor trackColor, TColor disabledColor);
+    // The track and the cursor take the state; the marks are painted again
+    // in the colours of that state.
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const;
 
     int32_t Level() const { return m_level; }
     int32_t NumLevels() const { return m_levels.NumLevels(); }

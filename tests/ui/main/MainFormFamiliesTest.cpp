@@ -13,7 +13,10 @@ TEST(FormFamilies, CriterionNamesFollowTheRule)
     EXPECT_EQ(names.Edit, QStringLiteral("eCritFileSize"));
     EXPECT_EQ(names.UpDown, QStringLiteral("udCritFileSize"));
     EXPECT_EQ(names.UnitList, QStringLiteral("cmbCritFileSize"));
-    EXPECT_EQ(names.Label, QStringLiteral("lCritFileSize"));
+    // The properties page names its captions without "Crit".
+    EXPECT_EQ(names.Label, QStringLiteral("lFileSize"));
+    EXPECT_EQ(CriterionNames(CriteriaTable(TCriteriaPage::Image)[0]).Label, QStringLiteral("lCritImageProportion"));
+    EXPECT_EQ(CriterionNames(CriteriaTable(TCriteriaPage::Properties)[3]).UnitLabel, QStringLiteral("lFileDateDays"));
     EXPECT_TRUE(CriterionNames(CriteriaTable(TCriteriaPage::Properties)[0]).UnitList.isEmpty());
 }
 

@@ -488,7 +488,6 @@ TEST_F(MainFormTest, CreationRunsTheHooksInOrderAndLogsItsSteps)
             return std::make_unique<TMainOwned>();
         };
     };
-    hooks.ControlLists = maker("ControlLists");
     hooks.RegistryLoadStep2 = step("RegistryLoadStep2");
     hooks.ManageCrashFiles = step("ManageCrashFiles");
     hooks.PrepareWorkingDirectoryStep3 = step("PrepareWorkingDirectoryStep3");
@@ -516,7 +515,7 @@ TEST_F(MainFormTest, CreationRunsTheHooksInOrderAndLogsItsSteps)
         registry.writeInt32(QStringLiteral("/d/4.jpg|/c/3.jpg"), 0);
     }
     TfMain form({});
-    EXPECT_EQ(ran, (QStringList{"ControlLists", "RegistryLoadStep2", "ManageCrashFiles", "PrepareWorkingDirectoryStep3",
+    EXPECT_EQ(ran, (QStringList{"RegistryLoadStep2", "ManageCrashFiles", "PrepareWorkingDirectoryStep3",
                                 "DebugGrids", "FolderTree", "Clouds", "LocationView", "DefaultConfiguration",
                                 "PrepareProfile", "ThemeFonts", "ThemesInit", "ApplyThemeAndTexts", "MediaPlayer",
                                 "ScanList", "ApplyMainLooks", "SetMainTexts", "PrepareLogsStep3", "CmdLineAutoStart",

@@ -1,0 +1,489 @@
+#include "ui/main/MainScanConfigRules.h"
+
+#include "foundation/StringtoolsWildcard.h"
+
+#include <Qt>
+
+namespace {
+
+QStringList names(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* name : list)
+        out << QLatin1String(name);
+    return out;
+}
+
+constexpr TModeCell on{TModeRule::On};
+constexpr TModeCell off{TModeRule::Off};
+constexpr TModeCell same{TModeRule::Unchanged};
+
+bool decide(const TConfigView& view, const TModeCell& cell, bool current)
+{
+    switch (cell.Rule) {
+    case TModeRule::On:
+        return true;
+    case TModeRule::Off:
+        return false;
+    case TModeRule::WhenChecked:
+        return view.Checked(QLatin1String(cell.Source));
+    case TModeRule::WhenEnabledAndChecked:
+        return view.Enabled(QLatin1String(cell.Source)) && view.Checked(QLatin1String(cell.Source));
+    case TModeRule::WhenSliderAboveZero:
+        return view.SensibilityLevel() != 0;
+    case TModeRule::Unchanged:
+        break;
+    }
+    return current;
+}
+
+} // namespace
+
+const std::array<QString, 3>& ModePictureNames()
+{
+    static const std::array<QString, 3> pictures = {QStringLiteral("imModeFileX"),
+                                                    QStringLiteral("imModeMediaSimilairContent"),
+                                                    QStringLiteral("imModeMediaNotSimilairContent")};
+    return pictures;
+}
+
+int32_t ScanModeOf(const TConfigView& view)
+{
+    if (view.Tag(ModePictureNames()[0]) == 1)
+        return 0;
+    if (view.Tag(ModePictureNames()[1]) == 1)
+        return 1;
+    return 2;
+}
+
+const std::vector<TModeStep>& ModeSteps()
+{
+    static const std::vector<TModeStep> steps = {
+        {TModeTarget::TabVisible, names({"tsCritFileX"}), {on, off, off}},
+        {TModeTarget::TabVisible,
+         names({"tsCritImage", "tsCritVideo", "tsCritAudio", "tsFiltImage", "tsFiltVideo", "tsFiltAudio"}),
+         {off, on, on}},
+        {TModeTarget::Enabled,
+         names({"cbCritFileSize"}),
+         {TModeCell{TModeRule::WhenChecked, "cbCritAllFilesCRC"}, TModeCell{TModeRule::WhenSliderAboveZero}, on}},
+        {TModeTarget::Enabled,
+         names({"lFileSize", "eCritFileSize", "udCritFileSize", "cmbCritFileSize"}),
+         {TModeCell{TModeRule::WhenEnabledAndChecked, "cbCritFileSize"}, same, same}},
+        // In mode 0 the criteria page leaves a hidden media page.
+        {TModeTarget::CriteriaPage, names({"pcCriteria"}), {on, same, same}},
+        {TModeTarget::Slider, {}, {off, on, off}},
+        {TModeTarget::Enabled, names({"lSensibility", "lSensibilityMax", "lSensibilityNormal", "lSensibilityMin"}),
+         {off, on, off}},
+        {TModeTarget::Enabled,
+         names({"cbFiltDisplayGroupsWith1Item"}),
+         {TModeCell{TModeRule::WhenChecked, "cbCritAllFilesCRC"}, off, on}},
+        // Rotations, symmetries and negatives are compared by content only.
+        {TModeTarget::Enabled, names({"cbCritImageRot", "cbCritImageSym", "cbCritImageNegative"}), {off, on, off}},
+    };
+    return steps;
+}
+
+const std::vector<TWildcardHintRule>& WildcardHintRules()
+{
+    static const std::vector<TWildcardHintRule> rules = {
+        {"lFiltPropertiesWildcards", names({"tsFilenameWildcards", "tsPathWildcards"})},
+        {"lFiltImageWildcards", names({"cbFiltImageMetadataDeviceName"})},
+        {"lFiltVideoWildcards", names({"cbFiltVideoMetadataDeviceName"})},
+        {"lFiltAudioWildcards",
+         names({"cbFiltAudioMetadataTitle", "cbFiltAudioMetadataAlbum", "cbFiltAudioMetadataArtist",
+                "cbFiltAudioMetadataGenre", "cbFiltAudioMetadataComment"})},
+    };
+    return rules;
+}
+
+void RefreshScanConfigRules(TConfigView& view)
+{
+    const int32_t mode = ScanModeOf(view);
+    const char* const kinds[][2] = {{"lImages", "sbImages"}, {"lVideos", "sbVideos"}, {"lAudios", "sbAudios"}};
+    for (const auto& kind : kinds) {
+        view.SetEnabled(QLatin1String(kind[0]), mode != 0);
+        view.SetEnabled(QLatin1String(kind[1]), view.Enabled(QLatin1String(kind[0])));
+    }
+
+    for (const TModeStep& step : ModeSteps()) {
+        const TModeCell& cell = step.ByMode[size_t(mode)];
+        if (cell.Rule == TModeRule::Unchanged)
+            continue;
+        switch (step.Target) {
+        case TModeTarget::TabVisible:
+            for (const QString& page : step.Controls)
+                view.SetTabVisible(page, decide(view, cell, true));
+            break;
+        case TModeTarget::Enabled: {
+            // Every control of a line takes the state decided before any of them changes.
+            const bool enabled = decide(view, cell, true);
+            for (const QString& control : step.Controls)
+                view.SetEnabled(control, enabled);
+            break;
+        }
+        case TModeTarget::Slider:
+            view.SetSensibilityEnabled(decide(view, cell, true));
+            break;
+        case TModeTarget::CriteriaPage: {
+            const QString pages = step.Controls.first();
+            const QString current = view.CurrentPage(pages);
+            if (current != QLatin1String("tsCritProperties") && current != QLatin1String("tsCritFileX"))
+                view.SetCurrentPage(pages, QStringLiteral("tsCritProperties"));
+            break;
+        }
+        }
+    }
+
+    view.ShowFileXPicture(view.Checked(QStringLiteral("cbCritAllFilesCRC")) ? 1 : 0);
+    view.SetEnabled(QStringLiteral("bStart"), mode == 0 || view.Checked(QStringLiteral("sbImages"))
+                                                  || view.Checked(QStringLiteral("sbVideos"))
+                                                  || view.Checked(QStringLiteral("sbAudios")));
+    for (const TWildcardHintRule& rule : WildcardHintRules()) {
+        bool any = false;
+        for (const QString& source : rule.Sources)
+            any = any || view.Checked(source);
+        view.SetEnabled(QLatin1String(rule.Label), any);
+    }
+}
+
+const std::vector<TRowRule>& RowRules()
+{
+    static const std::vector<TRowRule> rules = {
+        {"cbCritFileName", names({"lFileName", "eCritFileName", "udCritFileName"})},
+        {"cbCritFileExt", names({"lFileExt", "eCritFileExt", "udCritFileExt"})},
+        {"cbCritFilePath", names({"lFilePath", "eCritFilePath", "udCritFilePath"})},
+        {"cbCritFileDay", names({"lFileDay", "eCritFileDay", "udCritFileDay", "lFileDateDays"})},
+        {"cbCritFileDateTime", names({"lFileDateTime", "eCritFileDateTime", "udCritFileDateTime", "cmbCritFileDateTime"})},
+        {"cbCritFileSize", names({"lFileSize", "eCritFileSize", "udCritFileSize", "cmbCritFileSize"})},
+        {"cbCritImageRot", {}},
+        {"cbCritImageNegative", {}},
+        {"cbCritImageOrientation", {}},
+        {"cbCritImageAngle", {}},
+        {"cbCritImageProportion", names({"lCritImageProportion", "udCritImageProportion", "eCritImageProportion"})},
+        {"cbCritImageDimension",
+         names({"lCritImageDimension", "udCritImageDimension", "eCritImageDimension", "cmbCritImageDimension"})},
+        {"cbCritImageMetadataDeviceName",
+         names({"lCritImageMetadataDeviceName", "eCritImageMetadataDeviceName", "udCritImageMetadataDeviceName"})},
+        {"cbCritImageMetadataDay", names({"lCritImageMetadataDay", "eCritImageMetadataDay", "udCritImageMetadataDay",
+                                          "lCritImageMetadataDateDays"})},
+        {"cbCritImageMetadataDateTime",
+         names({"lCritImageMetadataDateTime", "eCritImageMetadataDateTime", "udCritImageMetadataDateTime",
+                "cmbCritImageMetadataDateTime"})},
+        {"cbCritImageMetadataGPS", names({"lCritImageMetadataGPS", "eCritImageMetadataGPS", "udCritImageMetadataGPS",
+                                          "cmbCritImageMetadataGPS"})},
+        {"cbCritVideoProportion", names({"lCritVideoProportion", "udCritVideoProportion", "eCritVideoProportion"})},
+        {"cbCritVideoDimension",
+         names({"lCritVideoDimension", "udCritVideoDimension", "eCritVideoDimension", "cmbCritVideoDimension"})},
+        {"cbCritVideoFPS", names({"lCritVideoFPS", "eCritVideoFPS", "udCritVideoFPS"})},
+        {"cbCritVideoBitrate", names({"lCritVideoBitrate", "eCritVideoBitrate", "udCritVideoBitrate"})},
+        // The duration's up-down keeps its own state.
+        {"cbCritVideoDuration", names({"lCritVideoDuration", "eCritVideoDuration", "cmbCritVideoDuration"})},
+        {"cbCritVideoMetadataDeviceName",
+         names({"lCritVideoMetadataDeviceName", "eCritVideoMetadataDeviceName", "udCritVideoMetadataDeviceName"})},
+        {"cbCritVideoMetadataDay", names({"lCritVideoMetadataDay", "eCritVideoMetadataDay", "lVideoMetadataDateDays",
+                                          "udCritVideoMetadataDay"})},
+        {"cbCritVideoMetadataDateTime",
+         names({"lCritVideoMetadataDateTime", "eCritVideoMetadataDateTime", "cmbCritVideoMetadataDateTime",
+                "udCritVideoMetadataDateTime"})},
+        {"cbCritVideoMetadataGPS", names({"lCritVideoMetadataGPS", "eCritVideoMetadataGPS", "cmbCritVideoMetadataGPS",
+                                          "udCritVideoMetadataGPS"})},
+        {"cbCritVideoOrientation", {}},
+        {"cbCritVideoAngle", {}},
+        {"cbCritVideoCodec", {}},
+        {"cbCritAudioMetadataTitle", names({"udCritAudioMetadataTitle", "lCritAudioMetadataTitle", "eCritAudioMetadataTitle"})},
+        {"cbCritAudioMetadataAlbum", names({"udCritAudioMetadataAlbum", "lCritAudioMetadataAlbum", "eCritAudioMetadataAlbum"})},
+        {"cbCritAudioMetadataArtist",
+         names({"udCritAudioMetadataArtist", "lCritAudioMetadataArtist", "eCritAudioMetadataArtist"})},
+        {"cbCritAudioMetadataGenre", names({"udCritAudioMetadataGenre", "lCritAudioMetadataGenre", "eCritAudioMetadataGenre"})},
+        {"cbCritAudioMetadataComment",
+         names({"udCritAudioMetadataComment", "lCritAudioMetadataComment", "eCritAudioMetadataComment"})},
+        {"cbCritAudioMetadataYear", names({"eCritAudioMetadataYear", "lCritAudioMetadataYear", "udCritAudioMetadataYear",
+                                           "lCritAudioMetadataYear2"})},
+        {"cbCritAudioSampleRate", names({"lCritAudioSampleRate", "udCritAudioSampleRate", "eCritAudioSampleRate"})},
+        {"cbCritAudioBitrate", names({"lCritAudioBitrate", "udCritAudioBitrate", "eCritAudioBitrate"})},
+        {"cbCritAudioDuration", names({"lCritAudioDuration", "eCritAudioDuration", "cmbCritAudioDuration"})},
+        {"cbCritAudioCodec", {}},
+        {"cbFiltImageProportion", names({"eFiltImageProportion", "lFiltImageProportion", "eFiltImageProportionDelta",
+                                         "udFiltImageProportionDelta"})},
+        {"cbFiltImageDimension",
+         names({"eFiltImageDimensionWidth", "lFiltImageDimensionX", "eFiltImageDimensionHeight", "lFiltImageDimension",
+                "eFiltImageDimensionDelta", "udFiltImageDimensionDelta", "cmbFiltImageDimensionDelta"})},
+        {"cbFiltImageOrientation", names({"cmbFiltImageOrientation"})},
+        {"cbFiltImageAngle", names({"cmbFiltImageAngle"})},
+        {"cbFiltImageMetadataDeviceName",
+         names({"eFiltImageMetadataDeviceName", "lFiltImageMetadataDeviceName", "eFiltImageMetadataDeviceNameDelta",
+                "udFiltImageMetadataDeviceNameDelta"})},
+        {"cbFiltImageMetadataDay",
+         names({"dtpFiltImageMetadataDay", "lFiltImageMetadataDay", "eFiltImageMetadataDayDelta",
+                "udFiltImageMetadataDayDelta", "lFiltImageMetadataDays"})},
+        {"cbFiltImageMetadataDateTime",
+         names({"dtpFiltImageMetadataDateTime", "lFiltImageMetadataDateTime", "eFiltImageMetadataDateTimeDelta",
+                "udFiltImageMetadataDateTimeDelta", "cmbFiltImageMetadataDateTimeDelta"})},
+        {"cbFiltImageMetadataGPS",
+         names({"eFiltImageMetadataGPS", "lFiltImageMetadataGPS", "eFiltImageMetadataGPSDelta",
+                "udFiltImageMetadataGPSDelta", "cmbFiltImageMetadataGPSDelta"})},
+        {"cbFiltVideoProportion", names({"eFiltVideoProportion", "lFiltVideoProportion", "eFiltVideoProportionDelta",
+                                         "udFiltVideoProportionDelta"})},
+        {"cbFiltVideoDimension",
+         names({"eFiltVideoDimensionWidth", "eFiltVideoDimensionHeight", "lFiltVideoDimensionX", "lFiltVideoDimension",
+                "eFiltVideoDimensionDelta", "udFiltVideoDimensionDelta", "cmbFiltVideoDimension"})},
+        {"cbFiltVideoOrientation", names({"cmbFiltVideoOrientation"})},
+        {"cbFiltVideoAngle", names({"cmbFiltVideoAngle"})},
+        {"cbFiltVideoFPS", names({"eFiltVideoFPS", "lFiltVideoFPS", "eFiltVideoFPSDelta", "udFiltVideoFPSDelta"})},
+        {"cbFiltVideoBitrate", names({"eFiltVideoBitrate", "cmbFiltVideoBitrate", "lFiltVideoBitrate",
+                                      "eFiltVideoBitrateDelta", "udFiltVideoBitrateDelta"})},
+        {"cbFiltVideoDuration",
+         names({"eFiltVideoDuration", "lFiltVideoDuration", "cmbFiltVideoDuration", "eFiltVideoDurationDelta",
+                "udFiltVideoDurationDelta", "cmbFiltVideoDurationDelta"})},
+        {"cbFiltVideoCodec", names({"cmbFiltVideoCodec"})},
+        {"cbFiltVideoMetadataDeviceName",
+         names({"eFiltVideoMetadataDeviceName", "lFiltVideoMetadataDeviceName", "eFiltVideoMetadataDeviceNameDelta",
+                "udFiltVideoMetadataDeviceNameDelta"})},
+        {"cbFiltVideoMetadataDay",
+         names({"dtpFiltVideoMetadataDay", "lFiltVideoMetadataDay", "eFiltVideoMetadataDayDelta",
+                "udFiltVideoMetadataDayDelta", "lFiltVideoMetadataDays"})},
+        {"cbFiltVideoMetadataDateTime",
+         names({"dtpFiltVideoMetadataDateTime", "lFiltVideoMetadataDateTime", "eFiltVideoMetadataDateTimeDelta",
+                "udFiltVideoMetadataDateTimeDelta", "cmbFiltVideoMetadataDateTimeDelta"})},
+        {"cbFiltVideoMetadataGPS",
+         names({"eFiltVideoMetadataGPS", "lFiltVideoMetadataGPS", "eFiltVideoMetadataGPSDelta",
+                "udFiltVideoMetadataGPSDelta", "cmbFiltVideoMetadataGPSDelta"})},
+        {"cbFiltAudioMetadataTitle", names({"eFiltAudioMetadataTitle", "lFiltAudioMetadataTitle",
+                                            "eFiltAudioMetadataTitleDelta", "udFiltAudioMetadataTitleDelta"})},
+        {"cbFiltAudioMetadataAlbum", names({"eFiltAudioMetadataAlbum", "lFiltAudioMetadataAlbum",
+                                            "eFiltAudioMetadataAlbumDelta", "udFiltAudioMetadataAlbumDelta"})},
+        {"cbFiltAudioMetadataArtist", names({"eFiltAudioMetadataArtist", "lFiltAudioMetadataArtist",
+                                             "eFiltAudioMetadataArtistDelta", "udFiltAudioMetadataArtistDelta"})},
+        {"cbFiltAudioMetadataGenre", names({"eFiltAudioMetadataGenre", "lFiltAudioMetadataGenre",
+                                            "eFiltAudioMetadataGenreDelta", "udFiltAudioMetadataGenreDelta"})},
+        {"cbFiltAudioMetadataComment", names({"eFiltAudioMetadataComment", "lFiltAudioMetadataComment",
+                                              "eFiltAudioMetadataCommentDelta", "udFiltAudioMetadataCommentDelta"})},
+        {"cbFiltAudioMetadataYear",
+         names({"eFiltAudioMetadataYear", "lFiltAudioMetadataYear", "eFiltAudioMetadataYearDelta",
+                "udFiltAudioMetadataYearDelta", "lFiltAudioMetadataYears"})},
+        {"cbFiltAudioSampleRate", names({"eFiltAudioSampleRate", "lFiltAudioSampleRate", "eFiltAudioSampleRateDelta",
+                                         "udFiltAudioSampleRateDelta"})},
+        {"cbFiltAudioBitrate", names({"eFiltAudioBitrate", "cmbFiltAudioBitrate", "lFiltAudioBitrate",
+                                      "eFiltAudioBitrateDelta", "udFiltAudioBitrateDelta"})},
+        {"cbFiltAudioDuration",
+         names({"eFiltAudioDuration", "lFiltAudioDuration", "cmbFiltAudioDuration", "eFiltAudioDurationDelta",
+                "udFiltAudioDurationDelta", "cmbFiltAudioDurationDelta"})},
+        {"cbFiltAudioCodec", names({"cmbFiltAudioCodec"})},
+    };
+    return rules;
+}
+
+const TRowRule* FindRowRule(const QString& box)
+{
+    for (const TRowRule& rule : RowRules())
+        if (box == QLatin1String(rule.Box))
+            return &rule;
+    return nullptr;
+}
+
+void ApplyRowRule(TConfigView& view, const TRowRule& rule)
+{
+    const bool checked = view.Checked(QLatin1String(rule.Box));
+    for (const QString& follower : rule.Followers)
+        view.SetEnabled(follower, checked);
+}
+
+const std::vector<TTextFilterRule>& TextFilterRules()
+{
+    static const std::vector<TTextFilterRule> rules = [] {
+        std::vector<TTextFilterRule> out;
+        for (const char* edit : {"eFiltAudioMetadataTitle", "eFiltAudioMetadataAlbum", "eFiltAudioMetadataArtist",
+                                 "eFiltAudioMetadataGenre", "eFiltAudioMetadataComment", "eFiltImageMetadataDeviceName",
+                                 "eFiltVideoMetadataDeviceName"}) {
+            const QString name = QLatin1String(edit).mid(1);
+            out.push_back({edit, {QLatin1Char('l') + name, QLatin1Char('e') + name + QStringLiteral("Delta"),
+                                  QStringLiteral("ud") + name + QStringLiteral("Delta")}});
+        }
+        return out;
+    }();
+    return rules;
+}
+
+const TTextFilterRule* FindTextFilterRule(const QString& edit)
+{
+    for (const TTextFilterRule& rule : TextFilterRules())
+        if (edit == QLatin1String(rule.Edit))
+            return &rule;
+    return nullptr;
+}
+
+void ApplyTextFilterRule(TConfigView& view, const TTextFilterRule& rule, const QString& text)
+{
+    // A pattern has no distance to tolerate: the tolerance is for plain texts.
+    const bool plain = !HasWildcards(text, 0);
+    for (const QString& follower : rule.Followers)
+        view.SetEnabled(follower, plain);
+}
+
+void FilterPositionKey(QChar& key)
+{
+    const char16_t c = key.unicode();
+    if (c < 32 || (c >= u'0' && c <= u'9') || c == u' ' || c == u',' || c == u'.')
+        return;
+    key = QChar(0);
+}
+
+const std::vector<TEditKeyFilterRule>& EditKeyFilterRules()
+{
+    static const std::vector<TEditKeyFilterRule> rules = {
+        {"eFiltImageProportion", TEditKeyFilter::Decimal},
+        {"eFiltVideoProportion", TEditKeyFilter::Decimal},
+        {"eFiltVideoFPS", TEditKeyFilter::Decimal},
+        {"eFiltImageMetadataGPS", TEditKeyFilter::Position},
+        {"eFiltVideoMetadataGPS", TEditKeyFilter::Position},
+    };
+    return rules;
+}
+
+TFirstShow FirstShowPage(bool done, int32_t mode, const std::array<bool, 3>& kindsDown,
+                         const std::array<QString, 3>& kindPages)
+{
+    TFirstShow show;
+    show.Done = done;
+    if (done || mode == 0)
+        return show;
+    show.Done = true;
+    for (size_t i = 0; i < kindsDown.size(); ++i)
+        if (kindsDown[i]) {
+            show.Page = kindPages[i];
+            break;
+        }
+    return show;
+}
+
+const std::vector<TConfigKeyRule>& ConfigKeyRules()
+{
+    static const std::vector<TConfigKeyRule> rules = [] {
+        std::vector<TConfigKeyRule> out;
+        for (int32_t digit = 0; digit <= 9; ++digit)
+            out.push_back({Qt::Key_0 + digit, true, TConfigKey::Profile});
+        out.push_back({Qt::Key_P, true, TConfigKey::ProfilesDialog});
+        out.push_back({Qt::Key_U, true, TConfigKey::SaveProfile});
+        out.push_back({Qt::Key_Delete, true, TConfigKey::ClearCaches});
+        out.push_back({Qt::Key_F3, false, TConfigKey::StartOneThread});
+        out.push_back({Qt::Key_F4, false, TConfigKey::Start});
+        out.push_back({Qt::Key_F5, false, TConfigKey::ReloadTree});
+        out.push_back({Qt::Key_F11, false, TConfigKey::FullScreen});
+        return out;
+    }();
+    return rules;
+}
+
+TConfigKeyCommand ConfigKeyCommand(int32_t key, int32_t modifiers)
+{
+    const bool ctrl = (modifiers & Qt::ControlModifier) != 0;
+    for (const TConfigKeyRule& rule : ConfigKeyRules()) {
+        if (rule.Key != key || (rule.CtrlRequired && !ctrl))
+            continue;
+        TConfigKeyCommand command{rule.Action, -1};
+        if (rule.Action == TConfigKey::Profile)
+            command.Digit = key - Qt::Key_0;
+        return command;
+    }
+    return {};
+}
+
+std::vector<TConfigOperation> ConfigKeyOperations(const TConfigKeyCommand& command, bool noSoundEffects,
+                                                  bool clearCacheAllEnabled)
+{
+    using O = TConfigOperation;
+    switch (command.Action) {
+    case TConfigKey::None:
+        return {};
+    case TConfigKey::Profile:
+        return {O::ApplyProfileAt};
+    case TConfigKey::ProfilesDialog:
+        return {O::ShowProfilesDialog};
+    case TConfigKey::SaveProfile:
+        if (noSoundEffects)
+            return {O::SaveCheckedProfile};
+        return {O::Beep, O::SaveCheckedProfile};
+    case TConfigKey::ClearCaches: {
+        // The clear-all button is disabled while a scan runs: then nothing,
+        // not even the beep.
+        if (!clearCacheAllEnabled)
+            return {};
+        std::vector<O> ops;
+        if (!noSoundEffects)
+            ops.push_back(O::Beep);
+        ops.insert(ops.end(), {O::ClearCacheDbLiteWhenReady, O::ClearCacheForceSimilarity, O::ExcludedFilesClearAll});
+        return ops;
+    }
+    case TConfigKey::StartOneThread:
+        return {O::StartWithOneThread};
+    case TConfigKey::Start:
+        return {O::Start};
+    case TConfigKey::ReloadTree:
+        return {O::ReloadFolderTree};
+    case TConfigKey::FullScreen:
+        return {O::ToggleFullScreen};
+    }
+    return {};
+}
+
+TFullScreenStep NextFullScreenStep(TWindowLook look, bool frameless)
+{
+    TFullScreenStep step;
+    if (look == TWindowLook::Normal) {
+        step.Maximized = true;
+        return step;
+    }
+    if (look == TWindowLook::Maximized && !frameless) {
+        // Maximizing again makes the window fill the screen without its frame.
+        step.NormalFirst = true;
+        step.Maximized = true;
+        step.Frameless = true;
+        return step;
+    }
+    step.RibbonFromSetting = true;
+    return step;
+}
+
+QString StartCaption(int32_t spaceWidth, const QString& caption)
+{
+    // A font whose space has no width gets no padding.
+    const int32_t count = spaceWidth > 0 ? 30 / spaceWidth : 0;
+    return QString(count, QLatin1Char(' ')) + caption;
+}
+
+QString StartHint(const QString& hint)
+{
+    return hint + QStringLiteral("  [F4]");
+}
+
+TWildcardHints WildcardHints(const QString& supported, const QString& escapeWord, const QString& escape)
+{
+    TWildcardHints hints;
+    hints.Properties = QStringLiteral("( ") + supported + QStringLiteral(" ? * ** [!]      ") + escapeWord
+                       + QStringLiteral(": ") + escape + QStringLiteral(" )");
+    // Media tags have no folders, so no "**".
+    hints.Media = QStringLiteral("(*) ") + supported + QStringLiteral(" ? * [!]      ") + escapeWord
+                  + QStringLiteral(": ") + escape;
+    return hints;
+}
+
+std::optional<TThemeFont> LanguageTabFont(int32_t primaryLanguage, const TThemeFont& tabFont)
+{
+    constexpr int32_t kJapanese = 17;
+    constexpr int32_t kRussian = 25;
+    // These script fonts lack the language's letters.
+    bool replace = false;
+    if (primaryLanguage == kJapanese)
+        replace = tabFont.Name == QLatin1String("Segoe Print");
+    else if (primaryLanguage == kRussian)
+        replace = tabFont.Name == QLatin1String("Wind Sans Serif") || tabFont.Name == QLatin1String("Segoe Print");
+    if (!replace)
+        return std::nullopt;
+    TThemeFont font = tabFont;
+    font.Name = QStringLiteral("Arial");
+    // A size of 0 stands for the font's own size: taken as an absolute
+    // size it would shrink the tabs to the smallest point size.
+    font.Sign = '+';
+    font.Size = 0;
+    return font;
+}
