@@ -1,11 +1,40 @@
 #include "metadata/MetadataImageExif.h"
 
 #include "metadata/MetadataImageDispatch.h"
+#include "metadata/MetadataImageJpegMarkers.h"
 
 #include "decode/MediaInfoRecord.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "foundation/MemoryMappedFile.h"
+
+#include "filekinds/IdCardsCard.h"
+#include "filekinds/IdCardsDetect.h"
+
+namespace {
+
+// 256 KiB: what the first read brings in. A JPEG's metadata all lies in the
+// segments before its scan, which nearly always end well inside it, so a
+// camera picture of several megabytes is not read whole for its header.
+constexpr int32_t kHeadUnits = 4;
+
+// Whether `head` is a JPEG whose segments up to the start of scan lie wholly
+// inside it: then nothing the reader looks at lies beyond.
+bool JpegHeaderWithin(const uint8_t* head, uint64_t length)
+{
+    if (DetectedFormat(DetectFileFormat(head, length, false)) != FF_JPEG)
+        return false;
+    sJpegMarkers markers;
+    markers.Data = head;
+    markers.Length = length;
+    try {
+        return ParseJpegMarkers(markers, false) == 0;
+    } catch (const ExceptionEx&) {
+        return false;
+    }
+}
+
+} // namespace
 
 TExif::TExif() = default;
 
@@ -21,15 +50,26 @@ int32_t TExif::Open(const QString& path)
     Path = path;
     file_ = std::make_unique<TMemoryMappedFile>();
     try {
-        // One window over the whole file: the TIFF block of a RAW or TIFF
-        // file may lie anywhere in it, and its pictures point into it.
-        file_->Open(path, TMappedAccess::ReadOnly, 0, 0);
+        file_->Open(path, TMappedAccess::ReadOnly, 0, kHeadUnits);
     } catch (const ExceptionEx& e) {
         ZT_LOG_EXCEPTION(e);
         file_.reset();
         return 1;
     }
-    const TMappedWindow window = file_->Map(0);
+    TMappedWindow window = file_->Map(0);
+    if (window.pData != nullptr && window.Available < file_->MapSize() &&
+        !JpegHeaderWithin(window.pData, window.Available)) {
+        // One window over the whole file: the TIFF block of a RAW or TIFF
+        // file may lie anywhere in it, and its pictures point into it.
+        try {
+            file_->Open(path, TMappedAccess::ReadOnly, 0, 0);
+        } catch (const ExceptionEx& e) {
+            ZT_LOG_EXCEPTION(e);
+            file_.reset();
+            return 1;
+        }
+        window = file_->Map(0);
+    }
     Data = window.pData;
     Length = Data ? window.Available : 0;
     return 0;

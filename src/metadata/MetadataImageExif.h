@@ -21,9 +21,10 @@ public:
     TExif(const TExif&) = delete;
     TExif& operator=(const TExif&) = delete;
 
-    // Keeps the path and brings the whole file into memory: 0 done; 1 the
-    // file cannot be opened (an empty one included), logged. A failure while
-    // reading the bytes raises the mapped file's ExceptionEx.
+    // Keeps the path and brings into memory every byte the reader may look
+    // at: a JPEG's segments up to its scan, any other file whole. 0 done; 1
+    // the file cannot be opened (an empty one included), logged. A failure
+    // while reading the bytes raises the mapped file's ExceptionEx.
     int32_t Open(const QString& path);
 
     // Finds the file's metadata by its content (AnalyseStep1): 0 done, also

@@ -38,6 +38,9 @@ TEST(ExifContainersTest, EveryContainerGivesItsMetadataOrIsRefused)
         // its last byte is read, one byte longer fails the walk.
         {"exif-edge.jpg", 0, "Model X", true, 270, false, 0},
         {"exif-beyond.jpg", 1, "Model X", false, 0, false, 3},
+        // Headers that end beyond the first read, and within it.
+        {"long-header.jpg", 0, "Model X", true, 270, false, 0},
+        {"long-scan.jpg", 0, "Model X", true, 270, false, 0},
         {"plain.jpg", 0, nullptr, false, 0, false, 0},
         {"xmp.jpg", 0, nullptr, false, 0, false, 0},
         {"app1-short.jpg", 0, nullptr, false, 0, false, 0},

@@ -115,6 +115,10 @@ def files():
     yield "exif.jpg", jpeg(exif_app1(tiff(False)))
     yield "exif-edge.jpg", jpeg(exif_app1(tiff(True)))
     yield "exif-beyond.jpg", jpeg(exif_app1(tiff(True, date_extra=1)))
+    # Segments before the scan beyond the first 256 KiB of the file.
+    icc = b"".join(segment(0xFFE2, b"ICC_PROFILE\0" + bytes(60000)) for _ in range(5))
+    yield "long-header.jpg", jpeg(icc + exif_app1(tiff(True)), tail=bytes(400000))
+    yield "long-scan.jpg", jpeg(exif_app1(tiff(False)), tail=bytes(600000))
     yield "plain.jpg", jpeg(segment(0xFFE0, b"JFIF\0\1\1\0\0\1\0\1\0\0"))
     yield "xmp.jpg", jpeg(segment(0xFFE1, b"http://ns.adobe.com/xap/1.0/\0<x/>"))
     # APP1 length 6: the identifier's zeros start the next segment.
