@@ -31,18 +31,6 @@ namespace {
 
 constexpr uint32_t kScanItemImageMask = 0x02000700;
 
-// Bytes this process has asked of read() and its kin so far.
-uint64_t ReadChars()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toULongLong();
-    return 0;
-}
-
 // Reads every file as the scan item does; how many gave a camera model.
 int ReadAll(const QStringList& files)
 {

@@ -7,6 +7,7 @@
 #include "filekinds/IdCardsCard.h"
 #include "filekinds/IdCardsDetect.h"
 #include "foundation/ExceptionEx.h"
+#include "foundation/LibGenBytes.h"
 #include "foundation/Logs.h"
 
 #include <algorithm>
@@ -48,13 +49,7 @@ uint32_t BigEndian32(const uint8_t* p)
 // the data); -1 when it does not stand there whole.
 int64_t FindFirst(const uint8_t* data, uint64_t length, uint64_t window, const uint8_t* pattern, size_t size)
 {
-    const uint64_t searched = std::min(length, window);
-    if (searched < size)
-        return -1;
-    for (uint64_t p = 0; p + size <= searched; ++p)
-        if (data[p] == pattern[0] && std::memcmp(data + p, pattern, size) == 0)
-            return int64_t(p);
-    return -1;
+    return FindBytes(data, int64_t(std::min(length, window)), pattern, int64_t(size));
 }
 
 bool StartsWithTiffHeader(const uint8_t* data, uint64_t length, uint64_t at, bool bigEndianOnly)
