@@ -124,8 +124,11 @@ void TMainFormBuilder::buildDebug(QWidget* tsDebug)
     auto* calculator = new QHBoxLayout;
     diversColumn->addLayout(calculator);
     for (const char* name : {"leDebugNumberA", "leDebugNumberB"})
-        calculator->addWidget(labeledEdit(divers, QLatin1String(name), QLatin1String(name + 13), QString(), false, 18));
-    for (const auto& [name, handler] : {std::pair{"bDebugXOR", "bDebugXORClick"}, std::pair{"bDebugAND", "bDebugANDClick"}}) {
+        calculator->addWidget(
+            labeledEdit(divers, QLatin1String(name), QLatin1String(name + 13), QString(), false, 18));
+    const std::pair<const char*, const char*> calculatorHandlers[] = {{"bDebugXOR", "bDebugXORClick"},
+                                                                      {"bDebugAND", "bDebugANDClick"}};
+    for (const auto& [name, handler] : calculatorHandlers) {
         QPushButton* b = button(divers, QLatin1String(name), QLatin1String(name + 6));
         on(b, TFormEvent::Click, QLatin1String(handler));
         calculator->addWidget(b, 0, Qt::AlignBottom);

@@ -6,6 +6,7 @@
 #include "foundation/Logs.h"
 #include "foundation/widgets/LabeledEdit.h"
 #include "foundation/widgets/LibGenDrawing.h"
+#include "foundation/widgets/Shape.h"
 #include "platform/Locations.h"
 #include "settings/Lang.h"
 #include "settings/Settings.h"
@@ -20,8 +21,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-
-#include "foundation/widgets/Shape.h"
 
 namespace {
 

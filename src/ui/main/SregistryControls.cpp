@@ -1,5 +1,7 @@
 #include "ui/main/SregistryControls.h"
 
+#include "foundation/widgets/LabeledEdit.h"
+#include "foundation/widgets/ToggleSwitch.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -10,8 +12,7 @@
 #include <QScrollArea>
 #include <QSpinBox>
 
-#include "foundation/widgets/LabeledEdit.h"
-#include "foundation/widgets/ToggleSwitch.h"
+#include <functional>
 
 namespace {
 
@@ -65,7 +66,7 @@ bool TControlsRegistry::Skipped(const QWidget* control) const
 QList<TControlValue> TControlsRegistry::Values() const
 {
     QList<TControlValue> values;
-    for (const QWidget* container : Containers)
+    for (QWidget* container : Containers)
         SaveContainer(values, container);
     return values;
 }
@@ -99,32 +100,29 @@ void TControlsRegistry::LoadFromKey(const Registry& key) const
         LoadContainer(key, container);
 }
 
-void TControlsRegistry::SaveContainer(QList<TControlValue>& values, const QWidget* container) const
-{
-    for (const QWidget* child : childControls(container)) {
-        if (Skipped(child))
-            continue;
-        if (kindOf(child) == TStoredKind::Container) {
-            if (!childControls(child).isEmpty())
-                SaveContainer(values, child);
-            continue;
-        }
-        SaveControl(values, child);
-    }
-}
-
-void TControlsRegistry::LoadContainer(const Registry& key, QWidget* container) const
+void TControlsRegistry::Walk(QWidget* container, const std::function<void(QWidget*)>& visit) const
 {
     for (QWidget* child : childControls(container)) {
         if (Skipped(child))
             continue;
+        // Depth first, before the next sibling; an empty one is no control.
         if (kindOf(child) == TStoredKind::Container) {
             if (!childControls(child).isEmpty())
-                LoadContainer(key, child);
+                Walk(child, visit);
             continue;
         }
-        LoadControl(key, child);
+        visit(child);
     }
+}
+
+void TControlsRegistry::SaveContainer(QList<TControlValue>& values, QWidget* container) const
+{
+    Walk(container, [&values](QWidget* control) { SaveControl(values, control); });
+}
+
+void TControlsRegistry::LoadContainer(const Registry& key, QWidget* container) const
+{
+    Walk(container, [&key](QWidget* control) { LoadControl(key, control); });
 }
 
 void TControlsRegistry::SaveControl(QList<TControlValue>& values, const QWidget* control)

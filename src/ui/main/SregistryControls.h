@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 class Registry;
@@ -37,7 +38,8 @@ public:
     void LoadFromKey(const Registry& key) const;
 
 private:
-    void SaveContainer(QList<TControlValue>& values, const QWidget* container) const;
+    void Walk(QWidget* container, const std::function<void(QWidget*)>& visit) const;
+    void SaveContainer(QList<TControlValue>& values, QWidget* container) const;
     void LoadContainer(const Registry& key, QWidget* container) const;
     static void SaveControl(QList<TControlValue>& values, const QWidget* control);
     static void LoadControl(const Registry& key, QWidget* control);
