@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <chrono>
@@ -344,6 +345,9 @@ void TfMain::makeOverlay()
     pOverlay->setFrameShape(QFrame::Box);
     pOverlay->hide();
     pbOverlay = new TPaintBox(pOverlay);
+    auto* fill = new QVBoxLayout(pOverlay);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(pbOverlay);
     connect(pbOverlay, &TPaintBox::paint, this, [this](QPainter& painter) { PaintBusyPanel(painter); });
 }
 

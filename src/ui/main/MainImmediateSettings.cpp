@@ -58,9 +58,8 @@ void TfMain::ApplyParamsDefaults()
 
 void TfMain::PaintBusyPanel(QPainter& painter)
 {
-    if (const QWidget* left = pOverlay ? pOverlay->parentWidget() : nullptr)
+    if (const QWidget* left = pOverlay->parentWidget())
         pOverlay->setGeometry(BusyPanelRect(left->size()));
-    pbOverlay->setGeometry(pOverlay->contentsRect());
     const QRect area = pbOverlay->rect();
     painter.fillRect(area, ToQColor(OverlayColor));
     painter.setPen(ToQColor(OverlayTextColor));

@@ -433,6 +433,11 @@ TEST_F(MainProfiles, BitCalculatorBusyPanelAndCacheAge)
     EXPECT_EQ(BusyPanelRect(QSize(400, 600)), QRect(30, 225, 340, 150));
 
     makeForm();
+    QWidget* left = find("pScanConfigLeft");
+    left->resize(480, 640);
+    form->pOverlay->show();
+    form->pbOverlay->grab();
+    EXPECT_EQ(form->pOverlay->geometry(), BusyPanelRect(left->size()));
     find<TLabeledEdit>("leDebugNumberA")->setText(QStringLiteral("ff"));
     find<TLabeledEdit>("leDebugNumberB")->setText(QStringLiteral("0F"));
     QTest::mouseClick(find<QPushButton>("bDebugAND"), Qt::LeftButton);
