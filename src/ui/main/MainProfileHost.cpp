@@ -3,6 +3,7 @@
 #include "foundation/widgets/Shape.h"
 
 #include "ui/main/Main.h"
+#include "ui/main/MainConfigView.h"
 #include "ui/main/MainSensibilitySlider.h"
 #include "ui/main/SregistryControls.h"
 
@@ -31,8 +32,7 @@ void TMainProfileHost::SetScanMode(int32_t mode)
 
 bool TMainProfileHost::KindButtonDown(const QString& name) const
 {
-    const QAbstractButton* kind = button(m_form, name);
-    return kind && kind->isChecked();
+    return TFormConfigView(m_form).Checked(name);
 }
 
 void TMainProfileHost::SetKindButtonDown(const QString& name, bool down)
@@ -43,7 +43,7 @@ void TMainProfileHost::SetKindButtonDown(const QString& name, bool down)
 
 int32_t TMainProfileHost::SensibilityLevel() const
 {
-    return m_form.SensibilitySlider ? m_form.SensibilitySlider->Level() : 0;
+    return TFormConfigView(m_form).SensibilityLevel();
 }
 
 void TMainProfileHost::SetSensibilityLevel(int32_t level)
@@ -54,8 +54,7 @@ void TMainProfileHost::SetSensibilityLevel(int32_t level)
 
 bool TMainProfileHost::DisplayGroupsWith1Item() const
 {
-    const QAbstractButton* box = button(m_form, kOneItemGroups);
-    return box && box->isChecked();
+    return TFormConfigView(m_form).Checked(kOneItemGroups);
 }
 
 void TMainProfileHost::SetDisplayGroupsWith1Item(bool display)
