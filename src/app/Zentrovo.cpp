@@ -2,6 +2,7 @@
 #include "app/InitExeCommandLine.h"
 #include "app/InitExeSequence.h"
 #include "app/InitExeStartFile.h"
+#include "app/InitExeWorkingDir.h"
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
 #include "app/StartMessagesDialog.h"
@@ -15,6 +16,7 @@
 #include "ui/look/Container.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainCreateHooks.h"
 
 #include <cstdio>
 #include <memory>
@@ -24,7 +26,8 @@ namespace {
 
 TMainStartOptions mainStartOptions()
 {
-    return TMainStartOptions{CmdLineParams().WindowState, StartFileParams().DebugMode, StartFileParams().CrashMode};
+    return TMainStartOptions{CmdLineParams().WindowState, StartFileParams().DebugMode, StartFileParams().CrashMode,
+                             CmdLineParams().Profile};
 }
 
 // What the main window's teardown frees of the start-up's objects, once the
@@ -71,7 +74,10 @@ int main(int argc, char** argv)
         }
         fMain = nullptr;
         new TdmContainer(&application);
+        // Clearing the cache from the window makes the start-up's folders again.
+        MainCreateHooks().CreateAllCacheDirectories = [](TfMain&) { CreateAllCacheDirectories(); };
         window = std::make_unique<TfMain>(mainStartOptions());
+        CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
         QApplication::exec();
         RegistrySaveStep1();
