@@ -175,14 +175,6 @@ void TfMain::cbShowParamsExpertClick(QObject*)
 {
 }
 
-void TfMain::cbSpeedVsAccuracyImgAltKeyPress(QObject*)
-{
-}
-
-void TfMain::cbSpeedVsAccuracyImgAltMouseUp(QObject*)
-{
-}
-
 void TfMain::cbThemesChange(QObject*)
 {
 }
@@ -276,10 +268,6 @@ void TfMain::lVideosRolloverMouseLeave(QObject*)
 }
 
 void TfMain::lbVclStylesClick(QObject*)
-{
-}
-
-void TfMain::leDeleteCacheTooOldDaysChange(QObject*)
 {
 }
 
@@ -388,14 +376,6 @@ void TfMain::miNetworkScanClick(QObject*)
 }
 
 void TfMain::miPathWildcardsAddFoldersClick(QObject*)
-{
-}
-
-void TfMain::miProfileCurrentUpdateClick(QObject*)
-{
-}
-
-void TfMain::miProfilesManageClick(QObject*)
 {
 }
 
@@ -535,6 +515,3 @@ void TfMain::tsScanResultShow(QObject*)
 {
 }
 
-void TfMain::pbOverlayPaint(QObject*)
-{
-}
