@@ -7,6 +7,8 @@
 #include "RecordingAudioHash.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecAudio.h"
+#include "decode/MediaInfoRecord.h"
+#include "filekinds/IdCardsCard.h"
 #include "settings/Settings.h"
 #include "support/LogCapture.h"
 
@@ -411,10 +413,6 @@ TEST_F(AVcodecAudioTest, AnAudioDurationNeverComesFromAStaleVideoFrameRate)
     EXPECT_EQ(info.FrameCount, 128000);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(AVcodecAudioTest, AReadErrorEndsTheLoopAsFailedAndTheBuilderStillHasTheLastWord)
 {
     const QString file = Make("pcm_s16le", "wav", 2, 16);
@@ -438,6 +436,25 @@ TEST_F(AVcodecAudioTest, AReadErrorEndsTheLoopAsFailedAndTheBuilderStillHasTheLa
     sAudioStreamInfo played{};
     EXPECT_EQ(Process(file, played, false, &pcm), 3);
     EXPECT_EQ(played.Status, kAudioStatusFailed);
+}
+
+TEST_F(AVcodecAudioTest, AnAbortStopsAfterThePacketInHandAndAnswersOne)
+{
+    const QString file = Make("pcm_s16le", "wav", 2, 16);
+    std::atomic<bool> abort{true};
+    TAVcodec aborting(&abort);
+    AudioHashRecord record;
+    aborting.AudioHashFactory = RecordingAudioHash::Factory(record, size_t(16 * kRate));
+    aborting.BeginFile(file, QStringLiteral("item"));
+    sAudioStreamInfo info{};
+    EXPECT_EQ(aborting.ProcessAudio(info, false, nullptr), 1);
+    EXPECT_EQ(record.AddCalls, 1);
+    EXPECT_EQ(record.ComputeCalls, 1);
+    EXPECT_EQ(info.Status, kAudioStatusTooLittle);
+
+    MediaInfoRecord tags;
+    aborting.BeginFile(file, QStringLiteral("item"));
+    EXPECT_EQ(aborting.ProcessMetadata(uint16_t(FF_WAV), tags, MI_TITLE), 1);
 }
 
 } // namespace
