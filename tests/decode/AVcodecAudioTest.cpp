@@ -179,6 +179,31 @@ TEST_F(AVcodecAudioTest, LosslessFilesReachThePlayerAndTheBuilderAsTheirSamplesA
     EXPECT_TRUE(log.records(QStringLiteral("AVcodec")).isEmpty());
 }
 
+TEST_F(AVcodecAudioTest, ASoxMadeTwentyFourBitFlacReachesThePlayerAsItsUpperSixteenBits)
+{
+    Make("pcm_s16le", "wav", 2, 16); // leaves the raw source beside it
+    const QString flac = Path(QStringLiteral("sox24.flac"));
+    ASSERT_EQ(RunTool(QStringLiteral("sox"), {QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"),
+                                              QString::number(kRate), QStringLiteral("-e"), QStringLiteral("signed"),
+                                              QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+                                              QStringLiteral("2"), Path(QStringLiteral("source-2-16.raw")),
+                                              QStringLiteral("-b"), QStringLiteral("24"), flac})
+                  .exitCode,
+              0);
+    sWavBuffer pcm;
+    sAudioStreamInfo info{};
+    ASSERT_EQ(Process(flac, info, false, &pcm), 0);
+    EXPECT_EQ(info.CodecId, uint32_t(AV_CODEC_ID_FLAC));
+    EXPECT_EQ(pcm.ChannelCount(), 2);
+    ASSERT_GE(pcm.TotalFrames, uint32_t(15 * kRate));
+    std::vector<int16_t> got(size_t(pcm.TotalFrames) * 2);
+    std::memcpy(got.data(), pcm.Blocks.at(0).get(), got.size() * 2);
+    std::vector<int16_t> want;
+    for (uint32_t i = 0; i < pcm.TotalFrames; ++i)
+        want.insert(want.end(), {Source(int(i), 0), Source(int(i), 1)});
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(AVcodecAudioTest, PlanarDecodersAreDescribedAsFfprobeSeesThem)
 {
     struct Lossy {
