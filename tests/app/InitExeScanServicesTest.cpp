@@ -1,0 +1,63 @@
+// The start-up joins the media readers that sit on different floors: the
+// still-image pass takes a TIFF's turn from the EXIF reader, and the metadata
+// gathering reads containers through the FFmpeg wrapper.
+
+#include "AppTestHome.h"
+#include "app/InitExeScanServices.h"
+#include "decode/AVcodecImage.h"
+#include "decode/AVcodecLibraries.h"
+#include "decode/MediaInfoRecord.h"
+#include "filekinds/IdCardsCard.h"
+#include "metadata/MediaInfo.h"
+#include "support/SystemRoot.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int runTool(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForStarted())
+        return -1;
+    process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace
+
+TEST(InitExeScanServices, ATiffTurnedByExifReachesTheStillImagePass)
+{
+    QTemporaryDir dir;
+    const QString tiff = dir.path() + QStringLiteral("/turned.tif");
+    ASSERT_EQ(runTool(QStringLiteral("convert"),
+                      {QStringLiteral("-size"), QStringLiteral("40x60"), QStringLiteral("xc:red"), tiff}),
+              0);
+    ASSERT_EQ(runTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                                    QStringLiteral("-n"), QStringLiteral("-Orientation=6"), tiff}),
+              0);
+    gGetFileRotation.store(nullptr);
+    EXPECT_EQ(FileRotationOf(tiff), 0);
+    InstallScanServices();
+    EXPECT_EQ(FileRotationOf(tiff), 270);
+    gGetFileRotation.store(nullptr);
+}
+
+TEST(InitExeScanServices, ContainerMetadataIsReadThroughTheWrapper)
+{
+    ASSERT_EQ(InstallAndLoadLib(), 0);
+    InstallScanServices();
+    IdCard card{};
+    card.Metadata = 8192; // the FFmpeg metadata reader
+    MediaInfoRecord record;
+    RetreiveInfo(record, &card, nullptr, zt::test::testDataPath(QStringLiteral("media/located.mp4")), MI_TITLE | MI_ARTIST);
+    EXPECT_EQ(record.Title, QStringLiteral("Tower"));
+    EXPECT_EQ(record.Artist, QStringLiteral("Someone"));
+    SetMediaMetadataReader(nullptr);
+    FreeRessources();
+}
