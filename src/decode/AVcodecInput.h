@@ -14,6 +14,8 @@ struct TAVcodecOpenTexts {
     const char* StreamInfoFailed; // "AVcodec: Couldn't find stream information!"
     const char* NoStream;         // "AVcodec: No video stream found!"
     int32_t NoStreamLevel;        // LOG_WARNING or LOG_ERROR
+    // Refuse a codec whose card excludes it, before a decoder is made.
+    bool RefuseExcluded = false;
 };
 
 // The file a processing operation has open: its container and the decoder
