@@ -44,7 +44,7 @@ public:
         if (bHash) {
             check->Hash = hash;
             check->Status = 1;
-            if (AbortAfter != nullptr && ++Hashed == AbortAfterFrames)
+            if (++Hashed == AbortAfterFrames && AbortAfter != nullptr)
                 AbortAfter->store(true);
         }
     }
@@ -213,27 +213,86 @@ TEST_F(VideoTest, AudioOnlyFileHasNoVideoStream)
 namespace {
 
 int (*realFindStreamInfo)(AVFormatContext*, AVDictionary**) = nullptr;
+// What the double takes away from every stream after the real call.
+bool dropAverageRate = false;
+bool dropStartTime = false;
 
-// Leaves the streams without an average frame rate, as some containers do.
-int FindStreamInfoWithoutAverageRate(AVFormatContext* format, AVDictionary** options)
+// Leaves the streams without what some containers do not tell.
+int FindStreamInfoWithout(AVFormatContext* format, AVDictionary** options)
 {
     const int result = realFindStreamInfo(format, options);
-    for (unsigned i = 0; i < format->nb_streams; ++i)
-        format->streams[i]->avg_frame_rate = AVRational{0, 0};
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (dropAverageRate)
+            format->streams[i]->avg_frame_rate = AVRational{0, 0};
+        if (dropStartTime)
+            format->streams[i]->start_time = AV_NOPTS_VALUE;
+    }
     return result;
 }
 
 } // namespace
 
-TEST_F(VideoTest, MissingAverageFrameRateTakesTheRealOne)
+TEST_F(VideoTest, StreamsThatLeaveValuesUnsetProcessNormally)
 {
     realFindStreamInfo = gFfmpeg.avformat_find_stream_info;
-    ScopedEntry entry(gFfmpeg.avformat_find_stream_info, &FindStreamInfoWithoutAverageRate);
+    ScopedEntry entry(gFfmpeg.avformat_find_stream_info, &FindStreamInfoWithout);
+
+    dropAverageRate = true;
+    dropStartTime = false;
     TScanItem& item = VideoItem(MediaFixture(QStringLiteral("video-60.mp4")));
     sVideoInfo info;
     ASSERT_EQ(wrapper->ProcessVideo(item, info, true, false, 0), 0);
-    EXPECT_EQ(info.FrameRate1000, 2000);
+    EXPECT_EQ(info.FrameRate1000, 2000) << "the real frame rate";
     EXPECT_NEAR(double(info.DurationMs), 60000.0, 500.0);
+
+    // An unset start time counts as 0: the same frames as with the real one.
+    dropAverageRate = false;
+    dropStartTime = true;
+    TScanItem& unset = VideoItem(MediaFixture(QStringLiteral("video-60.mp4")));
+    ASSERT_EQ(wrapper->ProcessVideo(unset, info, false, false, 0), 0);
+    dropStartTime = false;
+    TScanItem& normal = VideoItem(MediaFixture(QStringLiteral("video-60.mp4")));
+    ASSERT_EQ(wrapper->ProcessVideo(normal, info, false, false, 0), 0);
+    ASSERT_FALSE(Frames(normal, 0).empty());
+    EXPECT_EQ(Frames(unset, 0).size(), Frames(normal, 0).size());
+    EXPECT_EQ(Frames(unset, 0).begin()->first, Frames(normal, 0).begin()->first);
+}
+
+// A video of one frame gives no distance between frames: no key-frame
+// judgement, no further pass.
+TEST_F(VideoTest, SingleFrameVideoSkipsTheKeyFrameTest)
+{
+    const QString path = MakeClip(QStringLiteral("one-frame.mp4"),
+                                  {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc2=size=64x48:rate=1:duration=1"), QStringLiteral("-c:v"),
+                                   QStringLiteral("mpeg4")}); // no decoder delay: the one packet gives the frame
+    TScanItem& item = VideoItem(path);
+    sVideoInfo info;
+    ASSERT_EQ(wrapper->ProcessVideo(item, info, false, false, 0), 0);
+    ASSERT_EQ(Frames(item, 0).size(), 1U);
+    EXPECT_EQ(Frames(item, 0).begin()->second.Second, 0);
+    EXPECT_EQ(content->Hashed, 1);
+}
+
+// A 1080-line frame and 100-line stripe: the divisor 10.8 must not leave
+// the stripe frame a line short.
+TEST_F(VideoTest, StripeFramesHaveTheSetHeight)
+{
+    Settings.VideoStripeHeight = 100;
+    const QString path = MakeClip(QStringLiteral("tall.mp4"),
+                                  {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc2=size=1920x1080:rate=1:duration=2"), QStringLiteral("-c:v"),
+                                   QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    TScanItem& item = VideoItem(path);
+    sVideoInfo info;
+    ASSERT_EQ(wrapper->ProcessVideo(item, info, false, false, 0), 0);
+    const QStringList stripe = FilesIn(GetStripePath(item));
+    ASSERT_FALSE(stripe.isEmpty());
+    const ToolRun probe = RunTool(QStringLiteral("ffprobe"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_streams"),
+                                   GetStripePath(item) + u'/' + stripe.first()});
+    EXPECT_EQ(ProbeValue(probe.out, QStringLiteral("height")), QStringLiteral("100"));
+    EXPECT_EQ(ProbeValue(probe.out, QStringLiteral("width")), QStringLiteral("177"));
 }
 
 // One window decoded through: each planned position (every 950 ms from 0)
@@ -328,6 +387,18 @@ TEST_F(VideoTest, ThumbnailModeDecodesUntilTheFirstFrameThatIsNotDark)
     EXPECT_EQ(FilesIn(stripeFolder), QStringList{QStringLiteral("S00000001.jpg")});
     ASSERT_EQ(content->Calls.size(), 1U) << "the first frame is usable: one dark check";
     EXPECT_FALSE(content->Calls[0].Hash);
+
+    // Three dark seconds first: the thumbnail is the first frame after them.
+    const QString darkStart = MakeClip(
+        QStringLiteral("dark-start.mp4"),
+        {QStringLiteral("-filter_complex"),
+         QStringLiteral("color=black:s=64x48:r=2:d=3[b];testsrc2=s=64x48:r=2:d=5[t];[b][t]concat=n=2:v=1:a=0"),
+         QStringLiteral("-c:v"), QStringLiteral("mpeg4")});
+    TScanItem& late = VideoItem(darkStart);
+    content->Calls.clear();
+    ASSERT_EQ(wrapper->ProcessVideo(late, info, false, true, 0), 0);
+    EXPECT_TRUE(QFile::exists(GetThumbnailPath(late)));
+    EXPECT_EQ(content->Calls.size(), 4U) << "the sampled frames at 0, 1 and 2 s are dark, the one at 3 s is not";
 
     // A black video never gives a thumbnail: the pass runs to the window's end.
     TScanItem& black = VideoItem(MediaFixture(QStringLiteral("video-black.mp4")));
