@@ -25,10 +25,9 @@ namespace {
 constexpr int64_t kLongVideoMs = 120000;
 constexpr int32_t kMinIntervalMs = 1500;
 
-void LogVideo(TAVcodec& wrapper, const QString& message, int32_t level, const QString& dump)
+void LogVideo(const QString& message, int32_t level, const QString& dump)
 {
     AVCODEC_LOG("ProcessVideo", message, level, dump, -1);
-    (void)wrapper;
 }
 
 // Fingerprint mode starts the item's stripe afresh.
@@ -38,9 +37,9 @@ void PrepareStripeFolder(TAVcodec& wrapper, const TScanItem& item)
     const QString folder = GetStripePath(item);
     if (QFileInfo(folder).isDir()) {
         if (DeleteDirContent(folder, false, true))
-            LogVideo(wrapper, QStringLiteral("AVcodec: DeleteDirContent failed!"), LOG_ERROR, folder);
+            LogVideo(QStringLiteral("AVcodec: DeleteDirContent failed!"), LOG_ERROR, folder);
     } else if (ForceFolder(folder) != 0) {
-        LogVideo(wrapper, QStringLiteral("AVcodec: ForceDirectoriesV2 failed!"), LOG_ERROR, folder);
+        LogVideo(QStringLiteral("AVcodec: ForceDirectoriesV2 failed!"), LOG_ERROR, folder);
     }
 }
 
@@ -96,16 +95,16 @@ bool ReadVideoInfo(TAVcodec& wrapper, TAVcodecInput& input, sVideoInfo& info)
     if (wrapper.FrameRate.num == 0 && wrapper.FrameRate.den == 0)
         wrapper.FrameRate = stream->r_frame_rate;
     if (wrapper.TimeBase.num == 0 || wrapper.TimeBase.den == 0) {
-        LogVideo(wrapper, QStringLiteral("AVcodec: Failed! TimeBase undefined"), LOG_ERROR, wrapper.LogText);
+        LogVideo(QStringLiteral("AVcodec: Failed! TimeBase undefined"), LOG_ERROR, wrapper.LogText);
         return false;
     }
     if (wrapper.FrameRate.num == 0 || wrapper.FrameRate.den == 0) {
-        LogVideo(wrapper, QStringLiteral("AVcodec: Failed! FrameRate undefined"), LOG_ERROR, wrapper.LogText);
+        LogVideo(QStringLiteral("AVcodec: Failed! FrameRate undefined"), LOG_ERROR, wrapper.LogText);
         return false;
     }
     wrapper.Duration = wrapper.GetStreamDurationTB(input.Format, input.StreamIndex, input.Decoder);
     if (wrapper.Duration == 0 || wrapper.Duration == AV_NOPTS_VALUE) {
-        LogVideo(wrapper, QStringLiteral("AVcodec: Failed! Video duration undefined."), LOG_ERROR,
+        LogVideo(QStringLiteral("AVcodec: Failed! Video duration undefined."), LOG_ERROR,
                  wrapper.LogText + QStringLiteral(" Duration=") + QString::number(wrapper.Duration));
         return false;
     }
@@ -168,9 +167,8 @@ void CheckKeyFrames(TAVcodec& wrapper, TAVcodecInput& input, const sVideoSegment
 int32_t ProcessOpenVideo(TAVcodec& wrapper, TAVcodecInput& input, TScanItem& item, sVideoInfo& info,
                          bool bInfoOnly, bool bThumbOnly)
 {
-    ReadAudioChannels(input.Format, info);
     if (input.Decoder->pix_fmt == AV_PIX_FMT_NONE) {
-        LogVideo(wrapper, QStringLiteral("AVcodec: Failed!"), LOG_ERROR, wrapper.LogText);
+        LogVideo(QStringLiteral("AVcodec: Failed!"), LOG_ERROR, wrapper.LogText);
         return 3;
     }
     if (!ReadVideoInfo(wrapper, input, info))
@@ -227,7 +225,11 @@ int32_t TAVcodec::ProcessVideo(TScanItem& item, sVideoInfo& info, bool bInfoOnly
                                                  "AVcodec: No video stream found!",
                                                  LOG_WARNING,
                                                  true};
-        if (input.Open(AVMEDIA_TYPE_VIDEO, texts))
+        const bool opened = input.Open(AVMEDIA_TYPE_VIDEO, texts);
+        // Known as soon as the video stream is, whatever fails after it.
+        if (input.Stream != nullptr)
+            ReadAudioChannels(input.Format, info);
+        if (opened)
             result = ProcessOpenVideo(*this, input, item, info, bInfoOnly, bThumbOnly);
     }
     return IsAborted() ? 1 : result;

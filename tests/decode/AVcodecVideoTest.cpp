@@ -411,6 +411,11 @@ TEST_F(VideoTest, ThumbnailModeDecodesUntilTheFirstFrameThatIsNotDark)
 TEST_F(VideoTest, BlackVideoIsHashedWithoutThumbnailOrStripe)
 {
     TScanItem& item = VideoItem(MediaFixture(QStringLiteral("video-black.mp4")));
+    // A stripe of an earlier run goes: the new one starts empty.
+    ASSERT_TRUE(QDir().mkpath(GetStripePath(item)));
+    QFile stale(GetStripePath(item) + QStringLiteral("/S00000001.jpg"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
     sVideoInfo info;
     ASSERT_EQ(wrapper->ProcessVideo(item, info, false, false, 0), 0);
     // The same picture every time: recorded once every 1500 ms at least.
