@@ -22,8 +22,6 @@ using platform::gFfmpeg;
 
 namespace {
 
-constexpr int64_t kLongVideoMs = 120000;
-constexpr int32_t kMinIntervalMs = 1500;
 
 void LogVideo(const QString& message, int32_t level, const QString& dump)
 {
@@ -64,7 +62,7 @@ sFrameRequest WindowRequest(const TAVcodec& wrapper, const sVideoSegments& plan,
     request.SecondPosMs = kSecondPosNone;
     request.bGapFill = 0;
     request.MinHashBits = 0;
-    request.MinIntervalMs = kMinIntervalMs;
+    request.MinIntervalMs = kFrameMinIntervalMs;
     request.MaxFrames = 0;
     return request;
 }
@@ -150,7 +148,7 @@ void CheckKeyFrames(TAVcodec& wrapper, TAVcodecInput& input, const sVideoSegment
             again.Step = MsToTimeBase(plan.Windows[window].StepMs, wrapper.TimeBase);
             again.bGapFill = 1;
             again.MinHashBits = 0;
-            again.MinIntervalMs = kMinIntervalMs;
+            again.MinIntervalMs = kFrameMinIntervalMs;
             result = wrapper.ProcessVideoNext1(input.Format, input.StreamIndex, input.Decoder, plan, again, window,
                                                false, false);
         }
@@ -187,7 +185,7 @@ int32_t ProcessOpenVideo(TAVcodec& wrapper, TAVcodecInput& input, TScanItem& ite
         requests[window] = WindowRequest(wrapper, plan, plan.Windows[window]);
         // A short video's second window starts on a whole second when that
         // still lies after the first window.
-        if (window == 0 && info.DurationMs <= kLongVideoMs) {
+        if (window == 0 && plan.bLongVideo == 0) {
             const int32_t rounded = plan.Windows[1].BeginMs / 1000 * 1000;
             if (rounded > plan.Windows[0].BeginMs + plan.Windows[0].LengthMs)
                 plan.Windows[1].BeginMs = rounded;

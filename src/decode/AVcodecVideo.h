@@ -25,6 +25,8 @@ struct sVideoInfo {
 
 constexpr int64_t kFramePosNone = std::numeric_limits<int64_t>::max();
 constexpr int64_t kSecondPosNone = -1;
+// A repeated frame is recorded again after this long.
+constexpr int32_t kFrameMinIntervalMs = 1500;
 
 // One frame pass over a window. Positions are absolute, in the stream's
 // time base (the start time included).
@@ -45,7 +47,7 @@ struct sFrameRequest {
     // A frame is recorded when its hash differs from the last recorded one
     // in more bits than this, or when this long passed since it.
     int32_t MinHashBits = 0;
-    int32_t MinIntervalMs = 1500;
+    int32_t MinIntervalMs = kFrameMinIntervalMs;
     // Count the next wanted position from a frame found at or after the
     // wanted one, not from the wanted one.
     uint8_t bStepFromFrame = 0;

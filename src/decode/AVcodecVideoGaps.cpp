@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kMinIntervalMs = 1500;
 
 // The first whole second after `ms` that lies at least half a second after it.
 int64_t NextWholeSecond(int32_t ms)
@@ -49,7 +48,7 @@ int32_t TAVcodec::CompleteGaps(AVFormatContext* format, int32_t streamIndex, AVC
     request.ThumbPos = kFramePosNone;
     request.bGapFill = 1;
     request.MinHashBits = 0;
-    request.MinIntervalMs = kMinIntervalMs;
+    request.MinIntervalMs = kFrameMinIntervalMs;
     const int64_t tail = MsToTimeBase(std::max(params.MinStep, *spacing), TimeBase);
 
     for (auto it = frames.begin(), next = std::next(it); next != frames.end(); ++it, ++next) {
