@@ -4,6 +4,7 @@
 
 #include "AVcodecFramesTestSupport.h"
 #include "decode/AVcodecVideo.h"
+#include "filekinds/IdCardsCodecCards.h"
 #include "model/ScanItemThumbnails.h"
 #include "settings/Settings.h"
 #include "support/LogCapture.h"
@@ -293,6 +294,41 @@ TEST_F(VideoTest, StripeFramesHaveTheSetHeight)
                                    GetStripePath(item) + u'/' + stripe.first()});
     EXPECT_EQ(ProbeValue(probe.out, QStringLiteral("height")), QStringLiteral("100"));
     EXPECT_EQ(ProbeValue(probe.out, QStringLiteral("width")), QStringLiteral("177"));
+}
+
+namespace {
+
+AVCodecContext* (*realAllocContext)(const AVCodec*) = nullptr;
+int decoderContexts = 0;
+
+AVCodecContext* CountingAllocContext(const AVCodec* codec)
+{
+    ++decoderContexts;
+    return realAllocContext(codec);
+}
+
+} // namespace
+
+TEST_F(VideoTest, ExcludedCodecIsRefusedBeforeADecoderIsMade)
+{
+    writeInt(QStringLiteral("IdCards\\Codec\\27"), QStringLiteral("Excluded"), 1);
+    const TCodecIdCards codecCards([](int32_t) { return QString(); });
+    gCodecIdCards.store(&codecCards);
+    realAllocContext = gFfmpeg.avcodec_alloc_context3;
+    ScopedEntry entry(gFfmpeg.avcodec_alloc_context3, &CountingAllocContext);
+    decoderContexts = 0;
+    zt::test::LogCapture log;
+    sVideoInfo info;
+    TScanItem& h264 = VideoItem(MediaFixture(QStringLiteral("video-60.mp4")));
+    EXPECT_EQ(wrapper->ProcessVideo(h264, info, true, false, 0), 3);
+    EXPECT_EQ(decoderContexts, 0);
+    EXPECT_EQ(log.records(QStringLiteral("AVcodec")),
+              QStringList{QStringLiteral("ProcessVideo: AVcodec: Codec rejected!")});
+    EXPECT_TRUE(log.text().contains(QStringLiteral("CodecId:27 (H264)")));
+
+    TScanItem& mpeg4 = VideoItem(MediaFixture(QStringLiteral("video-60-mpeg4.mp4")));
+    EXPECT_EQ(wrapper->ProcessVideo(mpeg4, info, true, false, 0), 0);
+    gCodecIdCards.store(nullptr);
 }
 
 // One window decoded through: each planned position (every 950 ms from 0)
