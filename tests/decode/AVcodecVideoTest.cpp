@@ -331,6 +331,41 @@ TEST_F(VideoTest, ExcludedCodecIsRefusedBeforeADecoderIsMade)
     gCodecIdCards.store(nullptr);
 }
 
+namespace {
+
+int (*realReceiveFrame)(AVCodecContext*, AVFrame*) = nullptr;
+int tryAgainLeft = 0;
+
+// The first answers ask for more input; their frames are dropped.
+int ReceiveAfterTryingAgain(AVCodecContext* context, AVFrame* frame)
+{
+    const int result = realReceiveFrame(context, frame);
+    if (tryAgainLeft > 0) {
+        --tryAgainLeft;
+        if (result >= 0)
+            platform::gFfmpeg.av_frame_unref(frame);
+        return AVERROR(EAGAIN);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(VideoTest, HundredTryAgainPacketsInARowAreToleratedNotMore)
+{
+    realReceiveFrame = gFfmpeg.avcodec_receive_frame;
+    ScopedEntry entry(gFfmpeg.avcodec_receive_frame, &ReceiveAfterTryingAgain);
+    for (const auto& [answers, result] : {std::pair{100, 0}, std::pair{101, 3}}) {
+        SCOPED_TRACE(answers);
+        zt::test::LogCapture log;
+        tryAgainLeft = answers;
+        TScanItem& item = VideoItem(MediaFixture(QStringLiteral("video-60-mpeg4.mp4")));
+        sVideoInfo info;
+        EXPECT_EQ(wrapper->ProcessVideo(item, info, false, false, 0), result);
+        EXPECT_EQ(log.count(QStringLiteral("AVcodec failed! infinite EAGAIN loop!")), result == 0 ? 0 : 1);
+    }
+}
+
 // One window decoded through: each planned position (every 950 ms from 0)
 // gives the first frame at or after it, 500 ms apart at 2 frames/s.
 TEST_F(VideoTest, ShortVideoIsSampledAtThePlannedPositionsAndRepeatably)
