@@ -1,6 +1,8 @@
 #include "decode/AVcodecVideoPlan.h"
 
+#include "filekinds/IdCardsCodecIds.h"
 #include "foundation/LibGenNumbers.h"
+#include "platform/FfmpegLibraries.h"
 #include "settings/SettingsVideo.h"
 
 #include <algorithm>
@@ -10,24 +12,28 @@
 
 namespace {
 
-// Codecs by how sparse their key frames tend to be, by FFmpeg codec id.
+// The codec classes are kept by number: the stored codec ids never change.
+static_assert(AV_CODEC_ID_MPEG1VIDEO == 1 && AV_CODEC_ID_MPEG2VIDEO == 2 && AV_CODEC_ID_MPEG4 == 12);
+static_assert(AV_CODEC_ID_MSMPEG4V1 == 14 && AV_CODEC_ID_MSMPEG4V2 == 15 && AV_CODEC_ID_MSMPEG4V3 == 16);
+
+// Codecs by how sparse their key frames tend to be.
 int32_t CodecClass(int32_t codecId)
 {
     switch (codecId) {
-    case 1:   // MPEG1
-    case 2:   // MPEG2
-    case 12:  // MPEG4
-    case 14:  // MSMPEG4V1
-    case 15:  // MSMPEG4V2
-    case 16:  // MSMPEG4V3
-    case 139: // VP8
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO:
+    case AV_CODEC_ID_MPEG4:
+    case AV_CODEC_ID_MSMPEG4V1:
+    case AV_CODEC_ID_MSMPEG4V2:
+    case AV_CODEC_ID_MSMPEG4V3:
+    case CodecId::VP8:
         return 0;
-    case 27:  // H264
-    case 226: // AV1
+    case CodecId::H264:
+    case CodecId::AV1:
         return 2;
-    case 70:  // VC1
-    case 173: // HEVC
-    case 196: // VVC
+    case CodecId::VC1:
+    case CodecId::HEVC:
+    case CodecId::VVC:
         return 3;
     default:
         return 1;
