@@ -521,6 +521,40 @@ TEST_F(VideoTest, SparseKeyFramesAreCompletedByFurtherPasses)
                              [](const auto& f) { return f.second.Second == 1; }));
 }
 
+// Gaps are filled from their earlier frame on, one frame a second, except
+// where that frame lies in the central band of the recorded span.
+TEST_F(VideoTest, GapCompletionLeavesTheCentralBandAlone)
+{
+    TScanItem& item = VideoItem(MediaFixture(QStringLiteral("video-60.mp4")));
+    sVideoInfo info;
+    ASSERT_EQ(wrapper->ProcessVideo(item, info, true, false, 0), 0);
+    TAVcodecInput input(*wrapper);
+    static constexpr TAVcodecOpenTexts texts{"ProcessVideo", "\r\r", "open", "info", "stream", LOG_ERROR};
+    ASSERT_TRUE(input.Open(AVMEDIA_TYPE_VIDEO, texts));
+    ASSERT_TRUE(QDir().mkpath(GetStripePath(item))); // gap passes add to the stripe
+    // H.264 at 64x48 without a typical gap: MinStep 3500, Percent 40,
+    // Threshold 8000; the band is [20000, 30000] of the span 0..50000.
+    TVideoFrameMap& frames = item.VideoSubHash()->FrameMaps[0];
+    for (const int32_t ms : {0, 5000, 21000, 40000, 50000})
+        frames[ms] = {1, 1, 0};
+    sVideoSegments plan;
+    ComputeVideoSegments(plan, 60000);
+    ASSERT_EQ(wrapper->CompleteGaps(input.Format, input.StreamIndex, input.Decoder, plan, 0, 0), 0);
+
+    std::vector<int32_t> filled;
+    for (const auto& [ms, entry] : frames)
+        if (entry.Second == 1)
+            filled.push_back(ms);
+    // 5000..21000: span 21000 - 3500 - 5000 = 12500 ms, 13 frames from 5000
+    // (already there), then 6000, 7000 ...; 40000..50000: 7 frames.
+    std::vector<int32_t> expected;
+    for (int32_t ms = 6000; ms <= 17000; ms += 1000)
+        expected.push_back(ms);
+    for (int32_t ms = 41000; ms <= 46000; ms += 1000)
+        expected.push_back(ms);
+    EXPECT_EQ(filled, expected);
+}
+
 TEST_F(VideoTest, StopAnswersAtOnce)
 {
     std::atomic<bool> abort{false};
