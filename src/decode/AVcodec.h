@@ -20,6 +20,9 @@ struct MediaInfoRecord;
 struct sAudioStreamInfo;
 struct sSampleLayout;
 struct sWavBuffer;
+struct sFrameRequest;
+struct sVideoInfo;
+struct sVideoSegments;
 
 // The try-again answer a caller without retry gets from Decode; FFmpeg's
 // own, AVERROR(EAGAIN), is -11. Both are taken alike.
@@ -119,6 +122,23 @@ public:
     // The abort flag is set.
     bool IsAborted() const { return abort_ != nullptr && abort_->load(std::memory_order_relaxed); }
     const std::atomic<bool>* AbortFlag() const { return abort_; }
+
+    // Video processing (AVcodecVideo*.cpp): the information of the item's
+    // video, or with neither flag its frame hashes, thumbnail and stripe,
+    // or with `bThumbOnly` its thumbnail. 0 done, 3 failed (logged), 1
+    // whenever the abort flag is set at the end.
+    int32_t ProcessVideo(TScanItem& item, sVideoInfo& info, bool bInfoOnly, bool bThumbOnly,
+                         int32_t videoAnalysisMode);
+    // One frame pass over a window of the open stream: 0 ended normally, 1
+    // the stream ended first, -1 failed.
+    int32_t ProcessVideoNext1(AVFormatContext* format, int32_t streamIndex, AVCodecContext* decoder,
+                              const sVideoSegments& plan, const sFrameRequest& request, int32_t window,
+                              bool bThumbOnly, bool bStripe);
+    // Passes over the wide gaps between the window's recorded frames; `gap`
+    // the typical distance of key-frame-only decoding, else 0. 0 done, 1
+    // aborted, or the failing pass's negative result.
+    int32_t CompleteGaps(AVFormatContext* format, int32_t streamIndex, AVCodecContext* decoder,
+                         const sVideoSegments& plan, int32_t window, int32_t gap);
 
     // Appends "<separator>AvCodecError=<code>" to the log text.
     void AppendError(const char* separator, int32_t code);

@@ -3,6 +3,7 @@
 #include "decode/AVcodec.h"
 #include "decode/AVcodecLog.h"
 #include "decode/AVcodecThumbnails.h"
+#include "decode/AVcodecVideoTime.h"
 #include "decode/BitmapEx.h"
 #include "decode/MediaInfoRecord.h"
 #include "filekinds/IdCardsCodecIds.h"
@@ -142,7 +143,7 @@ bool FeedVideoConsumers(TAVcodec& wrapper, const AVFrame* frame, const uint8_t* 
     if ((flags & kFrameStripe) != 0) {
         if (check->DarkState == -1)
             wrapper.VideoHash->ComputeFrameHash(bmp, size, wrapper.Rotation, check, darkCheck, false);
-        if (check->DarkState == 0 && CreateVideoStripe(wrapper, bmp, size, uint32_t(frame->pkt_dts)))
+        if (check->DarkState == 0 && CreateVideoStripe(wrapper, bmp, size, uint32_t(uint64_t(VideoFrameTime(frame)))))
             failed = true;
     }
     return failed;

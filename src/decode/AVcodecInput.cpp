@@ -2,6 +2,7 @@
 
 #include "decode/AVcodecLibraries.h"
 #include "decode/AVcodecLog.h"
+#include "decode/Avcodecid.h"
 #include "filekinds/IdCardsCodecCards.h"
 #include "platform/FileNames.h"
 
@@ -86,6 +87,16 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
     const AVCodec* codec = gFfmpeg.avcodec_find_decoder(Stream->codecpar->codec_id);
     if (codec == nullptr) {
         Fail(texts, "AVcodec: Codec not found!");
+        return false;
+    }
+    if (texts.RefuseExcluded && owner_.CodecCard != nullptr && owner_.CodecCard->Excluded != 0) {
+        const int32_t id = int32_t(codec->id);
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->Log(QStringLiteral("AVcodec"), __LINE__, QLatin1String(texts.Function),
+                      QStringLiteral("AVcodec: Codec rejected!"), LOG_WARNING,
+                      owner_.LogText + QStringLiteral("\r\nCodecId:") + QString::number(id) + QStringLiteral(" (") +
+                          GetCodecName(id) + u')',
+                      -1);
         return false;
     }
     Decoder = gFfmpeg.avcodec_alloc_context3(codec);

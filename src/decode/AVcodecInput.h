@@ -15,6 +15,8 @@ struct TAVcodecOpenTexts {
     const char* NoStream;         // "AVcodec: No video stream found!"
     int32_t NoStreamLevel;        // LOG_WARNING or LOG_ERROR
     const char* DecoderFailed = "AVcodec failed!"; // the decoder cannot be set up
+    // Refuse a codec whose card excludes it, before a decoder is made.
+    bool RefuseExcluded = false;
 };
 
 // The card of the codec in the program's map; null before the map is built.

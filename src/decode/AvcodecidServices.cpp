@@ -1,6 +1,10 @@
 #include "decode/AvcodecidServices.h"
 
+#include "decode/AVcodecVideoPlan.h"
 #include "decode/Avcodecid.h"
+
+#include <algorithm>
+#include <limits>
 
 uint8_t TAvcodecidFamilies::VideoCodecFamily(uint32_t codecId) const
 {
@@ -31,4 +35,11 @@ QString TCodecNameServices::VideoCodecFamilyName(uint32_t codecId)
 QString TCodecNameServices::AudioCodecFamilyName(uint32_t codecId)
 {
     return GetAudioCodecFamilyName(GetAudioCodecFamily(int32_t(codecId)));
+}
+
+std::shared_ptr<sVideoSegments> TCodecNameServices::ComputeVideoSegments(uint32_t durationMs)
+{
+    auto plan = std::make_shared<sVideoSegments>();
+    ::ComputeVideoSegments(*plan, int32_t(std::min<uint32_t>(durationMs, std::numeric_limits<int32_t>::max())));
+    return plan;
 }

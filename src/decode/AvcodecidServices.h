@@ -16,12 +16,15 @@ public:
 // before the first scan.
 void InstallCodecFamilies();
 
-// The codec texts of a scan item: the program's services derive from this
-// and give the media readers and the sampling plan.
+// The codec texts and the video sampling plan of a scan item: the program's
+// services derive from this and give the media readers.
 class TCodecNameServices : public TScanItemServices {
 public:
     QString CodecName(uint32_t codecId) final;
     // The name of the family the codec belongs to ("None" for none).
     QString VideoCodecFamilyName(uint32_t codecId) final;
     QString AudioCodecFamilyName(uint32_t codecId) final;
+    // The plan of the video frame pass, so that comparison reads the frame
+    // maps as the pass wrote them.
+    std::shared_ptr<sVideoSegments> ComputeVideoSegments(uint32_t durationMs) final;
 };

@@ -16,7 +16,6 @@ public:
     void RetrieveImageInfo(TScanItem&, TAVcodec*, const std::atomic<bool>*) override {}
     void RetrieveVideoInfo(TScanItem&, TAVcodec*, const std::atomic<bool>*) override {}
     void RetrieveAudioInfo(TScanItem&, TAudioInfoData*) override {}
-    std::shared_ptr<sVideoSegments> ComputeVideoSegments(uint32_t) override { return nullptr; }
 };
 
 class MediaInfoScanItemTest : public scanitemtest::ScanItemFixture {};
