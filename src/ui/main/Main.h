@@ -124,7 +124,8 @@ public:
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
     // The folder panel's commands, and the tree's view shown in the place of
-    // the paint box (the view may be null); the caller keeps both.
+    // the scroll box (the view may be null). The caller keeps the panel; the
+    // view becomes the window's child, freed with it unless freed before.
     void AttachFolderPanel(TFolderPanel* panel, TTreeExView* view);
     // Called by the location view after it fills the files grid.
     void FixFilesGridHeader();

@@ -78,7 +78,9 @@ void TfMain::AttachFolderPanel(TFolderPanel* panel, TTreeExView* view)
     auto* box = findChild<QScrollArea*>(QStringLiteral("sbDirs"));
     auto* splitter = box ? qobject_cast<QSplitter*>(box->parentWidget()) : nullptr;
     if (splitter) {
-        splitter->insertWidget(splitter->indexOf(box), view);
+        const int index = splitter->indexOf(box);
+        splitter->insertWidget(index, view);
+        splitter->setStretchFactor(index, 3);
         box->hide();
     }
     QMenu* menu = findChild<QMenu*>(QStringLiteral("pmDirs"));

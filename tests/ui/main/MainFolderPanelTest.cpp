@@ -7,6 +7,7 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/look/TreeExTestOwner.h"
+#include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainFolderMenu.h"
 #include "ui/main/MainFolderPanel.h"
@@ -18,10 +19,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTableWidget>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -463,6 +467,8 @@ protected:
     }
     void TearDown() override
     {
+        // A view given to the window goes with it.
+        owner.tree.Surface = nullptr;
         form.reset();
         MainCreateHooks() = {};
         FolderPanelTest::TearDown();
@@ -571,6 +577,49 @@ TEST_F(FolderPanelFormTest, SliderCursorSnapsToALevelAndTrackClicksStopAtTheEnds
         slider.ClickTrackAt(levels.Position(0));
     EXPECT_EQ(slider.Level(), 0);
     EXPECT_EQ(slider.Cursor()->y(), levels.CursorTop(0, cursorHeight));
+}
+
+TEST_F(FolderPanelFormTest, ARightClickOnAViewRowOpensTheMenuForThatRowsNode)
+{
+    TThemeImageList arrows{15, 15}, icons{16, 16}, boxes{15, 15};
+    auto* view = new TTreeExView(owner.tree, arrows, icons, boxes, 1.0f);
+    owner.tree.Surface = view;
+    form->AttachFolderPanel(&panel, view);
+    form->resize(1100, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_FALSE(find<QWidget>("sbDirs")->isVisible());
+    EXPECT_TRUE(view->isVisible());
+    TTreeExNode* data = folder(QStringLiteral("data"));
+    view->RefreshTree(true);
+
+    QMenu* menu = find<QMenu>("pmDirs");
+    auto rightClick = [&](const QPoint& at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        EXPECT_TRUE(menu->isVisible());
+        const bool open = find<QAction>("miDirsOpenExplorer")->isVisible();
+        menu->hide();
+        return open;
+    };
+    EXPECT_TRUE(rightClick(view->ViewportPoint(QPoint(data->Row.Caption.Left + 2, data->Row.Caption.Top + 2))));
+    EXPECT_EQ(panel.PopupNode(), data);
+    EXPECT_FALSE(rightClick(QPoint(5, view->viewport()->height() - 3)));
+    EXPECT_EQ(panel.PopupNode(), nullptr);
+}
+
+TEST_F(FolderPanelFormTest, TheSliderFollowsTheMouseOnItsPanel)
+{
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    TSensibilitySlider& slider = *form->SensibilitySlider;
+    QWidget* track = slider.Track();
+    QWidget* pMode = track->parentWidget();
+    const int level6 = slider.Levels().Position(6);
+    QCursor::setPos(pMode->mapToGlobal(QPoint(track->x() + 2, level6)));
+    QTest::mousePress(track, Qt::LeftButton, {}, QPoint(2, level6 - track->y()));
+    QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(2, level6 - track->y()));
+    EXPECT_EQ(slider.Level(), 4);
 }
 
 } // namespace
