@@ -115,65 +115,24 @@ void TfMain::pmDirsPopup(QObject* sender)
         FolderPanel->PreparePopup(*menu);
 }
 
-void TfMain::miDirsCheckNodeWOSubFoldersClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->CheckThisFolderOnly();
-}
-
-void TfMain::miDirsUncheckNodeClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->UncheckNode();
-}
-
-void TfMain::miDirsUncheckAllClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->UncheckAll();
-}
-
-void TfMain::miDirsOpenExplorerClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->OpenLocation();
-}
-
-void TfMain::miDirsCopyToClipboardClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->CopyPath();
-}
-
-void TfMain::miDirsAddFiles2ListClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->AddFilesToList();
-}
-
-void TfMain::miDirsClearFiles2ListClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->ClearFilesList();
-}
-
-void TfMain::miNetworkScanClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->NetworkScan();
-}
-
-void TfMain::miDirsAddHostNameClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->AddHostName();
-}
-
-void TfMain::miRemoveHostNameClick(QObject*)
-{
-    if (FolderPanel)
-        FolderPanel->RemoveHostName();
-}
+// The folder menu's commands act on the menu's node through the panel.
+#define PANEL_COMMAND(handler, command)                                                                                \
+    void TfMain::handler(QObject*)                                                                                     \
+    {                                                                                                                  \
+        if (FolderPanel)                                                                                               \
+            FolderPanel->command();                                                                                    \
+    }
+PANEL_COMMAND(miDirsCheckNodeWOSubFoldersClick, CheckThisFolderOnly)
+PANEL_COMMAND(miDirsUncheckNodeClick, UncheckNode)
+PANEL_COMMAND(miDirsUncheckAllClick, UncheckAll)
+PANEL_COMMAND(miDirsOpenExplorerClick, OpenLocation)
+PANEL_COMMAND(miDirsCopyToClipboardClick, CopyPath)
+PANEL_COMMAND(miDirsAddFiles2ListClick, AddFilesToList)
+PANEL_COMMAND(miDirsClearFiles2ListClick, ClearFilesList)
+PANEL_COMMAND(miNetworkScanClick, NetworkScan)
+PANEL_COMMAND(miDirsAddHostNameClick, AddHostName)
+PANEL_COMMAND(miRemoveHostNameClick, RemoveHostName)
+#undef PANEL_COMMAND
 
 void TfMain::miDirsReLoadTreeExClick(QObject*)
 {
