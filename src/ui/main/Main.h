@@ -124,8 +124,9 @@ public:
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
     // The folder panel's commands, and the tree's view shown in the place of
-    // the scroll box (the view may be null). The caller keeps the panel; the
-    // view becomes the window's child, freed with it unless freed before.
+    // the scroll box (the view may be null); the files grid takes the tree's
+    // colours. The caller keeps the panel; the view becomes the window's
+    // child, freed with it unless freed before.
     void AttachFolderPanel(TFolderPanel* panel, TTreeExView* view);
     // Called by the location view after it fills the files grid.
     void FixFilesGridHeader();

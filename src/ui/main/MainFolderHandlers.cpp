@@ -3,6 +3,7 @@
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainConfigView.h"
+#include "ui/main/MainFilesGrid.h"
 #include "ui/main/MainFolderPanel.h"
 #include "ui/main/MainSensibilitySlider.h"
 
@@ -71,6 +72,9 @@ void applySwitch(TfMain& form, const char* name)
 void TfMain::AttachFolderPanel(TFolderPanel* panel, TTreeExView* view)
 {
     FolderPanel = panel;
+    // The grid shows what the panel's tree selects, in the tree's colours.
+    if (QTableWidget* files = filesGrid(*this); files && !qobject_cast<TFilesGridDelegate*>(files->itemDelegate()))
+        files->setItemDelegate(new TFilesGridDelegate(files));
     if (!view)
         return;
     // The view scrolls and paints the tree itself: it takes the place of the
@@ -152,6 +156,11 @@ void TfMain::sgFilesDblClick(QObject*)
         return;
     const QTableWidgetItem* cell = files->item(files->currentRow(), 0);
     FolderPanel->OpenFileOfRow(cell ? cell->text() : QString());
+}
+
+void TfMain::sgFilesDrawCell(QObject*)
+{
+    // The grid's delegate (TFilesGridDelegate) draws its cells.
 }
 
 void TfMain::pmFilesPopup(QObject*)

@@ -367,10 +367,6 @@ void TfMain::pmSelectParamsPopup(QObject*)
 {
 }
 
-void TfMain::sgFilesDrawCell(QObject*)
-{
-}
-
 void TfMain::tsAboutShow(QObject*)
 {
 }

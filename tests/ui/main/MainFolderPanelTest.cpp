@@ -6,9 +6,12 @@
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesApply.h"
 #include "ui/look/TreeExTestOwner.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainFilesGrid.h"
 #include "ui/main/MainFolderMenu.h"
 #include "ui/main/MainFolderPanel.h"
 #include "ui/main/MainFolderShell.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QSet>
 #include <QTableWidget>
 #include <QTest>
 
@@ -422,6 +426,52 @@ TEST(FilesGridHeader, IsFixedOnlyWhenDataRowsFollowIt)
             EXPECT_EQ(files.property("FixedRows").toInt(), 1);
         }
     }
+}
+
+TEST(FilesGrid, CellsTakeTheTreesCaptionColoursAndKeepTheStartOfALongText)
+{
+    const TThemeValues saved = ThemeValues();
+    TThemeValues& v = ThemeValues();
+    const QColor text(0x10, 0x20, 0x30), back(0xF0, 0xF0, 0xE0), selText(0xFF, 0xFF, 0xFF), selBack(0x20, 0x50, 0xA0);
+    v.TreeExCaptionFont.Colour = FromQColor(text);
+    v.ColorTreeExCaptionBack = FromQColor(back);
+    v.ColorTreeExCaptionSelectedFont = FromQColor(selText);
+    v.ColorTreeExCaptionSelectedBack = FromQColor(selBack);
+
+    QTableWidget files(3, 1);
+    files.setItemDelegate(new TFilesGridDelegate(&files));
+    files.setColumnWidth(0, 120);
+    files.setShowGrid(false);
+    files.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Name")));
+    files.setItem(1, 0, new QTableWidgetItem(QStringLiteral("short.jpg")));
+    files.setItem(2, 0, new QTableWidgetItem(QString(200, u'W')));
+    files.resize(200, 120);
+    files.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+    // The header row stays in its colours even when selected.
+    files.selectRow(0);
+    files.selectionModel()->select(files.model()->index(2, 0), QItemSelectionModel::Select);
+    const QImage shot = files.viewport()->grab().toImage();
+    auto cell = [&](int row) { return files.visualRect(files.model()->index(row, 0)); };
+    auto inks = [&](int row) {
+        QSet<QRgb> colours;
+        const QRect r = cell(row);
+        for (int x = r.left(); x < r.right(); ++x)
+            for (int y = r.top(); y < r.bottom(); ++y)
+                colours.insert(shot.pixel(x, y));
+        return colours;
+    };
+    EXPECT_EQ(shot.pixelColor(cell(0).bottomRight() - QPoint(1, 1)), back);
+    EXPECT_EQ(shot.pixelColor(cell(1).bottomRight() - QPoint(1, 1)), back);
+    EXPECT_EQ(shot.pixelColor(cell(2).bottomRight() - QPoint(1, 1)), selBack);
+    EXPECT_TRUE(inks(2).contains(selText.rgb()));
+    EXPECT_FALSE(inks(1).contains(selBack.rgb()));
+    // The long text stops short of the cell's last 3 pixels.
+    const QRect r = cell(2);
+    for (int x = r.right() - 2; x <= r.right(); ++x)
+        for (int y = r.top(); y < r.bottom(); ++y)
+            ASSERT_EQ(shot.pixelColor(x, y), selBack) << x << "," << y;
+    ThemeValues() = saved;
 }
 
 TEST(SensibilityLevels, DraggingSnapsWithinTwoPixelsAndStaysOnTheTrack)
