@@ -672,4 +672,25 @@ TEST_F(FolderPanelFormTest, TheSliderFollowsTheMouseOnItsPanel)
     EXPECT_EQ(slider.Level(), 4);
 }
 
+TEST_F(FolderPanelFormTest, RolloverLabelsLightWhileTheMouseIsOverTheirArea)
+{
+    const std::pair<const char*, const char*> areas[] = {
+        {"lModeFileXRollover", "imModeFileX"},
+        {"lModeMediaNotSimilarContentRollover", "lModeMediaNotSimilarContent"},
+        {"lImagesRollover", "pbImages"},
+        {"lSensibilityRollover", "sSensibilityVert"},
+    };
+    for (const auto& [label, inner] : areas) {
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(find<QWidget>(inner), &enter);
+        EXPECT_TRUE(find<QWidget>(label)->autoFillBackground()) << label;
+        // Leaving an inner control is no leaving of the area.
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(find<QWidget>(inner), &leave);
+        EXPECT_TRUE(find<QWidget>(label)->autoFillBackground()) << label;
+        QApplication::sendEvent(find<QWidget>(label), &leave);
+        EXPECT_FALSE(find<QWidget>(label)->autoFillBackground()) << label;
+    }
+}
+
 } // namespace
