@@ -670,6 +670,17 @@ TEST_F(FolderPanelFormTest, TheSliderFollowsTheMouseOnItsPanel)
     QTest::mousePress(track, Qt::LeftButton, {}, QPoint(2, level6 - track->y()));
     QTest::mouseRelease(track, Qt::LeftButton, {}, QPoint(2, level6 - track->y()));
     EXPECT_EQ(slider.Level(), 4);
+
+    // Dragging the cursor: it follows only with the left button held.
+    QWidget* cursor = slider.Cursor();
+    const QPoint nearLevel1 = cursor->mapFrom(pMode, QPoint(cursor->x() + 2, slider.Levels().Position(1) + 1));
+    QTest::mouseMove(cursor, nearLevel1);
+    EXPECT_EQ(slider.Level(), 4);
+    QTest::mousePress(cursor, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(cursor, nearLevel1);
+    EXPECT_EQ(slider.Level(), 1);
+    EXPECT_EQ(cursor->y(), slider.Levels().CursorTop(1, cursor->height()));
+    QTest::mouseRelease(cursor, Qt::LeftButton);
 }
 
 TEST_F(FolderPanelFormTest, RolloverLabelsLightWhileTheMouseIsOverTheirArea)
