@@ -4,11 +4,13 @@
 // a tool quietly and the best of several timings.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdint>
 
 // Runs a tool to its end, its output dropped; whether it succeeded.
 inline bool Run(const QString& program, const QStringList& arguments)
@@ -38,4 +40,17 @@ double Best(int runs, Work work)
         best = std::min(best, Seconds(timer));
     }
     return best;
+}
+
+// Bytes this process has asked of read() and its kin so far (rchar of
+// /proc/self/io).
+inline uint64_t ReadChars()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toULongLong();
+    return 0;
 }

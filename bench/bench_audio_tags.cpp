@@ -83,18 +83,6 @@ uint64_t ResidentBytes(const std::vector<AudioFile>& files)
     return total;
 }
 
-// Bytes this process has asked of read() and its kin so far.
-uint64_t ReadChars()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toULongLong();
-    return 0;
-}
-
 int ReadAll(const std::vector<AudioFile>& files, uint64_t mask)
 {
     int tagged = 0;

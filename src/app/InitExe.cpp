@@ -1,19 +1,25 @@
 #include "app/InitExe.h"
 
 #include "app/InitExeLogReport.h"
+#include "app/InitExeServices.h"
 #include "app/InitExeStartFile.h"
 #include "app/LibSpec.h"
 #include "app/StartLog.h"
 #include "foundation/LibGenFolders.h"
 #include "foundation/LibGenPaths.h"
 #include "foundation/Logs.h"
+#include "foundation/MemLeak.h"
+#include "foundation/Stringsbank.h"
 #include "platform/FileFacts.h"
 #include "settings/Settings.h"
 #include "settings/StepLog.h"
 #include "sysinfo/SysinfoMemory.h"
 #include "sysinfo/SysinfoProduct.h"
 
+#include <QLockFile>
+
 #include <chrono>
+#include <utility>
 
 TAppContext* AppContext = nullptr;
 
@@ -35,6 +41,8 @@ TAppContext::TAppContext()
     : StartTime(systemTimeAsFileTime())
 {
 }
+
+TAppContext::~TAppContext() = default;
 
 TLogStartKeys StartFileLogKeys()
 {
@@ -87,8 +95,18 @@ const std::optional<TNetServSettings>& NetServStartSettings()
     return gNetServSettings;
 }
 
-void ShutdownAppContext(TAppContext& /*app*/)
+void ShutdownAppContext(TAppContext& app)
 {
+    RunStartUpHook(StartUpHooks().MFShutdownIfStarted, "MFShutdownIfStarted");
+    delete std::exchange(gHttpRequest, nullptr);
+    if (gMemLeak)
+        gMemLeak->Dump(true);
+    delete std::exchange(gStringsBank, nullptr);
     // Nobody may reach the logger once its destruction begins.
     delete gLogs.exchange(nullptr, std::memory_order_acq_rel);
+    gNetServSettings.reset();
+    if (app.MutexHandle)
+        app.MutexHandle->unlock();
+    app.MutexHandle.reset();
+    delete std::exchange(gMemLeak, nullptr);
 }

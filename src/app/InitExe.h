@@ -5,13 +5,24 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+class QLockFile;
 
 // The application object: made first at program entry, it lives for the
 // whole run.
 struct TAppContext {
     TAppContext();
+    ~TAppContext();
+    TAppContext(const TAppContext&) = delete;
+    TAppContext& operator=(const TAppContext&) = delete;
 
+    // The single-instance lock while this run holds it; null otherwise.
+    std::unique_ptr<QLockFile> MutexHandle;
+    // This run's cache-purge request: 0 none, else the age in days beyond
+    // which cached rows go.
+    int32_t PurgeCacheDays = 0;
     // The program's start: 100-ns intervals since 1601-01-01 UTC.
     uint64_t StartTime = 0;
 };
@@ -44,6 +55,9 @@ void PrepareLogsStep2();
 void PrepareNetServStep1();
 const std::optional<TNetServSettings>& NetServStartSettings();
 
-// Frees the process-wide services once the windows and threads are gone;
-// the log is archived here.
+// Frees the process-wide services once the windows and threads are gone, in
+// this order: the media framework, the web request object, the leak report,
+// the string pool, the logger (the log is archived here), the network
+// discovery's settings, the single-instance lock and the leak tracker. Each
+// only when it exists.
 void ShutdownAppContext(TAppContext& app);

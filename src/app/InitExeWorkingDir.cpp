@@ -1,5 +1,6 @@
 #include "app/InitExeWorkingDir.h"
 
+#include "app/InitExeSequence.h"
 #include "app/LibSpec.h"
 #include "app/StartLog.h"
 #include "app/StartMessages.h"
@@ -44,23 +45,28 @@ void TestFreshInstall()
 uint32_t DeleteWorkingDirKeepingStorage()
 {
     const QString working = GetWorkingDir();
-    QStringList files;
-    QStringList folders;
-    ListFolder(working, &files, &folders, 0, QStringLiteral("*.*"));
-    const QString storage = GetStorageDir();
-    platform::FileFacts storageFacts;
-    if (platform::readFileFacts(storage, storageFacts, false) != 0) {
+    // The user's files may lie in Storage (also when it is a link), and
+    // without a runtime folder this run's single-instance lock lies here:
+    // they stay, and so does the working folder around them.
+    QStringList kept;
+    for (const QString& path : {GetStorageDir(), SingleInstanceLockPath()}) {
+        platform::FileFacts facts;
+        if (path.startsWith(working + u'/') && platform::readFileFacts(path, facts, false) == 0)
+            kept.append(path);
+    }
+    if (kept.isEmpty()) {
         const uint32_t error = DeleteFolderTree(working, false);
         return error == 3 ? 0 : error;
     }
-    // The user's files may lie in Storage (also when it is a link): it stays,
-    // and so does the working folder around it.
+    QStringList files;
+    QStringList folders;
+    ListFolder(working, &files, &folders, 0, QStringLiteral("*.*"));
     for (const QString& folder : folders)
-        if (folder != storage)
+        if (!kept.contains(folder))
             if (const uint32_t error = DeleteFolderTree(folder, false))
                 return error;
     for (const QString& file : files)
-        if (file != storage)
+        if (!kept.contains(file))
             if (const uint32_t error = DeleteFileLong(file))
                 return error;
     return 0;

@@ -24,8 +24,8 @@ void TestFreshInstall();
 // stop then); the other two results are not looked at.
 uint32_t ClearFreshInstall();
 
-// Deletes everything in the working folder but its Storage folder, and the
-// working folder itself when nothing stays. 0 or the first error code; a
+// Deletes everything in the working folder but its Storage folder and the
+// single-instance lock, and the working folder itself when nothing stays. 0 or the first error code; a
 // missing folder is success.
 uint32_t DeleteWorkingDirKeepingStorage();
 

@@ -24,7 +24,7 @@ std::mutex gHooksMutex;
 TSystemLibraryCheck gFfmpegCheck;
 TSystemLibraryCheck gHeifCheck;
 
-void askHook(const TSystemLibraryCheck& slot)
+void askHook(const TSystemLibraryCheck& slot, const char* name)
 {
     TSystemLibraryCheck check;
     {
@@ -35,6 +35,9 @@ void askHook(const TSystemLibraryCheck& slot)
     // why, and the start goes on.
     if (check)
         check();
+    else
+        START_LOG("LibSpec", "InstallLibs", QString::fromLatin1(name) + QStringLiteral(": not available"), LOG_INIT,
+                  QString(), -1);
 }
 
 QString fileNameOf(const QString& path)
@@ -137,7 +140,7 @@ int32_t InstallPackages(const QList<TPackage>& packages)
     for (qsizetype i = 0; i < packages.size(); ++i) {
         // The HEIF decoder came second, in a package of its own.
         if (i == 1)
-            askHook(gHeifCheck);
+            askHook(gHeifCheck, "HEIF library check");
         const TPackage& package = packages[i];
         const QString name = fileNameOf(package.Archive);
         if (!IsFolderEmptyOrMissing(package.Destination)) {
@@ -155,7 +158,7 @@ int32_t InstallPackages(const QList<TPackage>& packages)
         START_LOG("LibSpec", "InstallLibs", name + QStringLiteral(" installation succeed"), LOG_INIT,
                   package.Destination, -1);
     }
-    askHook(gFfmpegCheck);
+    askHook(gFfmpegCheck, "FFmpeg library check");
     return 0;
 }
 

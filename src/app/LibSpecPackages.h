@@ -16,7 +16,7 @@
 // A check that a system media library loads (by soname) and logs what it
 // found: 0 when it is usable. The library's own module sets it; a missing
 // library is its logged Error, and the media features it serves are then
-// off. No hook set: nothing is checked or logged.
+// off. No hook set: nothing is checked, and the log says it is not available.
 using TSystemLibraryCheck = std::function<int32_t()>;
 // Asked where the FFmpeg package (Extra_x32.lib) was unpacked and loaded.
 void SetFfmpegLibraryCheck(TSystemLibraryCheck check);

@@ -1,107 +1,98 @@
 #include "app/InitExe.h"
 #include "app/InitExeCommandLine.h"
-#include "app/InitExeScanServices.h"
+#include "app/InitExeSequence.h"
 #include "app/InitExeStartFile.h"
 #include "app/InitExeWorkingDir.h"
-#include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
 #include "app/StartMessagesDialog.h"
+#include "app/ZentrovoApplication.h"
+#include "app/ZentrovoFatalError.h"
+#include "db/DBLiteDesc.h"
 #include "decode/AVcodecLibraries.h"
-#include "foundation/ExceptionEx.h"
-#include "foundation/Logs.h"
 #include "platform/OpenFileLimit.h"
-#include "settings/SettingsComputedDefaults.h"
-#include "ui/look/MsgDlg.h"
+#include "settings/Lang.h"
+#include "settings/SettingsStore.h"
+#include "ui/look/Container.h"
 #include "ui/look/ThemeValues.h"
-#include "ui/look/Themes.h"
-#include "ui/look/ThemesParsers.h"
-
-#include <QApplication>
-#include <QScreen>
+#include "ui/main/Main.h"
+#include "ui/main/MainCreateHooks.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
 
-// The start-up's first steps, up to the packages. False when the start must
-// end (the user has been told).
-bool startUp(const QStringList& arguments)
+TMainStartOptions mainStartOptions()
 {
-    ParseCommandLine(arguments);
-    // No dialog may wait for a user who is not there.
-    SetMsgDlgUnattended(CmdLineParams().Unattended());
-    SetInstallTimeSource(&GetUninstallerTime);
-    if (!CmdLineParams().Uninstall) {
-        TestFreshInstall();
-        if (bFreshInstall)
-            if (const uint32_t error = ClearFreshInstall()) {
-                StartMessages().ShowMessage(QStringLiteral("Error deleting folder: ") + GetWorkingDir()
-                                            + QStringLiteral("\r\nError=0x")
-                                            + QStringLiteral("%1").arg(error, 8, 16, QLatin1Char('0')).toUpper());
-                return false;
-            }
-    }
-    ReadStartFile();
-    if (CreateWorkingDir())
-        return false;
-    PrepareLogsStep1(*AppContext);
-    if (CheckInstallRequiredFiles() != 0)
-        return false;
-    if (TLogs* logs = gLogs.load()) {
-        logs->Log(QStringLiteral("InitExe"), __LINE__, QStringLiteral("InitExe"),
-                  QStringLiteral("StartFile (") + GetStartFilePath() + u')', LOG_INIT,
-                  GetStartFileReport(StartFileParams()));
-        logs->Log(QStringLiteral("InitExe"), __LINE__, QStringLiteral("InitExe"),
-                  QStringLiteral("Parameters (Command line)"), LOG_INIT, arguments.join(u' '));
-    }
-    if (PrepareWorkingDirectoryStep2() != 0)
-        return false;
-    // The look unpacks a theme's own packages with the program's key.
-    SetThemesRoot(ThemesFolder());
-    SetThemePackageInstaller([](const QString& archive, const QString& destination) {
-        return InstallLib(archive, destination);
-    });
-    // FFmpeg comes from the system's packages: the package step only checks
-    // that it loads, and a missing one leaves the media searches off.
-    SetFfmpegLibraryCheck([] { return InstallAndLoadLib(); });
-    if (InstallLibs() != 0)
-        return false;
-    InstallScanServices();
-    return true;
+    return TMainStartOptions{CmdLineParams().WindowState, StartFileParams().DebugMode, StartFileParams().CrashMode,
+                             CmdLineParams().Profile};
+}
+
+// What the main window's teardown frees of the start-up's objects, once the
+// window is gone: the cache database (its opening threads joined), the
+// language object and the FFmpeg libraries.
+void freeWindowServices()
+{
+    delete gDBLiteTableSet.exchange(nullptr, std::memory_order_acq_rel);
+    SetLang(nullptr);
+    FreeRessources();
 }
 
 } // namespace
 
-// The program entry. The main window arrives with its own module; until then
-// the program runs its first start-up steps and ends cleanly.
+// The program entry: the start-up sequence, the image data module and the
+// main window, the message loop, the settings written back, the shutdown.
 int main(int argc, char** argv)
 {
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "Zentrovo needs a graphical display, and none is set (DISPLAY, WAYLAND_DISPLAY or "
+                             "QT_QPA_PLATFORM).\n");
+        return 1;
+    }
     // Before any thread or descriptor: deep trees and many hashing threads
     // must not meet a desktop session's low soft limit.
     platform::raiseOpenFileLimit();
     AppContext = new TAppContext;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zentrovo"));
+    TZentrovoApplication application(argc, argv);
+    // An end asked for during the start closes the window once the loop runs.
+    application.CloseOnTerminationSignals();
     InitThemeValues();
-    // Logical DPI already carries the desktop's scale: nothing is scaled twice.
-    if (const QScreen* screen = QApplication::primaryScreen())
-        SetScreenScale(float(screen->logicalDotsPerInch() / 96.0));
     TStartMessagesDialog dialogMessages;
     SetStartMessages(&dialogMessages);
+    // FFmpeg comes from the system's packages: the package step only checks
+    // that it loads, and a missing one leaves the media searches off.
+    SetFfmpegLibraryCheck([] { return InstallAndLoadLib(); });
+    std::unique_ptr<TfMain> window;
+    int exitCode = 0;
     try {
-        startUp(QApplication::arguments().mid(1));
-    } catch (const ExceptionEx& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message));
-        ZT_LOG_EXCEPTION(e);
-        SetStartMessages(nullptr);
-        ShutdownAppContext(*AppContext);
-        return 1;
+        if (!InitExe(*AppContext, QApplication::arguments().mid(1))) {
+            // A refused start ends here; what it made goes with the process.
+            SetStartMessages(nullptr);
+            return 0;
+        }
+        fMain = nullptr;
+        new TdmContainer(&application);
+        // Clearing the cache from the window makes the start-up's folders again.
+        MainCreateHooks().CreateAllCacheDirectories = [](TfMain&) { CreateAllCacheDirectories(); };
+        window = std::make_unique<TfMain>(mainStartOptions());
+        CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
+        window->show();
+        QApplication::exec();
+        RegistrySaveStep1();
+    } catch (...) {
+        ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));
+        exitCode = 1;
     }
-    FreeRessources();
     SetStartMessages(nullptr);
+    // Without a window the shutdown never runs: the process's end reclaims
+    // the services, and the log keeps no end line.
+    if (!window)
+        return exitCode;
+    window.reset();
+    freeWindowServices();
     ShutdownAppContext(*AppContext);
     delete std::exchange(AppContext, nullptr);
-    return 0;
+    return exitCode;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "decode/AVcodecConsumers.h"
 #include "platform/FfmpegLibraries.h"
 
 #include <QString>
@@ -8,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
-class TImage2Grid;
 class TScanItem;
 struct CodecIdCard;
 
@@ -79,6 +80,14 @@ public:
     bool bThumbDone = false;
     // Receives converted still images; not owned.
     TImage2Grid* FrameConsumer = nullptr;
+    // Receives converted video frames; the wrapper's own, put in by whoever
+    // builds the wrapper for fingerprints.
+    std::unique_ptr<TVideoHash> VideoHash;
+    // The screen's size in pixels, the box of a cached thumbnail. Taken on
+    // the main thread when the scan starts and handed to the wrapper: a
+    // worker never asks the screen itself.
+    int32_t ScreenWidth = 0;
+    int32_t ScreenHeight = 0;
     // Frames kept for the video stripe: low 32 bits of a frame's timestamp
     // to the frame's hash.
     std::map<uint32_t, uint32_t> StripeMap;

@@ -53,6 +53,9 @@ int cacheBytesPerPixel(TPixelFormat format)
     }
 }
 
+// The reader's allocation limit of 1 GiB at 32 bits a pixel.
+constexpr int64_t kMaxBmpPixels = int64_t(1) << 28;
+
 std::vector<uint32_t> greyPalette()
 {
     std::vector<uint32_t> palette(256);
@@ -249,12 +252,54 @@ QImage TBitmapEx::ToQImage() const
     return image;
 }
 
+bool TBitmapEx::loadUncompressedBmp24(const uint8_t* data, size_t length)
+{
+    // Every decoded video frame and still picture passes through an
+    // uncompressed 24-bit BMP; its rows already have this bitmap's layout,
+    // so they are copied as they stand instead of going through Qt's reader,
+    // which widens them to 32 bits and back.
+    const auto u16 = [data](size_t at) { return uint32_t(data[at]) | uint32_t(data[at + 1]) << 8; };
+    const auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (length < 54)
+        return false;
+    const uint32_t pixelsAt = u32(10);
+    const uint32_t headerSize = u32(14);
+    const int32_t width = int32_t(u32(18));
+    const int32_t height = int32_t(u32(22));
+    if (headerSize < 40 || u16(26) != 1 || u16(28) != 24 || u32(30) != 0 || width <= 0 || height == 0 ||
+        height == INT32_MIN)
+        return false;
+    const int64_t rows = height < 0 ? -int64_t(height) : int64_t(height);
+    if (int64_t(width) * rows > kMaxBmpPixels)
+        return false;
+    const uint64_t fileStride = (uint64_t(width) * 3 + 3) & ~uint64_t(3);
+    if (pixelsAt < 14 + headerSize || uint64_t(pixelsAt) + fileStride * uint64_t(rows) > length)
+        return false;
+    palette_.clear();
+    alpha_ = afIgnored;
+    allocate(width, int(rows), pf24bit);
+    const uint8_t* pixels = data + pixelsAt;
+    if (height > 0 && size_t(stride_) == fileStride) {
+        std::memcpy(bits_.data(), pixels, bits_.size());
+    } else {
+        // Top-down files list the top row first; ScanLine counts from the top.
+        for (int y = 0; y < height_; ++y) {
+            const int fileRow = height > 0 ? height_ - 1 - y : y;
+            std::memcpy(ScanLine(y), pixels + fileStride * uint64_t(fileRow), size_t(width_) * 3);
+        }
+    }
+    UpdateCache();
+    return true;
+}
+
 void TBitmapEx::LoadFromBmp(const uint8_t* data, size_t length)
 {
     // Qt reads every BMP variant; the depth of the file decides the pixel
     // format, as Qt widens 24-bit files to 32 bits.
     if (data == nullptr || length < 30 || data[0] != 'B' || data[1] != 'M')
         throw platform::PlatformError("BMP: no BMP header");
+    if (loadUncompressedBmp24(data, length))
+        return;
     const int bitCount = data[28] | (data[29] << 8);
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(length));
     QBuffer buffer(&bytes);

@@ -149,6 +149,9 @@ public:
 
 private:
     void allocate(int width, int height, TPixelFormat format);
+    // False, with nothing changed, for any BMP that is not an uncompressed
+    // 24-bit one wholly inside the data.
+    bool loadUncompressedBmp24(const uint8_t* data, size_t length);
     // The five fields that follow from ScanBase, BytesPerPixel, CacheWidth
     // and CacheHeight.
     void updateDerivedCache();

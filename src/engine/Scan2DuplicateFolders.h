@@ -126,6 +126,10 @@ public:
     bool IsDone() const override { return m_done; }
     // For the scan's progress bar; any thread. Position <= maximum.
     void GetProgress(int64_t& position, int64_t& maximum) const override;
+    TDuplicateFoldersFigures Figures() const override
+    {
+        return {m_numFolders, m_numGroups, m_numDuplicates, int64_t(m_duplicateVolume), m_durationMs};
+    }
     TExactFolderSearch* FolderSearch() override { return this; }
     DuplicateFoldersFinder* FastModeTree() override { return m_fastMode ? this : nullptr; }
 

@@ -13,14 +13,6 @@
 
 namespace {
 
-// A count after one blank, the blank dropped when the number is wider than
-// its column.
-QString CountText(int64_t count, qsizetype width)
-{
-    const QString digits = QString::number(count);
-    return digits.size() > width ? digits : u' ' + digits;
-}
-
 QString TabCaption(const TScan& scan)
 {
     return scan.ScanTab != nullptr ? scan.ScanTab->GetCaption() : QString();
@@ -45,12 +37,14 @@ QString FilesSearchEndText(const TScan& scan, int64_t compare)
     const TScanResultsGrid* const results = scan.Results;
     const TScanCriteria& criteria = scan.Criteria();
     QString text = TabCaption(scan) + QStringLiteral(" Files search duration: ") + DurationsText(scan, compare)
-        + QStringLiteral("\r\nNumber of files to scan:") + CountText(scan.ItemsToCompare, 6)
-        + QStringLiteral("\r\nNumber of groups:") + CountText(results != nullptr ? results->GroupCounter() : 0, 6);
+        + QStringLiteral("\r\nNumber of files to scan:") + IntToTextWidth(scan.ItemsToCompare, 6)
+        + QStringLiteral("\r\nNumber of groups:") + IntToTextWidth(results != nullptr ? results->GroupCounter() : 0, 6);
     if (criteria.Mode == smMediaNotSimilarContent)
-        text += QStringLiteral("\r\nNumber of files:") + CountText(results != nullptr ? results->ShownFileCount() : 0, 5);
+        text += QStringLiteral("\r\nNumber of files:")
+            + IntToTextWidth(results != nullptr ? results->ShownFileCount() : 0, 5);
     else
-        text += QStringLiteral("\r\nNumber of groups:") + CountText(results != nullptr ? results->ShownGroupCount() : 0, 5);
+        text += QStringLiteral("\r\nNumber of groups:")
+            + IntToTextWidth(results != nullptr ? results->ShownGroupCount() : 0, 5);
     if (criteria.bCompareContent) {
         const uint64_t volume = results != nullptr ? results->ShownVolume() : 0;
         text += QStringLiteral("\r\nVolume:") + FormatByteSize(int64_t(volume), 2, QStringLiteral(" "))
@@ -66,7 +60,7 @@ QString LeftOutText(const TScan& scan)
     QString text;
     const QStringList lines = scan.SkippedItems.Lines();
     if (!lines.isEmpty()) {
-        text += QStringLiteral("\r\nItems left out:") + CountText(int64_t(scan.SkippedItems.Total()), 6);
+        text += QStringLiteral("\r\nItems left out:") + IntToTextWidth(int64_t(scan.SkippedItems.Total()), 6);
         for (const QString& line : lines)
             text += QStringLiteral("\r\n  ") + line;
     }
@@ -77,6 +71,12 @@ QString LeftOutText(const TScan& scan)
 }
 
 } // namespace
+
+QString IntToTextWidth(int64_t value, int32_t width)
+{
+    const QString digits = QString::number(value);
+    return digits.size() > width ? digits : u' ' + digits;
+}
 
 void OnChangeStatus(TScan& scan, int32_t status)
 {

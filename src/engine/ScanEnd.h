@@ -9,6 +9,11 @@
 
 class TScan;
 
+// A count for a column of the end-of-scan log: one blank, then the decimal
+// number with its sign; the blank is dropped when the number is wider than
+// `width` characters.
+QString IntToTextWidth(int64_t value, int32_t width);
+
 // The results grid of one scan as the end of the scan uses it: its counters
 // for the closing log line, and the order, selection, export and file
 // commands of the unattended automation. Implemented by the results grid;

@@ -14,6 +14,15 @@ class TExactFolderSearch;
 class TGroupPool;
 class TScan;
 
+// What the duplicate-folders search found, for the scan's statistics.
+struct TDuplicateFoldersFigures {
+    int64_t FoldersToAnalyse = 0;
+    int64_t Groups = 0;
+    int64_t DuplicateFolders = 0;
+    int64_t DuplicateVolume = 0;
+    int64_t DurationMs = 0;
+};
+
 // The duplicate-folders search of an identical-files scan.
 class TScanFoldersFinder {
 public:
@@ -24,6 +33,8 @@ public:
     // The search's progress, read on the main thread without a lock; the
     // position never exceeds the maximum.
     virtual void GetProgress(int64_t& position, int64_t& maximum) const = 0;
+    // Its figures, read on the main thread once it is done.
+    virtual TDuplicateFoldersFigures Figures() const { return {}; }
     // The search the identical-files pool runs in its folder phase.
     virtual TExactFolderSearch* FolderSearch() { return nullptr; }
     // The folder tree the identification threads build in fast mode; null

@@ -71,7 +71,8 @@ void TScan::OnVolumeValueClick()
     Page->SetVolumeValueMode(mode);
     Settings.ModeVFDV = mode;
     Page->SetVolumeCaption(GetLangText(mode == 0 ? 11160 : 11176));
-    Page->RefreshVolume();
+    // The duplicated volume is one of the counters.
+    Page->RefreshCounters();
 }
 
 void TScan::ShowPage()

@@ -10,10 +10,13 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 
 class TScan;
+class TScanItem;
 struct TGroupsUpdate;
 
 // Messages the scan posts to the main window. wParam is the scan.
@@ -111,6 +114,27 @@ public:
     // Every text of the page and of its tab button; `index` is the scan's
     // place among the open scans.
     virtual void RefreshTab(int32_t index) = 0;
+
+    // What the results grid asks of the page while it works.
+    // The wait panel over the grid during a long job of the grid: shown with
+    // its text and the flag its cancel button raises (none for a job that
+    // cannot be stopped), or hidden; its bar at done of total, or moved on.
+    virtual void ShowWaitPanel(bool show, const QString& text, std::atomic<bool>* cancelFlag) = 0;
+    virtual void SetWaitProgress(int32_t done, int32_t total) = 0;
+    virtual void StepWaitProgress(int32_t step) = 0;
+    // The status bar: the selection's count and volume, and the item under
+    // the mouse (none clears it).
+    virtual void SetStatusBarSelection(int32_t count, uint64_t volume) = 0;
+    virtual void SetStatusBarItem(const TScanItem* item) = 0;
+    // The details panel of the item whose cell the mouse rests on; both
+    // rectangles in the coordinates of the grid's parent.
+    virtual void ShowItemDetails(const QRect& gridArea, const QRect& cell, const TScanItem* item) = 0;
+    virtual void HideItemDetails() = 0;
+    // The metadata list of the selected item; empty names hide it.
+    virtual void ShowMetadataGrid(const QStringList& names, const QStringList& values, const QStringList& gps) = 0;
+    virtual void HideMetadataGrid() = 0;
+    // The cell-size track bar moved to `position`.
+    virtual void CellsSizeChanged(int32_t position) = 0;
 };
 
 // The scan's button in the strip of tabs.
@@ -170,6 +194,12 @@ public:
     // Takes in a batch of results: new groups into its shown or hidden list,
     // grouped items counted. The batch stays the caller's.
     virtual void TakeBatch(const TGroupsUpdate& batch) = 0;
+    // What the page's counters show: the groups taken in, the files in
+    // them, their whole volume and the volume of their master files.
+    virtual uint32_t GroupsAdded() const = 0;
+    virtual uint32_t FilesInGroups() const = 0;
+    virtual uint64_t VolumeOfGroups() const = 0;
+    virtual uint64_t VolumeOfMasters() const = 0;
     // The grid's own message target (WM_GridSetFocus).
     virtual platform::WindowHandle Handle() const = 0;
 };

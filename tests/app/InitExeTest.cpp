@@ -153,7 +153,6 @@ TEST(InitExe, ThemeListingAndNetworkSettings)
     PrepareLogsStep2();
     PrepareNetServStep1();
     const auto text = logtest::logText(readFile(logPath()));
-    ShutdownAppContext(app);
     ASSERT_TRUE(text.has_value());
     EXPECT_TRUE(text->contains(QStringLiteral("Fct:\"PrepareLogsStep2\"\r\nDesc: End Step %1\r\nDump: [\r\nCurrent theme: "
                                               "ZTV Blue\r\nThemes dir: ")
@@ -166,6 +165,8 @@ TEST(InitExe, ThemeListingAndNetworkSettings)
     EXPECT_EQ(NetServStartSettings()->NumThMin, 11);
     EXPECT_EQ(NetServStartSettings()->CMax, 28);
     EXPECT_EQ(NetServStartSettings()->bSet, 1);
+    ShutdownAppContext(app);
+    EXPECT_FALSE(NetServStartSettings().has_value()) << "freed with the network-servers object";
 }
 
 } // namespace

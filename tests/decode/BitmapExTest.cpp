@@ -352,6 +352,33 @@ TEST(BitmapEx, MemoryLoadersRecogniseAndRefuse)
     }
 }
 
+TEST(BitmapEx, UncompressedBmpLoadsAsQtReadsIt)
+{
+    // Widths that need 0 to 3 bytes of row padding, rows stored bottom-up
+    // and top-down: the direct copy must give what Qt's reader gives.
+    for (const int width : {1, 2, 3, 4, 5, 7}) {
+        for (const int height : {3, -3}) {
+            const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+            const uint32_t rows = uint32_t(std::abs(height));
+            std::vector<uint8_t> file = bmp3x2(stride * rows, height, 54, 54 + stride * rows);
+            file[18] = uint8_t(width);
+            for (size_t i = 54; i < file.size(); ++i)
+                file[i] = uint8_t(i * 37 + size_t(width));
+            const QString what = QStringLiteral("%1 x %2").arg(width).arg(height);
+
+            TBitmapEx b;
+            b.LoadFromBmp(file.data(), file.size());
+            const QImage qt = QImage::fromData(file.data(), int(file.size()), "BMP").convertToFormat(QImage::Format_BGR888);
+            ASSERT_EQ(b.Width(), qt.width()) << what.toStdString();
+            ASSERT_EQ(b.Height(), qt.height()) << what.toStdString();
+            EXPECT_EQ(b.PixelFormat(), pf24bit);
+            for (int y = 0; y < qt.height(); ++y)
+                EXPECT_EQ(std::memcmp(b.ScanLine(y), qt.constScanLine(y), size_t(width) * 3), 0)
+                    << what.toStdString() << " row " << y;
+        }
+    }
+}
+
 TEST(BitmapEx, QImageConversionTurnsRows)
 {
     TBitmapEx b;

@@ -66,12 +66,12 @@ TEST_F(ScanPageHandlersTest, ValuesSwitchWhatTheyShowAndRememberIt)
     scan->OnFilesValueClick();
     EXPECT_EQ(Page->FilesCaption, QStringLiteral("Duplicated files"));
 
-    const int32_t volumes = Page->VolumeRefreshes;
+    const int32_t volumes = Page->CounterRefreshes;
     scan->OnVolumeValueClick();
     EXPECT_EQ(Page->VolumeMode, 1);
     EXPECT_EQ(Page->VolumeCaption, QStringLiteral("Volume"));
     EXPECT_EQ(Settings.ModeVFDV.load(), 1);
-    EXPECT_EQ(Page->VolumeRefreshes, volumes + 1);
+    EXPECT_EQ(Page->CounterRefreshes, volumes + 1);
     scan->OnVolumeValueClick();
     EXPECT_EQ(Page->VolumeCaption, QStringLiteral("Duplicated Volume"));
 }

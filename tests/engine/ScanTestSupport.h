@@ -357,6 +357,16 @@ public:
     void RefreshCounters() override { ++CounterRefreshes; }
     void RefreshStatisticsPanel() override { ++StatisticsRefreshes; }
     void RefreshTab(int32_t index) override { TabRefreshes.push_back(index); }
+    void ShowWaitPanel(bool, const QString&, std::atomic<bool>*) override {}
+    void SetWaitProgress(int32_t, int32_t) override {}
+    void StepWaitProgress(int32_t) override {}
+    void SetStatusBarSelection(int32_t, uint64_t) override {}
+    void SetStatusBarItem(const TScanItem*) override {}
+    void ShowItemDetails(const QRect&, const QRect&, const TScanItem*) override {}
+    void HideItemDetails() override {}
+    void ShowMetadataGrid(const QStringList&, const QStringList&, const QStringList&) override {}
+    void HideMetadataGrid() override {}
+    void CellsSizeChanged(int32_t) override {}
 
     bool Visible = false;
     std::map<eScanButton, bool> Enabled;
@@ -458,6 +468,10 @@ public:
                          .arg(batch.MediaKind)
                          .arg(batch.NewGroups.size()));
     }
+    uint32_t GroupsAdded() const override { return 0; }
+    uint32_t FilesInGroups() const override { return 0; }
+    uint64_t VolumeOfGroups() const override { return 0; }
+    uint64_t VolumeOfMasters() const override { return 0; }
     platform::WindowHandle Handle() const override { return window_.handle(); }
 
     bool JobRunning = false;

@@ -18,12 +18,16 @@
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainFormBuild.h"
+#include "ui/main/MainProfileHost.h"
 #include "ui/main/MainSensibilitySlider.h"
 #include "ui/main/MainStartChoices.h"
 #include "ui/main/MainTreeEvents.h"
 #include "ui/main/MainWaitCursor.h"
+#include "ui/main/ProfilesWindow.h"
+#include "ui/main/SregistryControls.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -35,6 +39,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <chrono>
@@ -141,7 +146,9 @@ TfMain::~TfMain()
         qApp->removeEventFilter(this);
     if (m_busyCursor)
         WaitCursor().Leave();
+    CloseProfilesDialog();
     LocationTree = nullptr;
+    ProfileFolders = nullptr;
     TimerExProgress = nullptr;
     m_objects.reset();
     SensibilitySlider.reset();
@@ -262,7 +269,7 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     case S::DefaultConfiguration:
         miScanConfigDefaultClick(nullptr);
-        runHook(hooks.PrepareProfile);
+        PrepareProfile();
         break;
     case S::FontsAndThemes:
         runMaker(hooks.ThemeFonts, m_objects->ThemeFonts);
@@ -338,7 +345,10 @@ void TfMain::makeOverlay()
     pOverlay->setFrameShape(QFrame::Box);
     pOverlay->hide();
     pbOverlay = new TPaintBox(pOverlay);
-    connect(pbOverlay, &TPaintBox::paint, this, [this](QPainter&) { pbOverlayPaint(pbOverlay); });
+    auto* fill = new QVBoxLayout(pOverlay);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(pbOverlay);
+    connect(pbOverlay, &TPaintBox::paint, this, [this](QPainter& painter) { PaintBusyPanel(painter); });
 }
 
 void TfMain::showStartPages()
@@ -538,4 +548,6 @@ void TfMain::lSensibilityNormalClick(QObject* sender)
 void TfMain::miScanConfigDefaultClick(QObject*)
 {
     runHook(MainCreateHooks().DefaultConfiguration);
+    if (QAction* current = GetCheckedProfileItem())
+        current->setChecked(false);
 }

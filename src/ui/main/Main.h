@@ -20,6 +20,10 @@ class QAction;
 class QFrame;
 class QMenu;
 class QLabel;
+class QPainter;
+class TControlsRegistry;
+class TProfileFolders;
+class TProfileHost;
 class TCodecIdCards;
 class TCrashFiles;
 class TExtIdCards;
@@ -41,6 +45,8 @@ struct TMainStartOptions {
     int32_t WindowState = 0;
     bool DebugMode = false;
     bool CrashMode = false;
+    // The command line's scan profile; empty for the default one.
+    QString Profile;
 };
 
 // The main window: its controls come from the form description, its
@@ -105,21 +111,53 @@ public:
     // visual states, until then they stay as they are.
     void SetConfigTabCaptions();
 
-    // The operations the shortcuts reach that come with the scan start,
-    // the profiles and the maintenance page. Until those join, each one
-    // records its call in StandInCalls and does nothing.
+    // The operations the shortcuts reach that come with the scan start and
+    // the maintenance page. Until those join, each one records its call in
+    // StandInCalls and does nothing.
     QStringList StandInCalls;
     void StartClickGuard(int32_t threadOverride);
-    // The n-th item (from 0) of the profiles' load menu, or null.
-    QAction* GetProfileItem(int32_t n) const;
-    void ApplyProfile(const QString& name);
-    void ShowProfilesDialog();
-    void SaveProfile(const QString& name);
-    QString GetCheckedProfileName() const;
     bool VerifyDbLiteReady(bool silent);
-    void ClearCacheDbLite();
     void ClearCacheForceSimilarity();
     void ExcludedFilesClearAll();
+
+    // Profiles. The folder tree as the profiles see it (not owned), set by
+    // whoever makes the tree; the option controls a profile keeps.
+    TProfileFolders* ProfileFolders = nullptr;
+    std::unique_ptr<TControlsRegistry> ProfilesControls;
+    // Set when the command line's profile could not be loaded, so that its
+    // scan does not start.
+    bool bProfileNotFound = false;
+    // The creation step: the option controls, the first profile, the menu,
+    // then the command line's profile or the default one.
+    void PrepareProfile();
+    // The n-th item (from 0) of the profiles' load menu, or null.
+    QAction* GetProfileItem(int32_t n) const;
+    QAction* FindProfileItem(const QString& name) const;
+    QAction* GetCheckedProfileItem() const;
+    QString GetCheckedProfileName() const;
+    // The menu rebuilt from the stored profiles; nothing is checked after.
+    void FillProfilesMenu();
+    // By name or by menu caption: 0 when applied (its item is checked),
+    // else LoadProfile's failure.
+    int32_t ApplyProfile(const QString& text);
+    void SaveProfile(const QString& name);
+    void UpdateCurrentProfile(bool ask);
+    void ProfileItemClick(QAction* item);
+    // 0 when the window was made and shown, 1 when one is open already.
+    int32_t ShowProfilesDialog();
+    TProfileHost& ProfileHost();
+
+    // The parameters pages back to their defaults.
+    void ApplyParamsDefaults();
+    void PaintBusyPanel(QPainter& painter);
+    // 0 XOR, 1 AND, 2 OR of the developer page's two numbers.
+    void DebugBitCalculator(int32_t operation);
+    // Asks whether the cache may be cleared: true only on Yes.
+    bool ConfirmCacheClearing();
+    // Empties the cache database and the cache and temporary folders.
+    // Refuses (false, with a message) while the database is not ready or a
+    // scan is open.
+    bool ClearCacheDbLite();
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
@@ -146,8 +184,6 @@ public:
 
     // The handler of the progress tick (1059).
     virtual void OnScanProgressTick();
-    // Paints the overlay panel's text.
-    void pbOverlayPaint(QObject* sender);
 
     // The handlers of the form description.
     void FormActivate(QObject* sender);
@@ -170,7 +206,9 @@ public:
     void bDBLiteStatsClick(QObject* sender);
     void bDebugDBLiteRunClick(QObject* sender);
     void bDebugDiversMemClick(QObject* sender);
+    void bDebugANDClick(QObject* sender);
     void bDebugMemLeakClick(QObject* sender);
+    void bDebugXORClick(QObject* sender);
     void bDependenciesClick(QObject* sender);
     void bExcludedFilesAdd2BlackListClick(QObject* sender);
     void bFiltHelpClick(QObject* sender);
@@ -409,11 +447,14 @@ private:
     void firstShow(bool& done, const char* pageControl, const std::array<QString, 3>& kindPages);
     void runHook(const TMainCreateHooks::Step& hook);
     void runMaker(const TMainCreateHooks::Maker& maker, std::unique_ptr<TMainOwned>& slot);
+    // The speed-versus-accuracy box once the user has changed it.
+    void speedVsAccuracyClicked(bool checked);
 
     TMainStartOptions m_options;
     std::unique_ptr<ProgramObjects> m_objects;
     platform::MessageTarget* m_target = nullptr;
     std::atomic<platform::WindowHandle> m_handle{0};
+    std::unique_ptr<TProfileHost> m_profileHost;
     bool m_busyCursor = false;
     bool m_keyPreview = false;
     // The key released last, for FormKeyUp.

@@ -27,7 +27,6 @@ struct TMainCreateHooks {
     Maker Clouds;                // the clouds, with their rows
     Maker LocationView;          // the location tree behind the folder tree
     Step DefaultConfiguration;   // the default scan configuration
-    Step PrepareProfile;         // the current profile
     Maker ThemeFonts;            // the private fonts
     Step ThemesInit;             // the theme list and the current theme
     Step ApplyThemeAndTexts;     // the theme refresh, not re-applying
@@ -39,6 +38,9 @@ struct TMainCreateHooks {
     Step CmdLineAutoStart;
     Step ConfigIssues;
     Step CheckReady4Release;
+    // Not a creation step: makes the cache folders again once the cache
+    // has been cleared. Without it only the Cache folder itself is made.
+    Step CreateAllCacheDirectories;
 };
 
 // The program's hooks, set by the modules before the form is made.

@@ -1,6 +1,8 @@
 #include "ui/main/Main.h"
 #include "ui/main/MainFormBuild.h"
 
+#include "foundation/widgets/LabeledEdit.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -119,6 +121,19 @@ void TMainFormBuilder::buildDebug(QWidget* tsDebug)
     on(divers, TFormEvent::Show, QStringLiteral("tsDebugDiversShow"));
     auto* diversColumn = columnLayout(divers);
     diversColumn->addWidget(make<QPlainTextEdit>(divers, QStringLiteral("mDebugDivers")), 1);
+    auto* calculator = new QHBoxLayout;
+    diversColumn->addLayout(calculator);
+    for (const char* name : {"leDebugNumberA", "leDebugNumberB"})
+        calculator->addWidget(
+            labeledEdit(divers, QLatin1String(name), QLatin1String(name + 13), QString(), false, 18));
+    const std::pair<const char*, const char*> calculatorHandlers[] = {{"bDebugXOR", "bDebugXORClick"},
+                                                                      {"bDebugAND", "bDebugANDClick"}};
+    for (const auto& [name, handler] : calculatorHandlers) {
+        QPushButton* b = button(divers, QLatin1String(name), QLatin1String(name + 6));
+        on(b, TFormEvent::Click, QLatin1String(handler));
+        calculator->addWidget(b, 0, Qt::AlignBottom);
+    }
+    calculator->addStretch(1);
     auto* diversButtons = new QHBoxLayout;
     diversColumn->addLayout(diversButtons);
     const std::pair<const char*, const char*> diversHandlers[] = {{"bDebugDiversMem", "bDebugDiversMemClick"},

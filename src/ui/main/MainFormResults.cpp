@@ -67,6 +67,8 @@ void TMainFormBuilder::buildScanResult(QWidget* page)
     ref->hide();
     auto* refRow = new QHBoxLayout(ref);
     QFrame* leftRef = panel(ref, QStringLiteral("pLeftRef"));
+    // Never laid out, being hidden: the width a reduced side panel returns to.
+    leftRef->setFixedWidth(202);
     refRow->addWidget(leftRef);
     auto* leftColumn = columnLayout(leftRef);
     leftColumn->addWidget(picture(leftRef, QStringLiteral("imLeftRef")));

@@ -175,14 +175,6 @@ void TfMain::cbShowParamsExpertClick(QObject*)
 {
 }
 
-void TfMain::cbSpeedVsAccuracyImgAltKeyPress(QObject*)
-{
-}
-
-void TfMain::cbSpeedVsAccuracyImgAltMouseUp(QObject*)
-{
-}
-
 void TfMain::cbThemesChange(QObject*)
 {
 }
@@ -220,10 +212,6 @@ void TfMain::lVideosClick(QObject*)
 }
 
 void TfMain::lbVclStylesClick(QObject*)
-{
-}
-
-void TfMain::leDeleteCacheTooOldDaysChange(QObject*)
 {
 }
 
@@ -296,14 +284,6 @@ void TfMain::miHideRibbonClick(QObject*)
 }
 
 void TfMain::miPathWildcardsAddFoldersClick(QObject*)
-{
-}
-
-void TfMain::miProfileCurrentUpdateClick(QObject*)
-{
-}
-
-void TfMain::miProfilesManageClick(QObject*)
 {
 }
 
@@ -391,6 +371,3 @@ void TfMain::tsScanResultShow(QObject*)
 {
 }
 
-void TfMain::pbOverlayPaint(QObject*)
-{
-}

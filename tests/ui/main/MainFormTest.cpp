@@ -496,7 +496,6 @@ TEST_F(MainFormTest, CreationRunsTheHooksInOrderAndLogsItsSteps)
     hooks.Clouds = maker("Clouds");
     hooks.LocationView = maker("LocationView");
     hooks.DefaultConfiguration = step("DefaultConfiguration");
-    hooks.PrepareProfile = step("PrepareProfile");
     hooks.ThemeFonts = maker("ThemeFonts");
     hooks.ThemesInit = step("ThemesInit");
     hooks.ApplyThemeAndTexts = step("ApplyThemeAndTexts");
@@ -517,7 +516,7 @@ TEST_F(MainFormTest, CreationRunsTheHooksInOrderAndLogsItsSteps)
     TfMain form({});
     EXPECT_EQ(ran, (QStringList{"RegistryLoadStep2", "ManageCrashFiles", "PrepareWorkingDirectoryStep3",
                                 "DebugGrids", "FolderTree", "Clouds", "LocationView", "DefaultConfiguration",
-                                "PrepareProfile", "ThemeFonts", "ThemesInit", "ApplyThemeAndTexts", "MediaPlayer",
+                                "ThemeFonts", "ThemesInit", "ApplyThemeAndTexts", "MediaPlayer",
                                 "ScanList", "ApplyMainLooks", "SetMainTexts", "PrepareLogsStep3", "CmdLineAutoStart",
                                 "ConfigIssues", "CheckReady4Release"}));
     EXPECT_NE(form.CtrlLists, nullptr);

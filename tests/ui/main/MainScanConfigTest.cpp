@@ -7,6 +7,7 @@
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/Main2ControlLists.h"
@@ -335,9 +336,12 @@ TEST_F(ScanConfigTest, FirstShowActsOnceAndNotInModeZero)
 TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
 {
     showForm();
-    auto* load = find<QMenu>("miProfilesLoadMenu");
-    for (const char* name : {"Photos", "Music", "Backup"})
-        load->addAction(QLatin1String(name));
+    // Without a cache database the clearing says so.
+    QStringList shown;
+    SetMsgDlgExecHook([&shown](TfMsgDlg& dialog) {
+        shown << dialog.Message()->text();
+        return int32_t(mrOk);
+    });
     find<QWidget>("bClearCacheAll")->setEnabled(true);
     button("cbNoSoundEffects")->setChecked(true);
     // Keys typed into an edit reach the window once.
@@ -348,14 +352,10 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
         Qt::KeyboardModifiers modifiers;
         QStringList calls;
     } cases[] = {
-        {Qt::Key_2, Qt::ControlModifier, {"ApplyProfile(Backup)"}},
-        {Qt::Key_0, Qt::ControlModifier | Qt::KeypadModifier, {"ApplyProfile(Photos)"}},
         {Qt::Key_3, Qt::ControlModifier, {}},
         {Qt::Key_1, Qt::NoModifier, {}},
-        {Qt::Key_P, Qt::ControlModifier, {"ShowProfilesDialog"}},
-        {Qt::Key_U, Qt::ControlModifier, {"SaveProfile()"}},
         {Qt::Key_Delete, Qt::ControlModifier,
-         {"VerifyDbLiteReady(0)", "ClearCacheDbLite", "ClearCacheForceSimilarity", "ExcludedFilesClearAll"}},
+         {"VerifyDbLiteReady(0)", "ClearCacheForceSimilarity", "ExcludedFilesClearAll"}},
         {Qt::Key_F3, Qt::NoModifier, {"StartClickGuard(1)"}},
         {Qt::Key_F4, Qt::ShiftModifier, {"StartClickGuard(0)"}},
     };
@@ -364,6 +364,8 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
         release(c.key, c.modifiers);
         EXPECT_EQ(form->StandInCalls, c.calls) << std::hex << c.key;
     }
+    EXPECT_EQ(shown.size(), 1);
+    SetMsgDlgExecHook(nullptr);
 
     // F5 makes the folder tree again: the files grid keeps only its header.
     auto* files = find<QTableWidget>("sgFiles");

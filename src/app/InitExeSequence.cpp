@@ -1,0 +1,137 @@
+#include "app/InitExeSequence.h"
+
+#include "app/InitExe.h"
+#include "app/InitExeCommandLine.h"
+#include "app/InitExeScanServices.h"
+#include "app/InitExeServices.h"
+#include "app/InitExeStartFile.h"
+#include "app/InitExeWorkingDir.h"
+#include "app/LibSpec.h"
+#include "app/LibSpecPackages.h"
+#include "app/StartLog.h"
+#include "app/StartMessages.h"
+#include "foundation/LibGenFolderTrees.h"
+#include "foundation/MemLeak.h"
+#include "foundation/Stringsbank.h"
+#include "settings/Settings.h"
+#include "settings/SettingsCachePurge.h"
+#include "settings/SettingsComputedDefaults.h"
+#include "settings/SettingsStore.h"
+#include "sysinfo/Getprocaddress.h"
+#include "sysinfo/SysinfoInstalledCopies.h"
+#include "sysinfo/SysinfoScreen.h"
+#include "sysinfo/SysinfoVersion.h"
+#include "ui/look/MsgDlg.h"
+#include "ui/look/Themes.h"
+#include "ui/look/ThemesParsers.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+void logInit(int32_t line, const QString& message, const QString& dump)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("InitExe"), line, QStringLiteral("InitExe"), message, LOG_INIT, dump);
+}
+
+// The fresh-install test and its clean-up; false when the start must stop.
+bool clearAfterFreshInstall()
+{
+    TestFreshInstall();
+    if (!bFreshInstall)
+        return true;
+    const uint32_t error = ClearFreshInstall();
+    if (error == 0)
+        return true;
+    StartMessages().ShowMessage(QStringLiteral("Error deleting folder: ") + GetWorkingDir()
+                                + QStringLiteral("\r\nError=0x")
+                                + QStringLiteral("%1").arg(error, 8, 16, QLatin1Char('0')).toUpper());
+    return false;
+}
+
+void reportScale()
+{
+    const int32_t percent = ScaleFactorOfPrimaryDevice();
+    const double scale = GetDpiScale();
+    SetScreenScale(float(scale));
+    logInit(__LINE__, QStringLiteral("ScaleFactor"),
+            QStringLiteral("Windows Scale Factor=%1%\r\nDPI Scale Factor=%2%  (DPI=%3)")
+                .arg(percent)
+                .arg(QString::number(double(ScreenScale()) * 100.0, 'g', 15))
+                .arg(std::lround(scale * 96.0)));
+}
+
+// The packages' step with what it needs first: the look unpacks a theme's
+// own packages with the program's key, and FFmpeg comes from the system's
+// packages (the step only checks that it loads; a missing one leaves the
+// media searches off).
+int32_t installPackages()
+{
+    SetThemesRoot(ThemesFolder());
+    SetThemePackageInstaller(
+        [](const QString& archive, const QString& destination) { return InstallLib(archive, destination); });
+    return InstallLibs();
+}
+
+} // namespace
+
+void LoadSettingsForStart()
+{
+    RegistryLoadStep1();
+    Settings.NumStarts.store(ReadSetting(Settings.NumStarts) + 1, std::memory_order_relaxed);
+}
+
+bool InitExe(TAppContext& app, const QStringList& arguments)
+{
+    gMemLeak = new TMemLeak;
+    ParseCommandLine(arguments);
+    const bool uninstall = CmdLineParams().Uninstall;
+    // No dialog may wait for a user who is not there.
+    SetMsgDlgUnattended(CmdLineParams().Unattended());
+    SetInstallTimeSource(&GetUninstallerTime);
+    if (CheckSingleInstance(app))
+        return false;
+    if (!uninstall && !clearAfterFreshInstall())
+        return false;
+    OSVersionCode.store(GetOSVersionCode(), std::memory_order_relaxed);
+    ReadStartFile();
+    if (CreateWorkingDir())
+        return false;
+    PrepareLogsStep1(app);
+    QString packages;
+    GetInstalledPackagesText(packages);
+    logInit(__LINE__, QStringLiteral("Installed ZTV packages"), packages);
+    if (CheckInstallRequiredFiles() != 0)
+        return false;
+    logInit(__LINE__, QStringLiteral("StartFile (") + GetStartFilePath() + u')', GetStartFileReport(StartFileParams()));
+    logInit(__LINE__, QStringLiteral("Parameters (Command line)"), arguments.join(u' '));
+    if (PrepareWorkingDirectoryStep2() != 0)
+        return false;
+    LoadSettingsForStart();
+    if (!uninstall) {
+        PrepareLogsStep2();
+        PrepareNetServStep1();
+        reportScale();
+    }
+    if (installPackages() != 0)
+        return false;
+    InstallScanServices();
+    app.PurgeCacheDays = CachePurgeRequest(QDateTime::currentSecsSinceEpoch());
+    gStringsBank = new TStringsBank(true);
+    if (!uninstall && ReadSetting(OSVersionCode) >= kOSVersionCodeWindows10)
+        RunStartUpHook(StartUpHooks().HeifLoadRessources, "heif::LoadRessources");
+    PrepareLang();
+    PrepareDBStep1(app, uninstall);
+    gHttpRequest = new TWebRequestStandIn(GetWebServiceBaseUrl());
+    if (uninstall) {
+        DeleteFolderTree(GetExtraLibFolder(), false);
+        std::fprintf(stderr, "Zentrovo uninstall run: the media libraries' folder is removed; no window opens.\n");
+        return false;
+    }
+    RunStartUpHook(StartUpHooks().MFStartup, "MFStartup");
+    return true;
+}

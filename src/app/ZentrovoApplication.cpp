@@ -1,0 +1,43 @@
+#include "app/ZentrovoApplication.h"
+
+#include "app/ZentrovoFatalError.h"
+#include "platform/TerminationSignals.h"
+#include "ui/main/Main.h"
+
+#include <QSocketNotifier>
+
+TZentrovoApplication::TZentrovoApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Zentrovo"));
+}
+
+TZentrovoApplication::~TZentrovoApplication() = default;
+
+bool TZentrovoApplication::notify(QObject* receiver, QEvent* event)
+{
+    return DeliverGuarded([&] { return QApplication::notify(receiver, event); });
+}
+
+void TZentrovoApplication::CloseOnTerminationSignals()
+{
+    const int fd = platform::catchTerminationSignals();
+    if (fd < 0)
+        return;
+    m_terminationNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_terminationNotifier.get(), &QSocketNotifier::activated, this, [fd] {
+        platform::drainTerminationSignals(fd);
+        if (fMain)
+            fMain->close();
+        else
+            QApplication::quit();
+    });
+}
+
+bool DisplayAvailable()
+{
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(variable))
+            return true;
+    return false;
+}

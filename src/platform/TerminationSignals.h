@@ -1,0 +1,17 @@
+#pragma once
+
+// Lets the program close its windows as a user would when the session or a
+// terminal asks it to end (SIGTERM, SIGINT, SIGHUP), so that the settings
+// are written and the log archived. Signals are not blocked: child processes
+// inherit the usual dispositions through exec.
+namespace platform {
+
+// From the call on, such a signal makes the returned descriptor readable in
+// place of ending the process. Once per process, on the main thread. -1
+// when the descriptor cannot be made (the signals then keep their effect).
+int catchTerminationSignals();
+
+// Empties the descriptor once it was found readable.
+void drainTerminationSignals(int fd);
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "engine/ScanViews.h"
+#include "platform/Messages.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QSize>
+
+#include <memory>
+
+class QMenu;
+class QWidget;
+struct TScanCriteria;
+
+// The default cell of a new page's grid: 180 x 120 for identical files
+// compared by content, whose cells show no thumbnail, else 174 x 187.
+QSize DefaultCellSize(const TScanCriteria& criteria);
+
+// What the maker of a scan's results grid hands back: the grid, its widget
+// (named "dgScan", a child of the page's right panel, which frees it) and
+// its popup menu, which the page lists with its own.
+struct TScanGridParts {
+    std::unique_ptr<TScanGridView> Grid;
+    QWidget* Widget = nullptr;
+    QMenu* Popup = nullptr;
+};
+
+class TScanGridMaker {
+public:
+    virtual ~TScanGridMaker() = default;
+    virtual TScanGridParts MakeGrid(TScan& scan, QWidget* parent, QSize defaultCell) = 0;
+};
+
+// Until the results grid exists: a plain area that takes the batches in and
+// keeps the totals the counters show.
+class TScanGridStandIn : public TScanGridView {
+public:
+    TScanGridStandIn(QWidget* parent, QSize defaultCell);
+    ~TScanGridStandIn() override;
+
+    bool IsJobRunning() const override { return false; }
+    bool HasGroups() const override { return m_groups > 0; }
+    void StartWaitTimer() override {}
+    void StopWaitTimer() override {}
+    void SelectionChanged(bool) override {}
+    void ShowHideGroupsByKind(int32_t, bool, bool) override {}
+    void HideEmptiedGroups(bool) override {}
+    void ShowSelectItemsForm() override {}
+    void HideSelectItemsForm() override {}
+    void TakeBatch(const TGroupsUpdate& batch) override;
+    uint32_t GroupsAdded() const override { return m_groups; }
+    uint32_t FilesInGroups() const override { return m_files; }
+    uint64_t VolumeOfGroups() const override { return m_volume; }
+    uint64_t VolumeOfMasters() const override { return m_masters; }
+    platform::WindowHandle Handle() const override { return m_target.handle(); }
+
+    QWidget* Widget() const { return m_area; }
+    QMenu* Popup() const { return m_popup; }
+    // Batches taken in.
+    int32_t Batches() const { return m_batches; }
+
+private:
+    QPointer<QWidget> m_area;
+    QPointer<QMenu> m_popup;
+    platform::MessageTarget m_target;
+    uint32_t m_groups = 0;
+    uint32_t m_files = 0;
+    uint64_t m_volume = 0;
+    uint64_t m_masters = 0;
+    int32_t m_batches = 0;
+};
+
+class TScanGridStandInMaker : public TScanGridMaker {
+public:
+    TScanGridParts MakeGrid(TScan& scan, QWidget* parent, QSize defaultCell) override;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/ScanViews.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// The main window's results area, in which each scan's page is built. The
+// area's box layout, when it has one, takes each page below what it holds.
+class TScanPageHostWidget : public TScanPageHost {
+public:
+    explicit TScanPageHostWidget(QWidget* area) : Area(area) {}
+    QPointer<QWidget> Area;
+};
+
+// The strip above the results in which the tab buttons are placed; it has
+// no layout of its own, the scan list places the buttons.
+class TScanTabStripWidget : public TScanTabStrip {
+public:
+    // `rowHeight` is the height of one row of buttons, the strip's height
+    // while no button wraps.
+    TScanTabStripWidget(QWidget* strip, int32_t rowHeight) : Strip(strip), m_rowHeight(rowHeight) {}
+
+    int32_t Width() const override;
+    int32_t MinHeight() const override { return m_rowHeight; }
+    void SetHeight(int32_t height) override;
+
+    QPointer<QWidget> Strip;
+
+private:
+    const int32_t m_rowHeight;
+};

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "engine/ScanViews.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+
+#include <memory>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QStatusBar;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class TPaintBox;
+class TScanPageRefs;
+class TScanTab;
+class TShape;
+
+// The results page of one scan: the side panel with its buttons, track bar,
+// progress bar and statistics sheets, and on the right the results grid,
+// the status bar, the wait panel and the item details panel. Every control
+// is a copy of a reference control of the main form, named like it without
+// "Ref". Built once by CreateTab (ScanViewCreateTab.h), hidden until the scan
+// is shown; the scan owns the page, which frees its controls.
+class TScanPage : public QObject, public TScanPageView {
+    Q_OBJECT
+
+public:
+    // Makes the page panel, hidden, in `area` and its right panel, in
+    // which the results grid is made next; `refs` must last until
+    // BuildAfterGrid returns, `scale` is the screen's. Every step of the
+    // construction throws when a reference control is missing.
+    TScanPage(TScan& scan, TScanTab* tab, const TScanPageRefs& refs, QWidget* area, float scale);
+    ~TScanPage() override;
+
+    // The rest of the page once the grid is made: status bar, side panel,
+    // wait and details panels, statistics sheets, progress bar.
+    void BuildAfterGrid(QWidget* gridWidget);
+    // The side panel's popup and the list of popups, once the first
+    // progress is shown.
+    void BuildPopups(QMenu* gridPopup);
+
+    bool IsVisible() const override;
+    void Show() override;
+    void Hide() override;
+    bool IsButtonEnabled(eScanButton button) const override;
+    void SetButtonEnabled(eScanButton button, bool enabled) override;
+    bool IsButtonDown(eScanButton button) const override;
+    void SetButtonDown(eScanButton button, bool down) override;
+    void SetPauseProgressVisible(bool visible) override;
+    void SetPauseProgressMax(int32_t maximum) override;
+    void SetPauseProgressPosition(int32_t position) override;
+    void SetPercentText(const QString& text) override;
+    int32_t ProgressInnerWidth() const override;
+    void SetProgressFill(int32_t width, bool scaled) override;
+    int32_t TimeValueMode() const override;
+    void SetTimeValueMode(int32_t mode) override;
+    void SetTimeCaption(const QString& text) override;
+    void SetTimeValue(const QString& text) override;
+    QString DurationText(int64_t ms) const override;
+    int32_t FilesValueMode() const override;
+    void SetFilesValueMode(int32_t mode) override;
+    void SetFilesCaption(const QString& text) override;
+    int32_t VolumeValueMode() const override;
+    void SetVolumeValueMode(int32_t mode) override;
+    void SetVolumeCaption(const QString& text) override;
+    QString HintSourceText() const override;
+    bool IsDuplicateTypesChartShown() const override { return false; }
+    void RecomputeDuplicateTypesChart(int32_t) override {}
+    void ShowDebugLabel(const QString& text) override;
+    int32_t SidePanelWidth() const override;
+    void SetSidePanelWidth(int32_t width) override;
+    void SetPanelSizeItemCaption(const QString& text) override;
+    int32_t CellSizePosition() const override;
+    void SetCellSizePosition(int32_t position) override;
+    void RefreshVolume() override;
+    void RefreshCounters() override;
+    void RefreshStatisticsPanel() override;
+    void RefreshTab(int32_t index) override;
+
+    // The results grid's calls; their panels come with the grid. Until then
+    // each call is only noted in GridCalls.
+    void ShowWaitPanel(bool show, const QString& text, std::atomic<bool>* cancelFlag) override;
+    void SetWaitProgress(int32_t done, int32_t total) override;
+    void StepWaitProgress(int32_t step) override;
+    void SetStatusBarSelection(int32_t count, uint64_t volume) override;
+    void SetStatusBarItem(const TScanItem* item) override;
+    void ShowItemDetails(const QRect& gridArea, const QRect& cell, const TScanItem* item) override;
+    void HideItemDetails() override;
+    void ShowMetadataGrid(const QStringList& names, const QStringList& values, const QStringList& gps) override;
+    void HideMetadataGrid() override;
+    void CellsSizeChanged(int32_t position) override;
+
+    // The number of files to analyse, in its value label.
+    void RefreshFilesToScan();
+    // The duplicate-folders sheet, shown once that search has delivered.
+    void RefreshDuplicateFoldersInfo();
+
+    // The page's controls in the order they were made, and the names of the
+    // grid's calls received so far.
+    const QList<QObject*>& CreationOrder() const { return m_created; }
+    QStringList GridCalls;
+
+    TScan& Scan;
+    TScanTab* const ScanTab;
+    // The page and its right side.
+    QPointer<QFrame> pScanResult;
+    QFrame* pRight = nullptr;
+    QWidget* dgScan = nullptr;
+    QStatusBar* sb = nullptr;
+    QFrame* pJobRunning = nullptr;
+    QFrame* pCellHint = nullptr;
+    // The wait panel.
+    QLabel* imJobRunning = nullptr;
+    QTimer* tJobRunning = nullptr;
+    QFrame* pJobRunningRight = nullptr;
+    TShape* sJobRunningBack = nullptr;
+    TShape* sJobRunningFront = nullptr;
+    QPushButton* bJobRunning = nullptr;
+    QLabel* lJobRunning = nullptr;
+    // The item details panel.
+    TShape* sCellHintBackground = nullptr;
+    QLabel* imCellHint = nullptr;
+    QLabel* imCellHintLink = nullptr;
+    TPaintBox* pbCellHintIcon = nullptr;
+    QLabel* imCellHintVisible = nullptr;
+    QLabel* imCellHintReadOnly = nullptr;
+    QLabel* imCellHintZip = nullptr;
+    QLabel* lCellHintFilename = nullptr;
+    QLabel* lCellHintFolder = nullptr;
+    QLabel* lCellHintSize = nullptr;
+    QLabel* lCellHintTime = nullptr;
+    QLabel* lCellHintAnomalyCode = nullptr;
+    TShape* sCellHintVideoStripe = nullptr;
+    QList<QLabel*> CellHintFrames;
+    // The side panel.
+    QFrame* pLeft = nullptr;
+    QLabel* imLeft = nullptr;
+    QLabel* lNumThreads = nullptr;
+    QTableWidget* sgExif = nullptr;
+    QToolButton* sbPauseContinue = nullptr;
+    QToolButton* sbStop = nullptr;
+    QSlider* tbCellsSize = nullptr;
+    QToolButton* sbFilterFTimage = nullptr;
+    QToolButton* sbFilterFTvideo = nullptr;
+    QToolButton* sbFilterFTaudio = nullptr;
+    QToolButton* sbFilterFiles = nullptr;
+    QToolButton* sbFilterFolders = nullptr;
+    QLabel* lDebug = nullptr;
+    QProgressBar* pbPausing = nullptr;
+    QFrame* pProgress = nullptr;
+    QLabel* imProgress = nullptr;
+    TShape* sProgress = nullptr;
+    QLabel* lProgress = nullptr;
+    QMenu* pmPanel = nullptr;
+    QAction* miPanelSize = nullptr;
+    // The statistics sheets.
+    QTabWidget* pcStats = nullptr;
+    QWidget* tsStatsFiles = nullptr;
+    QFrame* pStatsFiles = nullptr;
+    QLabel* imStatsFiles = nullptr;
+    QLabel* lNumFiles2Scan = nullptr;
+    QLabel* lNumFiles2ScanValue = nullptr;
+    QLabel* lNumGroupsFiles = nullptr;
+    QLabel* lNumGroupsFilesValue = nullptr;
+    QLabel* lNumFilesDupl = nullptr;
+    QLabel* lNumFilesDuplValue = nullptr;
+    QLabel* lVolumeFilesDupl = nullptr;
+    QLabel* lVolumeFilesDuplValue = nullptr;
+    QLabel* lVolumeRecov = nullptr;
+    QLabel* lVolumeRecovValue = nullptr;
+    QLabel* lDurationFiles = nullptr;
+    QLabel* lDurationFilesValue = nullptr;
+    QLabel* imNumFiles2Scan = nullptr;
+    QWidget* tsStatsHisto1 = nullptr;
+    QWidget* tsStatsHisto2 = nullptr;
+    QScrollArea* sbStatsHisto1 = nullptr;
+    QScrollArea* sbStatsHisto2 = nullptr;
+    QLabel* lHistoTitle1 = nullptr;
+    QLabel* lHistoTitle2 = nullptr;
+    QMenu* pmStatsHisto1 = nullptr;
+    QMenu* pmStatsHisto2 = nullptr;
+    QWidget* tsStatsFolders = nullptr;
+    QFrame* pStatsFolders = nullptr;
+    QLabel* imStatsFolders = nullptr;
+    QLabel* lNumFolders2Scan = nullptr;
+    QLabel* lNumFolders2ScanValue = nullptr;
+    QLabel* lNumGroupsFolders = nullptr;
+    QLabel* lNumGroupsFoldersValue = nullptr;
+    QLabel* lNumFoldersDupl = nullptr;
+    QLabel* lNumFoldersDuplValue = nullptr;
+    QLabel* lVolumeFoldersDupl = nullptr;
+    QLabel* lVolumeFoldersDuplValue = nullptr;
+    QLabel* lDurationFolders = nullptr;
+    QLabel* lDurationFoldersValue = nullptr;
+    // The popups of the page and its tab, in the order the look refresh
+    // walks them.
+    QList<QMenu*> PagePopupMenus;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Makes a control of class T as the copy of field + "Ref" (or of
+    // refField + "Ref" when given), under `parent`, at its design place
+    // (left, top, width x height at 96 dots per inch; an empty rectangle
+    // keeps the size the control has).
+    template <typename T>
+    T* copy(QWidget* parent, const QString& field, const QRect& design = {}, const QString& refField = {});
+    template <typename T>
+    T* plain(QWidget* parent, const QString& field);
+    void noteCreated(QObject* control);
+    void place(QWidget* control, const QRect& design);
+
+    void buildSidePanelTop();
+    void buildWaitPanel();
+    void buildCellHint();
+    void buildStatistics();
+    void buildFilesSheet();
+    QWidget* buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup);
+    void buildFoldersSheet();
+    // A caption label on the sheet's row and its value label above it.
+    void labelPair(QWidget* sheet, const QString& name, int32_t row, int32_t valueLeft, QLabel*& caption,
+                   QLabel*& value);
+    void buildSidePanelBottom();
+    QToolButton* button(eScanButton which) const;
+
+    const TScanPageRefs* m_refs;
+    const float m_scale;
+    QList<QObject*> m_created;
+    std::atomic<bool>* m_cancelFlag = nullptr;
+};
