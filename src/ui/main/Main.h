@@ -27,11 +27,13 @@ class TProfileHost;
 class TCodecIdCards;
 class TCrashFiles;
 class TExtIdCards;
+class TFolderPanel;
 class TLocationTreeEvents;
 class TPaintBox;
 class TSensibilitySlider;
 class TTimerEx;
 class TTreeExNode;
+class TTreeExView;
 namespace platform {
 class MessageTarget;
 }
@@ -83,6 +85,8 @@ public:
     // The location tree that answers the folder tree's events; none until
     // the location view is made.
     TLocationTreeEvents* LocationTree = nullptr;
+    // The folder panel's commands; none until the location view is made.
+    TFolderPanel* FolderPanel = nullptr;
 
     const TMainStartOptions& StartOptions() const { return m_options; }
     TCrashFiles* CrashFiles() const;
@@ -157,6 +161,13 @@ public:
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
+    // The folder panel's commands, and the tree's view shown in the place of
+    // the scroll box (the view may be null); the files grid takes the tree's
+    // colours. The caller keeps the panel; the view becomes the window's
+    // child, freed with it unless freed before.
+    void AttachFolderPanel(TFolderPanel* panel, TTreeExView* view);
+    // Called by the location view after it fills the files grid.
+    void FixFilesGridHeader();
 
     // What the scans use of the main window.
     platform::WindowHandle Handle() const override;

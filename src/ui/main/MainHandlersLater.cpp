@@ -203,67 +203,11 @@ void TfMain::lAudiosClick(QObject*)
 {
 }
 
-void TfMain::lAudiosRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lAudiosRolloverMouseLeave(QObject*)
-{
-}
-
 void TfMain::lImagesClick(QObject*)
 {
 }
 
-void TfMain::lImagesRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lImagesRolloverMouseLeave(QObject*)
-{
-}
-
-void TfMain::lModFileXRolloverMouseLeave(QObject*)
-{
-}
-
-void TfMain::lModeFileXRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lModeMediaNotSimilarContentRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lModeMediaNotSimilarContentRolloverMouseLeave(QObject*)
-{
-}
-
-void TfMain::lModeMediaSimilarContentRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lModeMediaSimilarContentRolloverMouseLeave(QObject*)
-{
-}
-
-void TfMain::lSensibilityRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lSensibilityRolloverMouseLeave(QObject*)
-{
-}
-
 void TfMain::lVideosClick(QObject*)
-{
-}
-
-void TfMain::lVideosRolloverMouseEnter(QObject*)
-{
-}
-
-void TfMain::lVideosRolloverMouseLeave(QObject*)
 {
 }
 
@@ -311,38 +255,6 @@ void TfMain::miCriteriaFiltersUnselectAllClick(QObject*)
 {
 }
 
-void TfMain::miDirsAddFiles2ListClick(QObject*)
-{
-}
-
-void TfMain::miDirsAddHostNameClick(QObject*)
-{
-}
-
-void TfMain::miDirsCheckNodeWOSubFoldersClick(QObject*)
-{
-}
-
-void TfMain::miDirsClearFiles2ListClick(QObject*)
-{
-}
-
-void TfMain::miDirsCopyToClipboardClick(QObject*)
-{
-}
-
-void TfMain::miDirsOpenExplorerClick(QObject*)
-{
-}
-
-void TfMain::miDirsUncheckAllClick(QObject*)
-{
-}
-
-void TfMain::miDirsUncheckNodeClick(QObject*)
-{
-}
-
 void TfMain::miExcludedFilesClearBlackListOnlyClick(QObject*)
 {
 }
@@ -371,15 +283,7 @@ void TfMain::miHideRibbonClick(QObject*)
 {
 }
 
-void TfMain::miNetworkScanClick(QObject*)
-{
-}
-
 void TfMain::miPathWildcardsAddFoldersClick(QObject*)
-{
-}
-
-void TfMain::miRemoveHostNameClick(QObject*)
 {
 }
 
@@ -396,10 +300,6 @@ void TfMain::pbDirsMouseMove(QObject*)
 }
 
 void TfMain::pbDirsMouseUp(QObject*)
-{
-}
-
-void TfMain::pbDirsPaint(QObject*)
 {
 }
 
@@ -443,35 +343,7 @@ void TfMain::pcParamsExpertDrawTab(QObject*)
 {
 }
 
-void TfMain::pmDirsPopup(QObject*)
-{
-}
-
-void TfMain::pmFilesPopup(QObject*)
-{
-}
-
 void TfMain::pmSelectParamsPopup(QObject*)
-{
-}
-
-void TfMain::sSensibilityCursorMouseMove(QObject*)
-{
-}
-
-void TfMain::sSensibilityVertMouseDown(QObject*)
-{
-}
-
-void TfMain::sbDirsClick(QObject*)
-{
-}
-
-void TfMain::sgFilesDblClick(QObject*)
-{
-}
-
-void TfMain::sgFilesDrawCell(QObject*)
 {
 }
 
@@ -483,10 +355,6 @@ void TfMain::tsDebugDiversShow(QObject*)
 {
 }
 
-void TfMain::tsFilenameWildcardsClick(QObject*)
-{
-}
-
 void TfMain::tsHelpHide(QObject*)
 {
 }
@@ -495,19 +363,7 @@ void TfMain::tsHelpShow(QObject*)
 {
 }
 
-void TfMain::tsMinMaxFileDateClick(QObject*)
-{
-}
-
-void TfMain::tsMinMaxFileSizeClick(QObject*)
-{
-}
-
 void TfMain::tsParamsShow(QObject*)
-{
-}
-
-void TfMain::tsPathWildcardsClick(QObject*)
 {
 }
 

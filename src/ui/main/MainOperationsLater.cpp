@@ -28,8 +28,3 @@ void TfMain::ExcludedFilesClearAll()
 {
     StandInCalls << QStringLiteral("ExcludedFilesClearAll");
 }
-
-void TfMain::miDirsReLoadTreeExClick(QObject*)
-{
-    StandInCalls << QStringLiteral("miDirsReLoadTreeExClick");
-}

@@ -1,8 +1,11 @@
 #include "ui/main/MainSensibilityLevels.h"
 
 #include <cassert>
+#include <cstdlib>
 
 TSensibilityLevels::TSensibilityLevels(int32_t trackTop, int32_t trackHeight, int32_t numLevels)
+    : m_trackTop(trackTop)
+    , m_trackHeight(trackHeight)
 {
     assert(numLevels >= 2);
     if (numLevels < 2)
@@ -18,6 +21,27 @@ TSensibilityLevels::TSensibilityLevels(int32_t trackTop, int32_t trackHeight, in
 int32_t TSensibilityLevels::CursorTop(int32_t level, int32_t cursorHeight) const
 {
     return Position(level) - cursorHeight / 2 + 2;
+}
+
+std::optional<int32_t> TSensibilityLevels::DraggedLevel(int32_t y, int32_t current) const
+{
+    if (y < m_trackTop || y > m_trackTop + m_trackHeight)
+        return std::nullopt;
+    for (int32_t level = 0; level < NumLevels(); ++level)
+        if (std::abs(Position(level) - y) <= 2)
+            return level;
+    return current;
+}
+
+int32_t TSensibilityLevels::ClickedLevel(int32_t y, int32_t current) const
+{
+    if (!IsLevel(current))
+        return current;
+    if (y > Position(current) && current + 1 < NumLevels())
+        return current + 1;
+    if (y < Position(current) && current > 0)
+        return current - 1;
+    return current;
 }
 
 TSensibilityBrushes SensibilityBrushes(bool enabled, TColor cursorColor, TColor trackColor, TColor disabledColor)

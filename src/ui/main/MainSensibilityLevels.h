@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Where the sensibility slider's levels sit on its track, and the colours it
@@ -26,7 +27,17 @@ public:
     // The level the slider starts on: the middle one.
     int32_t MiddleLevel() const { return NumLevels() / 2; }
 
+    // Dragging the cursor to y (the track's parent's coordinates): the first
+    // level within 2 pixels of y, else the current one, so that the cursor
+    // snaps from level to level; none when y lies off the track.
+    std::optional<int32_t> DraggedLevel(int32_t y, int32_t current) const;
+    // A click on the track at y moves one level towards it, never past
+    // either end.
+    int32_t ClickedLevel(int32_t y, int32_t current) const;
+
 private:
+    int32_t m_trackTop;
+    int32_t m_trackHeight;
     std::vector<int32_t> m_positions;
 };
 

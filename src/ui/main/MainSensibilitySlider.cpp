@@ -50,6 +50,21 @@ void TSensibilitySlider::SetSensibilityLevel(int32_t level)
     placeCursor();
 }
 
+void TSensibilitySlider::DragCursorTo(int32_t y)
+{
+    const std::optional<int32_t> level = m_levels.DraggedLevel(y, m_level);
+    if (!level)
+        return;
+    m_level = *level;
+    placeCursor();
+}
+
+void TSensibilitySlider::ClickTrackAt(int32_t y)
+{
+    m_level = m_levels.ClickedLevel(y, m_level);
+    placeCursor();
+}
+
 void TSensibilitySlider::placeCursor()
 {
     if (m_cursor)

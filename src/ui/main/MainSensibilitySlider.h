@@ -25,6 +25,10 @@ public:
     // A value that is no level (a profile may hold anything) changes
     // nothing.
     void SetSensibilityLevel(int32_t level);
+    // The cursor dragged to y, or the track clicked at y (the track's
+    // parent's coordinates).
+    void DragCursorTo(int32_t y);
+    void ClickTrackAt(int32_t y);
     void SetSensibilitySliderColors(TColor cursorColor, TColor trackColor, TColor disabledColor);
     // The track and the cursor take the state; the marks are painted again
     // in the colours of that state.

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QWindow>
 
@@ -357,7 +358,6 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
          {"VerifyDbLiteReady(0)", "ClearCacheForceSimilarity", "ExcludedFilesClearAll"}},
         {Qt::Key_F3, Qt::NoModifier, {"StartClickGuard(1)"}},
         {Qt::Key_F4, Qt::ShiftModifier, {"StartClickGuard(0)"}},
-        {Qt::Key_F5, Qt::NoModifier, {"miDirsReLoadTreeExClick"}},
     };
     for (const auto& c : cases) {
         form->StandInCalls.clear();
@@ -366,6 +366,13 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
     }
     EXPECT_EQ(shown.size(), 1);
     SetMsgDlgExecHook(nullptr);
+
+    // F5 makes the folder tree again: the files grid keeps only its header.
+    auto* files = find<QTableWidget>("sgFiles");
+    files->setRowCount(4);
+    release(Qt::Key_F5);
+    EXPECT_EQ(files->rowCount(), 1);
+    files->setRowCount(4);
 
     // While a scan runs the clear-all button is off: Ctrl+Delete does nothing.
     find<QWidget>("bClearCacheAll")->setEnabled(false);
@@ -379,6 +386,7 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
     release(Qt::Key_0, Qt::ControlModifier);
     release(Qt::Key_P, Qt::ControlModifier);
     EXPECT_TRUE(form->StandInCalls.isEmpty());
+    EXPECT_EQ(files->rowCount(), 4);
     const Qt::WindowStates state = form->windowState();
     release(Qt::Key_F11);
     EXPECT_EQ(form->windowState(), state);

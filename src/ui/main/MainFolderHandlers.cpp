@@ -1,0 +1,227 @@
+#include "foundation/widgets/Shape.h"
+#include "ui/look/TreeEx.h"
+#include "ui/look/TreeExView.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainConfigView.h"
+#include "ui/main/MainFilesGrid.h"
+#include "ui/main/MainFolderPanel.h"
+#include "ui/main/MainSensibilitySlider.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTableWidget>
+
+// The folder panel's handlers, the sensibility slider's mouse, the rollover
+// highlights of the mode panel and the filters' on/off switches.
+
+namespace {
+
+QTableWidget* filesGrid(const TfMain& form)
+{
+    return form.findChild<QTableWidget*>(QStringLiteral("sgFiles"));
+}
+
+// The vertical position of the mouse in the coordinates of the slider's
+// panel, where the track's levels are placed.
+int32_t sliderMouseY(const TSensibilitySlider& slider)
+{
+    const QWidget* track = slider.Track();
+    const QWidget* panel = track ? track->parentWidget() : nullptr;
+    return panel ? panel->mapFromGlobal(QCursor::pos()).y() : 0;
+}
+
+void setRollover(const TfMain& form, const char* name, bool shown)
+{
+    if (auto* label = form.findChild<QLabel*>(QLatin1String(name)))
+        label->setAutoFillBackground(shown);
+}
+
+// The controls each filter switch governs: enabled exactly while it is on.
+const TRowRule* switchRule(const char* name)
+{
+    static const std::vector<TRowRule> rules = {
+        {"tsFilenameWildcards", {"cobFilenameWildcards", "cbFilenameWildcardsInv", "lFilenameWildcardsInv"}},
+        {"tsPathWildcards", {"mPathWildcards", "cbPathWildcardsInv", "lPathWildcardsInv"}},
+        {"tsMinMaxFileDate",
+         {"dtpDateTimeFrom", "dtpDateTimeTo", "lDateFrom", "lDateTo", "cbMinMaxFileDateInv", "lMinMaxFileDateInv"}},
+        {"tsMinMaxFileSize",
+         {"leFileSizeMin", "cbFileSizeMinUnit", "leFileSizeMax", "cbFileSizeMaxUnit", "cbMinMaxFileSizeInv",
+          "lMinMaxFileSizeInv"}},
+    };
+    for (const TRowRule& rule : rules)
+        if (qstrcmp(rule.Box, name) == 0)
+            return &rule;
+    return nullptr;
+}
+
+void applySwitch(TfMain& form, const char* name)
+{
+    TFormConfigView view(form);
+    ApplyRowRule(view, *switchRule(name));
+    form.RefreshScanConfigPanels();
+}
+
+} // namespace
+
+void TfMain::AttachFolderPanel(TFolderPanel* panel, TTreeExView* view)
+{
+    FolderPanel = panel;
+    // The grid shows what the panel's tree selects, in the tree's colours.
+    if (QTableWidget* files = filesGrid(*this); files && !qobject_cast<TFilesGridDelegate*>(files->itemDelegate()))
+        files->setItemDelegate(new TFilesGridDelegate(files));
+    if (!view)
+        return;
+    // The view scrolls and paints the tree itself: it takes the place of the
+    // scroll box and its paint box.
+    auto* box = findChild<QScrollArea*>(QStringLiteral("sbDirs"));
+    auto* splitter = box ? qobject_cast<QSplitter*>(box->parentWidget()) : nullptr;
+    if (splitter) {
+        const int index = splitter->indexOf(box);
+        splitter->insertWidget(index, view);
+        splitter->setStretchFactor(index, 3);
+        box->hide();
+    }
+    QMenu* menu = findChild<QMenu*>(QStringLiteral("pmDirs"));
+    connect(view, &TTreeExView::contextMenuRequested, this, [menu](const QPoint& at) {
+        if (menu)
+            menu->popup(at);
+    });
+}
+
+void TfMain::FixFilesGridHeader()
+{
+    if (QTableWidget* files = filesGrid(*this))
+        ::FixFilesGridHeader(*files);
+}
+
+void TfMain::pbDirsPaint(QObject*)
+{
+    if (FolderPanel)
+        FolderPanel->Tree().Refresh(true);
+}
+
+void TfMain::sbDirsClick(QObject*)
+{
+    if (FolderPanel)
+        FolderPanel->Tree().ClearSelection();
+}
+
+void TfMain::pmDirsPopup(QObject* sender)
+{
+    auto* menu = qobject_cast<QMenu*>(sender);
+    if (FolderPanel && menu)
+        FolderPanel->PreparePopup(*menu);
+}
+
+// The folder menu's commands act on the menu's node through the panel.
+#define PANEL_COMMAND(handler, command)                                                                                \
+    void TfMain::handler(QObject*)                                                                                     \
+    {                                                                                                                  \
+        if (FolderPanel)                                                                                               \
+            FolderPanel->command();                                                                                    \
+    }
+PANEL_COMMAND(miDirsCheckNodeWOSubFoldersClick, CheckThisFolderOnly)
+PANEL_COMMAND(miDirsUncheckNodeClick, UncheckNode)
+PANEL_COMMAND(miDirsUncheckAllClick, UncheckAll)
+PANEL_COMMAND(miDirsOpenExplorerClick, OpenLocation)
+PANEL_COMMAND(miDirsCopyToClipboardClick, CopyPath)
+PANEL_COMMAND(miDirsAddFiles2ListClick, AddFilesToList)
+PANEL_COMMAND(miDirsClearFiles2ListClick, ClearFilesList)
+PANEL_COMMAND(miNetworkScanClick, NetworkScan)
+PANEL_COMMAND(miDirsAddHostNameClick, AddHostName)
+PANEL_COMMAND(miRemoveHostNameClick, RemoveHostName)
+#undef PANEL_COMMAND
+
+void TfMain::miDirsReLoadTreeExClick(QObject*)
+{
+    QTableWidget* files = filesGrid(*this);
+    if (FolderPanel) {
+        const auto* dateFormat = findChild<QComboBox*>(QStringLiteral("cbDateFormat"));
+        FolderPanel->Reload(dateFormat ? dateFormat->currentIndex() : 0, files);
+    } else if (files) {
+        files->setRowCount(1);
+    }
+}
+
+void TfMain::sgFilesDblClick(QObject*)
+{
+    const QTableWidget* files = filesGrid(*this);
+    if (!FolderPanel || !files || files->currentRow() < 1)
+        return;
+    const QTableWidgetItem* cell = files->item(files->currentRow(), 0);
+    FolderPanel->OpenFileOfRow(cell ? cell->text() : QString());
+}
+
+void TfMain::sgFilesDrawCell(QObject*)
+{
+    // The grid's delegate (TFilesGridDelegate) draws its cells.
+}
+
+void TfMain::pmFilesPopup(QObject*)
+{
+    const QTableWidget* files = filesGrid(*this);
+    const bool onFile = files && files->currentRow() > 0;
+    for (const char* name : {"miFilesOpen", "miFilesExplorer", "miFilesProperties"})
+        if (auto* item = findChild<QAction*>(QLatin1String(name)))
+            item->setVisible(onFile);
+}
+
+void TfMain::sSensibilityCursorMouseMove(QObject*)
+{
+    if (SensibilitySlider && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        SensibilitySlider->DragCursorTo(sliderMouseY(*SensibilitySlider));
+}
+
+void TfMain::sSensibilityVertMouseDown(QObject*)
+{
+    if (SensibilitySlider)
+        SensibilitySlider->ClickTrackAt(sliderMouseY(*SensibilitySlider));
+}
+
+void TfMain::tsFilenameWildcardsClick(QObject*)
+{
+    applySwitch(*this, "tsFilenameWildcards");
+}
+
+void TfMain::tsPathWildcardsClick(QObject*)
+{
+    applySwitch(*this, "tsPathWildcards");
+}
+
+void TfMain::tsMinMaxFileDateClick(QObject*)
+{
+    applySwitch(*this, "tsMinMaxFileDate");
+}
+
+void TfMain::tsMinMaxFileSizeClick(QObject*)
+{
+    applySwitch(*this, "tsMinMaxFileSize");
+}
+
+// A rollover label shows its colour while the mouse is over its area; the
+// controls inside the area raise the same enter handler.
+#define ROLLOVER_HANDLERS(label, enter, leave)                                                                         \
+    void TfMain::enter(QObject*)                                                                                       \
+    {                                                                                                                  \
+        setRollover(*this, #label, true);                                                                              \
+    }                                                                                                                  \
+    void TfMain::leave(QObject*)                                                                                       \
+    {                                                                                                                  \
+        setRollover(*this, #label, false);                                                                             \
+    }
+ROLLOVER_HANDLERS(lModeFileXRollover, lModeFileXRolloverMouseEnter, lModFileXRolloverMouseLeave)
+ROLLOVER_HANDLERS(lModeMediaSimilarContentRollover, lModeMediaSimilarContentRolloverMouseEnter,
+                  lModeMediaSimilarContentRolloverMouseLeave)
+ROLLOVER_HANDLERS(lModeMediaNotSimilarContentRollover, lModeMediaNotSimilarContentRolloverMouseEnter,
+                  lModeMediaNotSimilarContentRolloverMouseLeave)
+ROLLOVER_HANDLERS(lImagesRollover, lImagesRolloverMouseEnter, lImagesRolloverMouseLeave)
+ROLLOVER_HANDLERS(lVideosRollover, lVideosRolloverMouseEnter, lVideosRolloverMouseLeave)
+ROLLOVER_HANDLERS(lAudiosRollover, lAudiosRolloverMouseEnter, lAudiosRolloverMouseLeave)
+ROLLOVER_HANDLERS(lSensibilityRollover, lSensibilityRolloverMouseEnter, lSensibilityRolloverMouseLeave)
+#undef ROLLOVER_HANDLERS
