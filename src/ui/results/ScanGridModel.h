@@ -33,6 +33,8 @@ public:
     // The criteria ask for identical content: narrower data columns.
     virtual bool IdenticalContent() const = 0;
     virtual float DpiScale() const = 0;
+    // The scan's status (5 aborted, 7 ended).
+    virtual int32_t ScanStatus() const = 0;
     // The scan's wait panel is shown over the grid (a long task runs).
     virtual bool IsWaitPanelShown() const = 0;
     // The main window's cbShowHint; the first batch then schedules the tip.

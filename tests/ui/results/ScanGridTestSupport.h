@@ -53,6 +53,8 @@ public:
     int32_t DuplicatesOrder() const override { return Order; }
     bool IdenticalContent() const override { return Identical; }
     float DpiScale() const override { return Scale; }
+    int32_t Status = 2;
+    int32_t ScanStatus() const override { return Status; }
     bool IsWaitPanelShown() const override { return WaitPanel; }
     bool IsShowHintChecked() const override { return ShowHint; }
     void ScheduleFirstResultsTip() override { ++Tips; }

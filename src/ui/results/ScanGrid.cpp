@@ -1,0 +1,403 @@
+#include "ui/results/ScanGrid.h"
+
+#include "foundation/LibGenSizes.h"
+#include "foundation/LibclassDates.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanItem.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesApply.h"
+#include "ui/results/ScanGridCellLayout.h"
+#include "ui/results/ScanGridTexts.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+QColor Colour(TColor colour)
+{
+    return ToQColor(colour);
+}
+
+// Centred lines split at CR LF, `spacing` pixels apart.
+void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text, int32_t spacing)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QFontMetrics metrics(painter.font());
+    const int32_t lineHeight = metrics.height();
+    const int32_t total = int32_t(lines.size()) * lineHeight + int32_t(lines.size() - 1) * spacing;
+    int32_t y = area.top() + (area.height() - total) / 2;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += lineHeight + spacing;
+    }
+}
+
+constexpr int32_t kSearchingTickMs = 100;
+
+} // namespace
+
+TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView* page, int32_t sizeIndex)
+    : QAbstractScrollArea(parent)
+    , m_host(host)
+    , m_page(page)
+    , m_model(host, sizeIndex)
+    , m_target([](uint32_t, uintptr_t, intptr_t, std::unique_ptr<platform::MessagePayload>) {})
+{
+    setObjectName(QStringLiteral("dgScan"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    m_tick.setInterval(kSearchingTickMs);
+    connect(&m_tick, &QTimer::timeout, this, &TScanDrawGrid::SearchingTick);
+    UpdateScrollBars();
+}
+
+TScanDrawGrid::~TScanDrawGrid() = default;
+
+void TScanDrawGrid::StartWaitTimer()
+{
+    if (m_model.NextGroupId() == 0)
+        m_tick.start();
+}
+
+void TScanDrawGrid::StopWaitTimer()
+{
+    m_tick.stop();
+    viewport()->update();
+}
+
+void TScanDrawGrid::SearchingTick()
+{
+    // Once the scan is over the cell must keep its end message: the
+    // animation stops instead of painting over it.
+    const int32_t status = m_host.ScanStatus();
+    if (status == ssAboarted || status == ssEnded) {
+        StopWaitTimer();
+        return;
+    }
+    ++m_tickCount;
+    viewport()->update(CellRect(1, 1));
+}
+
+void TScanDrawGrid::SelectionChanged(bool)
+{
+    viewport()->update();
+    if (m_page)
+        m_page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
+}
+
+void TScanDrawGrid::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders)
+{
+    if (m_model.ShowHideGroupsByKind(kind, hide, duplicateFolders)) {
+        Relayout();
+        SelectionChanged(true);
+    }
+}
+
+void TScanDrawGrid::HideEmptiedGroups(bool hide)
+{
+    if (m_model.HideEmptiedGroups(hide)) {
+        Relayout();
+        SelectionChanged(true);
+    }
+}
+
+void TScanDrawGrid::TakeBatch(const TGroupsUpdate& batch)
+{
+    m_model.AddGroups(batch);
+    if (m_model.NextGroupId() != 0)
+        m_tick.stop();
+    Relayout();
+}
+
+void TScanDrawGrid::SetCellsSize(int32_t step)
+{
+    m_model.SetCellsSize(step);
+    Relayout();
+}
+
+void TScanDrawGrid::Relayout()
+{
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TScanDrawGrid::UpdateScrollBars()
+{
+    // The bars count cells: the value is the top data row or left data
+    // column less one.
+    verticalScrollBar()->setRange(0, std::max(0, m_model.RowCount() - 1 - TScanGridModel::kFixedRows));
+    horizontalScrollBar()->setRange(0, std::max(0, m_model.ColCount() - 1 - TScanGridModel::kFixedCols));
+    verticalScrollBar()->setPageStep(1);
+    horizontalScrollBar()->setPageStep(1);
+}
+
+void TScanDrawGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+QRect TScanDrawGrid::CellRect(int32_t col, int32_t row) const
+{
+    auto start = [](int32_t index, int32_t first, int32_t fixedSize, auto size) -> int32_t {
+        if (index == 0)
+            return 0;
+        if (index < first)
+            return -1;
+        int32_t pos = fixedSize + 1;
+        for (int32_t i = first; i < index; ++i)
+            pos += size(i) + 1;
+        return pos;
+    };
+    const int32_t x = start(col, LeftCol(), m_model.ColWidth(0), [this](int32_t c) { return m_model.ColWidth(c); });
+    const int32_t y = start(row, TopRow(), m_model.RowHeight(0), [this](int32_t r) { return m_model.RowHeight(r); });
+    if (x < 0 || y < 0 || col >= m_model.ColCount() || row >= m_model.RowCount())
+        return {};
+    return QRect(x, y, m_model.ColWidth(col), m_model.RowHeight(row));
+}
+
+TCell TScanDrawGrid::CellAt(const QPoint& point) const
+{
+    auto find = [](int32_t pos, int32_t first, int32_t count, auto size) -> int32_t {
+        if (pos < size(0))
+            return 0;
+        int32_t edge = size(0) + 1;
+        for (int32_t i = first; i < count; ++i) {
+            if (pos >= edge && pos < edge + size(i))
+                return i;
+            edge += size(i) + 1;
+        }
+        return -1;
+    };
+    const int32_t col = find(point.x(), LeftCol(), m_model.ColCount(), [this](int32_t c) { return m_model.ColWidth(c); });
+    const int32_t row = find(point.y(), TopRow(), m_model.RowCount(), [this](int32_t r) { return m_model.RowHeight(r); });
+    if (col < 0 || row < 0)
+        return {};
+    return {col, row};
+}
+
+QFont TScanDrawGrid::CellFont() const
+{
+    QFont font = this->font();
+    const TThemeFont& spec = ThemeValues().CellsMobileFont;
+    if (!spec.Name.isEmpty())
+        font.setFamily(spec.Name);
+    const int32_t size = spec.Size > 0 && spec.Sign == 0 ? spec.Size : 9;
+    font.setPointSize(std::max(1, size + CellLayout(m_model.CellsSizeIndex()).FontDelta));
+    return font;
+}
+
+QFont TScanDrawGrid::MessageFont() const
+{
+    QFont font = this->font();
+    ThemeFont(font, ThemeValues().MessageFont, 0xF, 1.0f);
+    font.setPointSize(std::max(1, font.pointSize() + CellLayout(m_model.CellsSizeIndex()).FontDelta));
+    return font;
+}
+
+int32_t TScanDrawGrid::LineHeight() const
+{
+    return QFontMetrics(CellFont()).boundingRect(QStringLiteral("Mg")).height();
+}
+
+void TScanDrawGrid::FitRows()
+{
+    const int32_t lineHeight = LineHeight();
+    const int32_t step = m_model.CellsSizeIndex();
+    int32_t y = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && y < viewport()->height(); ++row) {
+        if (const TGroupItems* group = m_model.GetRowGroup(row)) {
+            const int8_t kind = group->Pool ? group->Pool->PoolKind() : 0;
+            // Without thumbnails every cell shows the icon, so its box must hold it.
+            if (const int32_t needed = RowHeightForIcon(m_model.RowHeight(row), step, kind, lineHeight))
+                m_model.GrowRowHeight(row, needed);
+        }
+        y += m_model.RowHeight(row) + 1;
+    }
+}
+
+void TScanDrawGrid::paintEvent(QPaintEvent*)
+{
+    FitRows();
+    QPainter painter(viewport());
+    const TThemeValues& theme = ThemeValues();
+    painter.fillRect(viewport()->rect(), Colour(theme.ColorFixedBorder));
+    const int32_t width = viewport()->width();
+    const int32_t height = viewport()->height();
+    auto paintRow = [&](int32_t row, int32_t y) {
+        const QRect fixed(0, y, m_model.ColWidth(0), m_model.RowHeight(row));
+        PaintFixedCells(painter, 0, row, fixed);
+        int32_t x = m_model.ColWidth(0) + 1;
+        for (int32_t col = LeftCol(); col < m_model.ColCount() && x < width; ++col) {
+            const QRect rect(x, y, m_model.ColWidth(col), m_model.RowHeight(row));
+            if (row == 0)
+                PaintFixedCells(painter, col, row, rect);
+            else
+                PaintItemCell(painter, col, row, rect);
+            x += m_model.ColWidth(col) + 1;
+        }
+    };
+    paintRow(0, 0);
+    int32_t y = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && y < height; ++row) {
+        paintRow(row, y);
+        y += m_model.RowHeight(row) + 1;
+    }
+}
+
+void TScanDrawGrid::PaintFixedCells(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
+{
+    const TThemeValues& theme = ThemeValues();
+    if (col == 0 && row == 0) {
+        painter.fillRect(rect, Colour(theme.ColorCellFixedBack));
+        return;
+    }
+    // The header and the group column get their own drawing later; until
+    // then they show the column and row numbers on the fixed colour.
+    painter.fillRect(rect, Colour(theme.ColorCellFixedBack));
+    if (rect.width() <= kCollapsedGroupColumn)
+        return;
+    painter.setPen(Colour(theme.ColorDataFilenameFont));
+    painter.setFont(CellFont());
+    painter.drawText(rect, Qt::AlignCenter, QString::number(row == 0 ? col : row));
+}
+
+void TScanDrawGrid::PaintEmptyCell(QPainter& painter, const QRect& rect)
+{
+    const TThemeValues& theme = ThemeValues();
+    painter.fillRect(rect, Colour(theme.ColorCellBack));
+    const int32_t step = m_model.CellsSizeIndex();
+    const int32_t spacing = step >= 2 ? 5 : 0;
+    const int32_t status = m_host.ScanStatus();
+    painter.setFont(MessageFont());
+    painter.setPen(Colour(theme.MessageFont.Colour));
+    if (status == ssAboarted || status == ssEnded) {
+        const QString text = m_model.IsUniqueView() ? GridText(11264, "No single file!")
+                                                    : GridText(11261, "No duplicates\r\nfound!");
+        DrawCenteredLines(painter, rect, text, spacing);
+    } else if (m_tick.isActive()) {
+        DrawCenteredLines(painter, rect, GridText(11260, "Searching\u2026"), spacing);
+    }
+}
+
+void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
+{
+    const TThemeValues& theme = ThemeValues();
+    if (m_model.Groups().empty() && m_model.HiddenGroups().empty()) {
+        if (col == 1 && row == 1)
+            PaintEmptyCell(painter, rect);
+        else
+            painter.fillRect(rect, Colour(theme.ColorCellBack));
+        return;
+    }
+    painter.fillRect(rect, Colour(theme.ColorCellBack));
+    TScanItem* item = m_model.GetCellItem(col, row);
+    if (item == nullptr)
+        return;
+    const TGroupItemState& state = *item->GroupState;
+    const int32_t step = m_model.CellsSizeIndex();
+    const int8_t kind = state.Group && state.Group->Pool ? state.Group->Pool->PoolKind() : 0;
+    const TCellParts parts = CellParts(rect, step, kind, LineHeight());
+    painter.fillRect(parts.Thumb, Colour(theme.ColorTopBack));
+    const bool highlighted = state.HighlightNo != kNoHighlight;
+    if (highlighted)
+        painter.fillRect(rect, QColor::fromRgb(HighlightColour(state.HighlightNo)));
+    if (state.bSelected) {
+        const int32_t inset = highlighted ? CellLayout(step).SelectionInset : 0;
+        painter.fillRect(rect.adjusted(inset, inset, -inset, -inset), Colour(theme.ColorCellSelectedBack));
+    }
+    if (state.State > 1) {
+        painter.setFont(MessageFont());
+        painter.setPen(Colour(theme.MessageFont.Colour));
+        const QString text = state.State == kItemDeleted ? GridText(11285, "Duplicate\r\ndeleted ")
+                             : state.State == kItemMoved ? GridText(11286, "Duplicate\r\nmoved")
+                                                         : QString();
+        if (!text.isEmpty())
+            DrawCenteredLines(painter, parts.Thumb, text, step >= 2 ? 5 : 0);
+    }
+    // Thumbnails and file-type icons come with their own drawing; the box
+    // stays empty until then.
+
+    painter.setFont(CellFont());
+    painter.fillRect(parts.Texts, Colour(theme.ColorDataBack));
+    const QFontMetrics metrics(painter.font());
+    auto line = [&](int32_t i, TColor colour, const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+        painter.setPen(Colour(colour));
+        const QRect box(parts.TextX, parts.LineY(i), parts.TextWidth, parts.LineHeight);
+        painter.drawText(box, align | Qt::AlignTop, text);
+    };
+    line(0, theme.ColorDataFilenameFont, metrics.elidedText(*item->Name, Qt::ElideRight, parts.TextWidth));
+    if (parts.Lines >= 2)
+        line(1, theme.ColorDataPathFont, metrics.elidedText(*item->Folder, Qt::ElideRight, parts.TextWidth));
+    if (parts.Lines >= 3) {
+        if (item->Size != UINT64_MAX)
+            line(2, theme.ColorDataSizeFont,
+                 FormatByteSize(int64_t(item->Size), 2, QStringLiteral(" ")) + GridText(11041, "B"));
+        const PackedDate date = item->PackedDate;
+        line(2, theme.ColorDataDateFont, PackedDateText(&date, 0), Qt::AlignRight);
+    }
+    // The fourth line waits for the media information, which a worker
+    // fetches; the degree of similarity is shown only with its menu item.
+
+    if (item == m_model.CursorItem()) {
+        const QColor sight = Colour(theme.ColorCellTargetSight);
+        const int32_t t = 3;
+        const int32_t len = 25;
+        const QRect r = rect;
+        for (const QPoint& corner : {r.topLeft(), QPoint(r.right() - len + 1, r.top())}) {
+            painter.fillRect(QRect(corner.x(), r.top(), len, t), sight);
+            painter.fillRect(QRect(corner.x() == r.left() ? r.left() : r.right() - t + 1, r.top(), t, len), sight);
+            painter.fillRect(QRect(corner.x(), r.bottom() - t + 1, len, t), sight);
+            painter.fillRect(QRect(corner.x() == r.left() ? r.left() : r.right() - t + 1, r.bottom() - len + 1, t, len),
+                             sight);
+        }
+    }
+    const int32_t m = CellLayout(step).Margin;
+    QPen pen(Colour(theme.ColorCellBorder));
+    pen.setStyle(item->bFromSearchList ? Qt::DashLine : Qt::SolidLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(m, m, -m - 1, -m - 1));
+}
+
+void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
+{
+    const TCell cell = CellAt(event->position().toPoint());
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers() | event->modifiers();
+    TScanGridModel::TPress press;
+    press.Col = cell.Col;
+    press.Row = cell.Row;
+    press.Left = event->button() == Qt::LeftButton;
+    press.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    press.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    m_model.MousePress(press);
+    SelectionChanged(false);
+}
+
+void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TScanDrawGrid::wheelEvent(QWheelEvent* event)
+{
+    const int32_t notches = event->angleDelta().y() / 120;
+    if (notches == 0)
+        return;
+    QScrollBar* bar = event->modifiers().testFlag(Qt::ShiftModifier) ? horizontalScrollBar() : verticalScrollBar();
+    bar->setValue(bar->value() - notches);
+    event->accept();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The results grid of one scan: an owner-drawn area that scrolls by whole
+// cells, with the header row and the group column fixed. Its data and
+// commands live in TScanGridModel; the widget paints it and turns mouse
+// actions into model calls.
+
+#include "engine/ScanViews.h"
+#include "platform/Messages.h"
+#include "ui/results/ScanGridModel.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+class TScanPageView;
+
+class TScanDrawGrid : public QAbstractScrollArea, public TScanGridView {
+    Q_OBJECT
+public:
+    TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView* page, int32_t sizeIndex);
+    ~TScanDrawGrid() override;
+
+    TScanGridModel& Model() { return m_model; }
+
+    // TScanGridView.
+    bool IsJobRunning() const override { return m_model.IsBusy(); }
+    bool HasGroups() const override { return m_model.NextGroupId() != 0; }
+    void StartWaitTimer() override;
+    void StopWaitTimer() override;
+    void SelectionChanged(bool noProperties) override;
+    void ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders) override;
+    void HideEmptiedGroups(bool hide) override;
+    void ShowSelectItemsForm() override {}
+    void HideSelectItemsForm() override {}
+    void TakeBatch(const TGroupsUpdate& batch) override;
+    uint32_t GroupsAdded() const override { return uint32_t(m_model.GroupCount()); }
+    uint32_t FilesInGroups() const override { return uint32_t(m_model.ItemCount()); }
+    uint64_t VolumeOfGroups() const override { return m_model.TotalVolume(); }
+    uint64_t VolumeOfMasters() const override { return m_model.MasterVolume(); }
+    platform::WindowHandle Handle() const override { return m_target.handle(); }
+
+    // The cell under a point of the viewport; (-1, -1) outside every cell.
+    TCell CellAt(const QPoint& point) const;
+    // The rectangle of a visible cell in viewport coordinates; empty when
+    // it is scrolled out of view.
+    QRect CellRect(int32_t col, int32_t row) const;
+    int32_t TopRow() const { return verticalScrollBar()->value() + TScanGridModel::kFixedRows; }
+    int32_t LeftCol() const { return horizontalScrollBar()->value() + TScanGridModel::kFixedCols; }
+    void SetCellsSize(int32_t step);
+    // Re-reads the rows and columns after a model change and repaints.
+    void Relayout();
+    bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
+    // The measured height of a text line of the cells at the current step.
+    int32_t LineHeight() const;
+    // One beat of the searching animation.
+    void SearchingTick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void UpdateScrollBars();
+    // Raises the rows on show whose icon box is lower than the icon, before
+    // anything of them is painted.
+    void FitRows();
+    void PaintFixedCells(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
+    void PaintItemCell(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
+    void PaintEmptyCell(class QPainter& painter, const QRect& rect);
+    QFont CellFont() const;
+    QFont MessageFont() const;
+
+    TScanGridHost& m_host;
+    TScanPageView* m_page;
+    TScanGridModel m_model;
+    QTimer m_tick;
+    int32_t m_tickCount = 0;
+    platform::MessageTarget m_target;
+};
