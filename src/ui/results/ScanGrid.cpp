@@ -50,7 +50,9 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView
     , m_host(host)
     , m_page(page)
     , m_model(host, sizeIndex)
-    , m_target([](uint32_t, uintptr_t, intptr_t, std::unique_ptr<platform::MessagePayload>) {})
+    , m_target([this](uint32_t message, uintptr_t wParam, intptr_t, std::unique_ptr<platform::MessagePayload>) {
+        OnMessage(message, wParam);
+    })
 {
     setObjectName(QStringLiteral("dgScan"));
     setFrameShape(QFrame::NoFrame);
@@ -373,8 +375,49 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
     painter.drawRect(rect.adjusted(m, m, -m - 1, -m - 1));
 }
 
+void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
+{
+    if (message == WM_GridEqualizeColumns) {
+        m_model.EqualizeColumns(int32_t(wParam));
+        Relayout();
+    }
+}
+
+int32_t TScanDrawGrid::BorderAt(int32_t x) const
+{
+    constexpr int32_t kGrip = 3;
+    int32_t edge = m_model.ColWidth(0);
+    if (std::abs(x - edge) <= kGrip)
+        return 0;
+    for (int32_t col = LeftCol(); col < m_model.ColCount(); ++col) {
+        edge += 1 + m_model.ColWidth(col);
+        if (std::abs(x - edge) <= kGrip)
+            return col;
+    }
+    return -1;
+}
+
+void TScanDrawGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_sizingCol < 0)
+        return;
+    const int32_t width = m_sizingStartWidth + int32_t(event->position().x()) - m_sizingStartX;
+    m_model.SetColWidth(m_sizingCol, std::max(width, 0));
+    Relayout();
+}
+
 void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && point.y() < m_model.RowHeight(0)) {
+        if (const int32_t border = BorderAt(point.x()); border >= 0) {
+            m_sizingCol = border;
+            m_sizingStartX = point.x();
+            m_sizingStartWidth = m_model.ColWidth(border);
+            m_savedColWidths = m_model.DataColumnWidths();
+            return;
+        }
+    }
     const TCell cell = CellAt(event->position().toPoint());
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers() | event->modifiers();
     TScanGridModel::TPress press;
@@ -390,6 +433,15 @@ void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
 void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+    if (m_sizingCol < 0)
+        return;
+    m_sizingCol = -1;
+    const bool ctrl = (QGuiApplication::queryKeyboardModifiers() | event->modifiers()).testFlag(Qt::ControlModifier);
+    const int32_t equalize = m_model.SnapUserColumn(m_savedColWidths, ctrl);
+    m_savedColWidths.clear();
+    if (equalize >= 0)
+        platform::postMessage(m_target.handle(), WM_GridEqualizeColumns, uintptr_t(equalize), 0);
+    Relayout();
 }
 
 void TScanDrawGrid::wheelEvent(QWheelEvent* event)

@@ -15,6 +15,14 @@
 
 class TScanPageView;
 
+// Messages the grid's workers and the grid itself post to the grid; lParam 0.
+constexpr uint32_t WM_GridThumbnailReady = 1057; // wParam the file
+constexpr uint32_t WM_GridThumbnailsDone = 1058;
+constexpr uint32_t WM_GridInfoDone = 1059;
+constexpr uint32_t WM_GridMetadataReady = 1060; // wParam the file
+constexpr uint32_t WM_GridEqualizeColumns = 1062; // wParam the column
+constexpr uint32_t WM_GridSearchingTick = 1063;
+
 class TScanDrawGrid : public QAbstractScrollArea, public TScanGridView {
     Q_OBJECT
 public:
@@ -60,6 +68,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -71,6 +80,9 @@ private:
     void PaintFixedCells(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintItemCell(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintEmptyCell(class QPainter& painter, const QRect& rect);
+    // The column whose right border lies under x in the header row, or -1.
+    int32_t BorderAt(int32_t x) const;
+    void OnMessage(uint32_t message, uintptr_t wParam);
     QFont CellFont() const;
     QFont MessageFont() const;
 
@@ -79,5 +91,10 @@ private:
     TScanGridModel m_model;
     QTimer m_tick;
     int32_t m_tickCount = 0;
+    // The column border the user drags, its start and the widths before.
+    int32_t m_sizingCol = -1;
+    int32_t m_sizingStartX = 0;
+    int32_t m_sizingStartWidth = 0;
+    std::vector<int32_t> m_savedColWidths;
     platform::MessageTarget m_target;
 };

@@ -253,6 +253,32 @@ void TScanGridModel::CollapseGroupColumn(bool collapse)
         SetColumnWidth(0, false);
 }
 
+std::vector<int32_t> TScanGridModel::DataColumnWidths() const
+{
+    return std::vector<int32_t>(m_colWidths.begin() + kFixedCols, m_colWidths.end());
+}
+
+int32_t TScanGridModel::SnapUserColumn(const std::vector<int32_t>& savedWidths, bool ctrl)
+{
+    if (m_colCount < 2 || int32_t(savedWidths.size()) != m_colCount - kFixedCols)
+        return -1;
+    for (int32_t col = kFixedCols; col < m_colCount; ++col) {
+        if (m_colWidths[size_t(col)] == savedWidths[size_t(col - kFixedCols)])
+            continue;
+        SetColumnWidth(col, true);
+        return ctrl ? col : -1;
+    }
+    return -1;
+}
+
+void TScanGridModel::EqualizeColumns(int32_t col)
+{
+    if (col < kFixedCols || col >= m_colCount)
+        return;
+    const int32_t width = m_colWidths[size_t(col)];
+    std::fill(m_colWidths.begin() + kFixedCols, m_colWidths.end(), width);
+}
+
 void TScanGridModel::GrowRowHeight(int32_t row, int32_t height)
 {
     if (row >= 0 && row < int32_t(m_rowHeights.size()))

@@ -130,6 +130,14 @@ public:
     void ApplyRowHeights();
     bool IsGroupColumnCollapsed() const { return ColWidth(0) == kCollapsedGroupColumn; }
     void CollapseGroupColumn(bool collapse);
+    // After the user dragged a column border, with the data columns' widths
+    // from before: a data column made narrower than its standard width
+    // gets it back. Answers the column whose width the others must take
+    // (Ctrl held), or -1.
+    int32_t SnapUserColumn(const std::vector<int32_t>& savedWidths, bool ctrl);
+    std::vector<int32_t> DataColumnWidths() const;
+    // Every data column takes the width of `col`.
+    void EqualizeColumns(int32_t col);
     // A row raised by the drawing so that its texts fit; never lowered.
     void GrowRowHeight(int32_t row, int32_t height);
 

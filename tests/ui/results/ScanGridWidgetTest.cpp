@@ -205,3 +205,53 @@ TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
 }
 
 } // namespace
+
+namespace {
+
+class ScanGridColumnTest : public ScanGridWidgetTest {
+protected:
+    // Drags the right border of `col` by `dx` in the header row.
+    void DragBorder(int32_t col, int32_t dx, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QRect cell = grid->CellRect(col, 0);
+        const QPoint from(cell.right() + 1, cell.center().y());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, modifiers, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)), grid->viewport()->mapToGlobal(QPointF(from)),
+                         Qt::NoButton, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, modifiers, from + QPoint(dx, 0));
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+TEST_F(ScanGridColumnTest, NarrowerSnapsBackWiderStaysAndCtrlEqualizes)
+{
+    Take({Group(images, {1, 2, 3, 4})}, 1);
+    const TScanGridModel& model = grid->Model();
+    const int32_t standard = model.ColWidth(2);
+    DragBorder(2, -60);
+    EXPECT_EQ(model.ColWidth(2), standard);
+    DragBorder(2, 40);
+    EXPECT_EQ(model.ColWidth(2), standard + 40);
+    EXPECT_EQ(model.ColWidth(3), standard);
+    DragBorder(3, 20, Qt::ControlModifier);
+    for (int32_t col = 1; col < model.ColCount(); ++col)
+        EXPECT_EQ(model.ColWidth(col), standard + 20) << col;
+
+    // The group column sizes freely and equalizes nothing.
+    DragBorder(0, -30, Qt::ControlModifier);
+    EXPECT_EQ(model.ColWidth(0), GroupColumnWidth(2, false, 1.0f) - 30);
+    EXPECT_EQ(model.ColWidth(1), standard + 20);
+}
+
+TEST_F(ScanGridColumnTest, CollapsedGroupColumnKeepsItsTenPixels)
+{
+    Take({Group(images, {1, 2})}, 1);
+    grid->Model().CollapseGroupColumn(true);
+    for (int32_t step : {0, 4, 1})
+        grid->SetCellsSize(step);
+    EXPECT_EQ(grid->Model().ColWidth(0), kCollapsedGroupColumn);
+    EXPECT_EQ(grid->CellRect(1, 1).left(), kCollapsedGroupColumn + 1);
+}
+
+} // namespace
