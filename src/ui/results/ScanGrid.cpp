@@ -61,12 +61,25 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView
     horizontalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    m_thumbnailTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridThumbnailReady);
+    m_sgExifTh = std::make_unique<TStackExtractGridTh>(1, m_target.handle(), WM_GridMetadataReady);
+    m_infoTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridInfoDone);
+    for (TStackExtractGridTh* worker : {m_thumbnailTh.get(), m_sgExifTh.get(), m_infoTh.get()})
+        worker->Start();
     m_tick.setInterval(kSearchingTickMs);
     connect(&m_tick, &QTimer::timeout, this, &TScanDrawGrid::SearchingTick);
     UpdateScrollBars();
 }
 
-TScanDrawGrid::~TScanDrawGrid() = default;
+TScanDrawGrid::~TScanDrawGrid()
+{
+    m_tick.stop();
+    // Each worker ends and is joined before the files and groups it may
+    // still report about can go; what it posted is dropped with the target.
+    m_thumbnailTh.reset();
+    m_sgExifTh.reset();
+    m_infoTh.reset();
+}
 
 void TScanDrawGrid::StartWaitTimer()
 {
@@ -377,9 +390,20 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
 
 void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
 {
-    if (message == WM_GridEqualizeColumns) {
+    switch (message) {
+    case WM_GridEqualizeColumns:
         m_model.EqualizeColumns(int32_t(wParam));
         Relayout();
+        break;
+    case WM_GridThumbnailReady:
+    case WM_GridThumbnailsDone:
+    case WM_GridInfoDone:
+    case WM_GridMetadataReady:
+        ++m_workerReports;
+        viewport()->update();
+        break;
+    default:
+        break;
     }
 }
 

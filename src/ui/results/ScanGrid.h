@@ -7,11 +7,14 @@
 
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
+#include "ui/results/ScanGrid2Workers.h"
 #include "ui/results/ScanGridModel.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <memory>
 
 class TScanPageView;
 
@@ -59,6 +62,11 @@ public:
     // Re-reads the rows and columns after a model change and repaints.
     void Relayout();
     bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
+    TStackExtractGridTh& ThumbnailTh() { return *m_thumbnailTh; }
+    TStackExtractGridTh& InfoTh() { return *m_infoTh; }
+    TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
+    // Worker messages handled so far.
+    int32_t WorkerReports() const { return m_workerReports; }
     // The measured height of a text line of the cells at the current step.
     int32_t LineHeight() const;
     // One beat of the searching animation.
@@ -97,4 +105,10 @@ private:
     int32_t m_sizingStartWidth = 0;
     std::vector<int32_t> m_savedColWidths;
     platform::MessageTarget m_target;
+    int32_t m_workerReports = 0;
+    // Made after the target they post to and joined in the destructor,
+    // before anything they report about goes.
+    std::unique_ptr<TStackExtractGridTh> m_thumbnailTh;
+    std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
+    std::unique_ptr<TStackExtractGridTh> m_infoTh;
 };

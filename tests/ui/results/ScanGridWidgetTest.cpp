@@ -255,3 +255,32 @@ TEST_F(ScanGridColumnTest, CollapsedGroupColumnKeepsItsTenPixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScanGridWidgetTest, WorkersReportThroughMessagesAndAreJoinedFirst)
+{
+    TGroupItems* a = Group(images, {1, 2, 3});
+    Take({a}, 1);
+    for (TScanItem* item : a->Items())
+        ASSERT_TRUE(grid->InfoTh().PushItem(item));
+    grid->ThumbnailTh().PushItem(a->Items()[0]);
+    grid->SGExifTh().PushItem(a->Items()[1]);
+    // The reports arrive on this thread only.
+    while (grid->WorkerReports() < 5)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(grid->WorkerReports(), 5);
+
+    // Freed while its workers still have jobs: they are joined before the
+    // grid goes, and what they posted is dropped.
+    for (int round = 0; round < 20; ++round) {
+        for (TScanItem* item : a->Items()) {
+            grid->InfoTh().PushItem(item);
+            grid->ThumbnailTh().PushItem(item);
+        }
+    }
+    grid.reset();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
