@@ -78,6 +78,7 @@ public:
     int32_t ScanStatus() const override { return 7; }
     bool IsWaitPanelShown() const override { return false; }
     bool IsShowHintChecked() const override { return false; }
+    bool IsCellHintChecked() const override { return false; }
     void ScheduleFirstResultsTip() override {}
     void StopSearchingAnimation() override {}
     void ShowBusyWarning() override {}

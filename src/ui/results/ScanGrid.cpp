@@ -66,6 +66,8 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView
     m_infoTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridInfoDone);
     for (TStackExtractGridTh* worker : {m_thumbnailTh.get(), m_sgExifTh.get(), m_infoTh.get()})
         worker->Start();
+    viewport()->setMouseTracking(true);
+    connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
     m_tick.setInterval(kSearchingTickMs);
     connect(&m_tick, &QTimer::timeout, this, &TScanDrawGrid::SearchingTick);
     UpdateScrollBars();
@@ -421,10 +423,67 @@ int32_t TScanDrawGrid::BorderAt(int32_t x) const
     return -1;
 }
 
+void TScanDrawGrid::ApplyHint(const TCellHintTimer::TActions& actions)
+{
+    if (actions.bStopTimer)
+        m_hintTimer.stop();
+    if (actions.StartTimerMs > 0)
+        m_hintTimer.start(actions.StartTimerMs);
+    if (actions.bHideHint && m_page)
+        m_page->HideItemDetails();
+    if (actions.bShowHint && m_page && m_hintItem && m_hintItem->GroupState->State < 2) {
+        const QRect area = geometry();
+        m_page->ShowItemDetails(area, m_hintBlock.translated(viewport()->mapTo(parentWidget() ? parentWidget() : this, QPoint())),
+                                m_hintItem);
+    }
+}
+
+void TScanDrawGrid::CellHintTick()
+{
+    ApplyHint(m_hint.TimerExpired());
+}
+
+void TScanDrawGrid::HoverAt(const QPoint& point)
+{
+    if (m_model.Groups().empty())
+        return;
+    const TCell cell = CellAt(point);
+    const bool otherCell = !(cell == m_hintCell);
+    TScanItem* item = m_model.GetCellItem(cell.Col, cell.Row);
+    if (otherCell) {
+        m_hintCell = cell;
+        m_hintItem = item;
+        if (m_page)
+            m_page->SetStatusBarItem(item);
+    }
+    bool inside = false;
+    if (item) {
+        const int8_t kind = item->GroupState->Group && item->GroupState->Group->Pool
+                                ? item->GroupState->Group->Pool->PoolKind()
+                                : 0;
+        m_hintBlock = CellTextBlock(CellRect(cell.Col, cell.Row), m_model.CellsSizeIndex(), kind, LineHeight());
+        inside = m_hintBlock.contains(point);
+    }
+    ApplyHint(m_hint.MouseMoved(otherCell, item != nullptr, m_host.IsCellHintChecked(), inside));
+}
+
+void TScanDrawGrid::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    m_hintCell = {};
+    m_hintItem = nullptr;
+    m_hint = TCellHintTimer();
+    m_hintTimer.stop();
+    if (m_page)
+        m_page->HideItemDetails();
+}
+
 void TScanDrawGrid::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_sizingCol < 0)
+    if (m_sizingCol < 0) {
+        HoverAt(event->position().toPoint());
         return;
+    }
     const int32_t width = m_sizingStartWidth + int32_t(event->position().x()) - m_sizingStartX;
     m_model.SetColWidth(m_sizingCol, std::max(width, 0));
     Relayout();

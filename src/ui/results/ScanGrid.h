@@ -7,6 +7,7 @@
 
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
+#include "settings/SettingsCellHint.h"
 #include "ui/results/ScanGrid2Workers.h"
 #include "ui/results/ScanGridModel.h"
 
@@ -65,6 +66,10 @@ public:
     TStackExtractGridTh& ThumbnailTh() { return *m_thumbnailTh; }
     TStackExtractGridTh& InfoTh() { return *m_infoTh; }
     TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
+    // One expiry of the cell hint's timer.
+    void CellHintTick();
+    TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
+    bool IsCellHintTimerRunning() const { return m_hintTimer.isActive(); }
     // Worker messages handled so far.
     int32_t WorkerReports() const { return m_workerReports; }
     // The measured height of a text line of the cells at the current step.
@@ -79,6 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     void UpdateScrollBars();
@@ -91,6 +97,8 @@ private:
     // The column whose right border lies under x in the header row, or -1.
     int32_t BorderAt(int32_t x) const;
     void OnMessage(uint32_t message, uintptr_t wParam);
+    void ApplyHint(const TCellHintTimer::TActions& actions);
+    void HoverAt(const QPoint& point);
     QFont CellFont() const;
     QFont MessageFont() const;
 
@@ -106,6 +114,11 @@ private:
     std::vector<int32_t> m_savedColWidths;
     platform::MessageTarget m_target;
     int32_t m_workerReports = 0;
+    TCellHintTimer m_hint;
+    QTimer m_hintTimer;
+    TCell m_hintCell;
+    TScanItem* m_hintItem = nullptr;
+    QRect m_hintBlock;
     // Made after the target they post to and joined in the destructor,
     // before anything they report about goes.
     std::unique_ptr<TStackExtractGridTh> m_thumbnailTh;

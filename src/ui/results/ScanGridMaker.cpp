@@ -37,6 +37,9 @@ public:
     // The grid's own long tasks show the wait panel; none exists yet.
     bool IsWaitPanelShown() const override { return false; }
     bool IsShowHintChecked() const override { return m_scan.MainWindow().IsShowHintChecked(); }
+    // The option box is the main window's; until it reaches the scans the
+    // hint stays off.
+    bool IsCellHintChecked() const override { return false; }
     void ScheduleFirstResultsTip() override
     {
         platform::postMessageDelayed(m_scan.MainWindow().Handle(), WM_ShowTip, 1, 0, 2000);

@@ -39,6 +39,9 @@ public:
     virtual bool IsWaitPanelShown() const = 0;
     // The main window's cbShowHint; the first batch then schedules the tip.
     virtual bool IsShowHintChecked() const = 0;
+    // The main window's cbShowCellHint: the details of the file under the
+    // mouse show after a while.
+    virtual bool IsCellHintChecked() const = 0;
     virtual void ScheduleFirstResultsTip() = 0;
     // The first group number was handed out.
     virtual void StopSearchingAnimation() = 0;

@@ -57,6 +57,8 @@ public:
     int32_t ScanStatus() const override { return Status; }
     bool IsWaitPanelShown() const override { return WaitPanel; }
     bool IsShowHintChecked() const override { return ShowHint; }
+    bool CellHint = true;
+    bool IsCellHintChecked() const override { return CellHint; }
     void ScheduleFirstResultsTip() override { ++Tips; }
     void StopSearchingAnimation() override { ++AnimationStops; }
     void ShowBusyWarning() override { ++BusyWarnings; }

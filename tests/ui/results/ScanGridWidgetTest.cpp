@@ -284,3 +284,56 @@ TEST_F(ScanGridWidgetTest, WorkersReportThroughMessagesAndAreJoinedFirst)
 }
 
 } // namespace
+
+namespace {
+
+class ScanGridHintTest : public ScanGridWidgetTest {
+protected:
+    void MoveTo(const QPoint& point)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), grid->viewport()->mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+    }
+    QRect Block(int32_t col, int32_t row) const
+    {
+        return CellTextBlock(grid->CellRect(col, row), grid->Model().CellsSizeIndex(), 1, grid->LineHeight());
+    }
+};
+
+using TState = TCellHintTimer::TState;
+
+TEST_F(ScanGridHintTest, HintWaitsShowsAndExpiresByTheTimersBeats)
+{
+    Take({Group(images, {1, 2, 3})}, 1);
+    MoveTo(grid->CellRect(1, 1).topLeft() + QPoint(20, 20)); // on the picture
+    EXPECT_EQ(grid->CellHintState(), TState::OverCell);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+    MoveTo(Block(1, 1).center());
+    EXPECT_EQ(grid->CellHintState(), TState::Waiting);
+    EXPECT_TRUE(grid->IsCellHintTimerRunning());
+    grid->CellHintTick();
+    EXPECT_EQ(grid->CellHintState(), TState::Shown);
+    MoveTo(Block(1, 1).center() + QPoint(1, 0)); // a move keeps it shown
+    EXPECT_EQ(grid->CellHintState(), TState::Shown);
+    grid->CellHintTick();
+    EXPECT_EQ(grid->CellHintState(), TState::Expired);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+
+    MoveTo(Block(2, 1).center());
+    EXPECT_EQ(grid->CellHintState(), TState::Waiting);
+    MoveTo(grid->CellRect(4, 1).center()); // no file there
+    EXPECT_EQ(grid->CellHintState(), TState::OverCell);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+}
+
+TEST_F(ScanGridHintTest, OptionOffNeverStartsTheTimer)
+{
+    host.CellHint = false;
+    Take({Group(images, {1, 2})}, 1);
+    MoveTo(Block(1, 1).center());
+    EXPECT_EQ(grid->CellHintState(), TState::OverCell);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+}
+
+} // namespace
