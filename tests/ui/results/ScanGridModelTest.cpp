@@ -4,6 +4,7 @@
 #include "model/ScanItemFileOps.h"
 #include "platform/FileFacts.h"
 #include "settings/Settings.h"
+#include "ui/results/ScanGridFullScreen.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -414,6 +415,43 @@ TEST_F(ScanGridModelTest, ResultsStatsCountVisibleExistingAndSelectedFiles)
     EXPECT_EQ(stats.MaxItemsInGroup, 2);
     EXPECT_EQ(stats.VolumeExisting, 42u);
     EXPECT_EQ(stats.VolumeDuplicates, 32u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScanGridFullScreen, FourPressesWalkThroughTheFourLooks)
+{
+    // Each step applied to the look, as the main window would.
+    auto apply = [](TWindowLook look, TFullScreenStep step) {
+        switch (step) {
+        case TFullScreenStep::Maximize:
+            look.bMaximized = look.bSizeable = true;
+            break;
+        case TFullScreenStep::HideChrome:
+            look.bGroupColumnCollapsed = look.bSidePanelReduced = true;
+            break;
+        case TFullScreenStep::Borderless:
+            look.bSizeable = false;
+            break;
+        case TFullScreenStep::Restore:
+            look = TWindowLook();
+            break;
+        }
+        return look;
+    };
+    TWindowLook look;
+    const TFullScreenStep expected[] = {TFullScreenStep::Maximize, TFullScreenStep::HideChrome,
+                                        TFullScreenStep::Borderless, TFullScreenStep::Restore,
+                                        TFullScreenStep::Maximize};
+    for (TFullScreenStep step : expected) {
+        ASSERT_EQ(NextFullScreenStep(look), step);
+        look = apply(look, step);
+    }
+    // Maximised by the user with the panel already reduced but the column
+    // open: the chrome still goes first.
+    EXPECT_EQ(NextFullScreenStep({true, true, false, true}), TFullScreenStep::HideChrome);
 }
 
 } // namespace
