@@ -1,5 +1,7 @@
 #include "ScanGridTestSupport.h"
 
+#include "engine/ScanTestSupport.h"
+
 #include "model/ScanGroup.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/results/ScanGrid.h"
@@ -334,6 +336,48 @@ TEST_F(ScanGridHintTest, OptionOffNeverStartsTheTimer)
     MoveTo(Block(1, 1).center());
     EXPECT_EQ(grid->CellHintState(), TState::OverCell);
     EXPECT_FALSE(grid->IsCellHintTimerRunning());
+}
+
+} // namespace
+
+namespace {
+
+// The page as far as the grid reports to it.
+class RecordingPage : public scantest::FakePage {
+public:
+    using FakePage::FakePage;
+    void SetStatusBarSelection(int32_t count, uint64_t volume) override
+    {
+        Count = count;
+        Volume = volume;
+    }
+    void SetStatusBarItem(const TScanItem* item) override { Item = item; }
+    int32_t Count = -1;
+    uint64_t Volume = 0;
+    const TScanItem* Item = nullptr;
+};
+
+TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
+{
+    scantest::Journal journal;
+    RecordingPage page(journal);
+    grid = std::make_unique<TScanDrawGrid>(nullptr, host, &page, 2);
+    grid->resize(1300, 900);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    TGroupItems* a = Group(exact, {5, 7, 11});
+    Take({a}, 0);
+    Click(0, 1);
+    EXPECT_EQ(page.Count, 3);
+    EXPECT_EQ(page.Volume, 23u);
+    Click(3, 1, Qt::ControlModifier);
+    EXPECT_EQ(page.Count, 2);
+    EXPECT_EQ(page.Volume, 12u);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grid->CellRect(2, 1).center()), QPointF(), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    EXPECT_EQ(page.Item, a->Items()[1]);
+    grid.reset();
 }
 
 } // namespace
