@@ -6,6 +6,7 @@
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
+#include "platform/FileNames.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/results/ScanGridCellLayout.h"
@@ -44,6 +45,11 @@ void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text
 constexpr int32_t kSearchingTickMs = 100;
 
 } // namespace
+
+QString CellNameText(const TScanItem& item)
+{
+    return platform::displayName(*item.Name);
+}
 
 TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView* page, int32_t sizeIndex)
     : QAbstractScrollArea(parent)
@@ -356,9 +362,10 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         const QRect box(parts.TextX, parts.LineY(i), parts.TextWidth, parts.LineHeight);
         painter.drawText(box, align | Qt::AlignTop, text);
     };
-    line(0, theme.ColorDataFilenameFont, metrics.elidedText(*item->Name, Qt::ElideRight, parts.TextWidth));
+    line(0, theme.ColorDataFilenameFont, metrics.elidedText(CellNameText(*item), Qt::ElideRight, parts.TextWidth));
     if (parts.Lines >= 2)
-        line(1, theme.ColorDataPathFont, metrics.elidedText(*item->Folder, Qt::ElideRight, parts.TextWidth));
+        line(1, theme.ColorDataPathFont,
+             metrics.elidedText(platform::displayName(*item->Folder), Qt::ElideRight, parts.TextWidth));
     if (parts.Lines >= 3) {
         if (item->Size != UINT64_MAX)
             line(2, theme.ColorDataSizeFont,

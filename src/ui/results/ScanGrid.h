@@ -18,6 +18,11 @@
 #include <memory>
 
 class TScanPageView;
+class TScanItem;
+
+// The name line of a file's cell: bytes of the name that are no UTF-8 show
+// as U+FFFD.
+QString CellNameText(const TScanItem& item);
 
 // Messages the grid's workers and the grid itself post to the grid; lParam 0.
 constexpr uint32_t WM_GridThumbnailReady = 1057; // wParam the file

@@ -1,6 +1,7 @@
 #include "ScanGridTestSupport.h"
 
 #include "engine/ScanTestSupport.h"
+#include "platform/FileNames.h"
 
 #include "model/ScanGroup.h"
 #include "ui/look/ThemeValues.h"
@@ -378,6 +379,18 @@ TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
     QCoreApplication::sendEvent(grid->viewport(), &move);
     EXPECT_EQ(page.Item, a->Items()[1]);
     grid.reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScanGridWidgetTest, NameBytesThatAreNoUtf8ShowAsReplacementCharacters)
+{
+    items.push_back(Make(QStringLiteral("/data"), platform::nameFromBytes("caf\xE9.jpg"), 1));
+    EXPECT_EQ(CellNameText(*items.back()), QStringLiteral("caf\uFFFD.jpg"));
+    items.push_back(Make(QStringLiteral("/data"), QStringLiteral("café.jpg"), 1));
+    EXPECT_EQ(CellNameText(*items.back()), QStringLiteral("café.jpg"));
 }
 
 } // namespace
