@@ -83,6 +83,7 @@ public:
     void StopSearchingAnimation() override {}
     void ShowBusyWarning() override {}
     void HideMetadataGrid() override {}
+    TScanPageView* Page() const override { return nullptr; }
     std::vector<TUngrouped> CollectUngrouped() const override { return {}; }
 };
 
@@ -257,7 +258,7 @@ void BM_PaintScreen(benchmark::State& state)
 {
     Shared().Reset();
     BenchHost host;
-    TScanDrawGrid grid(nullptr, host, nullptr, int32_t(state.range(0)));
+    TScanDrawGrid grid(nullptr, host, int32_t(state.range(0)));
     grid.resize(1920, 1080);
     TGroupsUpdate batch;
     batch.Init(1);

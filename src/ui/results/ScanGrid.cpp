@@ -51,10 +51,9 @@ QString CellNameText(const TScanItem& item)
     return platform::displayName(*item.Name);
 }
 
-TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView* page, int32_t sizeIndex)
+TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex)
     : QAbstractScrollArea(parent)
     , m_host(host)
-    , m_page(page)
     , m_model(host, sizeIndex)
     , m_target([this](uint32_t message, uintptr_t wParam, intptr_t, std::unique_ptr<platform::MessagePayload>) {
         OnMessage(message, wParam);
@@ -117,8 +116,8 @@ void TScanDrawGrid::SearchingTick()
 void TScanDrawGrid::SelectionChanged(bool)
 {
     viewport()->update();
-    if (m_page)
-        m_page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
+    if (TScanPageView* page = m_host.Page())
+        page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
 }
 
 void TScanDrawGrid::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders)
@@ -436,11 +435,12 @@ void TScanDrawGrid::ApplyHint(const TCellHintTimer::TActions& actions)
         m_hintTimer.stop();
     if (actions.StartTimerMs > 0)
         m_hintTimer.start(actions.StartTimerMs);
-    if (actions.bHideHint && m_page)
-        m_page->HideItemDetails();
-    if (actions.bShowHint && m_page && m_hintItem && m_hintItem->GroupState->State < 2) {
+    TScanPageView* page = m_host.Page();
+    if (actions.bHideHint && page)
+        page->HideItemDetails();
+    if (actions.bShowHint && page && m_hintItem && m_hintItem->GroupState->State < 2) {
         const QRect area = geometry();
-        m_page->ShowItemDetails(area, m_hintBlock.translated(viewport()->mapTo(parentWidget() ? parentWidget() : this, QPoint())),
+        page->ShowItemDetails(area, m_hintBlock.translated(viewport()->mapTo(parentWidget() ? parentWidget() : this, QPoint())),
                                 m_hintItem);
     }
 }
@@ -460,8 +460,8 @@ void TScanDrawGrid::HoverAt(const QPoint& point)
     if (otherCell) {
         m_hintCell = cell;
         m_hintItem = item;
-        if (m_page)
-            m_page->SetStatusBarItem(item);
+        if (TScanPageView* page = m_host.Page())
+            page->SetStatusBarItem(item);
     }
     bool inside = false;
     if (item) {
@@ -481,8 +481,8 @@ void TScanDrawGrid::leaveEvent(QEvent* event)
     m_hintItem = nullptr;
     m_hint = TCellHintTimer();
     m_hintTimer.stop();
-    if (m_page)
-        m_page->HideItemDetails();
+    if (TScanPageView* page = m_host.Page())
+        page->HideItemDetails();
 }
 
 void TScanDrawGrid::mouseMoveEvent(QMouseEvent* event)

@@ -35,7 +35,7 @@ constexpr uint32_t WM_GridSearchingTick = 1063;
 class TScanDrawGrid : public QAbstractScrollArea, public TScanGridView {
     Q_OBJECT
 public:
-    TScanDrawGrid(QWidget* parent, TScanGridHost& host, TScanPageView* page, int32_t sizeIndex);
+    TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex);
     ~TScanDrawGrid() override;
 
     TScanGridModel& Model() { return m_model; }
@@ -108,7 +108,6 @@ private:
     QFont MessageFont() const;
 
     TScanGridHost& m_host;
-    TScanPageView* m_page;
     TScanGridModel m_model;
     QTimer m_tick;
     int32_t m_tickCount = 0;

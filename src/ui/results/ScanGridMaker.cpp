@@ -51,6 +51,7 @@ public:
         if (m_scan.Page)
             m_scan.Page->HideMetadataGrid();
     }
+    TScanPageView* Page() const override { return m_scan.Page.get(); }
     std::vector<TUngrouped> CollectUngrouped() const override
     {
         std::vector<TUngrouped> list;
@@ -75,8 +76,9 @@ public:
     TScanGridOwner(TScan& scan, QWidget* parent)
         : m_host(scan, parent)
     {
-        const int32_t step = scan.Page ? scan.Page->CellSizePosition() : 2;
-        m_grid = new TScanDrawGrid(parent, m_host, scan.Page.get(), step);
+        // The page's track bar is not built yet: the grid starts at the
+        // step of a new page's bar.
+        m_grid = new TScanDrawGrid(parent, m_host, 2);
         m_popup = new QMenu(m_grid);
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
     }

@@ -18,6 +18,7 @@
 class TGroupItems;
 class TGroupItemsPool;
 class TScanItem;
+class TScanPageView;
 struct TGroupsUpdate;
 
 // What the model asks of its scan and of the page around it.
@@ -48,6 +49,8 @@ public:
     // The 11498/11499 warning of a command refused while busy.
     virtual void ShowBusyWarning() = 0;
     virtual void HideMetadataGrid() = 0;
+    // The scan's page, once it is built; the grid is made before it.
+    virtual TScanPageView* Page() const = 0;
     // The comparable files of each of the scan's pools that are in no group.
     struct TUngrouped {
         TGroupItemsPool* Pool = nullptr;

@@ -63,6 +63,8 @@ public:
     void StopSearchingAnimation() override { ++AnimationStops; }
     void ShowBusyWarning() override { ++BusyWarnings; }
     void HideMetadataGrid() override { ++MetadataHides; }
+    TScanPageView* PageView = nullptr;
+    TScanPageView* Page() const override { return PageView; }
     std::vector<TUngrouped> CollectUngrouped() const override
     {
         ++Collects;

@@ -41,7 +41,7 @@ protected:
         theme.ColorDataFilenameFont = theme.ColorDataPathFont = theme.ColorDataSizeFont = kInk;
         theme.ColorDataDateFont = kInk;
         theme.MessageFont.Colour = kInk;
-        grid = std::make_unique<TScanDrawGrid>(nullptr, host, nullptr, 2);
+        grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
         grid->resize(1300, 900);
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
@@ -362,10 +362,7 @@ TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
 {
     scantest::Journal journal;
     RecordingPage page(journal);
-    grid = std::make_unique<TScanDrawGrid>(nullptr, host, &page, 2);
-    grid->resize(1300, 900);
-    grid->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    host.PageView = &page;
     TGroupItems* a = Group(exact, {5, 7, 11});
     Take({a}, 0);
     Click(0, 1);
@@ -379,6 +376,7 @@ TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
     QCoreApplication::sendEvent(grid->viewport(), &move);
     EXPECT_EQ(page.Item, a->Items()[1]);
     grid.reset();
+    host.PageView = nullptr;
 }
 
 } // namespace
