@@ -309,6 +309,22 @@ void TScanGridModel::BringBack(TGroupItems* group)
     m_masterVolume += uint64_t(SortItems(*group, m_host.DuplicatesOrder()));
 }
 
+bool TScanGridModel::BringBackHidden(const std::function<bool(const TGroupItems&)>& test)
+{
+    bool any = false;
+    std::vector<TGroupItems*> still;
+    for (TGroupItems* group : *m_hidden) {
+        if (test(*group)) {
+            BringBack(group);
+            any = true;
+        } else {
+            still.push_back(group);
+        }
+    }
+    m_hidden->swap(still);
+    return any;
+}
+
 void TScanGridModel::AfterShowing()
 {
     LayoutRowsCols();
@@ -328,20 +344,12 @@ bool TScanGridModel::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicat
         LayoutRowsCols();
         return true;
     }
-    bool any = false;
-    std::vector<TGroupItems*> still;
-    for (TGroupItems* group : *m_hidden) {
-        const int8_t poolKind = KindOf(*group, 0);
-        const bool candidate = kind == 0 ? poolKind == 0 && (group->GroupType == kGroupFolders) == duplicateFolders
+    const bool any = BringBackHidden([&](const TGroupItems& group) {
+        const int8_t poolKind = KindOf(group, 0);
+        const bool candidate = kind == 0 ? poolKind == 0 && (group.GroupType == kGroupFolders) == duplicateFolders
                                          : poolKind == kind;
-        if (candidate && !group->IsHidden()) {
-            BringBack(group);
-            any = true;
-        } else {
-            still.push_back(group);
-        }
-    }
-    m_hidden->swap(still);
+        return candidate && !group.IsHidden();
+    });
     if (any)
         AfterShowing();
     else
@@ -358,18 +366,9 @@ bool TScanGridModel::HideEmptiedGroups(bool hide)
         LayoutRowsCols();
         return true;
     }
-    bool any = false;
-    std::vector<TGroupItems*> still;
-    for (TGroupItems* group : *m_hidden) {
-        // A group its pool's button hides stays hidden whatever its files say.
-        if (!group->AreAllItemsHidden() && !PoolHides(*group)) {
-            BringBack(group);
-            any = true;
-        } else {
-            still.push_back(group);
-        }
-    }
-    m_hidden->swap(still);
+    // A group its pool's button hides stays hidden whatever its files say.
+    const bool any = BringBackHidden(
+        [](const TGroupItems& group) { return !group.AreAllItemsHidden() && !PoolHides(group); });
     if (any)
         AfterShowing();
     return true;
@@ -402,17 +401,7 @@ bool TScanGridModel::ShowHiddenDuplicates()
 {
     if (RefuseWhenBusy())
         return false;
-    bool any = false;
-    std::vector<TGroupItems*> still;
-    for (TGroupItems* group : *m_hidden) {
-        if (group->bHidden) {
-            BringBack(group);
-            any = true;
-        } else {
-            still.push_back(group);
-        }
-    }
-    m_hidden->swap(still);
+    bool any = BringBackHidden([](const TGroupItems& group) { return group.bHidden; });
     for (TGroupItems* group : *m_groups) {
         if (group->UnhideAll() != 0) {
             m_masterVolume += uint64_t(SortItems(*group, m_host.DuplicatesOrder()));

@@ -228,7 +228,14 @@ private:
     int32_t RowOf(const TGroupItems* group) const;
     void CompactSelection();
     void ForEachVisible(const std::function<void(TGroupItems&, TScanItem*, int32_t)>& fn) const;
+    enum class TSelectOp { Select, Unselect, Toggle };
+    void Apply(TScanItem* item, TSelectOp op);
+    void ApplyToRow(int32_t row, TSelectOp op);
+    void ApplyToColumn(int32_t col, TSelectOp op);
     TScanItem* GoTo(TScanItem* item);
+    TScanItem* GoToSelected(bool forward, bool nextGroup);
+    // Brings the hidden groups that pass the test back to the top; whether any came.
+    bool BringBackHidden(const std::function<bool(const TGroupItems&)>& test);
 
     TScanGridHost& m_host;
     int32_t m_groupCount = 0;

@@ -136,12 +136,7 @@ void TScanGridModel::SelectAllExceptMaster()
 
 void TScanGridModel::InvertSelection()
 {
-    ForEachVisible([this](TGroupItems&, TScanItem* item, int32_t) {
-        if (item->GroupState->bSelected)
-            UnselectItem(item);
-        else
-            SelectItem(item);
-    });
+    ForEachVisible([this](TGroupItems&, TScanItem* item, int32_t) { Apply(item, TSelectOp::Toggle); });
 }
 
 void TScanGridModel::SelectRange(int32_t col1, int32_t row1, int32_t col2, int32_t row2, bool clear)
@@ -160,32 +155,43 @@ void TScanGridModel::SelectRange(int32_t col1, int32_t row1, int32_t col2, int32
     }
 }
 
-void TScanGridModel::SelectGroupRow(int32_t row, bool select)
+void TScanGridModel::Apply(TScanItem* item, TSelectOp op)
+{
+    if (item == nullptr)
+        return;
+    if (op == TSelectOp::Select || (op == TSelectOp::Toggle && !item->GroupState->bSelected))
+        SelectItem(item);
+    else
+        UnselectItem(item);
+}
+
+void TScanGridModel::ApplyToRow(int32_t row, TSelectOp op)
 {
     const TGroupItems* group = GetRowGroup(row);
     if (group == nullptr)
         return;
     for (TScanItem* item : group->Items()) {
-        if (!IsVisible(item))
-            continue;
-        if (select)
-            SelectItem(item);
-        else
-            UnselectItem(item);
+        if (IsVisible(item))
+            Apply(item, op);
     }
+}
+
+void TScanGridModel::ApplyToColumn(int32_t col, TSelectOp op)
+{
+    if (col < kFixedCols)
+        return;
+    for (const TGroupItems* group : *m_groups)
+        Apply(group->GetVisibleItem(col - kFixedCols), op);
+}
+
+void TScanGridModel::SelectGroupRow(int32_t row, bool select)
+{
+    ApplyToRow(row, select ? TSelectOp::Select : TSelectOp::Unselect);
 }
 
 void TScanGridModel::SelectColumn(int32_t col, bool select)
 {
-    if (col < kFixedCols)
-        return;
-    for (const TGroupItems* group : *m_groups) {
-        TScanItem* item = group->GetVisibleItem(col - kFixedCols);
-        if (select)
-            SelectItem(item);
-        else
-            UnselectItem(item);
-    }
+    ApplyToColumn(col, select ? TSelectOp::Select : TSelectOp::Unselect);
 }
 
 void TScanGridModel::SelectInFolder(const QString& folder, bool withSubFolders)
@@ -228,30 +234,12 @@ void TScanGridModel::SelectFailedFiles()
 
 void TScanGridModel::ToggleColumn(int32_t col)
 {
-    if (col < kFixedCols)
-        return;
-    for (const TGroupItems* group : *m_groups) {
-        TScanItem* item = group->GetVisibleItem(col - kFixedCols);
-        if (item && item->GroupState->bSelected)
-            UnselectItem(item);
-        else
-            SelectItem(item);
-    }
+    ApplyToColumn(col, TSelectOp::Toggle);
 }
 
 void TScanGridModel::ToggleRow(int32_t row)
 {
-    const TGroupItems* group = GetRowGroup(row);
-    if (group == nullptr)
-        return;
-    for (TScanItem* item : group->Items()) {
-        if (!IsVisible(item))
-            continue;
-        if (item->GroupState->bSelected)
-            UnselectItem(item);
-        else
-            SelectItem(item);
-    }
+    ApplyToRow(row, TSelectOp::Toggle);
 }
 
 bool TScanGridModel::IsWholeGroupSelected() const
@@ -326,10 +314,7 @@ bool TScanGridModel::MousePress(const TPress& press)
         } else if (press.Ctrl) {
             if (item) {
                 startDrag = true;
-                if (item->GroupState->bSelected)
-                    UnselectItem(item);
-                else
-                    SelectItem(item);
+                Apply(item, TSelectOp::Toggle);
             }
         } else if (item) {
             if (m_selectedCount == 1 && item->GroupState->bSelected)
@@ -423,52 +408,44 @@ TScanItem* TScanGridModel::GoTo(TScanItem* item)
     return m_cursor;
 }
 
-TScanItem* TScanGridModel::GoToNextSelected()
+TScanItem* TScanGridModel::GoToSelected(bool forward, bool nextGroup)
 {
     if (m_selectedCount == 0)
         return nullptr;
     if (m_cursor == nullptr)
         return GoTo(FirstSelected());
     TGroupItems* group = m_cursor->GroupState->Group;
-    const int32_t next = group->FindNextSelected(IndexIn(*group, m_cursor) + 1);
-    if (next >= 0)
-        return GoTo(group->Items()[size_t(next)]);
-    if (TGroupItems* other = NextGroupWithSelection(group))
-        return GoTo(other->Items()[size_t(other->FindNextSelected(0))]);
-    return GoTo(nullptr);
+    if (!nextGroup) {
+        const int32_t index = IndexIn(*group, m_cursor);
+        const int32_t found = forward ? group->FindNextSelected(index + 1) : group->FindPrevSelected(index - 1);
+        if (found >= 0)
+            return GoTo(group->Items()[size_t(found)]);
+    }
+    TGroupItems* other = forward ? NextGroupWithSelection(group) : PrevGroupWithSelection(group);
+    if (other == nullptr)
+        return GoTo(nullptr);
+    // Stepping file by file backwards lands on the group's last selected
+    // file; every other step on its first.
+    const int32_t found = !forward && !nextGroup ? other->FindPrevSelected(INT32_MAX) : other->FindNextSelected(0);
+    return GoTo(other->Items()[size_t(found)]);
+}
+
+TScanItem* TScanGridModel::GoToNextSelected()
+{
+    return GoToSelected(true, false);
 }
 
 TScanItem* TScanGridModel::GoToPrevSelected()
 {
-    if (m_selectedCount == 0)
-        return nullptr;
-    if (m_cursor == nullptr)
-        return GoTo(FirstSelected());
-    TGroupItems* group = m_cursor->GroupState->Group;
-    const int32_t prev = group->FindPrevSelected(IndexIn(*group, m_cursor) - 1);
-    if (prev >= 0)
-        return GoTo(group->Items()[size_t(prev)]);
-    if (TGroupItems* other = PrevGroupWithSelection(group))
-        return GoTo(other->Items()[size_t(other->FindPrevSelected(INT32_MAX))]);
-    return GoTo(nullptr);
+    return GoToSelected(false, false);
 }
 
 TScanItem* TScanGridModel::GoToNextGroup()
 {
-    if (m_selectedCount == 0)
-        return nullptr;
-    if (m_cursor == nullptr)
-        return GoTo(FirstSelected());
-    TGroupItems* other = NextGroupWithSelection(m_cursor->GroupState->Group);
-    return GoTo(other ? other->Items()[size_t(other->FindNextSelected(0))] : nullptr);
+    return GoToSelected(true, true);
 }
 
 TScanItem* TScanGridModel::GoToPrevGroup()
 {
-    if (m_selectedCount == 0)
-        return nullptr;
-    if (m_cursor == nullptr)
-        return GoTo(FirstSelected());
-    TGroupItems* other = PrevGroupWithSelection(m_cursor->GroupState->Group);
-    return GoTo(other ? other->Items()[size_t(other->FindNextSelected(0))] : nullptr);
+    return GoToSelected(false, true);
 }
