@@ -473,6 +473,30 @@ void TScanGridModel::ResetFailedMarks()
     }
 }
 
+int32_t TScanGridModel::ReplaceDeletedMasters(TGroupItems* group, bool compareContent, int32_t rememberedAnswer,
+                                              const std::function<bool(int32_t)>& askYes)
+{
+    if (!compareContent || rememberedAnswer == 1)
+        return 0;
+    auto replace = [this](TGroupItems& one) {
+        const uint64_t before = one.Items().front()->Size;
+        if (!one.ReplaceDeletedMaster())
+            return 0;
+        m_masterVolume += one.Items().front()->Size - before;
+        return 1;
+    };
+    if (group != nullptr)
+        return group->IsMasterDeleted() && askYes(11362) ? replace(*group) : 0;
+    const bool any = std::any_of(m_groups->begin(), m_groups->end(),
+                                 [](const TGroupItems* one) { return one->IsMasterDeleted(); });
+    if (!any || !askYes(11364))
+        return 0;
+    int32_t changed = 0;
+    for (TGroupItems* one : *m_groups)
+        changed += replace(*one);
+    return changed;
+}
+
 TResultsStats TScanGridModel::GetResultsStats() const
 {
     TResultsStats stats;

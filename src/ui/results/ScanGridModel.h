@@ -159,6 +159,13 @@ public:
     // asks, and makes every visible file's thumbnail again.
     bool Refresh(const TRefreshProbe& probe);
     void ResetFailedMarks();
+    // After a file job: with content compared and unless the remembered
+    // answer (index 1) says never, asks (text 11362 for one group, 11364 once
+    // for all shown groups with a null group) and on yes brings the next
+    // existing file of each group with a deleted master to the front.
+    // Answers the number of groups changed.
+    int32_t ReplaceDeletedMasters(TGroupItems* group, bool compareContent, int32_t rememberedAnswer,
+                                  const std::function<bool(int32_t textId)>& askYes);
     TResultsStats GetResultsStats() const;
 
     // Selection: membership is each file's selected flag; the list keeps

@@ -455,3 +455,36 @@ TEST(ScanGridFullScreen, FourPressesWalkThroughTheFourLooks)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScanGridModelTest, DeletedMastersAreReplacedWhenTheUserAgrees)
+{
+    TGroupItems* a = Group(exact, {10, 20, 30});
+    TGroupItems* b = Group(exact, {40, 50});
+    TGroupItems* c = Group(exact, {60, 70});
+    Add({a, b, c}, 0);
+    State(a->Items()[0]).State = kItemDeleted;
+    State(a->Items()[1]).State = kItemDeleted;
+    State(b->Items()[0]).State = kItemDeleted;
+    std::vector<int32_t> asked;
+    auto answer = [&](bool yes) {
+        return [&asked, yes](int32_t text) {
+            asked.push_back(text);
+            return yes;
+        };
+    };
+
+    EXPECT_EQ(model->ReplaceDeletedMasters(nullptr, false, 0, answer(true)), 0);
+    EXPECT_EQ(model->ReplaceDeletedMasters(nullptr, true, 1, answer(true)), 0);
+    EXPECT_EQ(model->ReplaceDeletedMasters(b, true, 0, answer(false)), 0);
+    EXPECT_EQ(model->ReplaceDeletedMasters(c, true, 0, answer(true)), 0); // its master is there
+    EXPECT_EQ(asked, (std::vector<int32_t>{11362}));
+    EXPECT_EQ(model->ReplaceDeletedMasters(nullptr, true, 2, answer(true)), 2);
+    EXPECT_EQ(asked, (std::vector<int32_t>{11362, 11364}));
+    EXPECT_EQ(a->Items()[0]->Size, 30u);
+    EXPECT_EQ(b->Items()[0]->Size, 50u);
+    EXPECT_EQ(model->MasterVolume(), 30u + 50u + 60u);
+}
+
+} // namespace
