@@ -32,7 +32,18 @@ QColor Colour(TColor colour)
 void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text, int32_t spacing)
 {
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    const QFontMetrics metrics(painter.font());
+    // A narrow cell takes a smaller font rather than cut its message.
+    QFont font = painter.font();
+    auto widest = [&lines](const QFontMetrics& metrics) {
+        int32_t width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, int32_t(metrics.horizontalAdvance(line)));
+        return width;
+    };
+    while (font.pointSize() > 6 && widest(QFontMetrics(font)) > area.width())
+        font.setPointSize(font.pointSize() - 1);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
     const int32_t lineHeight = metrics.height();
     const int32_t total = int32_t(lines.size()) * lineHeight + int32_t(lines.size() - 1) * spacing;
     int32_t y = area.top() + (area.height() - total) / 2;

@@ -205,6 +205,9 @@ TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
     EXPECT_EQ(grid->CellAt(first.center()), (TCell{3, 6}));
     EXPECT_EQ(grid->CellAt(QPoint(2, first.center().y())), (TCell{0, 6}));
     EXPECT_TRUE(grid->CellRect(2, 6).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 29);
 }
 
 } // namespace
