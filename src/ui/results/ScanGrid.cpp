@@ -85,7 +85,9 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     viewport()->setMouseTracking(true);
     connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
     m_tick.setInterval(kSearchingTickMs);
-    connect(&m_tick, &QTimer::timeout, this, &TScanDrawGrid::SearchingTick);
+    // The beat reaches the grid as its message, like every other report.
+    connect(&m_tick, &QTimer::timeout, this,
+            [this] { platform::postMessage(m_target.handle(), WM_GridSearchingTick, 0, 0); });
     UpdateScrollBars();
 }
 
@@ -225,10 +227,10 @@ TCell TScanDrawGrid::CellAt(const QPoint& point) const
 QFont TScanDrawGrid::CellFont() const
 {
     QFont font = this->font();
-    const TThemeFont& spec = ThemeValues().CellsMobileFont;
-    if (!spec.Name.isEmpty())
-        font.setFamily(spec.Name);
-    const int32_t size = spec.Size > 0 && spec.Sign == 0 ? spec.Size : 9;
+    const TThemeFont& theme = ThemeValues().CellsMobileFont;
+    if (!theme.Name.isEmpty())
+        font.setFamily(theme.Name);
+    const int32_t size = theme.Size > 0 && theme.Sign == 0 ? theme.Size : 9;
     font.setPointSize(std::max(1, size + CellLayout(m_model.CellsSizeIndex()).FontDelta));
     return font;
 }
@@ -413,6 +415,10 @@ void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
     case WM_GridEqualizeColumns:
         m_model.EqualizeColumns(int32_t(wParam));
         Relayout();
+        break;
+    case WM_GridSearchingTick:
+        if (m_tick.isActive())
+            SearchingTick();
         break;
     case WM_GridThumbnailReady:
     case WM_GridThumbnailsDone:
