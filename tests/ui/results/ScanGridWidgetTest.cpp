@@ -9,6 +9,7 @@
 #include "ui/results/ScanGridCellLayout.h"
 
 #include <QImage>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,21 @@ TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
     QCoreApplication::processEvents();
     EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
     EXPECT_EQ(grid->verticalScrollBar()->maximum(), 29);
+
+    // One wheel notch is one row, with Shift one column.
+    auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(200, 200);
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(-120, {});
+    EXPECT_EQ(grid->TopRow(), 7);
+    wheel(120, Qt::ShiftModifier);
+    EXPECT_EQ(grid->LeftCol(), 2);
+    for (int i = 0; i < 10; ++i)
+        wheel(120, {});
+    EXPECT_EQ(grid->TopRow(), 1);
 }
 
 } // namespace
