@@ -3,6 +3,8 @@
 #include "engine/Scan.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
+#include "settings/Lang.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridSizes.h"
 
@@ -45,7 +47,10 @@ public:
         platform::postMessageDelayed(m_scan.MainWindow().Handle(), WM_ShowTip, 1, 0, 2000);
     }
     void StopSearchingAnimation() override {}
-    void ShowBusyWarning() override {}
+    void ShowBusyWarning() override
+    {
+        ShowMsgDlg(GetLangText(11498) + QStringLiteral("\r\n\r\n") + GetLangText(11499), kMsgDlgWarning);
+    }
     void HideMetadataGrid() override
     {
         if (m_scan.Page)
