@@ -1,0 +1,296 @@
+// The results grid over a million files: 100,000 groups of 2 to 40 files in
+// all four pool kinds, from a seeded generator. Times the hand-over of the
+// results in batches of 1,000 (with and without an order of the files), the
+// re-sorting of every group, the selection commands and the totals, and the
+// painting of one screen in the middle of the grid at each size step; prints
+// the resident memory per file.
+
+#include "BenchProgramHome.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsOrder.h"
+#include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemDevice.h"
+#include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridModel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kGroups = 100000;
+constexpr int kFiles = 1000000;
+constexpr int kBatch = 1000;
+
+class BenchDevice : public TScanItemDevice {
+public:
+    explicit BenchDevice(int8_t kind)
+        : kind_(kind)
+    {
+    }
+    int8_t PoolKind() const override { return kind_; }
+    std::pmr::memory_resource* PoolHeap() const override { return nullptr; }
+    const TScanCriteria& Criteria() const override { return criteria_; }
+    uint32_t ItemDateType() const override { return 2; }
+    int32_t HashAlgo() const override { return 4; }
+    bool IsRemovableOrRemote() const override { return false; }
+    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
+
+private:
+    int8_t kind_;
+    TScanCriteria criteria_;
+};
+
+class BenchPool : public TGroupItemsPool {
+public:
+    explicit BenchPool(int8_t kind)
+        : kind_(kind)
+    {
+    }
+    int8_t PoolKind() const override { return kind_; }
+    bool IsGroupHidden(const TGroupItems&) const override { return false; }
+
+private:
+    int8_t kind_;
+};
+
+class BenchHost : public TScanGridHost {
+public:
+    int32_t Order = 0;
+    bool SearchFilesMode() const override { return false; }
+    int32_t DuplicatesOrder() const override { return Order; }
+    bool IdenticalContent() const override { return false; }
+    float DpiScale() const override { return 1.0f; }
+    int32_t ScanStatus() const override { return 7; }
+    bool IsWaitPanelShown() const override { return false; }
+    bool IsShowHintChecked() const override { return false; }
+    bool IsCellHintChecked() const override { return false; }
+    void ScheduleFirstResultsTip() override {}
+    void StopSearchingAnimation() override {}
+    void ShowBusyWarning() override {}
+    void HideMetadataGrid() override {}
+    TScanPageView* Page() const override { return nullptr; }
+    std::vector<TUngrouped> CollectUngrouped() const override { return {}; }
+};
+
+long ResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The million files and their groups, made once.
+struct Results {
+    std::array<std::unique_ptr<BenchDevice>, 4> Devices;
+    std::array<std::unique_ptr<BenchPool>, 4> Pools;
+    std::vector<std::unique_ptr<TScanItem>> Items;
+    std::vector<std::unique_ptr<TGroupItems>> Groups;
+    size_t Files = 0;
+    long ResidentPerFileBytes = 0;
+
+    Results()
+    {
+        const long before = ResidentKiB();
+        QRandomGenerator random(63);
+        static const std::array<const char*, 4> extensions = {"bin", "jpg", "mp4", "mp3"};
+        for (int8_t kind = 0; kind < 4; ++kind) {
+            Devices[size_t(kind)] = std::make_unique<BenchDevice>(kind);
+            Pools[size_t(kind)] = std::make_unique<BenchPool>(kind);
+        }
+        // Sizes of 2 to 40 files, mostly small, brought to the exact total.
+        std::vector<int> counts(kGroups);
+        int total = 0;
+        for (int& count : counts) {
+            count = random.bounded(100) == 0 ? 40 : 2 + int(random.bounded(16));
+            total += count;
+        }
+        while (total != kFiles) {
+            int& count = counts[size_t(random.bounded(kGroups))];
+            if (total < kFiles && count < 40) {
+                ++count;
+                ++total;
+            } else if (total > kFiles && count > 2) {
+                --count;
+                --total;
+            }
+        }
+        Items.reserve(kFiles);
+        for (int g = 0; g < kGroups; ++g) {
+            const int8_t kind = int8_t(g % 4);
+            const int count = counts[size_t(g)];
+            auto group = std::make_unique<TGroupItems>(Pools[size_t(kind)].get(), nullptr, nullptr, kGroupFound);
+            const QString folder = QStringLiteral("/media/archive/%1/%2").arg(g % 97).arg(g % 1013);
+            for (int i = 0; i < count; ++i) {
+                WIN32_FIND_DATAW data;
+                data.cFileName = QStringLiteral("file-%1-%2.%3").arg(g).arg(i).arg(QLatin1String(extensions[size_t(kind)]));
+                const uint64_t size = 1000 + random.bounded(50000000u);
+                data.nFileSizeLow = uint32_t(size);
+                TFoundFile found;
+                found.Folder = folder;
+                found.FindData = &data;
+                found.Size = size;
+                Items.push_back(std::make_unique<TScanItem>(*Devices[size_t(kind)], found, false));
+                group->AddItem(Items.back().get());
+            }
+            Files += size_t(count);
+            Groups.push_back(std::move(group));
+        }
+        ResidentPerFileBytes = (ResidentKiB() - before) * 1024 / long(Files);
+    }
+
+    void Reset()
+    {
+        for (auto& group : Groups) {
+            group->bInGrid = false;
+            group->GroupNo = -1;
+        }
+    }
+
+    void Fill(TScanGridModel& model)
+    {
+        for (size_t start = 0; start < Groups.size(); start += kBatch) {
+            TGroupsUpdate batch;
+            batch.Init(int8_t((start / kBatch) % 4));
+            for (size_t i = start; i < std::min(Groups.size(), start + kBatch); ++i)
+                batch.AddNewGroup(Groups[i].get());
+            model.AddGroups(batch);
+        }
+    }
+};
+
+// Made on first use, freed before the strings bank and the cards go.
+std::unique_ptr<Results> gResults;
+
+Results& Shared()
+{
+    if (!gResults)
+        gResults = std::make_unique<Results>();
+    return *gResults;
+}
+
+void BM_FillInBatches(benchmark::State& state)
+{
+    Results& results = Shared();
+    BenchHost host;
+    host.Order = int32_t(state.range(0));
+    for (auto _ : state) {
+        results.Reset();
+        TScanGridModel model(host, 2);
+        results.Fill(model);
+        benchmark::DoNotOptimize(model.ItemCount());
+    }
+    state.counters["files"] = double(results.Files);
+}
+BENCHMARK(BM_FillInBatches)->Arg(0)->Arg(-ioFileSize)->ArgName("order")->Unit(benchmark::kMillisecond);
+
+void BM_SortEveryGroup(benchmark::State& state)
+{
+    Results& results = Shared();
+    const int32_t key = int32_t(state.range(0));
+    bool ascending = true;
+    for (auto _ : state) {
+        int64_t change = 0;
+        for (auto& group : results.Groups)
+            change += SortItems(*group, ascending ? key : -key);
+        ascending = !ascending;
+        benchmark::DoNotOptimize(change);
+    }
+}
+BENCHMARK(BM_SortEveryGroup)->Arg(ioFileSize)->Arg(ioPathFileName)->ArgName("key")->Unit(benchmark::kMillisecond);
+
+struct FilledModel {
+    BenchHost Host;
+    std::unique_ptr<TScanGridModel> Model;
+    FilledModel()
+    {
+        Shared().Reset();
+        Model = std::make_unique<TScanGridModel>(Host, 2);
+        Shared().Fill(*Model);
+    }
+};
+
+void BM_SelectAll(benchmark::State& state)
+{
+    FilledModel filled;
+    for (auto _ : state) {
+        filled.Model->SelectAll();
+        benchmark::DoNotOptimize(filled.Model->SelectedVolume());
+    }
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond);
+
+void BM_InvertSelection(benchmark::State& state)
+{
+    FilledModel filled;
+    filled.Model->SelectAllExceptMaster();
+    for (auto _ : state) {
+        filled.Model->InvertSelection();
+        benchmark::DoNotOptimize(filled.Model->SelectedVolume());
+    }
+}
+BENCHMARK(BM_InvertSelection)->Unit(benchmark::kMillisecond);
+
+void BM_GetResultsStats(benchmark::State& state)
+{
+    FilledModel filled;
+    filled.Model->SelectAllExceptMaster();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(filled.Model->GetResultsStats());
+}
+BENCHMARK(BM_GetResultsStats)->Unit(benchmark::kMillisecond);
+
+void BM_PaintScreen(benchmark::State& state)
+{
+    Shared().Reset();
+    BenchHost host;
+    TScanDrawGrid grid(nullptr, host, int32_t(state.range(0)));
+    grid.resize(1920, 1080);
+    TGroupsUpdate batch;
+    batch.Init(1);
+    for (auto& group : Shared().Groups)
+        batch.AddNewGroup(group.get());
+    grid.TakeBatch(batch);
+    grid.verticalScrollBar()->setValue(kGroups / 2);
+    QImage image(grid.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        grid.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(BM_PaintScreen)->DenseRange(0, 4)->ArgName("step")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    BenchProgramHome home;
+    TStringsBank bank(true);
+    gStringsBank = &bank;
+    benchmark::Initialize(&argc, argv);
+    const Results& results = Shared();
+    std::printf("%zu files in %d groups; resident memory per file: %ld bytes\n", results.Files, kGroups,
+                results.ResidentPerFileBytes);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gResults.reset();
+    gStringsBank = nullptr;
+    return 0;
+}

@@ -1,0 +1,562 @@
+#include "ui/results/ScanGrid.h"
+
+#include "foundation/LibGenSizes.h"
+#include "foundation/LibclassDates.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanItem.h"
+#include "platform/FileNames.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesApply.h"
+#include "ui/results/ScanGridCellLayout.h"
+#include "ui/results/ScanGridTexts.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+QColor Colour(TColor colour)
+{
+    return ToQColor(colour);
+}
+
+// Centred lines split at CR LF, `spacing` pixels apart.
+void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text, int32_t spacing)
+{
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    // A narrow cell takes a smaller font rather than cut its message.
+    QFont font = painter.font();
+    auto widest = [&lines](const QFontMetrics& metrics) {
+        int32_t width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, int32_t(metrics.horizontalAdvance(line)));
+        return width;
+    };
+    while (font.pointSize() > 6 && widest(QFontMetrics(font)) > area.width())
+        font.setPointSize(font.pointSize() - 1);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const int32_t lineHeight = metrics.height();
+    const int32_t total = int32_t(lines.size()) * lineHeight + int32_t(lines.size() - 1) * spacing;
+    int32_t y = area.top() + (area.height() - total) / 2;
+    for (const QString& line : lines) {
+        painter.drawText(QRect(area.left(), y, area.width(), lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
+        y += lineHeight + spacing;
+    }
+}
+
+constexpr int32_t kSearchingTickMs = 100;
+
+} // namespace
+
+QString CellNameText(const TScanItem& item)
+{
+    return platform::displayName(*item.Name);
+}
+
+TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex)
+    : QAbstractScrollArea(parent)
+    , m_host(host)
+    , m_model(host, sizeIndex)
+    , m_target([this](uint32_t message, uintptr_t wParam, intptr_t, std::unique_ptr<platform::MessagePayload>) {
+        OnMessage(message, wParam);
+    })
+{
+    setObjectName(QStringLiteral("dgScan"));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setSingleStep(1);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    m_thumbnailTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridThumbnailReady);
+    m_sgExifTh = std::make_unique<TStackExtractGridTh>(1, m_target.handle(), WM_GridMetadataReady);
+    m_infoTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridInfoDone);
+    for (TStackExtractGridTh* worker : {m_thumbnailTh.get(), m_sgExifTh.get(), m_infoTh.get()})
+        worker->Start();
+    viewport()->setMouseTracking(true);
+    connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
+    m_tick.setInterval(kSearchingTickMs);
+    // The beat reaches the grid as its message, like every other report.
+    connect(&m_tick, &QTimer::timeout, this,
+            [this] { platform::postMessage(m_target.handle(), WM_GridSearchingTick, 0, 0); });
+    UpdateScrollBars();
+}
+
+TScanDrawGrid::~TScanDrawGrid()
+{
+    m_tick.stop();
+    // Each worker ends and is joined before the files and groups it may
+    // still report about can go; what it posted is dropped with the target.
+    m_thumbnailTh.reset();
+    m_sgExifTh.reset();
+    m_infoTh.reset();
+}
+
+void TScanDrawGrid::StartWaitTimer()
+{
+    if (m_model.NextGroupId() == 0)
+        m_tick.start();
+}
+
+void TScanDrawGrid::StopWaitTimer()
+{
+    m_tick.stop();
+    viewport()->update();
+}
+
+void TScanDrawGrid::SearchingTick()
+{
+    // Once the scan is over the cell must keep its end message: the
+    // animation stops instead of painting over it.
+    const int32_t status = m_host.ScanStatus();
+    if (status == ssAboarted || status == ssEnded) {
+        StopWaitTimer();
+        return;
+    }
+    ++m_tickCount;
+    viewport()->update(CellRect(1, 1));
+}
+
+void TScanDrawGrid::SelectionChanged(bool)
+{
+    viewport()->update();
+    if (TScanPageView* page = m_host.Page())
+        page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
+}
+
+void TScanDrawGrid::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders)
+{
+    if (m_model.ShowHideGroupsByKind(kind, hide, duplicateFolders)) {
+        Relayout();
+        SelectionChanged(true);
+    }
+}
+
+void TScanDrawGrid::HideEmptiedGroups(bool hide)
+{
+    if (m_model.HideEmptiedGroups(hide)) {
+        Relayout();
+        SelectionChanged(true);
+    }
+}
+
+void TScanDrawGrid::TakeBatch(const TGroupsUpdate& batch)
+{
+    m_model.AddGroups(batch);
+    if (m_model.NextGroupId() != 0)
+        m_tick.stop();
+    Relayout();
+}
+
+void TScanDrawGrid::SetCellsSize(int32_t step)
+{
+    m_model.SetCellsSize(step);
+    Relayout();
+}
+
+void TScanDrawGrid::Relayout()
+{
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TScanDrawGrid::UpdateScrollBars()
+{
+    // The bars count cells: the value is the top data row or left data
+    // column less one.
+    verticalScrollBar()->setRange(0, std::max(0, m_model.RowCount() - 1 - TScanGridModel::kFixedRows));
+    horizontalScrollBar()->setRange(0, std::max(0, m_model.ColCount() - 1 - TScanGridModel::kFixedCols));
+    verticalScrollBar()->setPageStep(1);
+    horizontalScrollBar()->setPageStep(1);
+}
+
+void TScanDrawGrid::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBars();
+}
+
+QRect TScanDrawGrid::CellRect(int32_t col, int32_t row) const
+{
+    auto start = [](int32_t index, int32_t first, int32_t fixedSize, auto size) -> int32_t {
+        if (index == 0)
+            return 0;
+        if (index < first)
+            return -1;
+        int32_t pos = fixedSize + 1;
+        for (int32_t i = first; i < index; ++i)
+            pos += size(i) + 1;
+        return pos;
+    };
+    const int32_t x = start(col, LeftCol(), m_model.ColWidth(0), [this](int32_t c) { return m_model.ColWidth(c); });
+    const int32_t y = start(row, TopRow(), m_model.RowHeight(0), [this](int32_t r) { return m_model.RowHeight(r); });
+    if (x < 0 || y < 0 || col >= m_model.ColCount() || row >= m_model.RowCount())
+        return {};
+    return QRect(x, y, m_model.ColWidth(col), m_model.RowHeight(row));
+}
+
+TCell TScanDrawGrid::CellAt(const QPoint& point) const
+{
+    auto find = [](int32_t pos, int32_t first, int32_t count, auto size) -> int32_t {
+        if (pos < size(0))
+            return 0;
+        int32_t edge = size(0) + 1;
+        for (int32_t i = first; i < count; ++i) {
+            if (pos >= edge && pos < edge + size(i))
+                return i;
+            edge += size(i) + 1;
+        }
+        return -1;
+    };
+    const int32_t col = find(point.x(), LeftCol(), m_model.ColCount(), [this](int32_t c) { return m_model.ColWidth(c); });
+    const int32_t row = find(point.y(), TopRow(), m_model.RowCount(), [this](int32_t r) { return m_model.RowHeight(r); });
+    if (col < 0 || row < 0)
+        return {};
+    return {col, row};
+}
+
+QFont TScanDrawGrid::CellFont() const
+{
+    QFont font = this->font();
+    const TThemeFont& theme = ThemeValues().CellsMobileFont;
+    if (!theme.Name.isEmpty())
+        font.setFamily(theme.Name);
+    const int32_t size = theme.Size > 0 && theme.Sign == 0 ? theme.Size : 9;
+    font.setPointSize(std::max(1, size + CellLayout(m_model.CellsSizeIndex()).FontDelta));
+    return font;
+}
+
+QFont TScanDrawGrid::MessageFont() const
+{
+    QFont font = this->font();
+    ThemeFont(font, ThemeValues().MessageFont, 0xF, 1.0f);
+    font.setPointSize(std::max(1, font.pointSize() + CellLayout(m_model.CellsSizeIndex()).FontDelta));
+    return font;
+}
+
+int32_t TScanDrawGrid::LineHeight() const
+{
+    return QFontMetrics(CellFont()).boundingRect(QStringLiteral("Mg")).height();
+}
+
+void TScanDrawGrid::FitRows()
+{
+    const int32_t lineHeight = LineHeight();
+    const int32_t step = m_model.CellsSizeIndex();
+    int32_t y = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && y < viewport()->height(); ++row) {
+        if (const TGroupItems* group = m_model.GetRowGroup(row)) {
+            const int8_t kind = group->Pool ? group->Pool->PoolKind() : 0;
+            // Without thumbnails every cell shows the icon, so its box must hold it.
+            if (const int32_t needed = RowHeightForIcon(m_model.RowHeight(row), step, kind, lineHeight))
+                m_model.GrowRowHeight(row, needed);
+        }
+        y += m_model.RowHeight(row) + 1;
+    }
+}
+
+void TScanDrawGrid::paintEvent(QPaintEvent*)
+{
+    FitRows();
+    QPainter painter(viewport());
+    const TThemeValues& theme = ThemeValues();
+    painter.fillRect(viewport()->rect(), Colour(theme.ColorFixedBorder));
+    const int32_t width = viewport()->width();
+    const int32_t height = viewport()->height();
+    auto paintRow = [&](int32_t row, int32_t y) {
+        const QRect fixed(0, y, m_model.ColWidth(0), m_model.RowHeight(row));
+        PaintFixedCells(painter, 0, row, fixed);
+        int32_t x = m_model.ColWidth(0) + 1;
+        for (int32_t col = LeftCol(); col < m_model.ColCount() && x < width; ++col) {
+            const QRect rect(x, y, m_model.ColWidth(col), m_model.RowHeight(row));
+            if (row == 0)
+                PaintFixedCells(painter, col, row, rect);
+            else
+                PaintItemCell(painter, col, row, rect);
+            x += m_model.ColWidth(col) + 1;
+        }
+    };
+    paintRow(0, 0);
+    int32_t y = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && y < height; ++row) {
+        paintRow(row, y);
+        y += m_model.RowHeight(row) + 1;
+    }
+}
+
+void TScanDrawGrid::PaintFixedCells(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
+{
+    const TThemeValues& theme = ThemeValues();
+    if (col == 0 && row == 0) {
+        painter.fillRect(rect, Colour(theme.ColorCellFixedBack));
+        return;
+    }
+    // The header and the group column get their own drawing later; until
+    // then they show the column and row numbers on the fixed colour.
+    painter.fillRect(rect, Colour(theme.ColorCellFixedBack));
+    if (rect.width() <= kCollapsedGroupColumn)
+        return;
+    painter.setPen(Colour(theme.ColorDataFilenameFont));
+    painter.setFont(CellFont());
+    painter.drawText(rect, Qt::AlignCenter, QString::number(row == 0 ? col : row));
+}
+
+void TScanDrawGrid::PaintEmptyCell(QPainter& painter, const QRect& rect)
+{
+    const TThemeValues& theme = ThemeValues();
+    painter.fillRect(rect, Colour(theme.ColorCellBack));
+    const int32_t step = m_model.CellsSizeIndex();
+    const int32_t spacing = step >= 2 ? 5 : 0;
+    const int32_t status = m_host.ScanStatus();
+    painter.setFont(MessageFont());
+    painter.setPen(Colour(theme.MessageFont.Colour));
+    if (status == ssAboarted || status == ssEnded) {
+        const QString text = m_model.IsUniqueView() ? GridText(11264, "No single file!")
+                                                    : GridText(11261, "No duplicates\r\nfound!");
+        DrawCenteredLines(painter, rect, text, spacing);
+    } else if (m_tick.isActive()) {
+        DrawCenteredLines(painter, rect, GridText(11260, "Searching\u2026"), spacing);
+    }
+}
+
+void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
+{
+    const TThemeValues& theme = ThemeValues();
+    if (m_model.Groups().empty() && m_model.HiddenGroups().empty()) {
+        if (col == 1 && row == 1)
+            PaintEmptyCell(painter, rect);
+        else
+            painter.fillRect(rect, Colour(theme.ColorCellBack));
+        return;
+    }
+    painter.fillRect(rect, Colour(theme.ColorCellBack));
+    TScanItem* item = m_model.GetCellItem(col, row);
+    if (item == nullptr)
+        return;
+    const TGroupItemState& state = *item->GroupState;
+    const int32_t step = m_model.CellsSizeIndex();
+    const int8_t kind = state.Group && state.Group->Pool ? state.Group->Pool->PoolKind() : 0;
+    const TCellParts parts = CellParts(rect, step, kind, LineHeight());
+    painter.fillRect(parts.Thumb, Colour(theme.ColorTopBack));
+    const bool highlighted = state.HighlightNo != kNoHighlight;
+    if (highlighted)
+        painter.fillRect(rect, QColor::fromRgb(HighlightColour(state.HighlightNo)));
+    if (state.bSelected) {
+        const int32_t inset = highlighted ? CellLayout(step).SelectionInset : 0;
+        painter.fillRect(rect.adjusted(inset, inset, -inset, -inset), Colour(theme.ColorCellSelectedBack));
+    }
+    if (state.State > 1) {
+        painter.setFont(MessageFont());
+        painter.setPen(Colour(theme.MessageFont.Colour));
+        const QString text = state.State == kItemDeleted ? GridText(11285, "Duplicate\r\ndeleted ")
+                             : state.State == kItemMoved ? GridText(11286, "Duplicate\r\nmoved")
+                                                         : QString();
+        if (!text.isEmpty())
+            DrawCenteredLines(painter, parts.Thumb, text, step >= 2 ? 5 : 0);
+    }
+    // Thumbnails and file-type icons come with their own drawing; the box
+    // stays empty until then.
+
+    painter.setFont(CellFont());
+    painter.fillRect(parts.Texts, Colour(theme.ColorDataBack));
+    const QFontMetrics metrics(painter.font());
+    auto line = [&](int32_t i, TColor colour, const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+        painter.setPen(Colour(colour));
+        const QRect box(parts.TextX, parts.LineY(i), parts.TextWidth, parts.LineHeight);
+        painter.drawText(box, align | Qt::AlignTop, text);
+    };
+    line(0, theme.ColorDataFilenameFont, metrics.elidedText(CellNameText(*item), Qt::ElideRight, parts.TextWidth));
+    if (parts.Lines >= 2)
+        line(1, theme.ColorDataPathFont,
+             metrics.elidedText(platform::displayName(*item->Folder), Qt::ElideRight, parts.TextWidth));
+    if (parts.Lines >= 3) {
+        if (item->Size != UINT64_MAX)
+            line(2, theme.ColorDataSizeFont,
+                 FormatByteSize(int64_t(item->Size), 2, QStringLiteral(" ")) + GridText(11041, "B"));
+        const PackedDate date = item->PackedDate;
+        line(2, theme.ColorDataDateFont, PackedDateText(&date, 0), Qt::AlignRight);
+    }
+    // The fourth line waits for the media information, which a worker
+    // fetches; the degree of similarity is shown only with its menu item.
+
+    if (item == m_model.CursorItem()) {
+        const QColor sight = Colour(theme.ColorCellTargetSight);
+        const int32_t t = 3;
+        const int32_t len = 25;
+        const QRect r = rect;
+        for (const QPoint& corner : {r.topLeft(), QPoint(r.right() - len + 1, r.top())}) {
+            painter.fillRect(QRect(corner.x(), r.top(), len, t), sight);
+            painter.fillRect(QRect(corner.x() == r.left() ? r.left() : r.right() - t + 1, r.top(), t, len), sight);
+            painter.fillRect(QRect(corner.x(), r.bottom() - t + 1, len, t), sight);
+            painter.fillRect(QRect(corner.x() == r.left() ? r.left() : r.right() - t + 1, r.bottom() - len + 1, t, len),
+                             sight);
+        }
+    }
+    const int32_t m = CellLayout(step).Margin;
+    QPen pen(Colour(theme.ColorCellBorder));
+    pen.setStyle(item->bFromSearchList ? Qt::DashLine : Qt::SolidLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.adjusted(m, m, -m - 1, -m - 1));
+}
+
+void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
+{
+    switch (message) {
+    case WM_GridEqualizeColumns:
+        m_model.EqualizeColumns(int32_t(wParam));
+        Relayout();
+        break;
+    case WM_GridSearchingTick:
+        if (m_tick.isActive())
+            SearchingTick();
+        break;
+    case WM_GridThumbnailReady:
+    case WM_GridThumbnailsDone:
+    case WM_GridInfoDone:
+    case WM_GridMetadataReady:
+        ++m_workerReports;
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t TScanDrawGrid::BorderAt(int32_t x) const
+{
+    constexpr int32_t kGrip = 3;
+    int32_t edge = m_model.ColWidth(0);
+    if (std::abs(x - edge) <= kGrip)
+        return 0;
+    for (int32_t col = LeftCol(); col < m_model.ColCount(); ++col) {
+        edge += 1 + m_model.ColWidth(col);
+        if (std::abs(x - edge) <= kGrip)
+            return col;
+    }
+    return -1;
+}
+
+void TScanDrawGrid::ApplyHint(const TCellHintTimer::TActions& actions)
+{
+    if (actions.bStopTimer)
+        m_hintTimer.stop();
+    if (actions.StartTimerMs > 0)
+        m_hintTimer.start(actions.StartTimerMs);
+    TScanPageView* page = m_host.Page();
+    if (actions.bHideHint && page)
+        page->HideItemDetails();
+    if (actions.bShowHint && page && m_hintItem && m_hintItem->GroupState->State < 2) {
+        const QRect area = geometry();
+        page->ShowItemDetails(area, m_hintBlock.translated(viewport()->mapTo(parentWidget() ? parentWidget() : this, QPoint())),
+                                m_hintItem);
+    }
+}
+
+void TScanDrawGrid::CellHintTick()
+{
+    ApplyHint(m_hint.TimerExpired());
+}
+
+void TScanDrawGrid::HoverAt(const QPoint& point)
+{
+    if (m_model.Groups().empty())
+        return;
+    const TCell cell = CellAt(point);
+    const bool otherCell = !(cell == m_hintCell);
+    TScanItem* item = m_model.GetCellItem(cell.Col, cell.Row);
+    if (otherCell) {
+        m_hintCell = cell;
+        m_hintItem = item;
+        if (TScanPageView* page = m_host.Page())
+            page->SetStatusBarItem(item);
+    }
+    bool inside = false;
+    if (item) {
+        const int8_t kind = item->GroupState->Group && item->GroupState->Group->Pool
+                                ? item->GroupState->Group->Pool->PoolKind()
+                                : 0;
+        m_hintBlock = CellTextBlock(CellRect(cell.Col, cell.Row), m_model.CellsSizeIndex(), kind, LineHeight());
+        inside = m_hintBlock.contains(point);
+    }
+    ApplyHint(m_hint.MouseMoved(otherCell, item != nullptr, m_host.IsCellHintChecked(), inside));
+}
+
+void TScanDrawGrid::leaveEvent(QEvent* event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    m_hintCell = {};
+    m_hintItem = nullptr;
+    m_hint = TCellHintTimer();
+    m_hintTimer.stop();
+    if (TScanPageView* page = m_host.Page())
+        page->HideItemDetails();
+}
+
+void TScanDrawGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_sizingCol < 0) {
+        HoverAt(event->position().toPoint());
+        return;
+    }
+    const int32_t width = m_sizingStartWidth + int32_t(event->position().x()) - m_sizingStartX;
+    m_model.SetColWidth(m_sizingCol, std::max(width, 0));
+    Relayout();
+}
+
+void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && point.y() < m_model.RowHeight(0)) {
+        if (const int32_t border = BorderAt(point.x()); border >= 0) {
+            m_sizingCol = border;
+            m_sizingStartX = point.x();
+            m_sizingStartWidth = m_model.ColWidth(border);
+            m_savedColWidths = m_model.DataColumnWidths();
+            return;
+        }
+    }
+    const TCell cell = CellAt(event->position().toPoint());
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers() | event->modifiers();
+    TScanGridModel::TPress press;
+    press.Col = cell.Col;
+    press.Row = cell.Row;
+    press.Left = event->button() == Qt::LeftButton;
+    press.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    press.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    m_model.MousePress(press);
+    SelectionChanged(false);
+}
+
+void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (m_sizingCol < 0)
+        return;
+    m_sizingCol = -1;
+    const bool ctrl = (QGuiApplication::queryKeyboardModifiers() | event->modifiers()).testFlag(Qt::ControlModifier);
+    const int32_t equalize = m_model.SnapUserColumn(m_savedColWidths, ctrl);
+    m_savedColWidths.clear();
+    if (equalize >= 0)
+        platform::postMessage(m_target.handle(), WM_GridEqualizeColumns, uintptr_t(equalize), 0);
+    Relayout();
+}
+
+void TScanDrawGrid::wheelEvent(QWheelEvent* event)
+{
+    const int32_t notches = event->angleDelta().y() / 120;
+    if (notches == 0)
+        return;
+    QScrollBar* bar = event->modifiers().testFlag(Qt::ShiftModifier) ? horizontalScrollBar() : verticalScrollBar();
+    bar->setValue(bar->value() - notches);
+    event->accept();
+}

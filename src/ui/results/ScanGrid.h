@@ -1,0 +1,131 @@
+#pragma once
+
+// The results grid of one scan: an owner-drawn area that scrolls by whole
+// cells, with the header row and the group column fixed. Its data and
+// commands live in TScanGridModel; the widget paints it and turns mouse
+// actions into model calls.
+
+#include "engine/ScanViews.h"
+#include "platform/Messages.h"
+#include "settings/SettingsCellHint.h"
+#include "ui/results/ScanGrid2Workers.h"
+#include "ui/results/ScanGridModel.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <memory>
+
+class TScanPageView;
+class TScanItem;
+
+// The name line of a file's cell: bytes of the name that are no UTF-8 show
+// as U+FFFD.
+QString CellNameText(const TScanItem& item);
+
+// Messages the grid's workers and the grid itself post to the grid; lParam 0.
+constexpr uint32_t WM_GridThumbnailReady = 1057; // wParam the file
+constexpr uint32_t WM_GridThumbnailsDone = 1058;
+constexpr uint32_t WM_GridInfoDone = 1059;
+constexpr uint32_t WM_GridMetadataReady = 1060; // wParam the file
+constexpr uint32_t WM_GridEqualizeColumns = 1062; // wParam the column
+constexpr uint32_t WM_GridSearchingTick = 1063;
+
+class TScanDrawGrid : public QAbstractScrollArea, public TScanGridView {
+    Q_OBJECT
+public:
+    TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex);
+    ~TScanDrawGrid() override;
+
+    TScanGridModel& Model() { return m_model; }
+
+    // TScanGridView.
+    bool IsJobRunning() const override { return m_model.IsBusy(); }
+    bool HasGroups() const override { return m_model.NextGroupId() != 0; }
+    void StartWaitTimer() override;
+    void StopWaitTimer() override;
+    void SelectionChanged(bool noProperties) override;
+    void ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders) override;
+    void HideEmptiedGroups(bool hide) override;
+    void ShowSelectItemsForm() override {}
+    void HideSelectItemsForm() override {}
+    void TakeBatch(const TGroupsUpdate& batch) override;
+    uint32_t GroupsAdded() const override { return uint32_t(m_model.GroupCount()); }
+    uint32_t FilesInGroups() const override { return uint32_t(m_model.ItemCount()); }
+    uint64_t VolumeOfGroups() const override { return m_model.TotalVolume(); }
+    uint64_t VolumeOfMasters() const override { return m_model.MasterVolume(); }
+    platform::WindowHandle Handle() const override { return m_target.handle(); }
+
+    // The cell under a point of the viewport; (-1, -1) outside every cell.
+    TCell CellAt(const QPoint& point) const;
+    // The rectangle of a visible cell in viewport coordinates; empty when
+    // it is scrolled out of view.
+    QRect CellRect(int32_t col, int32_t row) const;
+    int32_t TopRow() const { return verticalScrollBar()->value() + TScanGridModel::kFixedRows; }
+    int32_t LeftCol() const { return horizontalScrollBar()->value() + TScanGridModel::kFixedCols; }
+    void SetCellsSize(int32_t step);
+    // Re-reads the rows and columns after a model change and repaints.
+    void Relayout();
+    bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
+    TStackExtractGridTh& ThumbnailTh() { return *m_thumbnailTh; }
+    TStackExtractGridTh& InfoTh() { return *m_infoTh; }
+    TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
+    // One expiry of the cell hint's timer.
+    void CellHintTick();
+    TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
+    bool IsCellHintTimerRunning() const { return m_hintTimer.isActive(); }
+    // Worker messages handled so far.
+    int32_t WorkerReports() const { return m_workerReports; }
+    // The measured height of a text line of the cells at the current step.
+    int32_t LineHeight() const;
+    // One beat of the searching animation.
+    void SearchingTick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void UpdateScrollBars();
+    // Raises the rows on show whose icon box is lower than the icon, before
+    // anything of them is painted.
+    void FitRows();
+    void PaintFixedCells(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
+    void PaintItemCell(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
+    void PaintEmptyCell(class QPainter& painter, const QRect& rect);
+    // The column whose right border lies under x in the header row, or -1.
+    int32_t BorderAt(int32_t x) const;
+    void OnMessage(uint32_t message, uintptr_t wParam);
+    void ApplyHint(const TCellHintTimer::TActions& actions);
+    void HoverAt(const QPoint& point);
+    QFont CellFont() const;
+    QFont MessageFont() const;
+
+    TScanGridHost& m_host;
+    TScanGridModel m_model;
+    QTimer m_tick;
+    int32_t m_tickCount = 0;
+    // The column border the user drags, its start and the widths before.
+    int32_t m_sizingCol = -1;
+    int32_t m_sizingStartX = 0;
+    int32_t m_sizingStartWidth = 0;
+    std::vector<int32_t> m_savedColWidths;
+    platform::MessageTarget m_target;
+    int32_t m_workerReports = 0;
+    TCellHintTimer m_hint;
+    QTimer m_hintTimer;
+    TCell m_hintCell;
+    TScanItem* m_hintItem = nullptr;
+    QRect m_hintBlock;
+    // Made after the target they post to and joined in the destructor,
+    // before anything they report about goes.
+    std::unique_ptr<TStackExtractGridTh> m_thumbnailTh;
+    std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
+    std::unique_ptr<TStackExtractGridTh> m_infoTh;
+};

@@ -1,0 +1,413 @@
+#include "ScanGridTestSupport.h"
+
+#include "engine/ScanTestSupport.h"
+#include "platform/FileNames.h"
+
+#include "model/ScanGroup.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridCellLayout.h"
+
+#include <QImage>
+#include <QWheelEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using scangridtest::GridFixture;
+
+// Colours as the theme stores them (0x00BBGGRR).
+constexpr TColor kCellBack = 0xFFFFFF;
+constexpr TColor kTopBack = 0xEEEEEE;
+constexpr TColor kSelected = 0xFF0000; // blue
+constexpr TColor kDataBack = 0xDDDDDD;
+constexpr TColor kInk = 0x000000;
+
+class ScanGridWidgetTest : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        saved = ThemeValues();
+        TThemeValues& theme = ThemeValues();
+        theme.ColorCellBack = kCellBack;
+        theme.ColorTopBack = kTopBack;
+        theme.ColorCellSelectedBack = kSelected;
+        theme.ColorDataBack = kDataBack;
+        theme.ColorCellFixedBack = 0xC0C0C0;
+        theme.ColorFixedBorder = 0x808080;
+        theme.ColorCellBorder = 0x808080;
+        theme.ColorDataFilenameFont = theme.ColorDataPathFont = theme.ColorDataSizeFont = kInk;
+        theme.ColorDataDateFont = kInk;
+        theme.MessageFont.Colour = kInk;
+        grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
+        grid->resize(1300, 900);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        ThemeValues() = saved;
+        GridFixture::TearDown();
+    }
+
+    void Take(std::vector<TGroupItems*> list, int8_t kind)
+    {
+        TGroupsUpdate batch;
+        batch.Init(kind);
+        for (TGroupItems* group : list)
+            batch.AddNewGroup(group);
+        grid->TakeBatch(batch);
+    }
+
+    QImage Shot() { return grid->viewport()->grab().toImage(); }
+
+    static QRgb Rgb(TColor colour)
+    {
+        return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    }
+
+    // Some pixel of the area differs from `background`.
+    static bool HasInk(const QImage& image, const QRect& area, QRgb background)
+    {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void Click(int32_t col, int32_t row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->CellRect(col, row).center());
+    }
+
+    TThemeValues saved;
+    std::unique_ptr<TScanDrawGrid> grid;
+};
+
+TEST_F(ScanGridWidgetTest, MouseSequencesSelectAsTheModelSays)
+{
+    TGroupItems* a = Group(exact, {1, 2, 3});
+    TGroupItems* b = Group(exact, {10, 20});
+    Take({a, b}, 0);
+    Click(2, 1);
+    Click(2, 2, Qt::ShiftModifier);
+    Click(1, 2, Qt::ControlModifier);
+    const TScanGridModel& model = grid->Model();
+    EXPECT_EQ(model.SelectedCount(), 3);
+    EXPECT_EQ(model.SelectedVolume(), 32u);
+    Click(0, 1); // the group cell: the whole row alone
+    EXPECT_EQ(model.SelectedCount(), 3);
+    EXPECT_EQ(model.SelectedVolume(), 6u);
+    Click(1, 1, Qt::ShiftModifier); // anchored on the group cell: nothing
+    EXPECT_EQ(model.SelectedCount(), 3);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(1290, 890)); // below every row
+    EXPECT_EQ(model.SelectedCount(), 0);
+    EXPECT_EQ(grid->CellAt(QPoint(1290, 890)), (TCell{-1, -1}));
+}
+
+TEST_F(ScanGridWidgetTest, SelectionInsideTheHighlightFrameAtEveryStep)
+{
+    TGroupItems* a = Group(exact, {1, 2});
+    Take({a}, 0);
+    TScanItem* item = a->Items()[1];
+    State(item).HighlightNo = 13;
+    grid->Model().SelectItem(item);
+    const QRgb frame = HighlightColour(1) | 0xFF000000;
+    for (int32_t step = 0; step < 5; ++step) {
+        grid->SetCellsSize(step);
+        const QImage image = Shot();
+        const QRect cell = grid->CellRect(2, 1);
+        const int32_t inset = CellLayout(step).SelectionInset;
+        EXPECT_EQ(image.pixel(cell.left() + inset - 1, cell.top() + cell.height() / 2), frame) << step;
+        EXPECT_EQ(image.pixel(cell.left() + inset, cell.top() + inset), Rgb(kSelected)) << step;
+    }
+    // Without a highlight the selection fills the cell to its edge.
+    State(item).HighlightNo = kNoHighlight;
+    const QImage image = Shot();
+    EXPECT_EQ(image.pixel(grid->CellRect(2, 1).topLeft()), Rgb(kSelected));
+}
+
+TEST_F(ScanGridWidgetTest, TextLinesFollowTheStepAndRemovedFilesSayWhy)
+{
+    TGroupItems* a = Group(exact, {1000, 2000, 3000});
+    Take({a}, 0);
+    State(a->Items()[1]).State = kItemDeleted;
+    State(a->Items()[2]).State = kItemMoved;
+    for (int32_t step = 0; step < 5; ++step) {
+        grid->SetCellsSize(step);
+        const QImage image = Shot();
+        const TCellParts parts = CellParts(grid->CellRect(1, 1), step, 0, grid->LineHeight());
+        const int32_t lines = CellTextLines(step, 0);
+        for (int32_t i = 0; i < lines; ++i) {
+            const QRect band(parts.TextX, parts.LineY(i), parts.TextWidth, parts.LineHeight);
+            EXPECT_TRUE(HasInk(image, band, Rgb(kDataBack))) << "step " << step << " line " << i;
+        }
+        for (int32_t col : {2, 3}) {
+            const TCellParts removed = CellParts(grid->CellRect(col, 1), step, 0, grid->LineHeight());
+            EXPECT_TRUE(HasInk(image, removed.Thumb, Rgb(kTopBack))) << "step " << step << " col " << col;
+        }
+        // A file in place shows nothing there until its icon is drawn.
+        EXPECT_FALSE(HasInk(image, parts.Thumb.adjusted(1, 1, -1, -1), Rgb(kTopBack))) << step;
+    }
+}
+
+TEST_F(ScanGridWidgetTest, LowRowsGrowUntilTheIconFits)
+{
+    grid->SetCellsSize(0);
+    TGroupItems* a = Group(images, {1, 2});
+    Take({a}, 1);
+    EXPECT_EQ(grid->Model().RowHeight(1), 45);
+    Shot();
+    const int32_t raised = grid->Model().RowHeight(1);
+    const TCellParts parts = CellParts(QRect(0, 0, 55, raised), 0, 1, grid->LineHeight());
+    EXPECT_EQ(parts.ThumbBox.height(), 48);
+}
+
+TEST_F(ScanGridWidgetTest, EndMessageStaysOnceTheScanIsOver)
+{
+    host.Status = ssRun;
+    grid->StartWaitTimer();
+    EXPECT_TRUE(grid->IsSearchingAnimationRunning());
+    const QRect cell = grid->CellRect(1, 1);
+    EXPECT_TRUE(HasInk(Shot(), cell, Rgb(kCellBack)));
+
+    host.Status = ssEnded;
+    grid->SearchingTick();
+    EXPECT_FALSE(grid->IsSearchingAnimationRunning());
+    EXPECT_TRUE(HasInk(Shot(), cell, Rgb(kCellBack)));
+
+    // A scan that found something stops the animation with its first group.
+    host.Status = ssRun;
+    grid->StartWaitTimer();
+    Take({Group(images, {1, 2})}, 1);
+    EXPECT_FALSE(grid->IsSearchingAnimationRunning());
+}
+
+TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
+{
+    std::vector<TGroupItems*> list;
+    for (int i = 0; i < 30; ++i)
+        list.push_back(Group(exact, {1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    Take(list, 0);
+    grid->verticalScrollBar()->setValue(5);
+    grid->horizontalScrollBar()->setValue(2);
+    EXPECT_EQ(grid->TopRow(), 6);
+    EXPECT_EQ(grid->LeftCol(), 3);
+    const QRect first = grid->CellRect(3, 6);
+    EXPECT_EQ(first.left(), grid->Model().ColWidth(0) + 1);
+    EXPECT_EQ(first.top(), grid->Model().RowHeight(0) + 1);
+    EXPECT_EQ(grid->CellAt(first.center()), (TCell{3, 6}));
+    EXPECT_EQ(grid->CellAt(QPoint(2, first.center().y())), (TCell{0, 6}));
+    EXPECT_TRUE(grid->CellRect(2, 6).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->verticalScrollBar()->isVisible());
+    EXPECT_EQ(grid->verticalScrollBar()->maximum(), 29);
+
+    // One wheel notch is one row, with Shift one column.
+    auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(200, 200);
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(-120, {});
+    EXPECT_EQ(grid->TopRow(), 7);
+    wheel(120, Qt::ShiftModifier);
+    EXPECT_EQ(grid->LeftCol(), 2);
+    for (int i = 0; i < 10; ++i)
+        wheel(120, {});
+    EXPECT_EQ(grid->TopRow(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class ScanGridColumnTest : public ScanGridWidgetTest {
+protected:
+    // Drags the right border of `col` by `dx` in the header row.
+    void DragBorder(int32_t col, int32_t dx, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QRect cell = grid->CellRect(col, 0);
+        const QPoint from(cell.right() + 1, cell.center().y());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, modifiers, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)), grid->viewport()->mapToGlobal(QPointF(from)),
+                         Qt::NoButton, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, modifiers, from + QPoint(dx, 0));
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+TEST_F(ScanGridColumnTest, NarrowerSnapsBackWiderStaysAndCtrlEqualizes)
+{
+    Take({Group(images, {1, 2, 3, 4})}, 1);
+    const TScanGridModel& model = grid->Model();
+    const int32_t standard = model.ColWidth(2);
+    DragBorder(2, -60);
+    EXPECT_EQ(model.ColWidth(2), standard);
+    DragBorder(2, 40);
+    EXPECT_EQ(model.ColWidth(2), standard + 40);
+    EXPECT_EQ(model.ColWidth(3), standard);
+    DragBorder(3, 20, Qt::ControlModifier);
+    for (int32_t col = 1; col < model.ColCount(); ++col)
+        EXPECT_EQ(model.ColWidth(col), standard + 20) << col;
+
+    // The group column sizes freely and equalizes nothing.
+    DragBorder(0, -30, Qt::ControlModifier);
+    EXPECT_EQ(model.ColWidth(0), GroupColumnWidth(2, false, 1.0f) - 30);
+    EXPECT_EQ(model.ColWidth(1), standard + 20);
+}
+
+TEST_F(ScanGridColumnTest, CollapsedGroupColumnKeepsItsTenPixels)
+{
+    Take({Group(images, {1, 2})}, 1);
+    grid->Model().CollapseGroupColumn(true);
+    for (int32_t step : {0, 4, 1})
+        grid->SetCellsSize(step);
+    EXPECT_EQ(grid->Model().ColWidth(0), kCollapsedGroupColumn);
+    EXPECT_EQ(grid->CellRect(1, 1).left(), kCollapsedGroupColumn + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScanGridWidgetTest, WorkersReportThroughMessagesAndAreJoinedFirst)
+{
+    TGroupItems* a = Group(images, {1, 2, 3});
+    Take({a}, 1);
+    for (TScanItem* item : a->Items())
+        ASSERT_TRUE(grid->InfoTh().PushItem(item));
+    grid->ThumbnailTh().PushItem(a->Items()[0]);
+    grid->SGExifTh().PushItem(a->Items()[1]);
+    // The reports arrive on this thread only.
+    while (grid->WorkerReports() < 5)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(grid->WorkerReports(), 5);
+
+    // Freed while its workers still have jobs: they are joined before the
+    // grid goes, and what they posted is dropped.
+    for (int round = 0; round < 20; ++round) {
+        for (TScanItem* item : a->Items()) {
+            grid->InfoTh().PushItem(item);
+            grid->ThumbnailTh().PushItem(item);
+        }
+    }
+    grid.reset();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace
+
+namespace {
+
+class ScanGridHintTest : public ScanGridWidgetTest {
+protected:
+    void MoveTo(const QPoint& point)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), grid->viewport()->mapToGlobal(QPointF(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &move);
+    }
+    QRect Block(int32_t col, int32_t row) const
+    {
+        return CellTextBlock(grid->CellRect(col, row), grid->Model().CellsSizeIndex(), 1, grid->LineHeight());
+    }
+};
+
+using TState = TCellHintTimer::TState;
+
+TEST_F(ScanGridHintTest, HintWaitsShowsAndExpiresByTheTimersBeats)
+{
+    Take({Group(images, {1, 2, 3})}, 1);
+    MoveTo(grid->CellRect(1, 1).topLeft() + QPoint(20, 20)); // on the picture
+    EXPECT_EQ(grid->CellHintState(), TState::OverCell);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+    MoveTo(Block(1, 1).center());
+    EXPECT_EQ(grid->CellHintState(), TState::Waiting);
+    EXPECT_TRUE(grid->IsCellHintTimerRunning());
+    grid->CellHintTick();
+    EXPECT_EQ(grid->CellHintState(), TState::Shown);
+    MoveTo(Block(1, 1).center() + QPoint(1, 0)); // a move keeps it shown
+    EXPECT_EQ(grid->CellHintState(), TState::Shown);
+    grid->CellHintTick();
+    EXPECT_EQ(grid->CellHintState(), TState::Expired);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+
+    MoveTo(Block(2, 1).center());
+    EXPECT_EQ(grid->CellHintState(), TState::Waiting);
+    MoveTo(grid->CellRect(4, 1).center()); // no file there
+    EXPECT_EQ(grid->CellHintState(), TState::OverCell);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+}
+
+TEST_F(ScanGridHintTest, OptionOffNeverStartsTheTimer)
+{
+    host.CellHint = false;
+    Take({Group(images, {1, 2})}, 1);
+    MoveTo(Block(1, 1).center());
+    EXPECT_EQ(grid->CellHintState(), TState::OverCell);
+    EXPECT_FALSE(grid->IsCellHintTimerRunning());
+}
+
+} // namespace
+
+namespace {
+
+// The page as far as the grid reports to it.
+class RecordingPage : public scantest::FakePage {
+public:
+    using FakePage::FakePage;
+    void SetStatusBarSelection(int32_t count, uint64_t volume) override
+    {
+        Count = count;
+        Volume = volume;
+    }
+    void SetStatusBarItem(const TScanItem* item) override { Item = item; }
+    int32_t Count = -1;
+    uint64_t Volume = 0;
+    const TScanItem* Item = nullptr;
+};
+
+TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
+{
+    scantest::Journal journal;
+    RecordingPage page(journal);
+    host.PageView = &page;
+    TGroupItems* a = Group(exact, {5, 7, 11});
+    Take({a}, 0);
+    Click(0, 1);
+    EXPECT_EQ(page.Count, 3);
+    EXPECT_EQ(page.Volume, 23u);
+    Click(3, 1, Qt::ControlModifier);
+    EXPECT_EQ(page.Count, 2);
+    EXPECT_EQ(page.Volume, 12u);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grid->CellRect(2, 1).center()), QPointF(), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grid->viewport(), &move);
+    EXPECT_EQ(page.Item, a->Items()[1]);
+    grid.reset();
+    host.PageView = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScanGridWidgetTest, NameBytesThatAreNoUtf8ShowAsReplacementCharacters)
+{
+    items.push_back(Make(QStringLiteral("/data"), platform::nameFromBytes("caf\xE9.jpg"), 1));
+    EXPECT_EQ(CellNameText(*items.back()), QStringLiteral("caf\uFFFD.jpg"));
+    items.push_back(Make(QStringLiteral("/data"), QStringLiteral("café.jpg"), 1));
+    EXPECT_EQ(CellNameText(*items.back()), QStringLiteral("café.jpg"));
+}
+
+} // namespace
