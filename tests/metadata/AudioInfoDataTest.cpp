@@ -225,6 +225,27 @@ protected:
         return Make(folder->path(), QStringLiteral("tone.flac"), uint64_t(QFile(path).size()));
     }
 
+    const IdCard& FlacCard()
+    {
+        const IdCard* card = Card(QStringLiteral(".flac"));
+        EXPECT_NE(card, nullptr);
+        return *card;
+    }
+
+    // The FLAC file with its card naming in turn FFmpeg (its own card),
+    // the Windows Media reader and the Media Foundation reader.
+    void ForEachReader(const std::function<void(uint32_t code, TScanItem& item)>& check)
+    {
+        for (const uint32_t code : {FlacCard().eCodecHash, uint32_t(eCodecWmfAudio), uint32_t(eCodecMmfAudio)}) {
+            SCOPED_TRACE(code);
+            IdCard overridden = FlacCard();
+            overridden.eCodecHash = code;
+            const auto item = Flac();
+            item->Card = &overridden;
+            check(code, *item);
+        }
+    }
+
     static inline QTemporaryDir* folder = nullptr;
 };
 
@@ -233,25 +254,18 @@ TEST_F(AudioInfoDataReadersTest, TheCardChoosesTheReader)
     ASSERT_EQ(InstallAndLoadLib(), 0);
     ASSERT_EQ(MicrosoftMediaFoundation::MFStartup(), 1);
     TAudioInfoData holder(nullptr);
-    const IdCard* flac = Card(QStringLiteral(".flac"));
-    ASSERT_NE(flac, nullptr);
-    ASSERT_NE(flac->eCodecHash, uint32_t(eCodecMmfAudio)) << "no built-in card names it";
-    for (const uint32_t code : {flac->eCodecHash, uint32_t(eCodecWmfAudio), uint32_t(eCodecMmfAudio)}) {
-        SCOPED_TRACE(code);
-        IdCard overridden = *flac;
-        overridden.eCodecHash = code;
-        const auto item = Flac();
-        item->Card = &overridden;
+    ASSERT_NE(FlacCard().eCodecHash, uint32_t(eCodecMmfAudio)) << "no built-in card names it";
+    ForEachReader([&](uint32_t code, TScanItem& item) {
         sAudioStreamInfo info;
-        holder.Process(info, *item, true);
+        holder.Process(info, item, true);
         EXPECT_EQ(info.SampleRate, 44100u);
         EXPECT_EQ(info.Channels, 1u);
         EXPECT_NEAR(double(info.DurationMs), 20000.0, 30.0);
         // FFmpeg names its codec, the Windows Media tags know no FLAC in
         // a .flac file, and the Media Foundation files take their card's.
-        const uint32_t expected = code == eCodecMmfAudio ? flac->FF : code == eCodecWmfAudio ? 0u : 86028u;
+        const uint32_t expected = code == eCodecMmfAudio ? FlacCard().FF : code == eCodecWmfAudio ? 0u : 86028u;
         EXPECT_EQ(info.CodecId, expected);
-    }
+    });
     MicrosoftMediaFoundation::MFShutdownIfStarted();
     FreeRessources();
 }
@@ -262,17 +276,13 @@ TEST_F(AudioInfoDataReadersTest, WithoutFfmpegEveryReadFails)
     EXPECT_EQ(MicrosoftMediaFoundation::MFStartup(), -1);
     TAudioInfoData holder(nullptr);
     EXPECT_EQ(holder.Avcodec, nullptr);
-    const IdCard* flac = Card(QStringLiteral(".flac"));
-    ASSERT_NE(flac, nullptr);
-    for (const uint32_t code : {flac->eCodecHash, uint32_t(eCodecWmfAudio), uint32_t(eCodecMmfAudio)}) {
-        SCOPED_TRACE(code);
-        IdCard overridden = *flac;
-        overridden.eCodecHash = code;
-        const auto item = Flac();
-        item->Card = &overridden;
-        EXPECT_FALSE(MessageOf([&] { AudioInfoData::RetrieveInfo(*item, holder); }).isEmpty());
-        EXPECT_EQ(item->RowImage.Get(kTfHasInfo), 0u);
-        EXPECT_EQ(item->ProcessState(), 2u);
-    }
+    ForEachReader([&](uint32_t code, TScanItem& item) {
+        const char* expected = code == eCodecMmfAudio   ? "MMF: Cannot process this file."
+                               : code == eCodecWmfAudio ? "WMF: Cannot retrive info."
+                                                        : "AVcodec: Failed!";
+        EXPECT_EQ(MessageOf([&] { AudioInfoData::RetrieveInfo(item, holder); }), QString::fromLatin1(expected));
+        EXPECT_EQ(item.RowImage.Get(kTfHasInfo), 0u);
+        EXPECT_EQ(item.ProcessState(), 2u);
+    });
     MicrosoftMediaFoundation::MFShutdownIfStarted();
 }
