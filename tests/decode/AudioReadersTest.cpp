@@ -261,3 +261,25 @@ TEST_F(AudioReadersTest, UnreadableFilesThrowTheReadersMessages)
     EXPECT_EQ(message([&] { mmfReader.GetInfo(info, Item(good).get()); }), "MMF: Cannot process this file.");
     EXPECT_EQ(record.InitCalls, 0);
 }
+
+TEST_F(AudioReadersTest, AReadFailureComputesTheFingerprintThenThrows)
+{
+    // Its index first, so that it opens; its samples cut off after 12 s.
+    const QString cut = Make(QStringLiteral("cutdata.m4a"),
+                             Tone(20) + QStringList{"-c:a", "aac", "-movflags", "+faststart"});
+    {
+        QFile file(folder->path() + u'/' + cut);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(file.size() * 6 / 10));
+    }
+    AudioHashRecord record;
+    for (const ReaderCall& reader : Readers(record, 100000000)) {
+        SCOPED_TRACE(reader.Name);
+        record = AudioHashRecord();
+        sAudioStreamInfo info;
+        EXPECT_THROW(reader.GetInfoData(info, Item(cut).get()), ExceptionEx);
+        EXPECT_EQ(record.ComputeCalls, 1);
+        EXPECT_EQ(info.Status, kAudioStatusTooLittle);
+        EXPECT_GT(record.Samples.size(), 44100u * 2 * 5);
+    }
+}
