@@ -22,6 +22,7 @@
 #include "settings/Settings.h"
 
 #include "BenchTools.h"
+#include "BenchTwentySeconds.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,21 +34,6 @@
 #include <cstring>
 
 namespace {
-
-// Takes 20 s of mono samples and computes nothing: the wrapper's own cost.
-class TwentySeconds : public TAudioHash {
-public:
-    void InitNewAudio(TScanItem*, sAudioStreamInfo&) override {}
-    bool AddSamples(const int16_t*, int32_t count, int32_t) override
-    {
-        taken_ += count;
-        return taken_ < 20 * 44100;
-    }
-    void ComputeFingerprint(sAudioStreamInfo& info) override { info.Status = taken_ >= 20 * 44100 ? 0 : 1; }
-
-private:
-    int64_t taken_ = 0;
-};
 
 // Takes the picture and samples nothing.
 class NoSampling : public TImage2Grid {

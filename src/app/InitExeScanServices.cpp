@@ -1,8 +1,11 @@
 #include "app/InitExeScanServices.h"
 
+#include "app/InitExeServices.h"
+
 #include "decode/AVcodec.h"
 #include "decode/AVcodecImage.h"
 #include "decode/AvcodecidServices.h"
+#include "decode/MicrosoftMediaFoundation.h"
 #include "filekinds/IdCardsMap.h"
 #include "foundation/ExceptionEx.h"
 #include "locations/ZipAnalysisCopies.h"
@@ -42,4 +45,5 @@ void InstallScanServices()
     gScanItemPairServices.store(ScanFilePairServices(), std::memory_order_release);
     gGetFileRotation.store(&GetFileRotation, std::memory_order_release);
     SetMediaMetadataReader(&readContainerMetadata);
+    StartUpHooks().MFStartup = [] { MicrosoftMediaFoundation::MFStartup(); };
 }

@@ -20,8 +20,9 @@ public:
     // for one too short), and then nothing is decoded. `item` is null for a
     // file that is no scan item.
     virtual void InitNewAudio(TScanItem* item, sAudioStreamInfo& info) = 0;
-    // Takes `count` samples of `channels` channels (always 1 from the
-    // wrapper); true while it wants more.
+    // Takes `count` frames of `channels` interleaved samples (1 channel from
+    // the wrapper, the stream's own from the audio readers); true while it
+    // wants more.
     virtual bool AddSamples(const int16_t* samples, int32_t count, int32_t channels) = 0;
     // Computes the fingerprint from what it received; Status becomes 0 when
     // that was enough, else 1.

@@ -1,5 +1,6 @@
 #include "metadata/MediaInfoScanItem.h"
 
+#include "metadata/AudioInfoData.h"
 #include "metadata/MediaInfo.h"
 
 TFileMetadata ReadScanItemMetadata(TScanItem& item, const QString& path, uint32_t requestMask)
@@ -27,4 +28,10 @@ TFileMetadata ReadScanItemMetadata(TScanItem& item, const QString& path, uint32_
 TFileMetadata TMediaInfoServices::ReadFileMetadata(TScanItem& item, const QString& path, uint32_t requestMask)
 {
     return ReadScanItemMetadata(item, path, requestMask);
+}
+
+void TMediaInfoServices::RetrieveAudioInfo(TScanItem& item, TAudioInfoData* audioInfo)
+{
+    if (audioInfo != nullptr)
+        AudioInfoData::RetrieveInfo(item, *audioInfo);
 }

@@ -15,4 +15,6 @@ TFileMetadata ReadScanItemMetadata(TScanItem& item, const QString& path, uint32_
 class TMediaInfoServices : public TCodecNameServices {
 public:
     TFileMetadata ReadFileMetadata(TScanItem& item, const QString& path, uint32_t requestMask) final;
+    // Through AudioInfoData::RetrieveInfo; nothing without the thread's readers.
+    void RetrieveAudioInfo(TScanItem& item, TAudioInfoData* audioInfo) override;
 };

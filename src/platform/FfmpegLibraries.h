@@ -124,7 +124,12 @@ unsigned ffmpegHeaderMajor(FfmpegLibrary library);
     X(ffSwscale, sws_getContext, true)                                \
     X(ffSwscale, sws_freeContext, true)                               \
     X(ffSwscale, sws_getCachedContext, true)                          \
-    X(ffSwresample, swresample_version, true)
+    X(ffSwresample, swresample_version, true)                         \
+    X(ffSwresample, swr_alloc_set_opts2, true)                        \
+    X(ffSwresample, swr_init, true)                                   \
+    X(ffSwresample, swr_convert, true)                                \
+    X(ffSwresample, swr_free, true)                                   \
+    X(ffAvutil, av_channel_layout_default, true)
 
 // The bound entry points, null until bound. Read by any thread once the
 // start-up has bound them; tests may swap single pointers for doubles.

@@ -4,9 +4,11 @@
 
 #include "AppTestHome.h"
 #include "app/InitExeScanServices.h"
+#include "app/InitExeServices.h"
 #include "decode/AVcodecImage.h"
 #include "decode/AVcodecLibraries.h"
 #include "decode/MediaInfoRecord.h"
+#include "decode/MicrosoftMediaFoundation.h"
 #include "filekinds/IdCardsCard.h"
 #include "metadata/MediaInfo.h"
 #include "support/SystemRoot.h"
@@ -60,4 +62,22 @@ TEST(InitExeScanServices, ContainerMetadataIsReadThroughTheWrapper)
     EXPECT_EQ(record.Artist, QStringLiteral("Someone"));
     SetMediaMetadataReader(nullptr);
     FreeRessources();
+}
+
+TEST(InitExeScanServices, TheStartUpStartsTheAudioReadersOnceFfmpegLoaded)
+{
+    const auto saved = StartUpHooks().MFStartup;
+    InstallScanServices();
+    ASSERT_TRUE(StartUpHooks().MFStartup);
+    // Without FFmpeg the readers stay off, and every read of them fails.
+    FreeRessources();
+    StartUpHooks().MFStartup();
+    EXPECT_EQ(MicrosoftMediaFoundation::StartState(), -1);
+    ASSERT_EQ(InstallAndLoadLib(), 0);
+    StartUpHooks().MFStartup();
+    EXPECT_EQ(MicrosoftMediaFoundation::StartState(), 1);
+    MicrosoftMediaFoundation::MFShutdownIfStarted();
+    SetMediaMetadataReader(nullptr);
+    FreeRessources();
+    StartUpHooks().MFStartup = saved;
 }

@@ -22,7 +22,7 @@ struct AudioHashRecord {
 
 class RecordingAudioHash : public TAudioHash {
 public:
-    // `wanted`: the samples after which it is full.
+    // `wanted`: the samples after which it is full, every channel's counted.
     RecordingAudioHash(AudioHashRecord& record, size_t wanted)
         : record_(record)
         , wanted_(wanted)
@@ -41,7 +41,7 @@ public:
     {
         ++record_.AddCalls;
         record_.Channels.push_back(channels);
-        record_.Samples.insert(record_.Samples.end(), samples, samples + count);
+        record_.Samples.insert(record_.Samples.end(), samples, samples + size_t(count) * size_t(channels));
         return record_.Samples.size() < wanted_;
     }
     void ComputeFingerprint(sAudioStreamInfo& info) override
