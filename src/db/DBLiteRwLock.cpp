@@ -56,14 +56,29 @@ DBLiteRwLock::~DBLiteRwLock()
 
 void DBLiteRwLock::lock()
 {
-    if (spinFor([this] { return try_lock(); }))
+    if (pthread_rwlock_trywrlock(&lock_) == 0) {
+        CountExclusive(false);
         return;
-    check(pthread_rwlock_wrlock(&lock_), "pthread_rwlock_wrlock");
+    }
+    if (!spinFor([this] { return pthread_rwlock_trywrlock(&lock_) == 0; }))
+        check(pthread_rwlock_wrlock(&lock_), "pthread_rwlock_wrlock");
+    CountExclusive(true);
 }
 
 bool DBLiteRwLock::try_lock()
 {
-    return pthread_rwlock_trywrlock(&lock_) == 0;
+    if (pthread_rwlock_trywrlock(&lock_) != 0)
+        return false;
+    CountExclusive(false);
+    return true;
+}
+
+void DBLiteRwLock::CountExclusive(bool contended)
+{
+    // The holder alone writes: a load and a store, no locked instruction.
+    exclusiveTakes_.store(exclusiveTakes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (contended)
+        contendedTakes_.store(contendedTakes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void DBLiteRwLock::unlock()
