@@ -131,14 +131,20 @@ public:
         if (!held_)
             return;
         held_ = false;
+        DBLiteTable& files = (*tables_)[CacheTable::TF];
         try {
-            DBLiteTable& files = (*tables_)[CacheTable::TF];
             if (hashWaiting_ && item_.RowId == rowId_)
                 WriteContentHashesAndUnlock(*tables_, rowId_, item_.RowImage);
             else
                 UnlockRow(files, rowId_, false);
         } catch (...) {
-            // Unregistering the thread gives its rows back in any case.
+            // A write that failed must not keep the row from other threads;
+            // the hashes stay in the row image for this scan.
+            try {
+                UnlockRow(files, rowId_, false);
+            } catch (...) {
+                // Unregistering the thread gives its rows back in any case.
+            }
         }
     }
 
