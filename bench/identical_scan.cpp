@@ -8,7 +8,9 @@
 //   skipped=N reason="Folders that cannot be read"
 //   cache="not kept" reason="Error Opening table (CreateFileMapping) (No space left on device)"
 // then one line of figures ends it:
-//   files=N groups=N duplicates=N bytes_read=N seconds=S
+//   files=N groups=N duplicates=N bytes_read=N seconds=S tf_exclusive=N tf_contended=N
+// (the last two: exclusive takes of the files table's lock during the scan,
+// and how many of them found it taken)
 //
 // Usage: identical_scan [--threads N] PATH...
 
@@ -70,8 +72,14 @@ public:
     void CancelHintWindow() override {}
 };
 
-// The groups of the exact pool: paths in group order, the master first.
-using Groups = std::vector<std::vector<QString>>;
+// The groups of the exact pool, counted as they are written out. They are
+// written while every item is still alive, straight to standard output: a
+// copy of every path kept until the scan is gone would stand in the peak
+// memory that the comparison measures.
+struct Groups {
+    size_t Count = 0;
+    size_t Duplicates = 0;
+};
 
 // Starts the scan once identification is over and collects its groups when
 // it ends; the event loop quits then.
@@ -146,10 +154,14 @@ private:
             const TGroupItems& group = *pool.Groups->At(i);
             if (group.Count() < 2)
                 continue;
-            std::vector<QString> paths;
-            for (const TScanItem* item : group.Items())
-                paths.push_back(GetItemPathFileName(*item));
-            Found.push_back(std::move(paths));
+            for (const TScanItem* item : group.Items()) {
+                const QByteArray path = platform::nameToBytes(GetItemPathFileName(*item));
+                std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
+                std::fputc('\n', stdout);
+            }
+            std::fputc('\n', stdout);
+            ++Found.Count;
+            Found.Duplicates += size_t(group.Count() - 1);
         }
     }
 
@@ -204,6 +216,8 @@ public:
     OpenCache& operator=(const OpenCache&) = delete;
 
     bool Opened() const { return opened_; }
+    // The files table's lock: exclusive takes, and those that found it taken.
+    DBLiteRwLock& FilesLock() const { return set_.Table(CacheTable::TF).RwLock(); }
 
 private:
     DBLiteTableSet set_;
@@ -289,6 +303,8 @@ int Run(int argc, char** argv)
     services.Look = &look;
     services.Makers = &makers;
     const uint64_t readBefore = platform::FileHandle::totalBytesRead();
+    const uint64_t takesBefore = cache.FilesLock().ExclusiveTakes();
+    const uint64_t contendedBefore = cache.FilesLock().ContendedExclusiveTakes();
     QElapsedTimer timer;
     timer.start();
     double seconds = 0;
@@ -306,18 +322,9 @@ int Run(int argc, char** argv)
         mainWindow.List = nullptr;
     }
     const uint64_t bytesRead = platform::FileHandle::totalBytesRead() - readBefore;
+    const uint64_t takes = cache.FilesLock().ExclusiveTakes() - takesBefore;
+    const uint64_t contended = cache.FilesLock().ContendedExclusiveTakes() - contendedBefore;
 
-    size_t duplicates = 0;
-    std::string out;
-    for (const std::vector<QString>& group : mainWindow.Found) {
-        duplicates += group.size() - 1;
-        for (const QString& path : group) {
-            out += platform::nameToBytes(path).toStdString();
-            out += '\n';
-        }
-        out += '\n';
-    }
-    std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);
     for (int reason = 0; reason < kScanSkipReasons; ++reason)
         if (const uint64_t count = mainWindow.Skipped[size_t(reason)]; count != 0)
@@ -325,8 +332,9 @@ int Run(int argc, char** argv)
                          qUtf8Printable(ScanSkipText(eScanSkip(reason))));
     if (!mainWindow.CacheRefusal.isEmpty())
         std::fprintf(stderr, "cache=\"not kept\" reason=\"%s\"\n", qUtf8Printable(mainWindow.CacheRefusal));
-    std::fprintf(stderr, "files=%d groups=%zu duplicates=%zu bytes_read=%llu seconds=%.3f\n", mainWindow.Files,
-                 mainWindow.Found.size(), duplicates, static_cast<unsigned long long>(bytesRead), seconds);
+    std::fprintf(stderr, "files=%d groups=%zu duplicates=%zu bytes_read=%llu seconds=%.3f tf_exclusive=%llu tf_contended=%llu\n",
+                 mainWindow.Files, mainWindow.Found.Count, mainWindow.Found.Duplicates, static_cast<unsigned long long>(bytesRead), seconds,
+                 static_cast<unsigned long long>(takes), static_cast<unsigned long long>(contended));
 
     DiskList = nullptr;
     gStringsBank = nullptr;

@@ -11,6 +11,11 @@
 # With --base BIN a second identical_scan (an earlier build) runs in the same
 # rounds, as base-first and base-second, for before/after figures.
 #
+# identical_scan's own figures line is printed after each of its runs; where
+# it names the files table's exclusive lock takes (tf_exclusive), their mean
+# per file found is reported as well: what the scan's lock granularity costs,
+# a figure that, unlike wall time, a busy machine does not disturb.
+#
 # Usage: scripts/compare-identical.sh [--runs N] [--no-rmlint] [--scan BIN] [--base BIN] TREE...
 # (BIN: build/bench/bench/identical_scan or build/release/bench/identical_scan)
 set -eu
@@ -71,6 +76,20 @@ scan_line() {
     grep '^files=' "$work/stderr" | tail -n 1 || true
 }
 
+# "PREFIX TREE FILES TAKES" of the last identical_scan run, when its figures
+# line names the lock takes.
+record_takes() {
+    scan_line | awk -v tool="$1" -v tree="$2" '{
+        files = ""; takes = ""
+        for (i = 1; i <= NF; i++) {
+            split($i, kv, "=")
+            if (kv[1] == "files") files = kv[2]
+            if (kv[1] == "tf_exclusive") takes = kv[2]
+        }
+        if (files != "" && takes != "") print tool, tree, files, takes
+    }' >>"$work/takes"
+}
+
 # One first scan (a fresh cache database) and one second scan of BIN,
 # measured as PREFIX-first and PREFIX-second.
 scan_pair() {
@@ -79,9 +98,11 @@ scan_pair() {
     measure "$prefix-first" "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
         XDG_CACHE_HOME="$home/cache" "$bin" "$tree"
     printf '  %s first:  %s\n' "$prefix" "$(scan_line)"
+    record_takes "$prefix-first" "$tree"
     measure "$prefix-second" "$tree" env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
         XDG_CACHE_HOME="$home/cache" "$bin" "$tree"
     printf '  %s second: %s\n' "$prefix" "$(scan_line)"
+    record_takes "$prefix-second" "$tree"
 }
 
 run_round() {
@@ -158,3 +179,19 @@ END {
                 printf "%s first scan, %s / %s: time %.2f (goal <= 3.2 for 3x the files)\n", prefix, order[ntrees], order[1], s[b] / s[a]
         }
 }' "$work/figures"
+
+if [ -s "$work/takes" ]; then
+    echo
+    awk '{
+        key = $1 " " $2
+        if (!(key in n)) order[++k] = key
+        n[key]++; files[key] += $3; takes[key] += $4
+    }
+    END {
+        for (i = 1; i <= k; i++) {
+            key = order[i]
+            printf "%s: files table exclusive takes %.0f, %.2f per file (mean of %d runs)\n",
+                key, takes[key] / n[key], takes[key] / files[key], n[key]
+        }
+    }' "$work/takes"
+fi

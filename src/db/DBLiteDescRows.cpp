@@ -4,6 +4,7 @@
 #include "db/DBLiteFieldText.h"
 #include "db/DBLiteIndex.h"
 #include "db/DBLiteRowFind.h"
+#include "db/DBLiteRowLock.h"
 #include "db/DBLiteRowOwners.h"
 #include "db/DBLiteRowSection.h"
 #include "db/DBLiteRowWrite.h"
@@ -402,6 +403,21 @@ bool WriteContentHash(const CacheTables& tables, uint64_t rowId, DBLiteFileRecor
             break;
         }
     });
+}
+
+bool WriteContentHashesAndUnlock(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record)
+{
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    bool written = false;
+    if (uint8_t* row = recordRow(tf, rowId)) {
+        RecordWriter writer(tf, row, record);
+        for (const TfField field : {kTfHashAlgo, kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
+            writer.Set(field, record.Get(field));
+        written = writer.Ok();
+    }
+    UnlockRowInSection(tf, rowId);
+    return written;
 }
 
 bool WriteMediaInfo(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record,

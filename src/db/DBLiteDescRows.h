@@ -100,6 +100,15 @@ bool WriteFileRecord(const CacheTables& tables, uint64_t rowId, const DBLiteFile
 bool WriteContentHash(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record, CacheHash hash,
                       uint64_t value, int32_t hashAlgo);
 
+// Writes the copy's content hashes (CRC1 to CRC3, their flags and the
+// algorithm byte) into the record and gives back the row, which the calling
+// thread holds, in one exclusive section: a worker that held the row while it
+// hashed the file ends with one take of TF's lock instead of one per hash and
+// one for the give-back. Fields that hold the value already stay as they are.
+// The row is given back even when its id no longer names a record (false,
+// nothing written).
+bool WriteContentHashesAndUnlock(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record);
+
 // The fields that each step writes as a file's media information, by kind:
 // reading the information, and computing the fingerprint.
 extern const std::array<TfField, 4> kImageInfoFields;

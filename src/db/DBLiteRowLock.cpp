@@ -69,8 +69,15 @@ bool UnlockRow(DBLiteTable& table, uint64_t rowId, bool force)
 {
     if (rowId == 0)
         return false;
-    const auto self = uint32_t(platform::currentThreadId());
     const DBLiteWriteSection section(table);
+    return UnlockRowInSection(table, rowId, force);
+}
+
+bool UnlockRowInSection(DBLiteTable& table, uint64_t rowId, bool force)
+{
+    if (rowId == 0)
+        return false;
+    const auto self = uint32_t(platform::currentThreadId());
     const RowHeader row(table.FileMap().RowAddress(rowId));
     const uint32_t word = row.LockWord();
     if (row.State() != dblite::kRowInUse || word == 0)

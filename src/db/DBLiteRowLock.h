@@ -28,6 +28,9 @@ bool LockRow(DBLiteTable& table, uint64_t rowId, int32_t interval);
 // 0, a row not in use, a row that nobody holds, and a row that another thread
 // holds without `force` (logged as a warning; the lock stays).
 bool UnlockRow(DBLiteTable& table, uint64_t rowId, bool force = false);
+// The same for a caller inside the table's exclusive section: a row's last
+// field writes and its give-back then cost one exclusive take, not two.
+bool UnlockRowInSection(DBLiteTable& table, uint64_t rowId, bool force = false);
 
 // A row held for the life of the object: locked at construction (waiting, or
 // with the given interval), given back at destruction, exception or not.

@@ -1,6 +1,7 @@
 #include "db/DBLiteRwLock.h"
 
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -24,6 +25,15 @@ void cpuRelax()
 #endif
 }
 
+// A waiter that outlasts the spin gives its processor away a few times
+// before it sleeps on the lock. With eight workers on the files table nearly
+// every take found it held, and each sleep and wake-up cost more than the
+// sections: a first scan of 100,000 files took 2.9-4.3 s with the sleeps and
+// 1.3-1.4 s with the yields in alternated runs (CPU 5-6 s against 2.4 s);
+// a longer spin alone helped on an idle machine only and doubled the time
+// under load, where the holder may be the thread waiting for a processor.
+constexpr int kYieldTries = 64;
+
 template <class TryOnce>
 bool spinFor(TryOnce tryOnce)
 {
@@ -31,6 +41,11 @@ bool spinFor(TryOnce tryOnce)
         if (tryOnce())
             return true;
         cpuRelax();
+    }
+    for (int i = 0; i < kYieldTries; ++i) {
+        std::this_thread::yield();
+        if (tryOnce())
+            return true;
     }
     return false;
 }
@@ -56,14 +71,29 @@ DBLiteRwLock::~DBLiteRwLock()
 
 void DBLiteRwLock::lock()
 {
-    if (spinFor([this] { return try_lock(); }))
+    if (pthread_rwlock_trywrlock(&lock_) == 0) {
+        CountExclusive(false);
         return;
-    check(pthread_rwlock_wrlock(&lock_), "pthread_rwlock_wrlock");
+    }
+    if (!spinFor([this] { return pthread_rwlock_trywrlock(&lock_) == 0; }))
+        check(pthread_rwlock_wrlock(&lock_), "pthread_rwlock_wrlock");
+    CountExclusive(true);
 }
 
 bool DBLiteRwLock::try_lock()
 {
-    return pthread_rwlock_trywrlock(&lock_) == 0;
+    if (pthread_rwlock_trywrlock(&lock_) != 0)
+        return false;
+    CountExclusive(false);
+    return true;
+}
+
+void DBLiteRwLock::CountExclusive(bool contended)
+{
+    // The holder alone writes: a load and a store, no locked instruction.
+    exclusiveTakes_.store(exclusiveTakes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (contended)
+        contendedTakes_.store(contendedTakes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 void DBLiteRwLock::unlock()

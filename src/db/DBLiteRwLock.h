@@ -2,6 +2,9 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cstdint>
+
 // The table's reader/writer lock: shared for readers, exclusive for writers,
 // not re-entrant. Writers are preferred, so a steady stream of readers (the
 // grid, the scan workers' lookups) cannot starve an insertion. Meets the
@@ -20,6 +23,16 @@ public:
     bool try_lock_shared();
     void unlock_shared();
 
+    // Exclusive takes since construction, and those of them that found the
+    // lock taken: what a benchmark weighs a change of lock granularity by.
+    uint64_t ExclusiveTakes() const { return exclusiveTakes_.load(std::memory_order_relaxed); }
+    uint64_t ContendedExclusiveTakes() const { return contendedTakes_.load(std::memory_order_relaxed); }
+
 private:
+    void CountExclusive(bool contended);
+
     pthread_rwlock_t lock_;
+    // Written only by the exclusive holder; read by anyone.
+    std::atomic<uint64_t> exclusiveTakes_{0};
+    std::atomic<uint64_t> contendedTakes_{0};
 };

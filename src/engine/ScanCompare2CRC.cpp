@@ -82,40 +82,17 @@ void SetHashInImage(TScanItem& item, CacheHash hash, uint64_t value)
     }
 }
 
-// Stores one hash in the row image and, with a row, in the file row. The
-// row's own size decides whether the cache copies CRC1 into CRC2; a link's
-// row holds the link's own size (0), not its target's, so for a link to a
-// file above 4096 bytes that copy is undone: a CRC2 that is only the first
-// block's hash would make two links whose targets share their first 4096
-// bytes "identical".
-void StoreHash(TScanItem& item, CacheHash hash, uint64_t value)
-{
-    const std::optional<CacheTables> tables = ScanItemCacheTables();
-    if (!tables || item.RowId == 0) {
-        SetHashInImage(item, hash, value);
-        return;
-    }
-    DBLiteFileRecord& image = item.RowImage;
-    const bool undoCopy = hash == CacheHash::Crc1 && item.ContentSize() > kFirstBlockBytes &&
-                          image.Get(kTfFileSize) <= kFirstBlockBytes;
-    const CacheContentHashes before = HashesOf(item);
-    if (!WriteContentHash(*tables, item.RowId, image, hash, value, AlgoOf(item))) {
-        SetHashInImage(item, hash, value);
-        return;
-    }
-    if (undoCopy && (image.Get(kTfHasCrc2) != uint64_t(before.HasCrc2) || image.Get(kTfCrc2) != before.Crc2)) {
-        image.Set(kTfCrc2, before.Crc2);
-        image.Set(kTfHasCrc2, before.HasCrc2 ? 1 : 0);
-        WriteFileRecord(*tables, item.RowId, image);
-    }
-}
-
 // The item's file row, held by the calling thread for the life of the
 // object, in the calling order the pools share: lock a known row and read
-// it; else create it locked; else find it, lock it and read it.
+// it; else create it locked; else find it, lock it and read it. Hashes made
+// while it is held go into the row image at once and into the row at the
+// give-back, in the exclusive section that gives the row back: for a file
+// that is hashed once that is two takes of the files table's lock (create,
+// write and give back) where a write of its own and a give-back of its own
+// made three, and under many workers those takes queue on one lock.
 class TRowHold {
 public:
-    explicit TRowHold(TScanItem& item)
+    explicit TRowHold(TScanItem& item) : item_(item)
     {
         tables_ = ScanItemCacheTables();
         if (!tables_)
@@ -144,23 +121,78 @@ public:
     TRowHold(const TRowHold&) = delete;
     TRowHold& operator=(const TRowHold&) = delete;
 
+    // Whether a hash of the item waits for the give-back: the row is held
+    // and is still the item's.
+    bool Defers() const { return held_ && item_.RowId == rowId_; }
+    void HashWaiting() { hashWaiting_ = true; }
+
     void Release() noexcept
     {
         if (!held_)
             return;
         held_ = false;
+        DBLiteTable& files = (*tables_)[CacheTable::TF];
         try {
-            UnlockRow((*tables_)[CacheTable::TF], rowId_, false);
+            if (hashWaiting_ && item_.RowId == rowId_)
+                WriteContentHashesAndUnlock(*tables_, rowId_, item_.RowImage);
+            else
+                UnlockRow(files, rowId_, false);
         } catch (...) {
-            // Unregistering the thread gives its rows back in any case.
+            // A write that failed must not keep the row from other threads;
+            // the hashes stay in the row image for this scan.
+            try {
+                UnlockRow(files, rowId_, false);
+            } catch (...) {
+                // Unregistering the thread gives its rows back in any case.
+            }
         }
     }
 
 private:
+    TScanItem& item_;
     std::optional<CacheTables> tables_;
     uint64_t rowId_ = 0;
     bool held_ = false;
+    bool hashWaiting_ = false;
 };
+
+void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold);
+
+// Stores one hash in the row image and, with a row, in the file row (at the
+// give-back of `hold` while that holds the row). The
+// row's own size decides whether the cache copies CRC1 into CRC2; a link's
+// row holds the link's own size (0), not its target's, so for a link to a
+// file above 4096 bytes that copy is undone: a CRC2 that is only the first
+// block's hash would make two links whose targets share their first 4096
+// bytes "identical".
+void StoreHash(TScanItem& item, CacheHash hash, uint64_t value, TRowHold* hold)
+{
+    if (hold != nullptr && hold->Defers()) {
+        // The row holds the size and time of the content the hold read or
+        // made it with, so its CRC1-as-CRC2 rule is the image's.
+        SetHashInImage(item, hash, value);
+        hold->HashWaiting();
+        return;
+    }
+    const std::optional<CacheTables> tables = ScanItemCacheTables();
+    if (!tables || item.RowId == 0) {
+        SetHashInImage(item, hash, value);
+        return;
+    }
+    DBLiteFileRecord& image = item.RowImage;
+    const bool undoCopy = hash == CacheHash::Crc1 && item.ContentSize() > kFirstBlockBytes &&
+                          image.Get(kTfFileSize) <= kFirstBlockBytes;
+    const CacheContentHashes before = HashesOf(item);
+    if (!WriteContentHash(*tables, item.RowId, image, hash, value, AlgoOf(item))) {
+        SetHashInImage(item, hash, value);
+        return;
+    }
+    if (undoCopy && (image.Get(kTfHasCrc2) != uint64_t(before.HasCrc2) || image.Get(kTfCrc2) != before.Crc2)) {
+        image.Set(kTfCrc2, before.Crc2);
+        image.Set(kTfHasCrc2, before.HasCrc2 ? 1 : 0);
+        WriteFileRecord(*tables, item.RowId, image);
+    }
+}
 
 } // namespace
 
@@ -261,7 +293,7 @@ void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
         LogVerbose(item, "Processing file");
         // Another thread, or an earlier scan, may have stored it meanwhile.
         if (!HasContentHash(item, kind))
-            CalculateItemCRC(item, kind, stop);
+            CalculateHashes(item, kind, stop, &*row);
         row.reset();
         LogVerbose(item, "File processed");
     } catch (const ExceptionEx& e) {
@@ -288,6 +320,13 @@ void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
 
 void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
 {
+    CalculateHashes(item, kind, stop, nullptr);
+}
+
+namespace {
+
+void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold)
+{
     if (!IsHashKind(kind) || HasContentHash(item, kind))
         return;
     // CRC1 seeds CRC2 and CRC3: a sample or whole-file hash continued from
@@ -297,7 +336,7 @@ void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
             return HashesOf(item).Crc1;
         const std::optional<uint64_t> value = HashItemFile(item, kHashFirstBlock, std::nullopt, stop);
         if (value)
-            StoreHash(item, CacheHash::Crc1, *value);
+            StoreHash(item, CacheHash::Crc1, *value, hold);
         return value;
     };
     switch (kind) {
@@ -308,7 +347,7 @@ void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
         const std::optional<uint64_t> seed =
             HasContentHash(item, kHashFirstBlock) ? std::optional<uint64_t>(HashesOf(item).Crc1) : std::nullopt;
         if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop))
-            StoreHash(item, CacheHash::Crc2, *value);
+            StoreHash(item, CacheHash::Crc2, *value, hold);
         return;
     }
     case kHashSampled: {
@@ -316,7 +355,7 @@ void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
         if (!seed)
             return;
         if (const std::optional<uint64_t> value = HashItemFile(item, kHashSampled, seed, stop))
-            StoreHash(item, CacheHash::Crc3, *value);
+            StoreHash(item, CacheHash::Crc3, *value, hold);
         return;
     }
     case kHashFirstAndWhole: {
@@ -324,13 +363,15 @@ void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
         if (!seed || HasContentHash(item, kHashWholeFile))
             return;
         if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop))
-            StoreHash(item, CacheHash::Crc2, *value);
+            StoreHash(item, CacheHash::Crc2, *value, hold);
         return;
     }
     default:
         return;
     }
 }
+
+} // namespace
 
 std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optional<uint64_t> seed,
                                      const TCancelFlag* stop)

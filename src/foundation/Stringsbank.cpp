@@ -5,8 +5,10 @@
 #include <QHashFunctions>
 #include <QStringView>
 
+#include <deque>
 #include <mutex>
-#include <unordered_set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,42 +17,84 @@ namespace {
 // their hash, so threads only meet when they ask for texts of the same shard.
 constexpr int kShardBits = 6;
 constexpr int kShardCount = 1 << kShardBits;
+// A shard's table grows to twice its size when it is three quarters full.
+constexpr size_t kFirstSlots = 64;
 
-// A lookup key that carries its hash, so the text is hashed once per request.
-struct Probe {
-    QStringView Text;
-    size_t Hash;
-};
-
-struct TextHash {
-    using is_transparent = void;
-    size_t Seed;
-    size_t operator()(const QString& text) const { return qHash(QStringView(text), Seed); }
-    size_t operator()(const Probe& probe) const { return probe.Hash; }
-};
-
-struct TextEqual {
-    using is_transparent = void;
-    static QStringView view(const QString& text) { return QStringView(text); }
-    static QStringView view(const Probe& probe) { return probe.Text; }
-    // Exact comparison of the UTF-16 code units: "a" and "A" are two texts.
-    template <typename A, typename B>
-    bool operator()(const A& a, const B& b) const
-    {
-        const QStringView x = view(a), y = view(b);
-        return x.size() == y.size() && std::char_traits<char16_t>::compare(x.utf16(), y.utf16(), size_t(x.size())) == 0;
-    }
-};
+// Exact comparison of the UTF-16 code units: "a" and "A" are two texts.
+bool sameText(QStringView x, QStringView y)
+{
+    return x.size() == y.size() && std::char_traits<char16_t>::compare(x.utf16(), y.utf16(), size_t(x.size())) == 0;
+}
 
 } // namespace
 
 TStringsBank* gStringsBank = nullptr;
 
-// The set's nodes never move, so a pointer to a pooled text stays valid while
-// the set grows.
+// The texts of a shard live in a deque, whose elements never move, so a
+// pointer to a pooled text stays valid while the shard grows. The table is
+// open-addressed: each slot holds 32 bits of the text's hash beside its
+// position in the deque (0: empty), so a look-up reads the texts only on a
+// matching hash and a growth reads no text but to hash it again. A node-based
+// set cost a node of its own per text, a cache miss per step of a bucket's
+// chain and, at growth, one per text.
 struct alignas(64) TStringsBank::Shard {
     std::mutex Lock;
-    std::unordered_set<QString, TextHash, TextEqual> Texts;
+    std::deque<QString> Texts;
+    std::vector<uint64_t> Slots;
+
+    static uint32_t tagOf(size_t hash) { return uint32_t(uint64_t(hash) >> 32); }
+    static uint64_t slotOf(size_t hash, size_t position) { return uint64_t(tagOf(hash)) << 32 | uint64_t(position + 1); }
+
+    const QString* Find(QStringView text, size_t hash) const
+    {
+        if (Slots.empty())
+            return nullptr;
+        const size_t mask = Slots.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const uint64_t slot = Slots[at];
+            if (slot == 0)
+                return nullptr;
+            if (uint32_t(slot >> 32) == tagOf(hash)) {
+                const QString& pooled = Texts[size_t(uint32_t(slot)) - 1];
+                if (sameText(pooled, text))
+                    return &pooled;
+            }
+        }
+    }
+
+    const QString* Add(const QString& text, size_t hash, size_t seed)
+    {
+        if ((Texts.size() + 1) * 4 > Slots.size() * 3)
+            Grow(seed);
+        // A deep copy: the pooled text must not keep the caller's buffer alive
+        // nor share its reference count.
+        const QString& pooled = Texts.emplace_back(text.constData(), text.size());
+        Place(hash, Texts.size() - 1);
+        return &pooled;
+    }
+
+    void Place(size_t hash, size_t position)
+    {
+        const size_t mask = Slots.size() - 1;
+        size_t at = hash & mask;
+        while (Slots[at] != 0)
+            at = (at + 1) & mask;
+        Slots[at] = slotOf(hash, position);
+    }
+
+    void Grow(size_t seed)
+    {
+        std::vector<uint64_t>(Slots.empty() ? kFirstSlots : Slots.size() * 2).swap(Slots);
+        for (size_t position = 0; position < Texts.size(); ++position)
+            Place(qHash(QStringView(Texts[position]), seed), position);
+    }
+
+    void Clear()
+    {
+        // Swapping with empty containers also gives their memory back.
+        std::deque<QString>().swap(Texts);
+        std::vector<uint64_t>().swap(Slots);
+    }
 };
 
 TStringsBank::TStringsBank(bool threadSafe)
@@ -60,9 +104,7 @@ TStringsBank::TStringsBank(bool threadSafe)
 {
     // The seed is taken once: Qt's global seed may be reset later, and the
     // pool must keep hashing its texts the same way. A random seed keeps
-    // crafted file names from piling into one bucket.
-    for (int i = 0; i < kShardCount; ++i)
-        Shards[i].Texts = std::unordered_set<QString, TextHash, TextEqual>(0, TextHash{HashSeed});
+    // crafted file names from piling into one run of slots.
 }
 
 TStringsBank::~TStringsBank()
@@ -79,13 +121,9 @@ const QString* TStringsBank::GetShared(const QString& text)
     std::unique_lock guard(shard.Lock, std::defer_lock);
     if (ThreadSafe)
         guard.lock();
-    auto found = shard.Texts.find(Probe{view, hash});
-    if (found == shard.Texts.end()) {
-        // A deep copy: the pooled text must not keep the caller's buffer alive
-        // nor share its reference count.
-        found = shard.Texts.emplace(text.constData(), text.size()).first;
-    }
-    return &*found;
+    if (const QString* found = shard.Find(view, hash))
+        return found;
+    return shard.Add(text, hash, HashSeed);
 }
 
 bool TStringsBank::Clear()
@@ -105,8 +143,7 @@ void TStringsBank::ClearAll()
         std::unique_lock guard(shard.Lock, std::defer_lock);
         if (ThreadSafe)
             guard.lock();
-        // Swapping with an empty set also gives the buckets' memory back.
-        std::unordered_set<QString, TextHash, TextEqual>(0, TextHash{HashSeed}).swap(shard.Texts);
+        shard.Clear();
     }
 }
 

@@ -77,6 +77,10 @@ public:
     // FileDate's local day: day + month * 32 + (year - 1970) * 512; 0 when
     // it lies outside 1970..2097.
     uint16_t PackedDate = 0;
+    // Beside the date, in the padding after it: at the end of the record it
+    // took a word of its own, and one per file found is memory that a large
+    // scan holds to its end.
+    bool bFromSearchList = false;
     // The work list that owns the item; through it the pool and the scan.
     TScanItemDevice* Device = nullptr;
     std::unique_ptr<TGroupItemState> GroupState;
@@ -90,7 +94,6 @@ public:
     uint64_t RowId = 0;
     // The card of the file's extension; never null.
     const IdCard* Card = nullptr;
-    bool bFromSearchList = false;
 
     // The scan's criteria and the kind of the item's pool, through its device.
     const TScanCriteria& Criteria() const;

@@ -360,6 +360,42 @@ TEST_F(CacheRows, HashesOfAnotherAlgorithmCountAsAbsent)
     EXPECT_FALSE(WriteContentHash(tables_, rowId + 1, record, CacheHash::Crc1, 1, 1)) << "not a record's id";
 }
 
+TEST_F(CacheRows, HashesWrittenAtTheGiveBackReachRowAndIndexInOneExclusiveSection)
+{
+    DBLiteTable& tf = tables_[CacheTable::TF];
+    DBLiteFileRecord record;
+    const uint64_t rowId = create(1, 100000, record, 7, true);
+    ASSERT_EQ(lockWord(rowId), thisThread());
+
+    // What a worker holding the row computed: hashes of another algorithm
+    // than a first hash left in the row, which they replace.
+    ASSERT_TRUE(WriteContentHash(tables_, rowId, record, CacheHash::Crc3, 5, 1));
+    record.Set(kTfHashAlgo, 4);
+    record.Set(kTfCrc1, 0x11);
+    record.Set(kTfHasCrc1, 1);
+    record.Set(kTfCrc2, 0x22);
+    record.Set(kTfHasCrc2, 1);
+    record.Set(kTfCrc3, 0);
+    record.Set(kTfHasCrc3, 0);
+    record.Set(kTfProcessState, 2); // not a hash field: not written
+
+    const uint64_t takes = tf.RwLock().ExclusiveTakes();
+    EXPECT_TRUE(WriteContentHashesAndUnlock(tables_, rowId, record));
+    EXPECT_EQ(tf.RwLock().ExclusiveTakes() - takes, 1u);
+    EXPECT_EQ(lockWord(rowId), 0u) << "the row is given back";
+    const DBLiteFileRecord now = stored(rowId);
+    EXPECT_EQ(now.Get(kTfProcessState), 0u);
+    record.Set(kTfProcessState, 0);
+    EXPECT_EQ(now.Bytes, record.Bytes);
+    {
+        const DBLiteReadSection section(tf);
+        EXPECT_EQ(FindKey(tf, kTfCrc2, 0x22).RowId, rowId) << "the whole-file hash is indexed";
+    }
+
+    // A row id that no longer names a record takes nothing.
+    EXPECT_FALSE(WriteContentHashesAndUnlock(tables_, rowId + 8, record));
+}
+
 TEST_F(CacheRows, MediaInformationAndProcessStateAreWrittenAsTheRulesSay)
 {
     DBLiteFileRecord record;

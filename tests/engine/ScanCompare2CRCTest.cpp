@@ -236,6 +236,36 @@ TEST_F(Compare2CRCTest, AVanishedFileIsLeftOutAndLeavesItsRowFree)
     EXPECT_FALSE(Compare2CRC(*a, *b, false, nullptr));
 }
 
+// A hashing step holds the file's row from before it reads it until its
+// hashes are written, and writes them in the section that gives the row
+// back: a small file costs the files table two exclusive takes (its row made
+// locked; hashes and give-back), a large one whose first block matches two
+// more (the row taken again; the whole-file hash and give-back).
+TEST_F(Compare2CRCTest, HashesAreWrittenInTheSectionThatGivesTheRowBack)
+{
+    DBLiteRwLock& lock = cache->Tables()[CacheTable::TF].RwLock();
+    const struct {
+        const char* Name;
+        QByteArray Content;
+        uint64_t Takes;
+    } cases[] = {
+        {"small", RandomBytes(3000, 15), 2 * 2},
+        {"large", RandomBytes(kMiB, 16), 2 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto [a, b] = Pair(QString::fromLatin1(c.Name), c.Content, c.Content);
+        const uint64_t before = lock.ExclusiveTakes();
+        ASSERT_TRUE(Compare2CRC(*a, *b, false, nullptr));
+        EXPECT_EQ(lock.ExclusiveTakes() - before, c.Takes);
+        for (const TScanItem* item : {a.get(), b.get()}) {
+            EXPECT_TRUE(RowIsFree(*item));
+            EXPECT_EQ(Stored(*item).Bytes, item->RowImage.Bytes);
+            EXPECT_EQ(Stored(*item).Get(kTfHasCrc2), 1u);
+        }
+    }
+}
+
 TEST_F(Compare2CRCTest, OnlyTheFourHashKindsComputeAnything)
 {
     auto [a, b] = Pair(QStringLiteral("kinds"), RandomBytes(6000, 12), RandomBytes(6000, 13));
