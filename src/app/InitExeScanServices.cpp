@@ -3,12 +3,17 @@
 #include "decode/AVcodec.h"
 #include "decode/AVcodecImage.h"
 #include "decode/AvcodecidServices.h"
+#include "decode/Heif.h"
+#include "decode/Psd.h"
 #include "filekinds/IdCardsMap.h"
+#include "app/InitExeServices.h"
 #include "foundation/ExceptionEx.h"
 #include "locations/ZipAnalysisCopies.h"
 #include "locations/ZipEntryFinder.h"
 #include "metadata/MediaInfo.h"
+#include "metadata/MetadataImageDispatch.h"
 #include "metadata/MetadataImageExif.h"
+#include "metadata/MetadataImageExifData.h"
 #include "model/ScanItemCopySources.h"
 #include "model/ScanItemPairServices.h"
 #include "similarity/ScanFilePairServices.h"
@@ -32,6 +37,16 @@ int32_t readContainerMetadata(TScanItem* item, const QString& path, MediaInfoRec
     }
 }
 
+// The PSD reader lives with the decoders; the EXIF walk it feeds is the
+// metadata reader's, joined here.
+int32_t readPsdExif(ExifData& exif, const uint8_t* data, uint64_t length)
+{
+    TPsd psd([&exif](const uint8_t* block, uint64_t size, const QString& path) {
+        exif.Analyse(block, size, 42, path, 0);
+    });
+    return psd.AnalyseBuffer(data, length, exif.FileName);
+}
+
 } // namespace
 
 void InstallScanServices()
@@ -42,4 +57,7 @@ void InstallScanServices()
     gScanItemPairServices.store(ScanFilePairServices(), std::memory_order_release);
     gGetFileRotation.store(&GetFileRotation, std::memory_order_release);
     SetMediaMetadataReader(&readContainerMetadata);
+    SetPsdExifReader(&readPsdExif);
+    // Its answer is logged by the loader; without libheif HEIF files are not decoded.
+    StartUpHooks().HeifLoadRessources = [] { heif::LoadRessources(); };
 }

@@ -9,6 +9,8 @@
 #include "decode/MediaInfoRecord.h"
 #include "filekinds/IdCardsCard.h"
 #include "metadata/MediaInfo.h"
+#include "metadata/MetadataImageDispatch.h"
+#include "metadata/MetadataImageExif.h"
 #include "support/SystemRoot.h"
 
 #include <QFile>
@@ -60,4 +62,23 @@ TEST(InitExeScanServices, ContainerMetadataIsReadThroughTheWrapper)
     EXPECT_EQ(record.Artist, QStringLiteral("Someone"));
     SetMediaMetadataReader(nullptr);
     FreeRessources();
+}
+
+TEST(InitExeScanServices, APsdGivesItsOrientationThroughTheExifReader)
+{
+    const QString psd = zt::test::testDataPath(QStringLiteral("decode/exif-thumb.psd"));
+    SetPsdExifReader(nullptr);
+    {
+        TExif exif;
+        ASSERT_EQ(exif.Open(psd), 0);
+        exif.Read();
+        EXPECT_EQ(exif.GetOrientation(), 1);
+    }
+    InstallScanServices();
+    TExif exif;
+    ASSERT_EQ(exif.Open(psd), 0);
+    EXPECT_EQ(exif.Read(), 0);
+    EXPECT_EQ(exif.GetOrientation(), 6);
+    SetPsdExifReader(nullptr);
+    gGetFileRotation.store(nullptr);
 }
