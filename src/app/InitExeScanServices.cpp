@@ -5,12 +5,14 @@
 #include "decode/AvcodecidServices.h"
 #include "decode/Heif.h"
 #include "decode/Psd.h"
+#include "decode/Thumbnail2Image.h"
 #include "filekinds/IdCardsMap.h"
 #include "app/InitExeServices.h"
 #include "foundation/ExceptionEx.h"
 #include "locations/ZipAnalysisCopies.h"
 #include "locations/ZipEntryFinder.h"
 #include "metadata/MediaInfo.h"
+#include "metadata/MediaInfoPropertyStore.h"
 #include "metadata/MetadataImageDispatch.h"
 #include "metadata/MetadataImageExif.h"
 #include "metadata/MetadataImageExifData.h"
@@ -58,6 +60,7 @@ void InstallScanServices()
     gGetFileRotation.store(&GetFileRotation, std::memory_order_release);
     SetMediaMetadataReader(&readContainerMetadata);
     SetPsdExifReader(&readPsdExif);
+    SetThumbnailRecordReader(&ReadPropertyStore);
     // Its answer is logged by the loader; without libheif HEIF files are not decoded.
     StartUpHooks().HeifLoadRessources = [] { heif::LoadRessources(); };
 }
