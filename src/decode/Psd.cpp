@@ -124,14 +124,14 @@ void TPsd::ReadResource(uint16_t id, uint64_t dataStart, uint64_t size)
     thumbnailLength_ = int32_t(compressed);
 }
 
-int32_t TPsd::LoadThumbnail(platform::JpegImage& jpeg) const
+int32_t TPsd::LoadThumbnail(platform::JpegImage& jpeg, platform::JpegPerformance performance) const
 {
     if (thumbnail_ == nullptr)
         return 1;
     // A copy of its own, so the picture does not depend on the mapping.
     const QByteArray stream(reinterpret_cast<const char*>(thumbnail_), thumbnailLength_);
     try {
-        jpeg.LoadFromMemory(reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size()));
+        jpeg.LoadFromMemory(reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size()), 1, performance);
     } catch (const platform::PlatformError&) {
         return 2;
     }

@@ -8,9 +8,7 @@
 
 class TMemoryMappedFile;
 
-namespace platform {
-class JpegImage;
-}
+#include "platform/JpegImage.h"
 
 // Receives the TIFF block of a PSD file's EXIF resource with the reader's
 // path. Decoding sits below the metadata readers, so the EXIF walk is handed
@@ -38,7 +36,8 @@ public:
     // 0 analysed (whatever was found), 1 no data, 2 not a PSD.
     int32_t Analyse();
     // 1 no thumbnail, 0 loaded, 2 the JPEG could not be decoded.
-    int32_t LoadThumbnail(platform::JpegImage& jpeg) const;
+    int32_t LoadThumbnail(platform::JpegImage& jpeg,
+                          platform::JpegPerformance performance = platform::JpegPerformance::Quality) const;
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
