@@ -6,6 +6,10 @@
 #include "app/InitExeScanServices.h"
 #include "decode/AVcodecImage.h"
 #include "decode/AVcodecLibraries.h"
+#include "decode/BitmapEx.h"
+#include "decode/GetImage.h"
+#include "decode/Thumbnail2Image.h"
+#include "settings/Settings.h"
 #include "decode/MediaInfoRecord.h"
 #include "filekinds/IdCardsCard.h"
 #include "metadata/MediaInfo.h"
@@ -80,5 +84,37 @@ TEST(InitExeScanServices, APsdGivesItsOrientationThroughTheExifReader)
     EXPECT_EQ(exif.Read(), 0);
     EXPECT_EQ(exif.GetOrientation(), 6);
     SetPsdExifReader(nullptr);
+    gGetFileRotation.store(nullptr);
+}
+
+// The loader reads embedded previews through the EXIF reader; a camera
+// listed as embedding unfit ones falls back to the full picture.
+TEST(InitExeScanServices, TheDisplayLoaderTakesPreviewsUnlessTheCameraIsListed)
+{
+    InstallScanServices();
+    const QString camera = zt::test::testDataPath(QStringLiteral("media/camera-MM.jpg"));
+    sGetImageOptions options;
+    options.eCodec = 4;
+    const QByteArray listed = Settings.ETDMM.get();
+    for (const bool excluded : {false, true}) {
+        Settings.ETDMM.set(excluded ? QByteArray("Other:One|Maker:Model 7|") : QByteArray("Panasonic:DMC-FX12|"));
+        TBitmapEx target;
+        sGetImageResult result;
+        GetImage(result, camera, nullptr, target, &options);
+        EXPECT_EQ(result.Status, 1) << excluded;
+        EXPECT_EQ(result.Width, 320) << excluded;
+        EXPECT_EQ(result.FileRotation, 270) << excluded;
+        // The preview is smaller than the picture itself.
+        EXPECT_EQ(target.MaxX + 1 == 320, excluded) << excluded;
+    }
+    Settings.ETDMM.set(listed);
+    options.eCodec = 128;
+    TBitmapEx target;
+    sGetImageResult result;
+    GetImage(result, zt::test::testDataPath(QStringLiteral("decode/pattern.jpg")), nullptr, target, &options);
+    EXPECT_EQ(result.Status, 2);
+    SetExifPreviewDecoder(nullptr);
+    SetPsdExifReader(nullptr);
+    SetThumbnailRecordReader(nullptr);
     gGetFileRotation.store(nullptr);
 }
