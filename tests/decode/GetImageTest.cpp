@@ -1,7 +1,11 @@
 #include "DecodeTestSupport.h"
 
 #include "decode/GetImage.h"
+#include "decode/AVcodecLibraries.h"
 #include "decode/Heif.h"
+#include "filekinds/IdCardsDetect.h"
+#include "foundation/ExceptionEx.h"
+#include "settings/Settings.h"
 #include "filekinds/IdCardsCard.h"
 #include "support/TempHome.h"
 
@@ -214,4 +218,37 @@ TEST_F(GetImageTest, WithoutOptionsTheCardsCodeAndDefaultsApply)
     GetImage(result, data("pattern.jpg"), &card, target, nullptr);
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(gPreviewCalls, 1);
+}
+
+// The FFmpeg path catches nothing: without the libraries the wrapper's
+// exception reaches the caller, and no fall-back runs after it.
+TEST_F(GetImageTest, FfmpegPicturesAndTheWrappersException)
+{
+    FreeRessources();
+    TBitmapEx target;
+    EXPECT_THROW(load(data("pattern.png"), 8192, target), ExceptionEx);
+    ASSERT_EQ(InstallAndLoadLib(), 0);
+    IdCard card;
+    card.FF = FF_PNG;
+    sGetImageOptions o;
+    o.eCodec = 8192;
+    // Small pictures are refused by the scan's size limits: one it takes.
+    const QString png = dir.path() + QStringLiteral("/still.png");
+    bool found = false;
+    decodetest::runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("400x300"), QStringLiteral("xc:navy"), png}, &found);
+    if (!found)
+        GTEST_SKIP() << "convert missing";
+    const int32_t savedMin = Settings.ImagePixelSizeMin.load();
+    const int32_t savedMax = Settings.ImageResolutionMax.load();
+    Settings.ImagePixelSizeMin.store(8);
+    Settings.ImageResolutionMax.store(50000000);
+    sGetImageResult result;
+    GetImage(result, png, &card, target, &o);
+    Settings.ImagePixelSizeMin.store(savedMin);
+    Settings.ImageResolutionMax.store(savedMax);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Width, 400);
+    EXPECT_EQ(target.MaxX + 1, 400);
+    EXPECT_EQ(result.CodecId, GetImageCodecId(FF_PNG));
+    FreeRessources();
 }
