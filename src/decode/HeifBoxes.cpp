@@ -1,19 +1,11 @@
 #include "decode/HeifBoxes.h"
 
+#include "decode/BigEndian.h"
+
 #include <cstring>
 #include <vector>
 
 namespace {
-
-uint32_t be32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint16_t be16(const uint8_t* p)
-{
-    return uint16_t((p[0] << 8) | p[1]);
-}
 
 struct Box {
     char Type[4] = {};
@@ -27,13 +19,13 @@ bool nextBox(const uint8_t* data, uint64_t& p, uint64_t end, Box& box)
 {
     if (p >= end || end - p < 8)
         return false;
-    uint64_t size = be32(data + p);
+    uint64_t size = ReadBigEndian32(data + p);
     std::memcpy(box.Type, data + p + 4, 4);
     uint64_t header = 8;
     if (size == 1) {
         if (end - p < 16)
             return false;
-        size = (uint64_t(be32(data + p + 8)) << 32) | be32(data + p + 12);
+        size = (uint64_t(ReadBigEndian32(data + p + 8)) << 32) | ReadBigEndian32(data + p + 12);
         header = 16;
     } else if (size == 0) {
         size = end - p;
@@ -71,14 +63,14 @@ std::vector<uint32_t> itemProperties(const uint8_t* data, const Box& ipma, uint3
         return indexes;
     const uint8_t version = data[p];
     const bool wideIndexes = (data[p + 3] & 1) != 0;
-    const uint32_t entries = be32(data + p + 4);
+    const uint32_t entries = ReadBigEndian32(data + p + 4);
     p += 8;
     const uint64_t idBytes = version < 1 ? 2 : 4;
     const uint64_t indexBytes = wideIndexes ? 2 : 1;
     for (uint32_t e = 0; e < entries; ++e) {
         if (ipma.End - p < idBytes + 1)
             break;
-        const uint32_t id = idBytes == 2 ? be16(data + p) : be32(data + p);
+        const uint32_t id = idBytes == 2 ? ReadBigEndian16(data + p) : ReadBigEndian32(data + p);
         const uint8_t count = data[p + idBytes];
         p += idBytes + 1;
         if (ipma.End - p < count * indexBytes)
@@ -86,7 +78,7 @@ std::vector<uint32_t> itemProperties(const uint8_t* data, const Box& ipma, uint3
         for (uint8_t a = 0; a < count; ++a, p += indexBytes) {
             if (id != item)
                 continue;
-            indexes.push_back(wideIndexes ? (be16(data + p) & 0x7FFFu) : (data[p] & 0x7Fu));
+            indexes.push_back(wideIndexes ? (ReadBigEndian16(data + p) & 0x7FFFu) : (data[p] & 0x7Fu));
         }
     }
     return indexes;
@@ -122,7 +114,7 @@ bool ReadHeifItemTransform(const uint8_t* data, uint64_t length, THeifItemTransf
         if (is(box, "pitm") && box.End - box.Body >= 6) {
             const bool wide = data[box.Body] != 0;
             if (!wide || box.End - box.Body >= 8) {
-                primary = wide ? be32(data + box.Body + 4) : be16(data + box.Body + 4);
+                primary = wide ? ReadBigEndian32(data + box.Body + 4) : ReadBigEndian16(data + box.Body + 4);
                 primaryFound = true;
             }
         } else if (is(box, "iprp")) {
@@ -155,8 +147,8 @@ bool ReadHeifItemTransform(const uint8_t* data, uint64_t length, THeifItemTransf
             out.QuarterTurns = data[property.Body] & 3;
         } else if (is(property, "ispe") && !out.bSizeFound && property.End - property.Body >= 12) {
             out.bSizeFound = true;
-            out.StoredWidth = be32(data + property.Body + 4);
-            out.StoredHeight = be32(data + property.Body + 8);
+            out.StoredWidth = ReadBigEndian32(data + property.Body + 4);
+            out.StoredHeight = ReadBigEndian32(data + property.Body + 8);
         }
     }
     return true;

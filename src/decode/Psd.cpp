@@ -1,5 +1,7 @@
 #include "decode/Psd.h"
 
+#include "decode/BigEndian.h"
+
 #include "foundation/ExceptionEx.h"
 #include "foundation/MemoryMappedFile.h"
 #include "platform/JpegImage.h"
@@ -16,16 +18,6 @@ constexpr uint16_t kThumbnailResource = 0x040C;
 // Format, width, height, row bytes, total size, compressed size, bits per
 // pixel and planes come before the JPEG stream.
 constexpr uint64_t kThumbnailHeader = 28;
-
-uint32_t be32(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
-uint16_t be16(const uint8_t* p)
-{
-    return uint16_t((p[0] << 8) | p[1]);
-}
 
 } // namespace
 
@@ -60,20 +52,20 @@ int32_t TPsd::Analyse()
 {
     if (data_ == nullptr || length_ == 0)
         return 1;
-    if (length_ < 6 || std::memcmp(data_, "8BPS", 4) != 0 || be16(data_ + 4) != 1)
+    if (length_ < 6 || std::memcmp(data_, "8BPS", 4) != 0 || ReadBigEndian16(data_ + 4) != 1)
         return 2;
     // A file cut inside the header keeps what it holds.
     if (length_ < 30)
         return 0;
-    height_ = int32_t(be32(data_ + 14));
-    width_ = int32_t(be32(data_ + 18));
-    depth_ = be16(data_ + 22);
+    height_ = int32_t(ReadBigEndian32(data_ + 14));
+    width_ = int32_t(ReadBigEndian32(data_ + 18));
+    depth_ = ReadBigEndian16(data_ + 22);
 
-    const uint64_t colourModeLength = be32(data_ + 26);
+    const uint64_t colourModeLength = ReadBigEndian32(data_ + 26);
     const uint64_t sectionLengthAt = 30 + colourModeLength;
     if (sectionLengthAt + 4 > length_)
         return 0;
-    const uint64_t sectionLength = be32(data_ + sectionLengthAt);
+    const uint64_t sectionLength = ReadBigEndian32(data_ + sectionLengthAt);
     if (sectionLength == 0)
         return 0;
     const uint64_t lastStart = sectionLengthAt + sectionLength;
@@ -82,12 +74,12 @@ int32_t TPsd::Analyse()
     // The name's length byte is the 7th byte of the resource: the fixed part
     // up to it must be there before anything is read.
     while (p + 7 <= length_ && std::memcmp(data_ + p, "8BIM", 4) == 0) {
-        const uint16_t id = be16(data_ + p + 4);
+        const uint16_t id = ReadBigEndian16(data_ + p + 4);
         const uint8_t nameByte = data_[p + 6];
         const uint64_t nameSize = uint64_t(nameByte - (nameByte & 1)) + 2;
         if (p + 6 + nameSize + 4 > length_)
             break;
-        const uint64_t size = be32(data_ + p + 6 + nameSize);
+        const uint64_t size = ReadBigEndian32(data_ + p + 6 + nameSize);
         const uint64_t dataStart = p + nameSize + 10;
         if (dataStart + size > length_)
             break;
@@ -109,9 +101,9 @@ void TPsd::ReadResource(uint16_t id, uint64_t dataStart, uint64_t size)
     }
     if (id != kThumbnailResource || size < kThumbnailHeader)
         return;
-    if (be32(d) != 1 || be16(d + 24) != 24 || be16(d + 26) != 1)
+    if (ReadBigEndian32(d) != 1 || ReadBigEndian16(d + 24) != 24 || ReadBigEndian16(d + 26) != 1)
         return;
-    const uint64_t compressed = be32(d + 20);
+    const uint64_t compressed = ReadBigEndian32(d + 20);
     thumbnail_ = nullptr;
     thumbnailLength_ = 0;
     // The JPEG must lie inside the resource, which itself lies in the data.
