@@ -122,7 +122,7 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
     InstallScanServices();
     app.PurgeCacheDays = CachePurgeRequest(QDateTime::currentSecsSinceEpoch());
     gStringsBank = new TStringsBank(true);
-    if (!uninstall && ReadSetting(OSVersionCode) >= kOSVersionCodeWindows10)
+    if (!uninstall)
         RunStartUpHook(StartUpHooks().HeifLoadRessources, "heif::LoadRessources");
     PrepareLang();
     PrepareDBStep1(app, uninstall);

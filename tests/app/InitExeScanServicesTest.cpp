@@ -7,10 +7,16 @@
 #include "app/InitExeServices.h"
 #include "decode/AVcodecImage.h"
 #include "decode/AVcodecLibraries.h"
+#include "decode/BitmapEx.h"
+#include "decode/GetImage.h"
+#include "decode/Thumbnail2Image.h"
+#include "settings/Settings.h"
 #include "decode/MediaInfoRecord.h"
 #include "decode/MicrosoftMediaFoundation.h"
 #include "filekinds/IdCardsCard.h"
 #include "metadata/MediaInfo.h"
+#include "metadata/MetadataImageDispatch.h"
+#include "metadata/MetadataImageExif.h"
 #include "support/SystemRoot.h"
 
 #include <QFile>
@@ -80,4 +86,54 @@ TEST(InitExeScanServices, TheStartUpStartsTheAudioReadersOnceFfmpegLoaded)
     SetMediaMetadataReader(nullptr);
     FreeRessources();
     StartUpHooks().MFStartup = saved;
+
+TEST(InitExeScanServices, APsdGivesItsOrientationThroughTheExifReader)
+{
+    const QString psd = zt::test::testDataPath(QStringLiteral("decode/exif-thumb.psd"));
+    SetPsdExifReader(nullptr);
+    {
+        TExif exif;
+        ASSERT_EQ(exif.Open(psd), 0);
+        exif.Read();
+        EXPECT_EQ(exif.GetOrientation(), 1);
+    }
+    InstallScanServices();
+    TExif exif;
+    ASSERT_EQ(exif.Open(psd), 0);
+    EXPECT_EQ(exif.Read(), 0);
+    EXPECT_EQ(exif.GetOrientation(), 6);
+    SetPsdExifReader(nullptr);
+    gGetFileRotation.store(nullptr);
+}
+
+// The loader reads embedded previews through the EXIF reader; a camera
+// listed as embedding unfit ones falls back to the full picture.
+TEST(InitExeScanServices, TheDisplayLoaderTakesPreviewsUnlessTheCameraIsListed)
+{
+    InstallScanServices();
+    const QString camera = zt::test::testDataPath(QStringLiteral("media/camera-MM.jpg"));
+    sGetImageOptions options;
+    options.eCodec = 4;
+    const QByteArray listed = Settings.ETDMM.get();
+    for (const bool excluded : {false, true}) {
+        Settings.ETDMM.set(excluded ? QByteArray("Other:One|Maker:Model 7|") : QByteArray("Panasonic:DMC-FX12|"));
+        TBitmapEx target;
+        sGetImageResult result;
+        GetImage(result, camera, nullptr, target, &options);
+        EXPECT_EQ(result.Status, 1) << excluded;
+        EXPECT_EQ(result.Width, 320) << excluded;
+        EXPECT_EQ(result.FileRotation, 270) << excluded;
+        // The preview is smaller than the picture itself.
+        EXPECT_EQ(target.MaxX + 1 == 320, excluded) << excluded;
+    }
+    Settings.ETDMM.set(listed);
+    options.eCodec = 128;
+    TBitmapEx target;
+    sGetImageResult result;
+    GetImage(result, zt::test::testDataPath(QStringLiteral("decode/pattern.jpg")), nullptr, target, &options);
+    EXPECT_EQ(result.Status, 2);
+    SetExifPreviewDecoder(nullptr);
+    SetPsdExifReader(nullptr);
+    SetThumbnailRecordReader(nullptr);
+    gGetFileRotation.store(nullptr);
 }

@@ -1,0 +1,154 @@
+#include "decode/Thumbnail2Image.h"
+
+#include "decode/BitmapEx.h"
+#include "decode/BitmapExFiles.h"
+#include "foundation/Logs.h"
+#include "model/ScanItem.h"
+#include "platform/FileFacts.h"
+#include "platform/FileUrl.h"
+#include "platform/ImageFileBytes.h"
+#include "platform/Locations.h"
+#include "platform/PlatformError.h"
+#include "platform/PngImage.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImageReader>
+
+#include <atomic>
+
+namespace {
+
+// Size, depth and photo orientation.
+constexpr uint32_t kRecordMask = 0x2003;
+
+std::atomic<TThumbnailRecordReader> gRecordReader{nullptr};
+
+// The cache's folders with the longest side of their pictures.
+struct CacheFolder {
+    const char* Name;
+    int Side;
+};
+constexpr CacheFolder kCacheFolders[] = {{"normal", 128}, {"large", 256}, {"x-large", 512}, {"xx-large", 1024}};
+
+QImage fitInBox(const QImage& image, int width, int height)
+{
+    if (image.isNull() || (image.width() <= width && image.height() <= height))
+        return image;
+    return image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage readImage(const QString& path, const QSize& box)
+{
+    QByteArray bytes;
+    try {
+        bytes = platform::readImageFileBytes(path);
+    } catch (const platform::PlatformError&) {
+        return {};
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return fitInBox(reader.read(), box.width(), box.height());
+}
+
+void logFailure(const QString& path, int32_t code)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("Thumbnail2Image"), __LINE__, QStringLiteral("GetThumbnail"),
+                  QStringLiteral("Thumbnail Get failed!!!"), LOG_WARNING, path, code);
+}
+
+// The picture is the right way up, so its alpha goes over unflipped.
+void deliverToPng(const QImage& image, platform::PngImage& png)
+{
+    TBitmapEx stand_in;
+    stand_in.Assign(image.convertToFormat(QImage::Format_ARGB32));
+    stand_in.SetPixelFormat(pf32bit);
+    stand_in.UpdateCache();
+    png.Create(stand_in.MaxX + 1, stand_in.MaxY + 1);
+    for (int y = 0; y < png.Height; ++y) {
+        const uint8_t* source = stand_in.ScanBase + ptrdiff_t(stand_in.MaxY - y) * stand_in.RowStride;
+        uint8_t* target = png.Bgr.data() + size_t(y) * size_t(png.Width) * 3;
+        for (int x = 0; x < png.Width; ++x, source += 4, target += 3) {
+            target[0] = source[0];
+            target[1] = source[1];
+            target[2] = source[2];
+        }
+    }
+    png.CreateAlpha();
+    CopyAlphaToPng(png, stand_in, false);
+}
+
+} // namespace
+
+void SetThumbnailRecordReader(TThumbnailRecordReader reader)
+{
+    gRecordReader.store(reader, std::memory_order_release);
+}
+
+QImage CachedThumbnail(const QString& path, int width, int height)
+{
+    platform::FileFacts facts;
+    if (platform::readFileFacts(path, facts, true) != 0)
+        return {};
+    int64_t seconds = 0;
+    uint32_t nanoseconds = 0;
+    platform::unixFromFileTime(facts.lastWriteTime, seconds, nanoseconds);
+    const QByteArray uri = platform::fileUrl(path);
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
+                         QStringLiteral(".png");
+    const QString root = platform::xdgCacheHome() + QStringLiteral("/thumbnails/");
+    // The smallest folder whose pictures fill the box first, then larger ones,
+    // then the smaller ones that are all that may be there.
+    const int side = std::max(width, height);
+    std::vector<const CacheFolder*> order;
+    for (const CacheFolder& f : kCacheFolders)
+        if (f.Side >= side)
+            order.push_back(&f);
+    for (auto it = std::rbegin(kCacheFolders); it != std::rend(kCacheFolders); ++it)
+        if (it->Side < side)
+            order.push_back(&*it);
+    for (const CacheFolder* folder : order) {
+        const QImage image = readImage(root + QLatin1String(folder->Name) + QLatin1Char('/') + name, QSize(1 << 14, 1 << 14));
+        if (image.isNull())
+            continue;
+        if (image.text(QStringLiteral("Thumb::URI")).toLatin1() != uri ||
+            image.text(QStringLiteral("Thumb::MTime")) != QString::number(seconds))
+            continue;
+        return fitInBox(image, width, height);
+    }
+    return {};
+}
+
+int GetThumbnail(const QString& path, TBitmapEx* bitmap, platform::PngImage* png, int width, int height,
+                 MediaInfoRecord* record)
+{
+    if (bitmap != nullptr && png != nullptr)
+        return 1;
+    if (record != nullptr) {
+        if (const TThumbnailRecordReader reader = gRecordReader.load(std::memory_order_acquire))
+            reader(*record, path, kRecordMask);
+    }
+    QImage image = CachedThumbnail(path, width, height);
+    if (image.isNull())
+        image = readImage(path, QSize(width, height));
+    if (image.isNull()) {
+        logFailure(path, -1);
+        return 2;
+    }
+    if (bitmap != nullptr)
+        bitmap->Assign(image);
+    else if (png != nullptr)
+        deliverToPng(image, *png);
+    return 0;
+}
+
+int GetThumbnail(TScanItem& item, TBitmapEx* bitmap, platform::PngImage* png, int width, int height,
+                 MediaInfoRecord* record)
+{
+    return GetThumbnail(item.GetAnalysisPath(), bitmap, png, width, height, record);
+}

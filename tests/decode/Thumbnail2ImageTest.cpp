@@ -1,0 +1,108 @@
+#include "DecodeTestSupport.h"
+
+#include "decode/Thumbnail2Image.h"
+#include "platform/FileUrl.h"
+#include "platform/Locations.h"
+#include "platform/PngImage.h"
+#include "support/TempHome.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+// A 200x100 picture: blue, with a red left quarter; its alpha is opaque on
+// the top half only, so a picture turned upside down shows.
+QString writePicture(const QString& folder)
+{
+    QImage image(200, 100, QImage::Format_ARGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            image.setPixel(x, y, qRgba(x < 50 ? 255 : 0, 0, x < 50 ? 0 : 255, y < 50 ? 255 : 0));
+    const QString path = folder + QStringLiteral("/picture.png");
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+enum class Entry { Valid, StaleTime, OtherUri };
+
+// A green entry of the cache's "normal" folder for `path`.
+void writeCacheEntry(const QString& path, Entry entry)
+{
+    const QByteArray uri = platform::fileUrl(path);
+    const QString folder = platform::xdgCacheHome() + QStringLiteral("/thumbnails/normal");
+    QDir().mkpath(folder);
+    QImage image(128, 64, QImage::Format_RGB32);
+    image.fill(qRgb(0, 255, 0));
+    const qint64 seconds = QFileInfo(path).lastModified().toSecsSinceEpoch();
+    image.setText(QStringLiteral("Thumb::URI"),
+                  QString::fromLatin1(entry == Entry::OtherUri ? uri + "x" : uri));
+    image.setText(QStringLiteral("Thumb::MTime"), QString::number(entry == Entry::StaleTime ? seconds - 1 : seconds));
+    const QString name = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
+    ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+QRgb colourAt(const TBitmapEx& b, int x, int y)
+{
+    const uint8_t* p = b.ScanBase + ptrdiff_t(b.MaxY - y) * b.RowStride + x * b.BytesPerPixel;
+    return qRgb(p[2], p[1], p[0]);
+}
+
+} // namespace
+
+TEST(Thumbnail2Image, UsesOnlyACacheEntryValidForTheFile)
+{
+    zt::test::TempHome home;
+    const QString path = writePicture(home.path());
+    struct Case {
+        Entry entry;
+        bool used;
+    };
+    for (const Case c : {Case{Entry::Valid, true}, Case{Entry::StaleTime, false}, Case{Entry::OtherUri, false}}) {
+        writeCacheEntry(path, c.entry);
+        TBitmapEx bitmap;
+        ASSERT_EQ(GetThumbnail(path, &bitmap, nullptr, 128, 128, nullptr), 0);
+        EXPECT_EQ(CachedThumbnail(path, 128, 128).isNull(), !c.used) << int(c.entry);
+        EXPECT_EQ(colourAt(bitmap, 100, 10), c.used ? qRgb(0, 255, 0) : qRgb(0, 0, 255)) << int(c.entry);
+    }
+}
+
+TEST(Thumbnail2Image, MakesAPictureInTheBoxWithoutACacheEntry)
+{
+    zt::test::TempHome home;
+    const QString path = writePicture(home.path());
+    TBitmapEx bitmap;
+    ASSERT_EQ(GetThumbnail(path, &bitmap, nullptr, 64, 64, nullptr), 0);
+    EXPECT_EQ(bitmap.MaxX + 1, 64);
+    EXPECT_EQ(bitmap.MaxY + 1, 32);
+    EXPECT_EQ(colourAt(bitmap, 2, 2), qRgb(255, 0, 0));
+
+    platform::PngImage png;
+    EXPECT_EQ(GetThumbnail(path, &bitmap, &png, 64, 64, nullptr), 1);
+    EXPECT_EQ(png.Width, 0);
+    EXPECT_EQ(GetThumbnail(path, nullptr, nullptr, 64, 64, nullptr), 0);
+    // A file that is no picture gets no icon in its place.
+    const QString text = home.path() + QStringLiteral("/notes.txt");
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("no picture here\n");
+    file.close();
+    EXPECT_EQ(GetThumbnail(text, &bitmap, nullptr, 64, 64, nullptr), 2);
+    EXPECT_EQ(GetThumbnail(home.path() + QStringLiteral("/missing.png"), &bitmap, nullptr, 64, 64, nullptr), 2);
+}
+
+TEST(Thumbnail2Image, APngTargetKeepsItsAlphaTheRightWayUp)
+{
+    zt::test::TempHome home;
+    const QString path = writePicture(home.path());
+    platform::PngImage png;
+    ASSERT_EQ(GetThumbnail(path, nullptr, &png, 100, 100, nullptr), 0);
+    ASSERT_EQ(png.Width, 100);
+    ASSERT_EQ(png.Height, 50);
+    ASSERT_TRUE(png.HasAlpha());
+    EXPECT_EQ(png.Alpha[size_t(2) * 100 + 50], 255);  // top rows opaque
+    EXPECT_EQ(png.Alpha[size_t(47) * 100 + 50], 0);   // bottom rows clear
+    EXPECT_EQ(png.Bgr[(size_t(2) * 100 + 5) * 3 + 2], 255); // red on the left
+}
