@@ -86,6 +86,7 @@ TEST(InitExeScanServices, TheStartUpStartsTheAudioReadersOnceFfmpegLoaded)
     SetMediaMetadataReader(nullptr);
     FreeRessources();
     StartUpHooks().MFStartup = saved;
+}
 
 TEST(InitExeScanServices, APsdGivesItsOrientationThroughTheExifReader)
 {
