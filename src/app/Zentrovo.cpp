@@ -16,6 +16,7 @@
 #include "ui/look/Container.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCreateHooks.h"
 
 #include <cstdio>
@@ -76,10 +77,12 @@ int main(int argc, char** argv)
         new TdmContainer(&application);
         // Clearing the cache from the window makes the start-up's folders again.
         MainCreateHooks().CreateAllCacheDirectories = [](TfMain&) { CreateAllCacheDirectories(); };
+        MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
         QApplication::exec();
+        SaveControlsSettings(*window);
         RegistrySaveStep1();
     } catch (...) {
         ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));
