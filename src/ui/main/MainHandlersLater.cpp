@@ -135,10 +135,6 @@ void TfMain::cbCrashModeClick(QObject*)
 {
 }
 
-void TfMain::cbDateFormatChange(QObject*)
-{
-}
-
 void TfMain::cbDebugModeClick(QObject*)
 {
 }

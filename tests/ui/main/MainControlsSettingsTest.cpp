@@ -96,3 +96,69 @@ TEST_F(MainControlsSettings, FirstStartShowsTheDefaultsAndTheClosingStoresWhatTh
 }
 
 } // namespace
+
+#include "ui/main/MainDefaultConfiguration.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QMenu>
+#include <QSpinBox>
+
+namespace {
+
+class MainDefaultConfigurationTest : public MainControlsSettings {
+protected:
+    void SetUp() override
+    {
+        MainControlsSettings::SetUp();
+        MainCreateHooks().DefaultConfiguration = [](TfMain& f) { DefaultConfiguration(f); };
+    }
+    QDateTime picked(const char* name) const { return find<QDateTimeEdit>(name)->dateTime(); }
+};
+
+TEST_F(MainDefaultConfigurationTest, TheFormStartsFromTheDefaultsAndTheMenuPutsThemBack)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    auto* masks = find<QComboBox>("cobFilenameWildcards");
+    QStringList items;
+    for (int i = 0; i < masks->count(); ++i)
+        items << masks->itemText(i);
+    EXPECT_EQ(items, DefaultFilenameMasks());
+    EXPECT_EQ(items.value(0), QStringLiteral("*.*"));
+    EXPECT_TRUE(items.value(3).startsWith(QStringLiteral("*.oga|*.wav|*.mp3")));
+    EXPECT_EQ(picked("dtpDateTimeFrom").time(), QTime(0, 0));
+    EXPECT_EQ(picked("dtpDateTimeTo"), picked("dtpDateTimeFrom").addDays(1));
+    EXPECT_EQ(find<QDateTimeEdit>("dtpDateTimeFrom")->displayFormat(), QStringLiteral("dd/MM/yyyy HH:mm"));
+    EXPECT_EQ(find<QComboBox>("cmbCritVideoDuration")->currentIndex(), 2);
+    EXPECT_EQ(find<QComboBox>("cmbCritFileDateTime")->currentIndex(), 1);
+    EXPECT_EQ(find<QComboBox>("cmbFiltVideoBitrate")->currentIndex(), 1);
+    EXPECT_EQ(find<QComboBox>("cbFileSizeMaxUnit")->currentIndex(), 3);
+    EXPECT_EQ(find<TLabeledEdit>("leFileSizeMax")->text(), QStringLiteral("100"));
+    EXPECT_TRUE(find<QCheckBox>("cbFiltDisplayGroupsWith1Item")->isChecked());
+    EXPECT_TRUE(find<QAbstractButton>("sbImages")->isChecked());
+    EXPECT_EQ(form->GetScanMode(), 1);
+
+    // The user's changes, a ticked profile and another date format.
+    find<QCheckBox>("cbCritImageRot")->setChecked(true);
+    find<QSpinBox>("udCritFileName")->setValue(3);
+    find<QComboBox>("cmbCritAudioDuration")->setCurrentIndex(0);
+    masks->addItem(QStringLiteral("*.xyz"));
+    find<QComboBox>("cbDateFormat")->setCurrentIndex(1);
+    form->cbDateFormatChange(nullptr);
+    EXPECT_EQ(find<QDateTimeEdit>("dtpFiltImageMetadataDay")->displayFormat(), QStringLiteral("yyyy/MM/dd"));
+    QAction* ticked = form->GetCheckedProfileItem();
+    ASSERT_NE(ticked, nullptr);
+
+    form->miScanConfigDefaultClick(nullptr); // as the creation calls it
+    EXPECT_TRUE(ticked->isChecked());
+    EXPECT_FALSE(find<QCheckBox>("cbCritImageRot")->isChecked());
+    EXPECT_EQ(find<QSpinBox>("udCritFileName")->value(), 0);
+    EXPECT_EQ(find<QComboBox>("cmbCritAudioDuration")->currentIndex(), 2);
+    EXPECT_EQ(masks->count(), 6);
+    EXPECT_EQ(find<QDateTimeEdit>("dtpDateTimeTo")->displayFormat(), QStringLiteral("yyyy/MM/dd HH:mm"));
+
+    form->miScanConfigDefaultClick(ticked); // the menu item
+    EXPECT_FALSE(ticked->isChecked());
+}
+
+} // namespace
