@@ -17,6 +17,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainControlsSettings.h"
+#include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
 #include "ui/main/MainCreateHooks.h"
 
@@ -79,6 +80,8 @@ int main(int argc, char** argv)
         // Clearing the cache from the window makes the start-up's folders again.
         MainCreateHooks().CreateAllCacheDirectories = [](TfMain&) { CreateAllCacheDirectories(); };
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
+        MainCreateHooks().ManageCrashFiles = [](TfMain& form) { ManageCrashFiles(form); };
+        MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& form) { PrepareWorkingDirectoryStep3(form); };
         MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString storageDir()
-{
-    return platform::workingDir() + QStringLiteral("/Storage");
-}
-
 QString shownText(const QWidget* control)
 {
     if (const auto* labeled = qobject_cast<const TLabeledEdit*>(control))
@@ -69,15 +64,20 @@ void applyState(TfMain& form, const TMainControlsState& state)
 void RegistryLoadStep2(TfMain& form)
 {
     const auto* threads = form.findChild<QComboBox*>(QStringLiteral("cbMaxThreads"));
-    applyState(form, LoadMainControls(storageDir(), threads ? threads->count() : 0));
+    applyState(form, LoadMainControls(MainStorageDir(), threads ? threads->count() : 0));
 }
 
 void SetControlsDefaults(TfMain& form)
 {
-    applyState(form, MainControlsDefaults(storageDir()));
+    applyState(form, MainControlsDefaults(MainStorageDir()));
 }
 
 void SaveControlsSettings(TfMain& form)
 {
-    SaveMainControls(controlsState(form), storageDir());
+    SaveMainControls(controlsState(form), MainStorageDir());
+}
+
+QString MainStorageDir()
+{
+    return platform::workingDir() + QStringLiteral("/Storage");
 }

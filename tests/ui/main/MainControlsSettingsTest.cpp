@@ -162,3 +162,76 @@ TEST_F(MainDefaultConfigurationTest, TheFormStartsFromTheDefaultsAndTheMenuPutsT
 }
 
 } // namespace
+
+#include "foundation/Crashfiles.h"
+#include "platform/RegistryError.h"
+#include "ui/main/MainCrashReport.h"
+
+#include <QPlainTextEdit>
+
+namespace {
+
+class MainCrashReportTest : public MainControlsSettings {
+protected:
+    void SetUp() override
+    {
+        MainControlsSettings::SetUp();
+        MainCreateHooks().ManageCrashFiles = [](TfMain& f) { ManageCrashFiles(f); };
+        MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& f) { PrepareWorkingDirectoryStep3(f); };
+    }
+    // What a run killed during a scan leaves behind.
+    static void leaveScanRunning(const QString& params)
+    {
+        Registry registry(Registry::Access::All);
+        ASSERT_TRUE(registry.openKey(ProgramSubKey(QStringLiteral("Crash")), true));
+        registry.writeInt32(QStringLiteral("ScanRunning"), 1);
+        registry.writeString(QStringLiteral("LastScanParams"), params);
+    }
+};
+
+TEST_F(MainCrashReportTest, ACleanStartReportsAnEmptyListAndAKilledScanIsCountedOnce)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    EXPECT_EQ(log.count(QStringLiteral("Crash files defense:Off")), 1);
+    const QString text = log.text();
+    EXPECT_TRUE(text.mid(text.indexOf(QStringLiteral("Crash files defense:Off")), 200)
+                    .contains(QStringLiteral("Empty list")))
+        << text.toStdString();
+    EXPECT_FALSE(find<QCheckBox>("cbCrashMode")->isChecked());
+    EXPECT_TRUE(find<QPlainTextEdit>("mExcludedFiles")->toPlainText().isEmpty());
+    EXPECT_EQ(Settings.NumAppliCr.load(), 0);
+    form.reset();
+
+    {
+        Registry registry(Registry::Access::All);
+        ASSERT_TRUE(registry.openKey(ProgramSubKey(QStringLiteral("Controls")), false));
+        registry.writeString(QStringLiteral("Trash"), QString());
+    }
+    leaveScanRunning(QStringLiteral("Mode=1 Folders=/data"));
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    EXPECT_EQ(Settings.NumAppliCr.load(), 1);
+    EXPECT_EQ(stored("Stats", "NumAppliCr"), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Crash files defense:On")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Appli crash detected on last ZTV execution!")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Total num appli crashes=1")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Mode=1 Folders=/data")), 1);
+    EXPECT_TRUE(find<QCheckBox>("cbCrashMode")->isChecked());
+    EXPECT_EQ(find<QLineEdit>("eTrash")->text(), MainStorageDir());
+}
+
+TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)
+{
+    leaveScanRunning(QStringLiteral("Mode=2"));
+    TCrashFiles crashFiles(ProgramRegistryKey());
+    const TCrashReport report = CrashReportOf(crashFiles, []() -> int32_t {
+        throw RegistryError(QStringLiteral("disk full"));
+    });
+    EXPECT_FALSE(report.CrashCounted);
+    EXPECT_TRUE(report.CrashMode);
+    EXPECT_TRUE(report.Detail.startsWith(QStringLiteral("\r\nAppli crash detected on last ZTV execution!\r\n"
+                                                         "Total num appli crashes=1\r\nMode=2\r\n\r\n")))
+        << report.Detail.toStdString();
+    EXPECT_TRUE(report.Detail.endsWith(QStringLiteral("Empty list")));
+}
+
+} // namespace
