@@ -19,6 +19,7 @@
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainCreateHooks.h"
 
 #include <cstdio>
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
         MainCreateHooks().ManageCrashFiles = [](TfMain& form) { ManageCrashFiles(form); };
         MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& form) { PrepareWorkingDirectoryStep3(form); };
         MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
+        MainCreateHooks().ThemeFonts = [](TfMain& form) { return MakeMainTheme(form); };
+        MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
+        MainCreateHooks().ApplyThemeAndTexts = [](TfMain& form) { ApplyThemeAndTexts(form, false); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();

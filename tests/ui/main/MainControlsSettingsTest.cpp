@@ -235,3 +235,100 @@ TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)
 }
 
 } // namespace
+
+#include "ui/look/Themes.h"
+#include "ui/main/MainThemeRefresh.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTabWidget>
+
+namespace {
+
+class MainThemeRefreshTest : public MainControlsSettings {
+protected:
+    TTheme theme;
+
+    void SetUp() override
+    {
+        MainControlsSettings::SetUp();
+        const QString root = home.path() + QStringLiteral("/Themes");
+        writeTheme(root + QStringLiteral("/Plain"), "[Common]\nMenuOwnerDraw=0\n");
+        writeTheme(root + QStringLiteral("/Styled"), "[Common]\nVclStyle=Missing.qss\nMenuOwnerDraw=1\n");
+        SetThemesRoot(root);
+        SetCurrentTheme(&theme);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        SetCurrentTheme(nullptr);
+        LoadStyle(QString());
+        MainControlsSettings::TearDown();
+    }
+    static void writeTheme(const QString& folder, const char* ini)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile file(folder + QStringLiteral("/Theme.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    void choose(const char* name)
+    {
+        Init(theme, find<QComboBox>("cbThemes"), QLatin1String(name));
+        ApplyThemeAndTexts(*form, false);
+    }
+    // "handler/ownerDraw" of each page control, and the menus' flags.
+    QStringList pageFlags() const
+    {
+        QStringList flags;
+        for (const char* name : {"pcMain", "pcConfig", "pcCriteria", "pcFilters", "pcParams", "pcParamsExpert"}) {
+            const QTabWidget* pages = find<QTabWidget>(name);
+            flags << pages->property("OnDrawTab").toString() + u'/' + pages->property("OwnerDraw").toString();
+        }
+        return flags;
+    }
+    int ownerDrawnMenus() const
+    {
+        int drawn = 0;
+        for (const QMenu* menu : form->PopupMenus) {
+            bool all = menu->property("OwnerDraw").toBool();
+            for (const QAction* item : menu->actions())
+                all = all && item->property("OwnerDraw").toBool();
+            drawn += all ? 1 : 0;
+        }
+        return drawn;
+    }
+};
+
+TEST_F(MainThemeRefreshTest, AStyledThemeTakesTheTabHandlersAndTheMenusFollowTheirFlag)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    ASSERT_EQ(form->PopupMenus.size(), 8);
+    for (const QMenu* menu : form->PopupMenus)
+        ASSERT_NE(menu, nullptr);
+    find<QTabWidget>("pcParams")->setProperty("OwnerDraw", true);
+
+    choose("Styled");
+    EXPECT_TRUE(theme.HasVclStyle);
+    EXPECT_EQ(pageFlags(), QStringList(6, QStringLiteral("/false")));
+    EXPECT_EQ(ownerDrawnMenus(), 8);
+
+    find<QTabWidget>("pcMain")->setProperty("OwnerDraw", true);
+    choose("Plain");
+    EXPECT_FALSE(theme.HasVclStyle);
+    EXPECT_EQ(pageFlags(), (QStringList{"pcMainDrawTab/true", "pcConfigDrawTab/false", "pcCriteriaDrawTab/false",
+                                        "pcFiltersDrawTab/false", "pcParamsDrawTab/false",
+                                        "pcParamsExpertDrawTab/false"}));
+    EXPECT_EQ(ownerDrawnMenus(), 0);
+
+    // Only a refresh asked with looks and texts runs them.
+    QStringList ran;
+    MainCreateHooks().ApplyMainLooks = [&ran](TfMain&) { ran << QStringLiteral("looks"); };
+    MainCreateHooks().SetMainTexts = [&ran](TfMain&) { ran << QStringLiteral("texts"); };
+    ApplyThemeAndTexts(*form, false);
+    EXPECT_TRUE(ran.isEmpty());
+    ApplyThemeAndTexts(*form, true);
+    EXPECT_EQ(ran, (QStringList{"looks", "texts"}));
+}
+
+} // namespace
