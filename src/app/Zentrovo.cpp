@@ -19,6 +19,7 @@
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainMediaPlayer.h"
 #include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainCreateHooks.h"
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         MainCreateHooks().ThemeFonts = [](TfMain& form) { return MakeMainTheme(form); };
         MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
         MainCreateHooks().ApplyThemeAndTexts = [](TfMain& form) { ApplyThemeAndTexts(form, false); };
+        MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();

@@ -332,3 +332,60 @@ TEST_F(MainThemeRefreshTest, AStyledThemeTakesTheTabHandlersAndTheMenusFollowThe
 }
 
 } // namespace
+
+#include "ui/main/MainMediaPlayer.h"
+
+#include <QDataStream>
+
+// The sound system's libraries keep their one-time allocations to the end of
+// the process; those are theirs, not leaks of the player.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libpulse.so\nleak:libglib-2.0.so\nleak:libgstreamer-1.0.so\nleak:libgobject-2.0.so\n";
+}
+
+namespace {
+
+// A tenth of a second of silence, 8 kHz mono 8-bit.
+QString writeSilence(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    const quint32 samples = 800;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(8000) << quint16(1) << quint16(8);
+    out.writeRawData("data", 4);
+    out << samples;
+    out.writeRawData(QByteArray(int(samples), char(0x80)).constData(), int(samples));
+    return path;
+}
+
+TEST(MainMediaPlayer, PlaysByKeyAndTheEndSoundClearsTheKeyWithOrWithoutAudio)
+{
+    zt::test::TempHome home;
+    const QString sound = writeSilence(home.path() + QStringLiteral("/item.wav"));
+    ASSERT_FALSE(sound.isEmpty());
+    {
+        TMainMediaPlayer player;
+        ASSERT_EQ(gMediaPlayer, &player);
+        EXPECT_EQ(player.Mode(), mpNotReady);
+
+        EXPECT_EQ(PlayMediaFile(sound, QStringLiteral("0A1B")), 0);
+        EXPECT_EQ(player.Tag, QStringLiteral("0A1B"));
+        EXPECT_EQ(player.FileName, sound);
+        EXPECT_EQ(PlayMediaFile(sound, QString()), 0); // the end-of-scan sound
+        EXPECT_TRUE(player.Tag.isEmpty());
+
+        StopMediaPlayer();
+        EXPECT_FALSE(IsMediaPlaying());
+        EXPECT_EQ(player.Mode(), mpNotReady);
+    }
+    EXPECT_EQ(gMediaPlayer, nullptr);
+}
+
+} // namespace
