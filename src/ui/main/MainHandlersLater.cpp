@@ -183,10 +183,6 @@ void TfMain::cmbVideoAnalysisModeEnter(QObject*)
 {
 }
 
-void TfMain::imFondMouseEnter(QObject*)
-{
-}
-
 void TfMain::imModeFileXClick(QObject*)
 {
 }

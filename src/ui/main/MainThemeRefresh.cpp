@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -96,4 +97,17 @@ void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
         hooks.ApplyMainLooks(form);
     if (hooks.SetMainTexts)
         hooks.SetMainTexts(form);
+}
+
+// Reaching the mode page's background clears any highlight that a missed
+// mouse-leave of a rollover label left behind.
+void TfMain::imFondMouseEnter(QObject*)
+{
+    for (const char* name : {"lModeFileXRollover", "lModeMediaSimilarContentRollover",
+                             "lModeMediaNotSimilarContentRollover", "lImagesRollover", "lVideosRollover",
+                             "lAudiosRollover", "lSensibilityRollover"})
+        if (auto* label = findChild<QLabel*>(QLatin1String(name))) {
+            label->setAutoFillBackground(false);
+            label->update();
+        }
 }

@@ -241,6 +241,7 @@ TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTabWidget>
 
 namespace {
@@ -320,6 +321,16 @@ TEST_F(MainThemeRefreshTest, AStyledThemeTakesTheTabHandlersAndTheMenusFollowThe
                                         "pcFiltersDrawTab/false", "pcParamsDrawTab/false",
                                         "pcParamsExpertDrawTab/false"}));
     EXPECT_EQ(ownerDrawnMenus(), 0);
+
+    // The mode page's background clears the rollover highlights.
+    const char* const rollovers[] = {"lModeFileXRollover", "lModeMediaSimilarContentRollover",
+                                     "lModeMediaNotSimilarContentRollover", "lImagesRollover", "lVideosRollover",
+                                     "lAudiosRollover", "lSensibilityRollover"};
+    for (const char* name : rollovers)
+        find<QLabel>(name)->setAutoFillBackground(true);
+    form->imFondMouseEnter(nullptr);
+    for (const char* name : rollovers)
+        EXPECT_FALSE(find<QLabel>(name)->autoFillBackground()) << name;
 
     // Only a refresh asked with looks and texts runs them.
     QStringList ran;
