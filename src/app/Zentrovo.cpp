@@ -9,6 +9,7 @@
 #include "app/ZentrovoApplication.h"
 #include "app/ZentrovoFatalError.h"
 #include "db/DBLiteDesc.h"
+#include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
 #include "platform/OpenFileLimit.h"
 #include "settings/Lang.h"
@@ -93,7 +94,13 @@ int main(int argc, char** argv)
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
         QApplication::exec();
-        SaveControlsSettings(*window);
+        try {
+            SaveControlsSettings(*window);
+        } catch (...) {
+            // The other settings are still saved below.
+            LogCaughtException(QStringLiteral("Zentrovo"), __LINE__, QStringLiteral("SaveControlsSettings"),
+                               QStringLiteral("Controls not saved"));
+        }
         RegistrySaveStep1();
     } catch (...) {
         ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));
