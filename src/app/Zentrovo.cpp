@@ -20,6 +20,7 @@
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLooks.h"
 #include "ui/main/MainMediaPlayer.h"
 #include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainCreateHooks.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
         MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
         MainCreateHooks().ApplyThemeAndTexts = [](TfMain& form) { ApplyThemeAndTexts(form, false); };
         MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
+        MainCreateHooks().ApplyMainLooks = [](TfMain& form) { ApplyMainLooks(form); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();

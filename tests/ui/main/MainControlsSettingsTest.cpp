@@ -400,3 +400,80 @@ TEST(MainMediaPlayer, PlaysByKeyAndTheEndSoundClearsTheKeyWithOrWithoutAudio)
 }
 
 } // namespace
+
+#include "ui/look/ThemeValues.h"
+#include "ui/main/MainLooks.h"
+
+namespace {
+
+TEST(MainLooksRules, OnlyTheExactScriptFontNamesLiftTheFilterLabels)
+{
+    const std::pair<const char*, int32_t> cases[] = {
+        {"Segoe Print", 4},     {"Comic Sans MS", 2}, {"Monotype Corsiva", 2},
+        {"segoe print", 0},     {"COMIC SANS MS", 0}, {"", 0},
+        {"DejaVu Sans", 0},
+    };
+    for (const auto& [name, lift] : cases)
+        EXPECT_EQ(ScriptFontLift(QLatin1String(name)), lift) << name;
+}
+
+class MainLooksTest : public MainControlsSettings {
+protected:
+    TThemeFont savedTabFont = ThemeValues().TabFont;
+    TThemeFont savedDefaultFont = ThemeValues().DefaultFont;
+    bool savedOwnerDraw = ThemeValues().PcSelectParamsOwnerDraw;
+
+    void TearDown() override
+    {
+        ThemeValues().TabFont = savedTabFont;
+        ThemeValues().DefaultFont = savedDefaultFont;
+        ThemeValues().PcSelectParamsOwnerDraw = savedOwnerDraw;
+        MainControlsSettings::TearDown();
+    }
+    QList<qreal> tabSizes() const
+    {
+        QList<qreal> sizes;
+        for (const char* name : {"pcMain", "pcConfig", "pcCriteria", "pcParams", "pcParamsExpert", "pcFilters"})
+            sizes << find<QTabWidget>(name)->font().pointSizeF();
+        return sizes;
+    }
+    QList<int> labelTops() const
+    {
+        QList<int> tops;
+        for (const char* name : {"lFilenameWildcards", "lMinMaxFileDate", "lMinMaxFileSize"})
+            tops << find<QWidget>(name)->y();
+        return tops;
+    }
+};
+
+TEST_F(MainLooksTest, ASecondCallGivesTheSameLooksAndScriptFontsLiftTheLabelsFromTheirDesignPlace)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    const QList<int> design = labelTops();
+    ThemeValues().TabFont = TThemeFont{QString(), '+', 2, 0, kKeepFontColour};
+    ThemeValues().DefaultFont.Name = QStringLiteral("Segoe Print");
+    ThemeValues().PcSelectParamsOwnerDraw = true;
+
+    ApplyMainLooks(*form);
+    const QList<qreal> sizes = tabSizes();
+    const QList<int> lifted = labelTops();
+    ApplyMainLooks(*form);
+    EXPECT_EQ(tabSizes(), sizes);
+    EXPECT_EQ(labelTops(), lifted);
+    for (int i = 0; i < design.size(); ++i)
+        EXPECT_EQ(lifted[i], design[i] - 4);
+    EXPECT_TRUE(find<QTabWidget>("pcFilters")->property("OwnerDraw").toBool());
+    // Placed by the theme, the highlights stay hidden until hovered.
+    EXPECT_FALSE(find<QLabel>("lImagesRollover")->autoFillBackground());
+
+    ThemeValues().DefaultFont.Name = QStringLiteral("Comic Sans MS");
+    ApplyMainLooks(*form);
+    for (int i = 0; i < design.size(); ++i)
+        EXPECT_EQ(labelTops()[i], design[i] - 2);
+
+    ThemeValues().PcSelectParamsOwnerDraw = false;
+    ApplyMainLooks(*form);
+    EXPECT_FALSE(find<QTabWidget>("pcMain")->property("OwnerDraw").toBool());
+}
+
+} // namespace
