@@ -9,6 +9,7 @@
 #include "app/ZentrovoApplication.h"
 #include "app/ZentrovoFatalError.h"
 #include "db/DBLiteDesc.h"
+#include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
 #include "platform/OpenFileLimit.h"
 #include "settings/Lang.h"
@@ -16,6 +17,12 @@
 #include "ui/look/Container.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainControlsSettings.h"
+#include "ui/main/MainCrashReport.h"
+#include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLooks.h"
+#include "ui/main/MainMediaPlayer.h"
+#include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainCreateHooks.h"
 
 #include <cstdio>
@@ -76,10 +83,26 @@ int main(int argc, char** argv)
         new TdmContainer(&application);
         // Clearing the cache from the window makes the start-up's folders again.
         MainCreateHooks().CreateAllCacheDirectories = [](TfMain&) { CreateAllCacheDirectories(); };
+        MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
+        MainCreateHooks().ManageCrashFiles = [](TfMain& form) { ManageCrashFiles(form); };
+        MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& form) { PrepareWorkingDirectoryStep3(form); };
+        MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
+        MainCreateHooks().ThemeFonts = [](TfMain& form) { return MakeMainTheme(form); };
+        MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
+        MainCreateHooks().ApplyThemeAndTexts = [](TfMain& form) { ApplyThemeAndTexts(form, false); };
+        MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
+        MainCreateHooks().ApplyMainLooks = [](TfMain& form) { ApplyMainLooks(form); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
         QApplication::exec();
+        try {
+            SaveControlsSettings(*window);
+        } catch (...) {
+            // The other settings are still saved below.
+            LogCaughtException(QStringLiteral("Zentrovo"), __LINE__, QStringLiteral("SaveControlsSettings"),
+                               QStringLiteral("Controls not saved"));
+        }
         RegistrySaveStep1();
     } catch (...) {
         ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));

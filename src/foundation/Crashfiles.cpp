@@ -67,6 +67,7 @@ TCrashFiles::TCrashFiles(const QString& programKey, platform::RegistryStore& sto
     }
     registry.openKey(m_crashKey, true);
     if (m_scanWasRunning) {
+        m_crashedScanParams = registry.readString(kLastScanParams);
         m_crashMode = true;
         registry.writeInt32(kCrashModeUntil, int32_t(now + kCrashModeSeconds));
         writeScanStopped();
@@ -227,6 +228,12 @@ QString TCrashFiles::GetReport(bool reload, bool shortForm)
         LoadLists();
     std::shared_lock lock(m_loadedMutex);
     return shortForm ? m_loaded.reportShort : m_loaded.reportFull;
+}
+
+bool TCrashFiles::HasExcludedFiles() const
+{
+    std::shared_lock lock(m_loadedMutex);
+    return !m_loaded.excluded.isEmpty();
 }
 
 void TCrashFiles::LoadLists()

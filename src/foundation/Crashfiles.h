@@ -69,6 +69,10 @@ public:
     void ClearScanRunning();
     // "" when the value is missing.
     QString GetLastScanParams() const;
+    // The parameters of the scan the previous run died in, "" without one.
+    // Kept from construction: clearing the marker there empties the stored
+    // value before anyone could report it.
+    QString CrashedScanParams() const { return m_crashedScanParams; }
 
     // The previous run died during a scan (found at construction).
     bool ScanWasRunning() const { return m_scanWasRunning; }
@@ -94,6 +98,8 @@ public:
     // The report of the three lists, full or short; with `reload` the lists
     // are read again first. Entries added since the last load are not in it.
     QString GetReport(bool reload, bool shortForm);
+    // Whether the lists loaded last hold any file.
+    bool HasExcludedFiles() const;
     // Reads the three lists again: the exclusions and both reports.
     void LoadLists();
     // Empties the flagged lists (List bits) and reloads.
@@ -124,6 +130,7 @@ private:
     std::atomic<uint32_t> m_entryTime{0};
     std::atomic<bool> m_crashMode{false};
     bool m_scanWasRunning = false;
+    QString m_crashedScanParams;
 
     // Scans started and not yet ended; the marker is cleared at zero.
     std::mutex m_scanMutex;

@@ -545,9 +545,13 @@ void TfMain::lSensibilityNormalClick(QObject* sender)
         SensibilitySlider->SetSensibilityLevel(sender->property("Tag").toInt());
 }
 
-void TfMain::miScanConfigDefaultClick(QObject*)
+void TfMain::miScanConfigDefaultClick(QObject* sender)
 {
     runHook(MainCreateHooks().DefaultConfiguration);
-    if (QAction* current = GetCheckedProfileItem())
-        current->setChecked(false);
+    // Only the user's choice leaves the ticked profile behind: at creation
+    // the current profile is loaded right after.
+    if (sender)
+        if (QAction* current = GetCheckedProfileItem())
+            current->setChecked(false);
+    RefreshScanConfigPanels();
 }

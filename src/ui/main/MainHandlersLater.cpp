@@ -135,10 +135,6 @@ void TfMain::cbCrashModeClick(QObject*)
 {
 }
 
-void TfMain::cbDateFormatChange(QObject*)
-{
-}
-
 void TfMain::cbDebugModeClick(QObject*)
 {
 }
@@ -184,10 +180,6 @@ void TfMain::cmbVideoAnalysisModeClick(QObject*)
 }
 
 void TfMain::cmbVideoAnalysisModeEnter(QObject*)
-{
-}
-
-void TfMain::imFondMouseEnter(QObject*)
 {
 }
 

@@ -1,0 +1,235 @@
+#include "settings/SettingsMainControls.h"
+
+#include "foundation/Logs.h"
+#include "platform/Registry.h"
+#include "settings/ProgramKey.h"
+#include "settings/Settings.h"
+#include "settings/StepLog.h"
+
+#include <exception>
+
+namespace {
+
+using K = TMainControlKind;
+
+constexpr const char* kControls = "Controls";
+constexpr const char* kExpert = "ParamsExpert";
+
+const QString kModule = QStringLiteral("Main");
+const QString kFunction = QStringLiteral("RegistryLoadStep2");
+
+void logWarning(const QString& message, const QString& detail = QString())
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kModule, __LINE__, kFunction, message, LOG_WARNING, detail, -1);
+}
+
+QString defaultText(const TMainControlValue& value, const QString& storageDir)
+{
+    if (value.Kind == K::Text && QLatin1String(value.Name) == QLatin1String("Trash"))
+        return storageDir;
+    return QString::fromLatin1(value.DefaultText ? value.DefaultText : "");
+}
+
+void readKey(const Registry& registry, const char* key, int32_t maxThreadsItems, TMainControlsState& state)
+{
+    for (const TMainControlValue& value : MainControlValues()) {
+        if (qstrcmp(value.Key, key) != 0)
+            continue;
+        const QString name = QString::fromLatin1(value.Name);
+        const QString control = QString::fromLatin1(value.Control);
+        switch (value.Kind) {
+        case K::Check:
+            state.Numbers[control] = registry.readInt32(name) != 0 ? 1 : 0;
+            break;
+        case K::List: {
+            const int32_t index = registry.readInt32(name);
+            const int32_t items = value.Items > 0 ? value.Items : maxThreadsItems;
+            if (index < 0 || index >= items) {
+                // A list without a selection would reach its consumers as -1.
+                logWarning(QStringLiteral("List index %1 of %2 has no item: default %3")
+                               .arg(index)
+                               .arg(name)
+                               .arg(value.Default));
+                state.Numbers[control] = value.Default;
+            } else {
+                state.Numbers[control] = index;
+            }
+            break;
+        }
+        case K::Number:
+            state.Texts[control] = QString::number(registry.readInt32(name));
+            break;
+        case K::Text:
+            state.Texts[control] = registry.readString(name);
+            break;
+        }
+    }
+}
+
+TMainControlsState loadPass(const QString& storageDir, int32_t maxThreadsItems, const TMainControlsReader& read,
+                            bool retried)
+{
+    TLogStep step(kModule, __LINE__, kFunction);
+    if (Settings.bDefaultsSet) {
+        SaveMainControls(MainControlsDefaults(storageDir), storageDir);
+        Settings.bDefaultsSet = false;
+        return loadPass(storageDir, maxThreadsItems, read, true);
+    }
+    try {
+        return read ? read(maxThreadsItems) : ReadMainControls(maxThreadsItems);
+    } catch (const std::exception& e) {
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->LogException(kModule, __LINE__, kFunction, e, LOG_WARNING, QString(), -1);
+    }
+    const TMainControlsState defaults = MainControlsDefaults(storageDir);
+    SaveMainControls(defaults, storageDir);
+    if (!retried)
+        return loadPass(storageDir, maxThreadsItems, read, true);
+    // The stored defaults could not be read back either: reading once more
+    // would fail the same way, so the controls keep the defaults.
+    logWarning(QStringLiteral("Controls settings unreadable after a reset: defaults kept"));
+    return defaults;
+}
+
+} // namespace
+
+const QList<TMainControlValue>& MainControlValues()
+{
+    static const QList<TMainControlValue> values{
+        {kControls, "DateFormat", K::List, "cbDateFormat", 0, nullptr, 3},
+        {kControls, "Trash", K::Text, "eTrash", 0, nullptr, 0},
+        {kControls, "NumMaxThreads", K::List, "cbMaxThreads", 0, nullptr, 0},
+        {kControls, "CompareDurationVideo", K::Check, "cbCompareDurationVideo", 1, nullptr, 0},
+        {kControls, "CompareDurationAudio", K::Check, "cbCompareDurationAudio", 1, nullptr, 0},
+        {kControls, "CloudCheckVolumeName", K::Check, "cbCloudCheckVolumeName", 0, nullptr, 0},
+        {kControls, "ShowHint", K::Check, "cbShowHint", 1, nullptr, 0},
+        {kControls, "NoSoundEffects", K::Check, "cbNoSoundEffects", 0, nullptr, 0},
+        {kControls, "ShowCellHint", K::Check, "cbShowCellHint", 1, nullptr, 0},
+        {kControls, "RibbonVisible", K::Check, "cbRibbonVisible", 1, nullptr, 0},
+        {kControls, "KeepSystemAwake", K::Check, "cbKeepSystemAwake", 1, nullptr, 0},
+        {kControls, "SleepModeThresholdDuration", K::Number, "leSleepModeThresholdDuration", 0, "0", 0},
+        {kControls, "AutoHideEmptyGroups", K::Check, "cbAutoHideEmptyGroups", 0, nullptr, 0},
+        {kControls, "CheckNewVersion", K::Check, "cbCheckNewVersion", 1, nullptr, 0},
+        {kControls, "ScanHiddenFolders", K::Check, "cbScanHiddenFolders", 1, nullptr, 0},
+        {kControls, "ScanHiddenFiles", K::Check, "cbScanHiddenFiles", 1, nullptr, 0},
+        {kControls, "ScanSystemFolders", K::Check, "cbScanSystemFolders", 1, nullptr, 0},
+        {kControls, "ScanArchives", K::Check, "cbScanArchives", 0, nullptr, 0},
+        {kControls, "FollowJunctionPoints", K::Check, "cbFollowJunctionPoints", 0, nullptr, 0},
+        {kControls, "LogLevel3", K::Check, "cbLogLevel3", 0, nullptr, 0},
+        {kControls, "DebugMode", K::Check, "cbDebugMode", 0, nullptr, 0},
+        {kControls, "MediaSimilarContentSearchMode", K::List, "cmbMediaSimilarContentSearchMode", 0, nullptr, 2},
+        {kControls, "SpeedVsAccuracyImgAlt", K::Check, "cbSpeedVsAccuracyImgAlt", 1, nullptr, 0},
+        {kControls, "CsvDelimiter", K::Text, "leCsvSeparator", 0, ",", 0},
+        // The path separator here is "/", so the wildcards escape with "\".
+        {kControls, "JockerEscape", K::Text, "leJockerEscape", 0, "\\", 0},
+
+        {kExpert, "ItemDateType", K::List, "cbItemDateType", 2, nullptr, 3},
+        {kExpert, "ProcessExcludedFiles", K::Check, "cbProcessExcludedFiles", 0, nullptr, 0},
+        {kExpert, "ShowExif", K::Check, "cbShowExif", 1, nullptr, 0},
+        {kExpert, "CompareCodecByFamily", K::Check, "cbCompareCodecByFamily", 1, nullptr, 0},
+        {kExpert, "ShowHiddenShares", K::Check, "cbShowHiddenShares", 1, nullptr, 0},
+        {kExpert, "AlsoDeleteEmptySystemDirs", K::Check, "cbAlsoDeleteEmptySystemDirs", 0, nullptr, 0},
+        {kExpert, "DuplFoldersFastMode", K::Check, "cbDuplFoldersFastMode", 0, nullptr, 0},
+        {kExpert, "ConfimationQuit", K::Check, "cbConfimationQuit", 1, nullptr, 0},
+        {kExpert, "ConfirmRemoveDupl", K::List, "cbConfirmRemoveDupl", 0, nullptr, 2},
+        {kExpert, "ConfirmRemoveAllDupl", K::List, "cbConfirmRemoveAllDupl", 0, nullptr, 2},
+        {kExpert, "ConfirmRemoveSystemFiles", K::List, "cbConfirmRemoveSystemFiles", 0, nullptr, 2},
+        {kExpert, "ConfirmMasterFileReplacement", K::List, "cbConfirmMasterFileReplacement", 0, nullptr, 3},
+        {kExpert, "ConfirmMove2StorageFolder", K::List, "cbConfirmMove2StorageFolder", 0, nullptr, 2},
+        {kExpert, "ImageMargin100Value", K::Number, "leImageMargin100Value", 0, "0", 0},
+        {kExpert, "ImageMargin100Mode", K::List, "cbImageMargin100Mode", 0, nullptr, 3},
+        {kExpert, "VideoAnalysisMode", K::List, "cmbVideoAnalysisMode", 0, nullptr, 2},
+        {kExpert, "RegroupEmptyMetadata", K::Check, "cbRegroupEmptyMetadata", 1, nullptr, 0},
+        {kExpert, "SelectionOpenMaxFiles", K::Number, "leSelectionOpenMaxFiles", 0, "20", 0},
+        {kExpert, "ArchivesSizeMax", K::Number, "leArchivesSizeMax", 0, "100", 0},
+        {kExpert, "ArchivesSizeMaxUnit", K::List, "cbArchivesSizeMax", 2, nullptr, 4},
+        {kExpert, "ArchivesFileSizeMax", K::Number, "leArchivesFileSizeMax", 0, "10", 0},
+        {kExpert, "ArchivesFileSizeMaxUnit", K::List, "cbArchivesFileSizeMax", 2, nullptr, 4},
+        {kExpert, "AutoPurgeCacheFileSize", K::Number, "leAutoPurgeCacheFileSize", 0, "100", 0},
+        {kExpert, "AutoPurgeCacheFileSizeUnit", K::List, "cbAutoPurgeCacheFileSize", 1, nullptr, 4},
+        {kExpert, "AutoPurgeCacheFileDays", K::Number, "leAutoPurgeCacheFileDays", 0, "30", 0},
+        {kExpert, "ArchivesScanArchivesUnalterable", K::Check, "cbArchivesScanArchivesUnalterable", 0, nullptr, 0},
+        {kExpert, "ArchivesLikeFolder", K::Check, "cbArchivesLikeFolder", 0, nullptr, 0},
+    };
+    return values;
+}
+
+TMainControlsState MainControlsDefaults(const QString& storageDir)
+{
+    TMainControlsState state;
+    for (const TMainControlValue& value : MainControlValues()) {
+        const QString control = QString::fromLatin1(value.Control);
+        if (value.Kind == K::Check || value.Kind == K::List)
+            state.Numbers[control] = value.Default;
+        else
+            state.Texts[control] = defaultText(value, storageDir);
+    }
+    state.Texts[QStringLiteral("leDeleteCacheTooOldDays")] =
+        QString::number(Settings.DeleteCacheTooOldDays.load(std::memory_order_relaxed));
+    return state;
+}
+
+void SaveMainControls(const TMainControlsState& state, const QString& storageDir)
+{
+    Registry registry(Registry::Access::All);
+    for (const char* key : {kControls, kExpert}) {
+        const QString path = ProgramSubKey(QString::fromLatin1(key));
+        if (!registry.openKey(path, true))
+            throw RegistryError(QStringLiteral("Cannot create key ") + path);
+        for (const TMainControlValue& value : MainControlValues()) {
+            if (qstrcmp(value.Key, key) != 0)
+                continue;
+            const QString name = QString::fromLatin1(value.Name);
+            const QString control = QString::fromLatin1(value.Control);
+            switch (value.Kind) {
+            case K::Check:
+                registry.writeInt32(name, state.Numbers.value(control, value.Default) != 0 ? 1 : 0);
+                break;
+            case K::List:
+                registry.writeInt32(name, state.Numbers.value(control, value.Default));
+                break;
+            case K::Number: {
+                const QString text = state.Texts.value(control);
+                bool ok = false;
+                int32_t number = text.toInt(&ok);
+                if (!ok) {
+                    // The closing must not lose every setting for one bad edit.
+                    number = QString::fromLatin1(value.DefaultText).toInt();
+                    logWarning(QStringLiteral("Not a number in %1: default %2 stored").arg(name).arg(number), text);
+                }
+                registry.writeInt32(name, number);
+                break;
+            }
+            case K::Text:
+                registry.writeString(name, state.Texts.contains(control) ? state.Texts.value(control)
+                                                                          : defaultText(value, storageDir));
+                break;
+            }
+        }
+        registry.closeKey();
+    }
+}
+
+TMainControlsState ReadMainControls(int32_t maxThreadsItems)
+{
+    TMainControlsState state;
+    Registry registry(Registry::Access::Read);
+    for (const char* key : {kControls, kExpert}) {
+        const QString path = ProgramSubKey(QString::fromLatin1(key));
+        if (!registry.openKey(path, false))
+            throw RegistryError(QStringLiteral("Key not found: ") + path);
+        readKey(registry, key, maxThreadsItems, state);
+        registry.closeKey();
+        if (qstrcmp(key, kControls) == 0)
+            state.Texts[QStringLiteral("leDeleteCacheTooOldDays")] =
+                QString::number(Settings.DeleteCacheTooOldDays.load(std::memory_order_relaxed));
+    }
+    return state;
+}
+
+TMainControlsState LoadMainControls(const QString& storageDir, int32_t maxThreadsItems,
+                                    const TMainControlsReader& read)
+{
+    return loadPass(storageDir, maxThreadsItems, read, false);
+}

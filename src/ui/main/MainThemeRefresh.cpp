@@ -1,0 +1,113 @@
+#include "ui/main/MainThemeRefresh.h"
+
+#include "settings/Settings.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/Themes.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainFormBinding.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+const char* const kOwnerDraw = "OwnerDraw";
+
+void setMenuOwnerDraw(QMenu* menu, bool on)
+{
+    menu->setProperty(kOwnerDraw, on);
+    for (QAction* item : menu->actions()) {
+        item->setProperty(kOwnerDraw, on);
+        if (QMenu* sub = item->menu())
+            setMenuOwnerDraw(sub, on);
+    }
+}
+
+struct TMainTheme : TMainOwned {
+    TTheme Theme;
+
+    TMainTheme()
+    {
+        InitThemeFonts(Theme);
+        SetCurrentTheme(&Theme);
+    }
+    ~TMainTheme() override
+    {
+        if (CurrentTheme() == &Theme)
+            SetCurrentTheme(nullptr);
+        DoneThemeFonts(Theme);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TMainOwned> MakeMainTheme(TfMain&)
+{
+    return std::make_unique<TMainTheme>();
+}
+
+void ThemesInit(TfMain& form)
+{
+    auto* themes = form.findChild<QComboBox*>(QStringLiteral("cbThemes"));
+    if (TTheme* theme = CurrentTheme(); theme && themes)
+        Init(*theme, themes, Settings.Theme.get());
+}
+
+void ApplyThemeDrawing(TfMain& form, bool hasVclStyle, bool menuOwnerDraw)
+{
+    static const char* const kPages[][2] = {
+        {"pcMain", "pcMainDrawTab"},         {"pcConfig", "pcConfigDrawTab"},
+        {"pcCriteria", "pcCriteriaDrawTab"}, {"pcFilters", "pcFiltersDrawTab"},
+        {"pcParams", "pcParamsDrawTab"},     {"pcParamsExpert", "pcParamsExpertDrawTab"},
+    };
+    const char* drawTab = FormEventProperty(TFormEvent::DrawTab);
+    for (const auto& page : kPages) {
+        auto* pages = form.findChild<QTabWidget*>(QLatin1String(page[0]));
+        if (!pages)
+            continue;
+        if (hasVclStyle) {
+            pages->setProperty(drawTab, QString());
+            pages->setProperty(kOwnerDraw, false);
+        } else {
+            pages->setProperty(drawTab, QLatin1String(page[1]));
+        }
+    }
+    for (QMenu* menu : form.PopupMenus)
+        if (menu)
+            setMenuOwnerDraw(menu, menuOwnerDraw);
+}
+
+void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
+{
+    if (TTheme* theme = CurrentTheme()) {
+        const auto* themes = form.findChild<QComboBox*>(QStringLiteral("cbThemes"));
+        LoadTheme(*theme, themes ? themes->currentText() : theme->Name, &form);
+        ApplyThemeDrawing(form, theme->HasVclStyle, ThemeValues().MenuOwnerDraw);
+    } else {
+        ApplyThemeDrawing(form, false, ThemeValues().MenuOwnerDraw);
+    }
+    if (!looksAndTexts)
+        return;
+    const TMainCreateHooks& hooks = MainCreateHooks();
+    if (hooks.ApplyMainLooks)
+        hooks.ApplyMainLooks(form);
+    if (hooks.SetMainTexts)
+        hooks.SetMainTexts(form);
+}
+
+// Reaching the mode page's background clears any highlight that a missed
+// mouse-leave of a rollover label left behind.
+void TfMain::imFondMouseEnter(QObject*)
+{
+    for (const char* name : {"lModeFileXRollover", "lModeMediaSimilarContentRollover",
+                             "lModeMediaNotSimilarContentRollover", "lImagesRollover", "lVideosRollover",
+                             "lAudiosRollover", "lSensibilityRollover"})
+        if (auto* label = findChild<QLabel*>(QLatin1String(name))) {
+            label->setAutoFillBackground(false);
+            label->update();
+        }
+}
