@@ -98,7 +98,9 @@ def theme_pictures(tools):
     badge(24, 24, BLUE, "\u2713", out=t("Common", "ModeChecked.png"))
     magick(["-size", "24x24", "xc:none", "-fill", "none", "-stroke", GREY, "-strokewidth", "2",
             "-draw", "circle 12,12 12,2"], t("Common", "ModeUnchecked.png"))
-    banner(240, 120, BLUE, "Scan", t("Common", "imScanConfig.png"))
+    # Behind the configuration tabs, whose controls are drawn over it: light
+    # and without text, so nothing on the pages is crossed.
+    magick(["-size", "480x600", "gradient:#F7F9FC-#E4EAF2"], t("Common", "imScanConfig.png"))
     banner(180, 120, DARK, "", t("Common", "imXxxLeft.png"))
     for name, text in (("Photos", "I"), ("Videos", "V"), ("Audios", "A")):
         badge(32, 32, BLUE, text, shape="box", back=LIGHT, out="BMP3:" + t("Common", "SelectGP", name + ".bmp"))
