@@ -118,6 +118,22 @@ void TDiskView::ShowFilesList(QStringList& list)
     m_showRows(FileListRows(list, m_dateFormatIndex));
 }
 
+void TDiskView::RefreshTree()
+{
+    m_tree.Refresh(true);
+}
+
+void TDiskView::ClearFileList()
+{
+    m_showRows({});
+}
+
+void TDiskView::OnExclusiveNodeChecked(TTreeExNode* node, bool checked)
+{
+    if (node && node == m_compareRoot)
+        m_tree.OnExclusiveNodeChecked(node, checked);
+}
+
 int32_t TDiskView::ExecuteAddServerName(QString& name)
 {
     name.clear();

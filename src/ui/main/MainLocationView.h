@@ -2,6 +2,7 @@
 
 #include "locations/DiskViewListing.h"
 #include "ui/main/MainFolderSource.h"
+#include "ui/main/MainTreeEvents.h"
 
 #include <QStringList>
 
@@ -17,7 +18,7 @@ class TTreeExNode;
 // sub-folders and the rows of the files grid. The main window forwards the
 // tree's events to it; the rows reach the grid through `showRows`, so the
 // view itself needs no widget.
-class TDiskView : public TFolderSource {
+class TDiskView : public TFolderSource, public TLocationTreeEvents {
 public:
     using TShowRows = std::function<void(const std::vector<TFileRow>&)>;
 
@@ -39,7 +40,15 @@ public:
     bool IsDiscoveryRunning() const override { return false; }
 
     // Fills the node (its sub-folders) or the files grid (its files).
-    void LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFiles);
+    void LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFiles) override;
+    void RefreshTree() override;
+    // The grid back to its header row.
+    void ClearFileList() override;
+    // Folders are not watched yet: a node holds nothing to release.
+    void ReleaseWatchers(TTreeExNode*, int32_t) override {}
+    void ReleaseNodeWatchers(TTreeExNode*) override {}
+    // Only Compare files is exclusive: while it is checked, no other box is.
+    void OnExclusiveNodeChecked(TTreeExNode* node, bool checked) override;
     void ShowFilesList(QStringList& list);
 
     // The root slots, null between a ClearRootTeDirs and the next build.

@@ -129,6 +129,32 @@ TEST(MainLocationView, VolumesListTheirFolders)
     EXPECT_EQ(f.shows, 1);
 }
 
+// The tree's events reach the view: checking Compare files disables every
+// other box and unchecking it enables them again; selecting a list's root
+// shows the list.
+TEST(MainLocationView, TreeEvents)
+{
+    ViewFixture f;
+    TTreeExNode* compare = f.view.CompareFilesRoot();
+    TTreeExNode* thisPc = f.view.ThisPcRoot();
+    TreeExDirsEvent(f.view, compare, teChecked);
+    EXPECT_TRUE(compare->Row.CheckBoxActive);
+    EXPECT_FALSE(thisPc->Row.CheckBoxActive);
+    EXPECT_FALSE(f.view.SearchFilesRoot()->Row.CheckBoxActive);
+    TreeExDirsEvent(f.view, compare, teUnchecked);
+    EXPECT_TRUE(thisPc->Row.CheckBoxActive);
+    EXPECT_TRUE(f.view.SearchFilesRoot()->Row.CheckBoxActive);
+
+    TreeExDirsEvent(f.view, thisPc, teChecked);
+    EXPECT_TRUE(compare->Row.CheckBoxActive) << "only Compare files is exclusive";
+
+    f.view.CompareFilesList() << "/nowhere/x";
+    TreeExDirsEvent(f.view, compare, teSelected);
+    ASSERT_EQ(f.rows.size(), 1u);
+    TreeExDirsEvent(f.view, compare, teUnselected);
+    EXPECT_TRUE(f.rows.empty());
+}
+
 TEST(MainLocationView, ServerNodesOnlyForPlainHostNames)
 {
     ViewFixture f;
