@@ -7,6 +7,7 @@
 #include "settings/Lang.h"
 #include "settings/Settings.h"
 #include "ui/look/TreeEx.h"
+#include "ui/main/MainWaitCursor.h"
 
 namespace {
 
@@ -167,6 +168,8 @@ void TDiskView::LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFi
 
 void TDiskView::ListFolder(TTreeExNode* node, bool withFolders, bool withFiles)
 {
+    // A slow share or a large folder can take a while.
+    TWaitCursorScope busy;
     TFolderListingOptions listOptions;
     listOptions.SkipHiddenFolders = ReadSetting(Settings.SkipHiddenDir) != 0;
     listOptions.ListLinkedFolders = m_listLinkedFolders;

@@ -5,8 +5,11 @@
 #include "sysinfo/QStringPrinter.h"
 #include "ui/look/TreeEx.h"
 #include "ui/main/MainLocationView.h"
+#include "ui/main/MainWaitCursor.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -22,10 +25,13 @@ struct ViewFixture {
     TTreeEx tree;
     std::vector<TFileRow> rows;
     int shows = 0;
+    std::function<void()> onShow; // runs while the rows are being shown
     TDiskView view{tree,
                    [this](const std::vector<TFileRow>& shown) {
                        rows = shown;
                        ++shows;
+                       if (onShow)
+                           onShow();
                    },
                    0, true};
 };
@@ -121,12 +127,30 @@ TEST(MainLocationView, VolumesListTheirFolders)
 
     f.view.LoadNodeContent(thisPc->GetChild(2), true, true);
     EXPECT_EQ(f.shows, 1);
+    EXPECT_EQ(WaitCursor().Depth(), 0);
     EXPECT_EQ(thisPc->GetChild(2)->ChildCount(), 0);
 
+    // Every listing, the failed one too, takes its hourglass down again,
+    // also when a listing starts while another is being shown.
+    EXPECT_EQ(WaitCursor().Depth(), 0);
+    bool nested = false;
+    f.onShow = [&] {
+        EXPECT_EQ(WaitCursor().Depth(), nested ? 2 : 1);
+        if (!nested) {
+            nested = true;
+            f.view.LoadNodeContent(disk, false, true);
+        }
+    };
+    f.view.LoadNodeContent(disk, false, true);
+    f.onShow = nullptr;
+    EXPECT_TRUE(nested);
+    EXPECT_EQ(WaitCursor().Depth(), 0);
+
     // Roots fill no rows.
+    const int shows = f.shows;
     f.view.LoadNodeContent(thisPc, false, true);
     f.view.LoadNodeContent(f.view.NetworkRoot(), false, true);
-    EXPECT_EQ(f.shows, 1);
+    EXPECT_EQ(f.shows, shows);
 }
 
 // The tree's events reach the view: checking Compare files disables every
