@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The six user folders under Quick access, from the desktop's user-dirs
+// table ($XDG_CONFIG_HOME/user-dirs.dirs). A folder is shown whether or not
+// it exists: it is the place the desktop names.
+struct TUserFolder {
+    int32_t Kind = 0;      // the tree's icon kind (17 Desktop, 12 to 16 the others)
+    int32_t CaptionId = 0; // 11030 to 11035
+    QString Path;
+};
+
+// In the tree's order: Desktop, Documents, Pictures, Movies, Music, Downloads.
+// An entry the table lacks, or gives as a relative path, takes the desktop's
+// default: the folder of that English name in the home folder.
+std::vector<TUserFolder> UserFoldersFrom(const QByteArray& userDirs, const QString& home);
+
+// The same from the user's own table; no table gives the defaults.
+std::vector<TUserFolder> UserFolders();

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "locations/DiskViewListing.h"
+#include "ui/main/MainFolderSource.h"
+#include "ui/main/MainTreeEvents.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TTreeEx;
+class TTreeExNode;
+
+// The location view: fills the folder tree with the places a scan can
+// search (the two hand-made file lists, Quick access, External devices, This
+// PC and Network) and, for the node the user opens or selects, its
+// sub-folders and the rows of the files grid. The main window forwards the
+// tree's events to it; the rows reach the grid through `showRows`, so the
+// view itself needs no widget.
+class TDiskView : public TFolderSource, public TLocationTreeEvents {
+public:
+    using TShowRows = std::function<void(const std::vector<TFileRow>&)>;
+
+    TDiskView(TTreeEx& tree, TShowRows showRows, int32_t dateFormatIndex, bool listLinkedFolders);
+
+    QStringList& SearchFilesList() override { return m_searchFiles; }
+    QStringList& CompareFilesList() override { return m_compareFiles; }
+    void ShowSearchFilesList() override;
+    void ShowCompareFilesList() override;
+    void ClearRootTeDirs() override;
+    void SetListDisplayOptions(int32_t dateFormatIndex, bool listLinkedFolders) override;
+    void CreateRootTeDirs() override;
+    void UpdateRootTeDirsCaptions() override;
+    // The server-name dialog is not part of this window yet: nothing typed.
+    int32_t ExecuteAddServerName(QString& name) override;
+    TTreeExNode* AddServerNode(const QString& hostName) override;
+    // No network discovery yet: Network shows the servers added by hand.
+    void NetworkDiscovery() override {}
+    bool IsDiscoveryRunning() const override { return false; }
+
+    // Fills the node (its sub-folders) or the files grid (its files).
+    void LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFiles) override;
+    void RefreshTree() override;
+    // The grid back to its header row.
+    void ClearFileList() override;
+    // Folders are not watched yet: a node holds nothing to release.
+    void ReleaseWatchers(TTreeExNode*, int32_t) override {}
+    void ReleaseNodeWatchers(TTreeExNode*) override {}
+    // Only Compare files is exclusive: while it is checked, no other box is.
+    void OnExclusiveNodeChecked(TTreeExNode* node, bool checked) override;
+    void ShowFilesList(QStringList& list);
+
+    // The root slots, null between a ClearRootTeDirs and the next build.
+    TTreeExNode* TopRoot() const { return m_top; }
+    TTreeExNode* SearchFilesRoot() const { return m_searchRoot; }
+    TTreeExNode* CompareFilesRoot() const { return m_compareRoot; }
+    TTreeExNode* QuickAccessRoot() const { return m_quickAccess; }
+    TTreeExNode* DevicesRoot() const { return m_devices; }
+    TTreeExNode* ThisPcRoot() const { return m_thisPc; }
+    TTreeExNode* NetworkRoot() const { return m_network; }
+
+private:
+    void AddUserFolders();
+    void AddLocalDisks();
+    void ListFolder(TTreeExNode* node, bool withFolders, bool withFiles);
+
+    TTreeEx& m_tree;
+    TShowRows m_showRows;
+    QStringList m_searchFiles;
+    QStringList m_compareFiles;
+    TTreeExNode* m_top = nullptr;
+    TTreeExNode* m_searchRoot = nullptr;
+    TTreeExNode* m_compareRoot = nullptr;
+    TTreeExNode* m_quickAccess = nullptr;
+    TTreeExNode* m_devices = nullptr;
+    TTreeExNode* m_thisPc = nullptr;
+    TTreeExNode* m_network = nullptr;
+    std::vector<TTreeExNode*> m_userFolders; // Desktop to Downloads
+    std::vector<int32_t> m_userFolderCaptions;
+    int32_t m_dateFormatIndex = 0;
+    bool m_listLinkedFolders = true;
+};
