@@ -11,6 +11,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/Main2ControlLists.h"
+#include "ui/main/MainCriteriaControls.h"
 #include "ui/main/MainScanConfigRules.h"
 #include "ui/main/MainSensibilitySlider.h"
 
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QGridLayout>
@@ -527,3 +529,21 @@ TEST_F(ScanConfigTest, CountingSeesOnlyVisiblePagesAndUnselectingFiresTheHandler
 
 } // namespace
 
+
+TEST_F(ScanConfigTest, CriteriaAreReadFromTheFormsOwnControls)
+{
+    button("cbCritFileSize")->setChecked(true);
+    find<QSpinBox>("udCritFileSize")->setValue(5);
+    find<QComboBox>("cmbCritFileSize")->setCurrentIndex(3);
+    button("cbFiltVideoFPS")->setChecked(true);
+    find<QLineEdit>("eFiltVideoFPS")->setText("29.97");
+    find<QDateTimeEdit>("dtpFiltImageMetadataDay")->setDateTime(QDateTime(QDate(1970, 1, 2), QTime(0, 0)));
+
+    TScanCriteria criteria;
+    BuildScanCriteria(TFormCriteriaControls(*form), criteria);
+    EXPECT_TRUE(criteria.CritFileSize.bActive);
+    EXPECT_EQ(criteria.CritFileSize.Value, 5242880);
+    EXPECT_EQ(criteria.FiltVideoFPS.Value, 29970);
+    EXPECT_TRUE(criteria.FiltVideoFPS.bActive);
+    EXPECT_EQ(criteria.FiltImageMetadataDay.Value, 86400u);
+}
