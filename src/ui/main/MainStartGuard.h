@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// The keys held when a scan start is requested.
+struct TStartKeys {
+    bool CtrlOrAlt = false;
+    bool Escape = false;
+};
+
+// Keeps a double click or a held key from starting several scans: a request
+// within 1500 ms of the last accepted one is dropped unless Escape is held,
+// and Ctrl or Alt drop it without a trace. Times are milliseconds of the
+// scans' monotonic tick (GetScanTick).
+class TStartDebounce {
+public:
+    static constexpr uint64_t kIntervalMs = 1500;
+
+    // Whether the request goes on to the cache check; an accepted request
+    // restarts the interval even when that check then refuses it.
+    bool Accept(const TStartKeys& keys, uint64_t nowMs);
+
+private:
+    uint64_t m_lastStart = 0; // 0: nothing accepted yet
+};
+
+// The command line's start waits for the cache database, polling every
+// 200 ms for at most 10 s and logging each wait; false after the time-out.
+// `sleepMs` blocks, so the window's creation waits too.
+bool WaitForDbLiteReady(const std::function<bool()>& ready, const std::function<void(uint32_t)>& sleepMs);
