@@ -2,6 +2,7 @@
 
 #include "engine/ScanClock.h"
 #include "foundation/Logs.h"
+#include "settings/Lang.h"
 
 #include <QString>
 
@@ -44,4 +45,18 @@ bool WaitForDbLiteReady(const std::function<bool()>& ready, const std::function<
         if (ready())
             return true;
     }
+}
+
+std::optional<TDbLiteRefusal> DbLiteRefusal(int32_t openState)
+{
+    if (openState == 0)
+        return std::nullopt;
+    if (openState == 1)
+        return TDbLiteRefusal{LOG_WARNING, 10146};
+    return TDbLiteRefusal{LOG_ERROR, 10137};
+}
+
+QString DbLiteRefusalText(const TDbLiteRefusal& refusal, const QString& programName)
+{
+    return GetLangText1(refusal.TextId, programName);
 }

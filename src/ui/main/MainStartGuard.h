@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+
+#include <QString>
 
 // The keys held when a scan start is requested.
 struct TStartKeys {
@@ -29,3 +32,15 @@ private:
 // 200 ms for at most 10 s and logging each wait; false after the time-out.
 // `sleepMs` blocks, so the window's creation waits too.
 bool WaitForDbLiteReady(const std::function<bool()>& ready, const std::function<void(uint32_t)>& sleepMs);
+
+// Why the cache database refuses a scan start, by its opening state (0 all
+// tables open, 1 still opening, anything else broken): the log level and the
+// id of the text the user reads. Nothing while it is ready.
+struct TDbLiteRefusal {
+    int32_t Level;
+    int32_t TextId;
+};
+std::optional<TDbLiteRefusal> DbLiteRefusal(int32_t openState);
+
+// The refusal's text with the program's name in it.
+QString DbLiteRefusalText(const TDbLiteRefusal& refusal, const QString& programName);

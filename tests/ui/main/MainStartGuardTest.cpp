@@ -1,4 +1,5 @@
 #include "engine/ScanClock.h"
+#include "foundation/Logs.h"
 #include "support/LogCapture.h"
 #include "ui/main/MainStartGuard.h"
 
@@ -82,5 +83,19 @@ TEST(CmdLineDbWait, ReadyAtOnceLogsNothingLateReadyLogsEachTryTimeOutLogsOnce)
         EXPECT_EQ(log.count("Waitting for DbLite Ready. TimeOut!"), 1);
         EXPECT_GT(clock.now - start, uint64_t(10000));
         EXPECT_LE(clock.now - start, uint64_t(10200));
+    }
+}
+
+TEST(DbLiteCheck, OnlyAnOpenCacheLetsAScanStart)
+{
+    EXPECT_FALSE(DbLiteRefusal(0).has_value());
+    const struct {
+        int32_t state, level, text;
+    } cases[] = {{1, LOG_WARNING, 10146}, {2, LOG_ERROR, 10137}, {-3, LOG_ERROR, 10137}};
+    for (const auto& c : cases) {
+        const auto refusal = DbLiteRefusal(c.state);
+        ASSERT_TRUE(refusal.has_value()) << c.state;
+        EXPECT_EQ(refusal->Level, c.level) << c.state;
+        EXPECT_EQ(refusal->TextId, c.text) << c.state;
     }
 }
