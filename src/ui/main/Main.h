@@ -4,6 +4,7 @@
 #include "foundation/LibclassColors.h"
 #include "ui/main/MainCreateHooks.h"
 #include "ui/main/MainCreateSteps.h"
+#include "ui/main/MainStartGuard.h"
 
 #include <QList>
 #include <QStringList>
@@ -52,6 +53,10 @@ struct TMainStartOptions {
 // The main window: its controls come from the form description, its
 // creation runs the ordered steps of MainCreate. One per run, in fMain.
 // Everything but Handle() runs on the main thread.
+// Starts following the Escape key for the scan start's guard (Escape held
+// lets a start through the debounce). Once per application.
+void WatchEscapeKey();
+
 class TfMain : public QWidget, public TScanMainWindow {
     Q_OBJECT
 
@@ -117,6 +122,8 @@ public:
     QStringList StandInCalls;
     void StartClickGuard(int32_t threadOverride);
     bool VerifyDbLiteReady(bool silent);
+    void StartScan(int32_t threadOverride, bool cmdLineStart);
+    TStartDebounce StartDebounce;
     void ClearCacheForceSimilarity();
     void ExcludedFilesClearAll();
 
