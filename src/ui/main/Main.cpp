@@ -309,7 +309,10 @@ void TfMain::runStep(TMainCreateStep step)
         setAcceptDrops(true);
         break;
     case S::CommandLineStart:
-        runHook(hooks.CmdLineAutoStart);
+        if (hooks.CmdLineAutoStart)
+            runHook(hooks.CmdLineAutoStart);
+        else
+            CmdLineAutoStart();
         break;
     case S::ConfigurationChecks:
         runHook(hooks.ConfigIssues);

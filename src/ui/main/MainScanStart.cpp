@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QThread>
 
 namespace {
 
@@ -56,4 +57,14 @@ void TfMain::StartClickGuard(int32_t threadOverride)
         return;
     if (VerifyDbLiteReady(false))
         StartScan(threadOverride, false);
+}
+
+void TfMain::CmdLineAutoStart()
+{
+    if (m_options.Profile.isEmpty() || !m_options.AutoStart || bProfileNotFound)
+        return;
+    // The window is not shown yet: the wait blocks its creation on purpose.
+    if (WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); },
+                           [](uint32_t ms) { QThread::msleep(ms); }))
+        StartScan(0, true);
 }
