@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -28,12 +29,13 @@ protected:
 
 TEscapeWatch& escapeWatch()
 {
-    static TEscapeWatch* watch = [] {
-        auto* made = new TEscapeWatch;
-        made->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(made);
-        return made;
-    }();
+    // Owned by the application, so a new application gets a new watch.
+    static QPointer<TEscapeWatch> watch;
+    if (!watch) {
+        watch = new TEscapeWatch;
+        watch->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(watch);
+    }
     return *watch;
 }
 
