@@ -120,6 +120,7 @@ TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
     , m_objects(std::make_unique<ProgramObjects>())
 {
     fMain = this;
+    WatchEscapeKey();
     try {
         m_target = new platform::MessageTarget(
             [this](uint32_t message, uintptr_t wParam, intptr_t lParam, std::unique_ptr<platform::MessagePayload>) {
@@ -308,7 +309,10 @@ void TfMain::runStep(TMainCreateStep step)
         setAcceptDrops(true);
         break;
     case S::CommandLineStart:
-        runHook(hooks.CmdLineAutoStart);
+        if (hooks.CmdLineAutoStart)
+            runHook(hooks.CmdLineAutoStart);
+        else
+            CmdLineAutoStart();
         break;
     case S::ConfigurationChecks:
         runHook(hooks.ConfigIssues);

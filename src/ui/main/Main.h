@@ -4,6 +4,7 @@
 #include "foundation/LibclassColors.h"
 #include "ui/main/MainCreateHooks.h"
 #include "ui/main/MainCreateSteps.h"
+#include "ui/main/MainStartGuard.h"
 
 #include <QList>
 #include <QStringList>
@@ -47,7 +48,13 @@ struct TMainStartOptions {
     bool CrashMode = false;
     // The command line's scan profile; empty for the default one.
     QString Profile;
+    // The command line asks for that profile's scan to start by itself.
+    bool AutoStart = false;
 };
+
+// Starts following the Escape key for the scan start's guard (Escape held
+// lets a start through the debounce). Once per application.
+void WatchEscapeKey();
 
 // The main window: its controls come from the form description, its
 // creation runs the ordered steps of MainCreate. One per run, in fMain.
@@ -117,6 +124,10 @@ public:
     QStringList StandInCalls;
     void StartClickGuard(int32_t threadOverride);
     bool VerifyDbLiteReady(bool silent);
+    void StartScan(int32_t threadOverride, bool cmdLineStart);
+    // The command line's own start, once, at the end of the creation.
+    void CmdLineAutoStart();
+    TStartDebounce StartDebounce;
     void ClearCacheForceSimilarity();
     void ExcludedFilesClearAll();
 

@@ -111,10 +111,6 @@ void TfMain::bRefreshExcludedFilesClick(QObject*)
 {
 }
 
-void TfMain::bStartClick(QObject*)
-{
-}
-
 void TfMain::bTrashEmptyClick(QObject*)
 {
 }

@@ -8,9 +8,9 @@ void TfMain::SetConfigTabCaptions()
 {
 }
 
-void TfMain::StartClickGuard(int32_t threadOverride)
+void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
 {
-    StandInCalls << QStringLiteral("StartClickGuard(%1)").arg(threadOverride);
+    StandInCalls << QStringLiteral("StartScan(%1,%2)").arg(threadOverride).arg(cmdLineStart ? 1 : 0);
 }
 
 bool TfMain::VerifyDbLiteReady(bool silent)

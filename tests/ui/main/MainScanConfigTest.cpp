@@ -1,6 +1,7 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "foundation/widgets/Shape.h"
 #include "foundation/widgets/ToggleSwitch.h"
+#include "engine/ScanClock.h"
 #include "platform/Locations.h"
 #include "platform/RegistryStore.h"
 #include "settings/Settings.h"
@@ -11,6 +12,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/Main2ControlLists.h"
+#include "ui/main/MainCriteriaControls.h"
 #include "ui/main/MainScanConfigRules.h"
 #include "ui/main/MainSensibilitySlider.h"
 
@@ -19,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QGridLayout>
@@ -356,14 +359,17 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
         {Qt::Key_1, Qt::NoModifier, {}},
         {Qt::Key_Delete, Qt::ControlModifier,
          {"VerifyDbLiteReady(0)", "ClearCacheForceSimilarity", "ExcludedFilesClearAll"}},
-        {Qt::Key_F3, Qt::NoModifier, {"StartClickGuard(1)"}},
-        {Qt::Key_F4, Qt::ShiftModifier, {"StartClickGuard(0)"}},
+        {Qt::Key_F3, Qt::NoModifier, {"VerifyDbLiteReady(0)", "StartScan(1,0)"}},
+        {Qt::Key_F4, Qt::ShiftModifier, {"VerifyDbLiteReady(0)", "StartScan(0,0)"}},
     };
+    // Far enough apart for the start guard.
+    SetScanTickSource([tick = uint64_t(0)]() mutable { return tick += 2000; });
     for (const auto& c : cases) {
         form->StandInCalls.clear();
         release(c.key, c.modifiers);
         EXPECT_EQ(form->StandInCalls, c.calls) << std::hex << c.key;
     }
+    SetScanTickSource({});
     EXPECT_EQ(shown.size(), 1);
     SetMsgDlgExecHook(nullptr);
 
@@ -527,3 +533,52 @@ TEST_F(ScanConfigTest, CountingSeesOnlyVisiblePagesAndUnselectingFiresTheHandler
 
 } // namespace
 
+
+TEST_F(ScanConfigTest, CriteriaAreReadFromTheFormsOwnControls)
+{
+    button("cbCritFileSize")->setChecked(true);
+    find<QSpinBox>("udCritFileSize")->setValue(5);
+    find<QComboBox>("cmbCritFileSize")->setCurrentIndex(3);
+    button("cbFiltVideoFPS")->setChecked(true);
+    find<QLineEdit>("eFiltVideoFPS")->setText("29.97");
+    find<QDateTimeEdit>("dtpFiltImageMetadataDay")->setDateTime(QDateTime(QDate(1970, 1, 2), QTime(0, 0)));
+
+    TScanCriteria criteria;
+    BuildScanCriteria(TFormCriteriaControls(*form), criteria);
+    EXPECT_TRUE(criteria.CritFileSize.bActive);
+    EXPECT_EQ(criteria.CritFileSize.Value, 5242880);
+    EXPECT_EQ(criteria.FiltVideoFPS.Value, 29970);
+    EXPECT_TRUE(criteria.FiltVideoFPS.bActive);
+    EXPECT_EQ(criteria.FiltImageMetadataDay.Value, 86400u);
+}
+
+TEST_F(ScanConfigTest, TheStartButtonGoesThroughTheGuardAndTheCacheCheck)
+{
+    uint64_t now = 100000;
+    SetScanTickSource([&now] { return now; });
+    auto* start = button("bStart");
+    const struct {
+        uint64_t after;
+        bool starts;
+    } clicks[] = {{0, true}, {1499, false}, {1, true}, {1499, false}};
+    for (const auto& click : clicks) {
+        now += click.after;
+        form->StandInCalls.clear();
+        form->bStartClick(start);
+        const QStringList expected =
+            click.starts ? QStringList{"VerifyDbLiteReady(0)", "StartScan(0,0)"} : QStringList{};
+        EXPECT_EQ(form->StandInCalls, expected) << now;
+    }
+    // Escape held lets a click through at once.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &press);
+    form->StandInCalls.clear();
+    form->bStartClick(start);
+    EXPECT_EQ(form->StandInCalls.size(), 2);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &release);
+    form->StandInCalls.clear();
+    form->bStartClick(start);
+    EXPECT_TRUE(form->StandInCalls.isEmpty());
+    SetScanTickSource({});
+}

@@ -391,6 +391,23 @@ TEST_F(MainProfiles, ACommandLineProfileThatIsNotStoredIsReportedAndLeavesNoTrac
     EXPECT_EQ(form->GetCheckedProfileName(), QString());
 }
 
+TEST_F(MainProfiles, TheCommandLineStartsAStoredProfilesScanOnlyWhenAskedTo)
+{
+    const struct {
+        const char* profile;
+        bool autoStart;
+        bool starts;
+    } cases[] = {{"Profile 0", true, true}, {"Profile 0", false, false}, {"", true, false}, {"Mistyped", true, false}};
+    for (const auto& c : cases) {
+        TMainStartOptions options;
+        options.Profile = QLatin1String(c.profile);
+        options.AutoStart = c.autoStart;
+        makeForm(options);
+        EXPECT_EQ(form->StandInCalls.contains("StartScan(0,1)"), c.starts) << c.profile << c.autoStart;
+        form.reset();
+    }
+}
+
 TEST_F(MainProfiles, ParamsDefaultsPutEveryListedControlBack)
 {
     makeForm();
