@@ -34,7 +34,7 @@ namespace {
 TMainStartOptions mainStartOptions()
 {
     return TMainStartOptions{CmdLineParams().WindowState, StartFileParams().DebugMode, StartFileParams().CrashMode,
-                             CmdLineParams().Profile};
+                             CmdLineParams().Profile, CmdLineParams().AutoStart};
 }
 
 // What the main window's teardown frees of the start-up's objects, once the
