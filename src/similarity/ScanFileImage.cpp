@@ -1,0 +1,299 @@
+#include "similarity/ScanFileImage.h"
+
+#include "db/DBLiteDescRows.h"
+#include "db/DBLiteRowLock.h"
+#include "decode/AVcodec.h"
+#include "decode/BigEndian.h"
+#include "decode/MediaInfoRecord.h"
+#include "filekinds/IdCardsCard.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+#include "foundation/MemoryMappedFile.h"
+#include "metadata/MetadataImageExif.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemCacheRows.h"
+#include "model/ScanItemLocalCopy.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+namespace ScanFileImage {
+namespace {
+
+constexpr uint16_t kExifTagOrientation = 274;
+
+struct ImageInfo {
+    int64_t Width = 0;
+    int64_t Height = 0;
+    int32_t BitsPerPixel = 0;
+    uint8_t Orientation = 0;
+};
+
+[[noreturn]] void Fail(const TScanItem& item, const QString& message, int32_t level = LOG_VERBOSE)
+{
+    throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfoNext"), message, level,
+                      item.GetLogText(2), -1);
+}
+
+uint32_t LittleEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The first `size` bytes of the file, fewer for a shorter file.
+QByteArray FileStart(const QString& path, uint64_t size)
+{
+    TMemoryMappedFile file;
+    file.Open(path, TMappedAccess::ReadOnly, size, 0);
+    QByteArray bytes;
+    if (file.FileSize() > 0) {
+        const TMappedWindow window = file.Map(0, std::min<uint64_t>(size, uint64_t(file.FileSize())));
+        if (window.pData != nullptr)
+            bytes = QByteArray(reinterpret_cast<const char*>(window.pData), qsizetype(window.Available));
+    }
+    return bytes;
+}
+
+// The PNG signature and IHDR: size, depth and colour type without decoding.
+ImageInfo ReadPng(const TScanItem& item, const QString& path)
+{
+    QByteArray bytes;
+    try {
+        bytes = FileStart(path, 33);
+    } catch (const ExceptionEx&) {
+        Fail(item, QStringLiteral("LoadFromFile failed!"));
+    }
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    if (bytes.size() < 33 || std::memcmp(p, kSignature, 8) != 0 || std::memcmp(p + 12, "IHDR", 4) != 0)
+        Fail(item, QStringLiteral("LoadFromFile failed!"));
+    ImageInfo info;
+    info.Width = ReadBigEndian32(p + 16);
+    info.Height = ReadBigEndian32(p + 20);
+    if (info.Width == 0 || info.Height == 0)
+        Fail(item, QStringLiteral("Image with dimension(s)=0"));
+    info.BitsPerPixel = PngBitsPerPixel(p[24], p[25]);
+    info.Orientation = 1;
+    return info;
+}
+
+// The BMP file and information headers, checked against the file's size.
+ImageInfo ReadBmp(const TScanItem& item, const QString& path)
+{
+    QByteArray bytes;
+    int64_t fileSize = 0;
+    try {
+        TMemoryMappedFile file;
+        file.Open(path, TMappedAccess::ReadOnly, 54, 0);
+        fileSize = file.FileSize();
+        if (fileSize >= 54) {
+            const TMappedWindow window = file.Map(0, 54);
+            if (window.pData != nullptr)
+                bytes = QByteArray(reinterpret_cast<const char*>(window.pData), qsizetype(window.Available));
+        }
+    } catch (const ExceptionEx& e) {
+        ZT_LOG_EXCEPTION(e);
+        Fail(item, QStringLiteral("File is not a BMP!"));
+    }
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.constData());
+    if (bytes.size() < 54)
+        Fail(item, QStringLiteral("File is not a BMP!"));
+    const uint32_t sizeField = LittleEndian32(p + 2);
+    const uint32_t planes = uint32_t(p[26]) | uint32_t(p[27]) << 8;
+    const uint32_t bitCount = uint32_t(p[28]) | uint32_t(p[29]) << 8;
+    const auto compression = int32_t(LittleEndian32(p + 30));
+    const uint32_t imageSize = LittleEndian32(p + 34);
+    const auto lowSize = uint32_t(uint64_t(fileSize));
+    const bool depthKnown =
+        bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+    if ((lowSize != 0 && lowSize != sizeField) || p[0] != 'B' || p[1] != 'M' || planes != 1 ||
+        imageSize > sizeField || !depthKnown || compression >= 14)
+        Fail(item, QStringLiteral("File is not a BMP!"));
+    ImageInfo info;
+    // A top-down bitmap gives its height negative.
+    info.Width = std::abs(int64_t(int32_t(LittleEndian32(p + 18))));
+    info.Height = std::abs(int64_t(int32_t(LittleEndian32(p + 22))));
+    info.BitsPerPixel = int32_t(bitCount);
+    info.Orientation = 1;
+    return info;
+}
+
+// The image reader, told not to turn: the size as stored.
+ImageInfo ReadWithImageReader(const TScanItem& item, const QString& path, int32_t bitsPerPixel, uint8_t orientation)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        Fail(item, QStringLiteral("LoadFromFile failed!"));
+    return {size.width(), size.height(), bitsPerPixel, orientation};
+}
+
+int32_t ImageReaderBitsPerPixel(uint16_t format)
+{
+    switch (format) {
+    case 4101:
+        return 8;
+    case 4113:
+        return 24;
+    case 4102:
+        return 32;
+    default:
+        return 0;
+    }
+}
+
+// The main directory's own tag, as other tools show it; else the code the
+// pictures of the EXIF data agree on.
+uint8_t ExifOrientation(const TExif& exif)
+{
+    bool found = false;
+    const int64_t tag = exif.Exif->GetInteger(kExifTagOrientation, &found);
+    if (found && tag >= 1 && tag <= 8)
+        return uint8_t(tag);
+    return uint8_t(exif.GetOrientation());
+}
+
+// EXIF tags and JPEG markers; the image reader when they give no size.
+ImageInfo ReadExif(const TScanItem& item, const QString& path)
+{
+    TExif exif;
+    if (exif.Open(path) == 0 && exif.Read() == 0) {
+        int32_t width = 0;
+        int32_t height = 0;
+        exif.GetSize(width, height);
+        if (width > 0 && height > 0) {
+            const uint8_t orientation = exif.Exif ? ExifOrientation(exif) : 0;
+            if (IsOrientation90or270(orientation))
+                std::swap(width, height);
+            return {width, height, exif.GetBitsPerPixel(), orientation};
+        }
+    }
+    return ReadWithImageReader(item, path, 24, 0);
+}
+
+ImageInfo ReadWithFfmpeg(TScanItem& item, TAVcodec* avcodec)
+{
+    if (avcodec == nullptr)
+        Fail(item, QStringLiteral("Avcodec not found!"), LOG_ERROR);
+    MediaInfoRecord record;
+    if (avcodec->ProcessImage(item, false, false, &record, nullptr) != 0 || record.Width <= 0 || record.Height <= 0)
+        Fail(item, QStringLiteral("Retrieve media dimension failed!"));
+    return {record.Width, record.Height, record.BitsPerPixel, AngleToOrientation(record.Rotation)};
+}
+
+bool InfoKnown(const TScanItem& item)
+{
+    return item.RowImage.Get(kTfHasInfo) != 0;
+}
+
+// The cache keeps 16-bit sides: larger pictures keep the largest it can hold.
+uint16_t CacheSide(int64_t side)
+{
+    return uint16_t(std::clamp<int64_t>(side, 0, 65535));
+}
+
+void LockAndRefresh(TScanItem& item, const CacheTables& tables)
+{
+    LockRow(tables[CacheTable::TF], item.RowId, 0);
+    item.FindDbRow(false);
+}
+
+} // namespace
+
+int32_t PngBitsPerPixel(uint8_t bitDepth, uint8_t colourType)
+{
+    switch (colourType) {
+    case 0:
+    case 3:
+        return bitDepth;
+    case 2:
+        return 3 * bitDepth;
+    case 4:
+        return 2 * bitDepth;
+    case 6:
+        return 4 * bitDepth;
+    default:
+        return 0;
+    }
+}
+
+void RetrieveInfoNext(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>* abort)
+{
+    const QString path = CacheFile4Analysis(item, true, abort);
+    ImageInfo info;
+    switch (item.Card->eCodecInfo) {
+    case eCodecPng:
+        info = ReadPng(item, path);
+        break;
+    case eCodecBitmap:
+        info = ReadBmp(item, path);
+        break;
+    case eCodecImageMetadata:
+        info = ReadExif(item, path);
+        break;
+    case eCodecFFmpeg:
+        info = ReadWithFfmpeg(item, avcodec);
+        break;
+    default:
+        info = ReadWithImageReader(item, path, ImageReaderBitsPerPixel(item.Card->FF), 1);
+        break;
+    }
+    DBLiteFileRecord& row = item.RowImage;
+    row.Set(kTfBitsOrChannels, uint8_t(info.BitsPerPixel));
+    row.Set(kTfWidth, CacheSide(info.Width));
+    row.Set(kTfHeight, CacheSide(info.Height));
+    row.Set(kTfOrientation, info.Orientation);
+    row.Set(kTfHasInfo, 1);
+}
+
+void RetrieveInfo(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>* abort)
+{
+    if (item.RowId != 0 && InfoKnown(item))
+        return;
+    const std::optional<CacheTables> tables = ScanItemCacheTables();
+    uint64_t lockedRow = 0;
+    const auto unlock = [&] {
+        if (lockedRow != 0 && tables)
+            UnlockRow((*tables)[CacheTable::TF], lockedRow);
+        lockedRow = 0;
+    };
+    try {
+        if (tables) {
+            if (item.RowId != 0) {
+                LockAndRefresh(item, *tables);
+            } else if (!item.GetDbRow(true, false)) {
+                item.FindDbRowId();
+                if (item.RowId != 0)
+                    LockAndRefresh(item, *tables);
+            }
+            lockedRow = item.RowId;
+        }
+        if (!InfoKnown(item) || lockedRow == 0) {
+            RetrieveInfoNext(item, avcodec, abort);
+            if (lockedRow != 0 && InfoKnown(item))
+                WriteMediaInfo(*tables, lockedRow, item.RowImage, kImageInfoFields);
+        }
+        unlock();
+    } catch (...) {
+        unlock();
+        item.SetInfoFailed();
+        try {
+            throw;
+        } catch (const ExceptionEx&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfo"), e, LOG_ERROR, QString(), -1);
+        } catch (...) {
+            throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfo"), QStringLiteral("Exception..."),
+                              LOG_ERROR, QString(), -1);
+        }
+    }
+}
+
+} // namespace ScanFileImage
