@@ -4,11 +4,14 @@
 #include "db/DBLiteRowLock.h"
 #include "decode/AVcodec.h"
 #include "decode/BigEndian.h"
+#include "decode/Heif.h"
 #include "decode/MediaInfoRecord.h"
+#include "decode/Psd.h"
 #include "filekinds/IdCardsCard.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "foundation/MemoryMappedFile.h"
+#include "metadata/MediaInfo.h"
 #include "metadata/MetadataImageExif.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
@@ -177,6 +180,48 @@ ImageInfo ReadExif(const TScanItem& item, const QString& path)
     return ReadWithImageReader(item, path, 24, 0);
 }
 
+// The PSD header; false, and nothing raised, when it gives no size.
+bool ReadPsd(const QString& path, ImageInfo& info)
+{
+    TPsd psd;
+    if (psd.Open(path) != 0 || psd.Analyse() != 0 || psd.Width() <= 0 || psd.Height() <= 0)
+        return false;
+    info = {psd.Width(), psd.Height(), psd.Depth(), 1};
+    return true;
+}
+
+ImageInfo ReadHeif(const TScanItem& item, const QString& path)
+{
+    MediaInfoRecord record;
+    if (heif::GetInfo(path, record) != 0 || record.Width <= 0 || record.Height <= 0)
+        Fail(item, QStringLiteral("Retrieve media dimension failed!"));
+    return {record.Width, record.Height, record.BitsPerPixel, AngleToOrientation(record.Rotation)};
+}
+
+// A camera RAW container's EXIF data when its pictures agree on a size, else
+// the metadata readers of the kind card.
+ImageInfo ReadCameraRaw(TScanItem& item, const QString& path)
+{
+    TExif exif;
+    if (exif.Open(path) == 0 && exif.Read() == 0 && exif.Exif) {
+        int32_t width = 0;
+        int32_t height = 0;
+        exif.GetSize(width, height);
+        const auto orientation = uint8_t(exif.GetOrientation());
+        if (IsRotation90or270(OrientationToAngle(orientation, false)))
+            std::swap(width, height);
+        if (width > 0 && height > 0 && exif.PicturesConsistent())
+            return {width, height, exif.GetBitsPerPixel(), orientation};
+    }
+    MediaInfoRecord record;
+    RetreiveInfo(record, item.Card, &item, CacheFile4Analysis(item, true, nullptr),
+                 MI_IMAGE_SIZE | MI_BIT_DEPTH | MI_PHOTO_ORIENTATION);
+    // A size of 0 kept as found would pass for known information for good.
+    if (record.Width <= 0 || record.Height <= 0)
+        Fail(item, QStringLiteral("Retrieve media dimension failed!"));
+    return {record.Width, record.Height, record.BitsPerPixel, AngleToOrientation(record.Rotation)};
+}
+
 ImageInfo ReadWithFfmpeg(TScanItem& item, TAVcodec* avcodec)
 {
     if (avcodec == nullptr)
@@ -234,8 +279,18 @@ void RetrieveInfoNext(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool
     case eCodecBitmap:
         info = ReadBmp(item, path);
         break;
+    case eCodecPsd:
+        if (!ReadPsd(path, info))
+            return;
+        break;
     case eCodecImageMetadata:
         info = ReadExif(item, path);
+        break;
+    case eCodecHeif:
+        info = ReadHeif(item, path);
+        break;
+    case eCodecCameraRaw:
+        info = ReadCameraRaw(item, path);
         break;
     case eCodecFFmpeg:
         info = ReadWithFfmpeg(item, avcodec);

@@ -6,8 +6,10 @@
 
 #include "db/DBLiteRowLock.h"
 #include "decode/AVcodecTestSupport.h"
+#include "decode/Heif.h"
 #include "foundation/ExceptionEx.h"
 #include "model/ScanItemCacheTestSupport.h"
+#include "support/SystemRoot.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -119,7 +121,15 @@ TEST_F(ScanFileImageTest, StoresWhatTheHeadersGiveInItemAndRow)
                                 {QStringLiteral("-size"), QStringLiteral("40x30"), QStringLiteral("xc:red")}, QStringLiteral("BMP3:"));
     // The same bitmap stored top row first says so by a negative height.
     Patch(bmp, 22, LittleEndian32(-30));
+    ASSERT_EQ(heif::LoadRessources(), 0);
+    const QString heic = PathOf(QStringLiteral("turned.heic"));
+    // Turned a quarter counter-clockwise: the stored size, code 8.
+    ASSERT_TRUE(QFile::copy(zt::test::testDataPath(QStringLiteral("decode/turn1.heic")), heic));
     const std::vector<Case> cases = {
+        {heic, 24, 16, 24, 8},
+        {Convert(QStringLiteral("layers.psd"), {QStringLiteral("-size"), QStringLiteral("30x20"),
+                                                QStringLiteral("xc:green")}),
+         30, 20, 16, 1}, // the channel depth, 16 as ImageMagick writes it
         {Convert(QStringLiteral("rgba.png"), {QStringLiteral("-size"), QStringLiteral("50x20"),
                                               QStringLiteral("xc:#ff000080")}, QStringLiteral("PNG32:")),
          50, 20, 32, 1},
@@ -202,6 +212,12 @@ TEST_F(ScanFileImageTest, DamagedFilesFailTheItemAndFreeTheRow)
         {Write(QStringLiteral("short.bmp"), lyingBmp.left(40)), QStringLiteral("File is not a BMP!")},
         {Write(QStringLiteral("text.jpg"), QByteArray(500, 't')), QStringLiteral("LoadFromFile failed!")},
         {Write(QStringLiteral("garbage.gif"), QByteArray(300, '\x17')), QStringLiteral("LoadFromFile failed!")},
+        // No size anywhere: a RAW file is failed, never kept as 0 x 0.
+        {Write(QStringLiteral("garbage.cr2"), QByteArray(300, '\x17')), QStringLiteral("Retrieve media dimension failed!")},
+        {Write(QStringLiteral("cut.heic"), QByteArray(200, '\0')), QStringLiteral("Retrieve media dimension failed!")},
+        {Convert(QStringLiteral("still.webp"), {QStringLiteral("-size"), QStringLiteral("30x30"),
+                                                 QStringLiteral("xc:red")}),
+         QStringLiteral("Avcodec not found!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
