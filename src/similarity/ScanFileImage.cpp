@@ -1,7 +1,6 @@
 #include "similarity/ScanFileImage.h"
 
 #include "db/DBLiteDescRows.h"
-#include "db/DBLiteRowLock.h"
 #include "decode/AVcodec.h"
 #include "decode/BigEndian.h"
 #include "decode/Heif.h"
@@ -15,6 +14,7 @@
 #include "metadata/MetadataImageExif.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
+#include "model/ScanItemInfoRow.h"
 #include "model/ScanItemLocalCopy.h"
 
 #include <QImageReader>
@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <optional>
 
 namespace ScanFileImage {
@@ -243,12 +242,6 @@ uint16_t CacheSide(int64_t side)
     return uint16_t(std::clamp<int64_t>(side, 0, 65535));
 }
 
-void LockAndRefresh(TScanItem& item, const CacheTables& tables)
-{
-    LockRow(tables[CacheTable::TF], item.RowId, 0);
-    item.FindDbRow(false);
-}
-
 } // namespace
 
 int32_t PngBitsPerPixel(uint8_t bitDepth, uint8_t colourType)
@@ -309,46 +302,12 @@ void RetrieveInfoNext(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool
 
 void RetrieveInfo(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>* abort)
 {
-    if (item.RowId != 0 && InfoKnown(item))
-        return;
-    const std::optional<CacheTables> tables = ScanItemCacheTables();
-    uint64_t lockedRow = 0;
-    const auto unlock = [&] {
-        if (lockedRow != 0 && tables)
-            UnlockRow((*tables)[CacheTable::TF], lockedRow);
-        lockedRow = 0;
-    };
-    try {
-        if (tables) {
-            if (item.RowId != 0) {
-                LockAndRefresh(item, *tables);
-            } else if (!item.GetDbRow(true, false)) {
-                item.FindDbRowId();
-                if (item.RowId != 0)
-                    LockAndRefresh(item, *tables);
-            }
-            lockedRow = item.RowId;
-        }
-        if (!InfoKnown(item) || lockedRow == 0) {
-            RetrieveInfoNext(item, avcodec, abort);
-            if (lockedRow != 0 && InfoKnown(item))
+    ReadInfoOnceUnderRowLock(item, ZT_SOURCE_FILE, [&](uint64_t lockedRow) {
+        RetrieveInfoNext(item, avcodec, abort);
+        if (lockedRow != 0 && InfoKnown(item))
+            if (const std::optional<CacheTables> tables = ScanItemCacheTables())
                 WriteMediaInfo(*tables, lockedRow, item.RowImage, kImageInfoFields);
-        }
-        unlock();
-    } catch (...) {
-        unlock();
-        item.SetInfoFailed();
-        try {
-            throw;
-        } catch (const ExceptionEx&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfo"), e, LOG_ERROR, QString(), -1);
-        } catch (...) {
-            throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfo"), QStringLiteral("Exception..."),
-                              LOG_ERROR, QString(), -1);
-        }
-    }
+    });
 }
 
 } // namespace ScanFileImage
