@@ -20,16 +20,7 @@
 namespace {
 
 using avcodectest::RunTool;
-
-QString MessageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const ExceptionEx& e) {
-        return e.Message;
-    }
-    return {};
-}
+using scanitemtest::MessageOf;
 
 void Patch(const QString& path, qint64 offset, const QByteArray& bytes)
 {
@@ -98,14 +89,6 @@ protected:
     std::unique_ptr<TScanItem> ItemOf(const QString& path)
     {
         return Make(folder.path(), path.mid(folder.path().size() + 1), uint64_t(QFileInfo(path).size()));
-    }
-    bool HeldByAnyone(uint64_t rowId)
-    {
-        DBLiteTable& table = cache->Tables()[CacheTable::TF];
-        if (!LockRow(table, rowId, -1))
-            return true;
-        UnlockRow(table, rowId);
-        return false;
     }
 
     QTemporaryDir folder;
