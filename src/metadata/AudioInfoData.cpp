@@ -1,7 +1,6 @@
 #include "metadata/AudioInfoData.h"
 
 #include "db/DBLiteDescRows.h"
-#include "db/DBLiteRowLock.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecAudio.h"
 #include "decode/MicrosoftMediaFoundation.h"
@@ -11,8 +10,8 @@
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
+#include "model/ScanItemInfoRow.h"
 
-#include <exception>
 #include <utility>
 
 TAudioInfoData::TAudioInfoData(const std::atomic<bool>* abort, TAudioHashFactory factory)
@@ -80,60 +79,9 @@ void StoreAudioStreamInfo(TScanItem& item, TAudioInfoData& holder)
 
 namespace AudioInfoData {
 
-namespace {
-
-bool InfoKnown(const TScanItem& item)
-{
-    return item.RowImage.Get(kTfHasInfo) != 0;
-}
-
-void LockAndRefresh(TScanItem& item, const CacheTables& tables)
-{
-    LockRow(tables[CacheTable::TF], item.RowId, 0);
-    item.FindDbRow(false);
-}
-
-} // namespace
-
 void RetrieveInfo(TScanItem& item, TAudioInfoData& holder)
 {
-    if (item.RowId != 0 && InfoKnown(item))
-        return;
-    const std::optional<CacheTables> tables = ScanItemCacheTables();
-    uint64_t lockedRow = 0;
-    const auto unlock = [&] {
-        if (lockedRow != 0 && tables)
-            UnlockRow((*tables)[CacheTable::TF], lockedRow);
-        lockedRow = 0;
-    };
-    try {
-        if (tables) {
-            if (item.RowId != 0) {
-                LockAndRefresh(item, *tables);
-            } else if (!item.GetDbRow(true, false)) {
-                item.FindDbRowId();
-                if (item.RowId != 0)
-                    LockAndRefresh(item, *tables);
-            }
-            lockedRow = item.RowId;
-        }
-        if (!InfoKnown(item) || lockedRow == 0)
-            StoreAudioStreamInfo(item, holder);
-        unlock();
-    } catch (...) {
-        unlock();
-        item.SetInfoFailed();
-        try {
-            throw;
-        } catch (const ExceptionEx&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfo"), e, LOG_ERROR, QString(), -1);
-        } catch (...) {
-            throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, QStringLiteral("RetrieveInfo"), QStringLiteral("Exception..."),
-                              LOG_ERROR, QString(), -1);
-        }
-    }
+    ReadInfoOnceUnderRowLock(item, ZT_SOURCE_FILE, [&](uint64_t) { StoreAudioStreamInfo(item, holder); });
 }
 
 } // namespace AudioInfoData

@@ -23,6 +23,8 @@
 
 namespace {
 
+using scanitemtest::MessageOf;
+
 // Answers from a script in place of the readers, counting the questions.
 class ScriptedAudioInfo : public TAudioInfoData {
 public:
@@ -47,16 +49,6 @@ public:
     }
 };
 
-QString MessageOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const ExceptionEx& e) {
-        return e.Message;
-    }
-    return {};
-}
-
 } // namespace
 
 class AudioInfoDataTest : public scanitemtest::CacheItemFixture {
@@ -64,15 +56,6 @@ protected:
     std::unique_ptr<TScanItem> Song(const QString& name = QStringLiteral("song.mp3"))
     {
         return Make(QStringLiteral("/music"), name, 4000000);
-    }
-    bool HeldByAnyone(uint64_t rowId)
-    {
-        // Taking it from here succeeds only when nobody holds it.
-        DBLiteTable& table = cache->Tables()[CacheTable::TF];
-        if (!LockRow(table, rowId, -1))
-            return true;
-        UnlockRow(table, rowId);
-        return false;
     }
 };
 

@@ -6,10 +6,13 @@
 #include "db/DBLiteDesc.h"
 #include "db/DBLiteDescRows.h"
 #include "db/DBLiteDescTestSupport.h"
+#include "db/DBLiteRowLock.h"
+#include "foundation/ExceptionEx.h"
 #include "model/ScanItemTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace scanitemtest {
@@ -68,7 +71,29 @@ protected:
         return record;
     }
 
+    // Whether any thread holds the row: taking it from here succeeds only
+    // when nobody does.
+    bool HeldByAnyone(uint64_t rowId)
+    {
+        DBLiteTable& table = cache->Tables()[CacheTable::TF];
+        if (!LockRow(table, rowId, -1))
+            return true;
+        UnlockRow(table, rowId);
+        return false;
+    }
+
     std::unique_ptr<OpenCache> cache;
 };
+
+// The message of the ExceptionEx the call raises; empty when it raises none.
+inline QString MessageOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const ExceptionEx& e) {
+        return e.Message;
+    }
+    return {};
+}
 
 } // namespace scanitemtest
