@@ -56,6 +56,9 @@ struct ScanParams {
     bool SimilarContentDefaultMode = false;
     bool RegroupEmptyMetadata = false;
     bool CompareCodecByFamily = false;
+    // JPEG and TIFF pictures are fingerprinted from their embedded EXIF
+    // preview when one is usable. No control sets it.
+    bool bHashExifPreview = false;
 };
 
 // One filter of the configuration tabs: its switch and its negation box.

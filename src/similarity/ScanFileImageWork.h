@@ -1,0 +1,53 @@
+#pragma once
+
+#include "similarity/Imagehash.h"
+#include "similarity/ScanFileImageGrid.h"
+
+#include "similarity/ScanFileImageDecode.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <memory_resource>
+
+class TAVcodec;
+class TBitmapEx;
+struct ScanParams;
+
+// What one similar-images worker owns to bring an image item up to date:
+// the hasher and its sampler, the FFmpeg wrapper feeding that sampler, the
+// working picture of the decoding in progress, and what it borrows from its
+// pool and scan. Kept apart from the thread so that the item processing runs
+// (and is tested) without a pool. One thread at a time.
+struct TScanFileImageWork {
+    // `avcodec` may be null (its creation failed); the FFmpeg route then fails
+    // the item. `heap` holds the items' sub-hash buffers and is shared by all
+    // workers of the pool.
+    TScanFileImageWork(const ScanParams& params, int32_t variantCount, std::pmr::memory_resource* heap,
+                       const std::atomic<bool>* terminated);
+    ~TScanFileImageWork();
+    TScanFileImageWork(const TScanFileImageWork&) = delete;
+    TScanFileImageWork& operator=(const TScanFileImageWork&) = delete;
+
+    // Creates the wrapper with the sampler as its frame consumer; false (and
+    // no wrapper) when FFmpeg could not be set up.
+    bool CreateAVcodec();
+
+    const ScanParams* Params;
+    int32_t VariantCount; // 5, or 10 when rotations or mirrors are compared
+    std::pmr::memory_resource* Heap;
+    const std::atomic<bool>* Terminated; // never null
+
+    TImageHash Hasher;
+    TImageGridSampler Sampler;
+    std::unique_ptr<TAVcodec> Avcodec;
+
+    // Decodes and fingerprints one item; tests put a counting decoder here.
+    std::function<void(TScanFileImageWork&, TScanItem&)> Decode = File2Hash;
+
+    // The decoded picture while a route works on it; null between calls.
+    std::unique_ptr<TBitmapEx> Picture;
+
+    bool IsTerminated() const { return Terminated->load(std::memory_order_acquire); }
+};
