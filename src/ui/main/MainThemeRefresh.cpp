@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
+#include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainCreateHooks.h"
 #include "ui/main/MainFormBinding.h"
@@ -86,6 +87,10 @@ void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
     if (TTheme* theme = CurrentTheme()) {
         const auto* themes = form.findChild<QComboBox*>(QStringLiteral("cbThemes"));
         LoadTheme(*theme, themes ? themes->currentText() : theme->Name, &form);
+        // The folder tree's captions follow the theme's tree font.
+        if (form.TreeExDirs)
+            for (TTreeExView* view : form.findChildren<TTreeExView*>())
+                view->ApplyTheme();
         ApplyThemeDrawing(form, theme->HasVclStyle, ThemeValues().MenuOwnerDraw);
     } else {
         ApplyThemeDrawing(form, false, ThemeValues().MenuOwnerDraw);
