@@ -9,8 +9,10 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainFolderSource.h"
 #include "ui/main/MainTexts.h"
 #include "ui/main/MainTextsRules.h"
+#include "ui/main/MainTreeEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,30 @@
 #include <memory>
 
 namespace {
+
+// The location view as the texts see it: only the root captions count.
+struct FakeLocations : TLocationTreeEvents, TFolderSource {
+    int32_t CaptionUpdates = 0;
+    QStringList Files;
+    void RefreshTree() override {}
+    void ClearFileList() override {}
+    void LoadNodeContent(TTreeExNode*, bool, bool) override {}
+    void ReleaseWatchers(TTreeExNode*, int32_t) override {}
+    void ReleaseNodeWatchers(TTreeExNode*) override {}
+    void OnExclusiveNodeChecked(TTreeExNode*, bool) override {}
+    QStringList& SearchFilesList() override { return Files; }
+    QStringList& CompareFilesList() override { return Files; }
+    void ShowSearchFilesList() override {}
+    void ShowCompareFilesList() override {}
+    void ClearRootTeDirs() override {}
+    void SetListDisplayOptions(int32_t, bool) override {}
+    void CreateRootTeDirs() override {}
+    void UpdateRootTeDirsCaptions() override { ++CaptionUpdates; }
+    int32_t ExecuteAddServerName(QString&) override { return 0; }
+    TTreeExNode* AddServerNode(const QString&) override { return nullptr; }
+    void NetworkDiscovery() override {}
+    bool IsDiscoveryRunning() const override { return false; }
+};
 
 std::shared_ptr<TLang> english(const QString& folder)
 {
@@ -152,10 +178,14 @@ TEST_F(MainTextsTest, EveryTextedControlIsInTheFormAndASecondCallChangesNothing)
             missing << QLatin1String(combo.Combo);
     EXPECT_TRUE(missing.isEmpty()) << missing.join(u' ').toStdString();
 
+    FakeLocations locations;
+    form->LocationTree = &locations;
     SetMainTexts(*form);
     const QStringList first = snapshot();
     SetMainTexts(*form);
-    EXPECT_EQ(snapshot(), first);
+    form->LocationTree = nullptr;
+    EXPECT_EQ(snapshot().join(u'\n').toStdString(), first.join(u'\n').toStdString());
+    EXPECT_EQ(locations.CaptionUpdates, 2);
 
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Zentrovo  v"))) << form->windowTitle().toStdString();
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("  (%1 bits)").arg(QSysInfo::WordSize)));
