@@ -8,10 +8,12 @@
 #include "ui/main/MainProgramPlaces.h"
 #include "ui/main/MainSensibilitySlider.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
 #include <QSplitter>
 #include <QTabWidget>
 
@@ -215,18 +217,16 @@ void applyTitlesAndBanner(TfMain& form, const TThemeValues& theme)
 void applyFolderSelection(TfMain& form, const TThemeValues& theme)
 {
     setBackColour(widgetOf(form, "sbDirs"), theme.ColorTreeExCaptionBack);
-    // The files grid shares its splitter with the tree, which takes the rest.
+    // The files grid keeps the theme's height below the tree, which takes
+    // the rest of the splitter, now and as the window grows.
     if (auto* splitter = form.findChild<QSplitter*>(QStringLiteral("sSelectDirs")); splitter && splitter->count() == 2) {
-        QList<int> sizes = splitter->sizes();
-        const int total = sizes[0] + sizes[1];
-        if (total > theme.SgFilesHeight) {
-            sizes = {total - theme.SgFilesHeight, theme.SgFilesHeight};
-            splitter->setSizes(sizes);
-        }
+        splitter->setStretchFactor(0, 1);
+        splitter->setStretchFactor(1, 0);
+        const QList<int> sizes = splitter->sizes();
+        const int height = qMax(theme.SgFilesHeight, 0);
+        splitter->setSizes({qMax(sizes[0] + sizes[1] - height, 1), height});
         splitter->setProperty("Beveled", theme.SelectDirsBeveled);
     }
-    if (QWidget* files = widgetOf(form, "sgFiles"))
-        files->setProperty("ThemeHeight", theme.SgFilesHeight);
 }
 
 void applyWindowIcon(TfMain& form)
@@ -268,6 +268,36 @@ void applyHints(TfMain& form)
     form.setProperty("ShowHint", form.IsShowHintChecked());
 }
 
+// Draws the Start button from the theme's pictures of its four states, with
+// the caption over them; the standard face while the theme has none.
+class TStartButtonFace : public QObject {
+public:
+    explicit TStartButtonFace(QAbstractButton& button) : QObject(&button)
+    {
+        setObjectName(QStringLiteral("StartFace"));
+        button.setAttribute(Qt::WA_Hover);
+        button.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* button = static_cast<QAbstractButton*>(watched);
+        const TThemeImageList& pictures = ThemeValues().ilStart;
+        const int32_t state = !button->isEnabled() ? 0 : button->isDown() ? 3 : button->underMouse() ? 1 : 2;
+        if (!pictures.IsValidIndex(state))
+            return false;
+        QPainter painter(button);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        pictures.Draw(painter, button->rect(), state);
+        painter.setFont(button->font());
+        painter.setPen(button->palette().color(QPalette::ButtonText));
+        painter.drawText(button->rect(), Qt::AlignCenter, button->text());
+        return true;
+    }
+};
+
 } // namespace
 
 int32_t ScriptFontLift(const QString& defaultFontName)
@@ -304,8 +334,9 @@ void ApplyMainLooks(TfMain& form)
     form.SetScanMode(form.GetScanMode());
     form.SetStartButtonTexts();
     // The lists the owner drawing takes its pictures from.
-    if (QWidget* start = widgetOf(form, "bStart"))
-        start->setProperty("Images", QStringLiteral("ilStart"));
+    if (auto* start = form.findChild<QAbstractButton*>(QStringLiteral("bStart")))
+        if (!start->findChild<QObject*>(QStringLiteral("StartFace"), Qt::FindDirectChildrenOnly))
+            new TStartButtonFace(*start);
     for (const char* name : {"pcMain", "pcConfig"})
         if (QWidget* pages = widgetOf(form, name))
             pages->setProperty("Images", QStringLiteral("ilMainTabs"));

@@ -171,6 +171,24 @@ void fitModeRollovers(TfMain& form)
             rollover->resize(right - rollover->x(), rollover->height());
 }
 
+// The mode page places its labels by hand: each takes its text's width, a
+// media kind's at most up to the next kind's picture.
+void fitModePageLabels(TfMain& form)
+{
+    const std::pair<const char*, const char*> labels[] = {
+        {"lImages", "sbVideos"}, {"lVideos", "sbAudios"}, {"lAudios", nullptr}, {"lSensibility", nullptr},
+        {"lSensibilityMax", nullptr}, {"lSensibilityNormal", nullptr}, {"lSensibilityMin", nullptr}};
+    for (const auto& [name, next] : labels) {
+        auto* label = form.findChild<QLabel*>(QLatin1String(name));
+        if (!label || label->parentWidget()->layout())
+            continue;
+        int width = label->sizeHint().width();
+        if (const QWidget* neighbour = next ? form.findChild<QWidget*>(QLatin1String(next)) : nullptr)
+            width = qMin(width, neighbour->x() - label->x() - 4);
+        label->resize(width, label->height());
+    }
+}
+
 void setFilesHeader(TfMain& form)
 {
     auto* files = form.findChild<QTableWidget*>(QStringLiteral("sgFiles"));
@@ -211,6 +229,7 @@ void SetMainTexts(TfMain& form)
     }
     form.SetWildcardHints();
     fitModeRollovers(form);
+    fitModePageLabels(form);
 
     auto* imageOrientation = form.findChild<QComboBox*>(QStringLiteral("cmbFiltImageOrientation"));
     refill(imageOrientation, {GetLangText(10653), GetLangText(10654), GetLangText(10655)});

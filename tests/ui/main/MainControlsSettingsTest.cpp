@@ -408,11 +408,15 @@ TEST(MainMediaPlayer, PlaysByKeyAndTheEndSoundClearsTheKeyWithOrWithoutAudio)
 
 #include <QDir>
 #include <QFile>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QHelpEvent>
+#include <QSplitter>
 #include <QIcon>
 #include <QPixmap>
 
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -569,6 +573,43 @@ TEST_F(MainLooksColoursTest, AnIconThatCannotBeReadKeepsTheWindowsOneAndTheOther
     ASSERT_TRUE(icon.save(iconFile, "ICO"));
     ApplyMainLooks(*form);
     EXPECT_NE(form->windowIcon().cacheKey(), before);
+}
+
+TEST_F(MainLooksColoursTest, TheStartButtonShowsItsStatesPictureAndTheFilesGridTheThemesHeight)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    form->resize(900, 700);
+    TThemeImageList& pictures = ThemeValues().ilStart;
+    pictures.Clear();
+    const QColor states[] = {Qt::gray, Qt::green, Qt::blue, Qt::red}; // disabled, hovered, normal, down
+    for (const QColor& colour : states) {
+        QImage picture(pictures.Width(), pictures.Height(), QImage::Format_ARGB32);
+        picture.fill(colour);
+        pictures.Add(picture);
+    }
+    ThemeValues().SgFilesHeight = 120;
+    ApplyMainLooks(*form);
+    ApplyMainLooks(*form);
+    auto* start = find<QAbstractButton>("bStart");
+    start->setText(QString());
+    const auto face = [start] {
+        const QImage shot = start->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    for (const auto& [enabled, down, colour] : {std::tuple{true, false, states[2]}, std::tuple{true, true, states[3]},
+                                                std::tuple{false, false, states[0]}}) {
+        start->setEnabled(enabled);
+        start->setDown(down);
+        EXPECT_EQ(face(), colour) << enabled << down;
+    }
+
+    form->show();
+    const auto* splitter = find<QSplitter>("sSelectDirs");
+    EXPECT_EQ(splitter->sizes().value(1), 120);
+    form->resize(900, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(splitter->sizes().value(1), 120);
+    EXPECT_GT(splitter->sizes().value(0), 120);
 }
 
 TEST_F(MainLooksColoursTest, WithoutShowHintNoControlOfTheFormShowsItsHint)

@@ -238,6 +238,7 @@ TEST_F(MainTextsTest, ALanguageSwitchKeepsTheChosenItemsAndTheLanguageListShowsN
     french.emplace(10655, "Carré");
     french.emplace(10862, "JJ/MM/AAAA\r\nAAAA/MM/JJ\r\nMM/JJ/AAAA");
     french.emplace(12241, "heure");
+    french.emplace(10510, "Fichiers images de toutes sortes");
     langtest::writeLanguage(home.path() + QStringLiteral("/LangFRx32.lng"), french);
     langtest::writeLanguage(home.path() + QStringLiteral("/LangDEx32.lng"), langtest::languageEntries("Deutsch", "7"));
     auto lang = english(home.path());
@@ -264,6 +265,9 @@ TEST_F(MainTextsTest, ALanguageSwitchKeepsTheChosenItemsAndTheLanguageListShowsN
     EXPECT_EQ(find<QComboBox>("cbDateFormat")->currentText(), QStringLiteral("MM/JJ/AAAA"));
     EXPECT_EQ(find<QComboBox>("cmbFiltVideoOrientation")->currentText(), QStringLiteral("Carré"));
     EXPECT_EQ(find<QComboBox>("cmbFiltVideoDuration")->currentText(), QStringLiteral("heure"));
+    // A long kind caption stops short of the next kind.
+    const QWidget* images = find<QWidget>("lImages");
+    EXPECT_LT(images->x() + images->width(), find<QWidget>("sbVideos")->x());
 }
 
 TEST_F(MainTextsTest, HiddenFoldersBoxFollowsTheSettingAndKeepsItsCheck)
