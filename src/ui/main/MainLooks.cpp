@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -136,6 +137,9 @@ void applyTabStrips(TfMain& form, const TThemeValues& theme)
             continue;
         pages->setProperty("OwnerDraw", theme.PcSelectParamsOwnerDraw);
         themeFont(pages, theme.TabFont, tfAll, page.scale);
+        // A visual style's sheet fixes the strip's font when it polishes it:
+        // the strip is given the tab font itself.
+        pages->tabBar()->setFont(pages->font());
     }
 }
 
@@ -351,4 +355,20 @@ void ApplyMainLooks(TfMain& form)
     if (form.CtrlLists)
         form.CtrlLists->SetSeparatorLinesColour(theme.ColorCriteriaLines);
     form.ApplyLanguageTabFont();
+    RemeasureTabs(form);
+}
+
+void RemeasureTabs(TfMain& form)
+{
+    for (const char* name : {"pcMain", "pcConfig", "pcCriteria", "pcParams", "pcParamsExpert", "pcFilters"}) {
+        auto* pages = form.findChild<QTabWidget*>(QLatin1String(name));
+        if (!pages)
+            continue;
+        QTabBar* strip = pages->tabBar();
+        for (int i = 0; i < strip->count(); ++i) {
+            const QString caption = strip->tabText(i);
+            strip->setTabText(i, QString());
+            strip->setTabText(i, caption);
+        }
+    }
 }

@@ -16,3 +16,8 @@ int32_t ScriptFontLift(const QString& defaultFontName);
 // form shows hints. Fonts and places start from the design values kept at
 // the first call, so a second call with the same theme changes nothing.
 void ApplyMainLooks(TfMain& form);
+
+// A tab strip keeps the sizes it measured under a former font until a
+// caption changes: every caption of the six page controls is set anew. The
+// looks and the texts end with it.
+void RemeasureTabs(TfMain& form);

@@ -9,6 +9,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainFolderSource.h"
+#include "ui/main/MainLooks.h"
 #include "ui/main/MainProgramPlaces.h"
 #include "ui/main/MainTextsRules.h"
 #include "ui/main/MainTreeEvents.h"
@@ -247,4 +248,5 @@ void SetMainTexts(TfMain& form)
     setText(form, "lArchivesScanUnalterableArchives", TTextSlot::Caption,
             ArchiveExtensionsLabel(QStringLiteral(".ar|.arj|.gz|.bz2|.cab|.dmg|.iso|.lzh|.lzma|.msi|.rar|.cbr|")));
     form.ApplyLanguageTabFont();
+    RemeasureTabs(form);
 }
