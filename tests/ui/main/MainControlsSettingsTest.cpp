@@ -10,6 +10,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +22,12 @@
 
 namespace {
 
-class MainControlsSettings : public ::testing::Test {
+class MainControlsSettings : public MainWindowTest {
 protected:
-    zt::test::TempHome home;
-    std::unique_ptr<platform::RegistryStore> store =
-        std::make_unique<platform::RegistryStore>(platform::configDir() + QStringLiteral("/registry.json"));
-    zt::test::LogCapture log{1};
-    std::unique_ptr<TfMain> form;
-
     void SetUp() override
     {
-        platform::RegistryStore::setGlobalForTests(store.get());
-        SetDefaultSettings(true);
-        MainCreateHooks() = {};
+        MainWindowTest::SetUp();
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& f) { RegistryLoadStep2(f); };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        MainCreateHooks() = {};
-        platform::RegistryStore::setGlobalForTests(nullptr);
-    }
-    template <typename T>
-    T* find(const char* name) const
-    {
-        T* found = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
     static int32_t stored(const char* subKey, const char* name)
     {

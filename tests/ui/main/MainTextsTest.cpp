@@ -1,10 +1,6 @@
-#include "platform/RegistryStore.h"
-#include "platform/Locations.h"
 #include "settings/Lang.h"
 #include "settings/LangTestSupport.h"
 #include "settings/Settings.h"
-#include "settings/SettingsStore.h"
-#include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
@@ -13,6 +9,7 @@
 #include "ui/main/MainTexts.h"
 #include "ui/main/MainTextsRules.h"
 #include "ui/main/MainTreeEvents.h"
+#include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,22 +93,11 @@ TEST(MainTextsRules, PaddingArchiveListsAndLineBreaks)
     EXPECT_EQ(ShownText(QStringLiteral("a\r\nb\r\n")), QStringLiteral("a\nb\n"));
 }
 
-class MainTextsTest : public ::testing::Test {
+class MainTextsTest : public MainWindowTest {
 protected:
-    zt::test::TempHome home;
-    std::unique_ptr<platform::RegistryStore> store =
-        std::make_unique<platform::RegistryStore>(platform::configDir() + QStringLiteral("/registry.json"));
-    zt::test::LogCapture log{1};
-    std::unique_ptr<TfMain> form;
     TThemePair savedMainTrims = ThemeValues().TabMainTrims;
     TThemePair savedParamsTrims = ThemeValues().TabParamsTrims;
 
-    void SetUp() override
-    {
-        platform::RegistryStore::setGlobalForTests(store.get());
-        SetDefaultSettings(true);
-        MainCreateHooks() = {};
-    }
     void TearDown() override
     {
         form.reset();
@@ -119,15 +105,7 @@ protected:
         ThemeValues().TabMainTrims = savedMainTrims;
         ThemeValues().TabParamsTrims = savedParamsTrims;
         Settings.SkipHiddenDir = 0;
-        MainCreateHooks() = {};
-        platform::RegistryStore::setGlobalForTests(nullptr);
-    }
-    template <typename T>
-    T* find(const char* name) const
-    {
-        T* found = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        MainWindowTest::TearDown();
     }
     QString tabText(const char* page) const
     {
