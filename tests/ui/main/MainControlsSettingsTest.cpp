@@ -217,6 +217,8 @@ TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)
 } // namespace
 
 #include "ui/look/Themes.h"
+#include "ui/look/TreeEx.h"
+#include "ui/look/TreeExView.h"
 #include "ui/main/MainThemeRefresh.h"
 
 #include <QDir>
@@ -234,7 +236,8 @@ protected:
     {
         MainControlsSettings::SetUp();
         const QString root = home.path() + QStringLiteral("/Themes");
-        writeTheme(root + QStringLiteral("/Plain"), "[Common]\nMenuOwnerDraw=0\n");
+        writeTheme(root + QStringLiteral("/Plain"),
+                   "[Common]\nMenuOwnerDraw=0\nTreeExCaptionFont=(DejaVu Serif, 15, 0x00, 0x000000)\n");
         writeTheme(root + QStringLiteral("/Styled"), "[Common]\nVclStyle=Missing.qss\nMenuOwnerDraw=1\n");
         SetThemesRoot(root);
         SetCurrentTheme(&theme);
@@ -320,6 +323,25 @@ TEST_F(MainThemeRefreshTest, AStyledThemeTakesTheTabHandlersAndTheMenusFollowThe
     EXPECT_TRUE(ran.isEmpty());
     ApplyThemeAndTexts(*form, true);
     EXPECT_EQ(ran, (QStringList{"looks", "texts"}));
+}
+
+TEST_F(MainThemeRefreshTest, TheFolderTreeTakesTheThemesFontOnceItExists)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    TTreeEx tree;
+    TThemeImageList arrows{15, 15}, icons{16, 16}, boxes{15, 15};
+    auto* view = new TTreeExView(tree, arrows, icons, boxes, 1.0f, form.get());
+    const int designSize = view->CaptionFont().pointSize();
+    ASSERT_NE(designSize, 15);
+    choose("Plain");
+    EXPECT_EQ(view->CaptionFont().pointSize(), designSize); // no folder tree yet
+
+    form->TreeExDirs = std::make_unique<TMainOwned>();
+    choose("Plain");
+    EXPECT_EQ(view->CaptionFont().pointSize(), 15);
+    EXPECT_EQ(view->CaptionFont().family(), QStringLiteral("DejaVu Serif"));
+    delete view;
+    form->TreeExDirs.reset();
 }
 
 } // namespace
