@@ -20,21 +20,17 @@
 #include "decode/AVcodecVideo.h"
 #include "engine/ScanParams.h"
 #include "foundation/Stringsbank.h"
-#include "model/ScanGroupCriteria.h"
-#include "model/ScanItem.h"
-#include "model/ScanItemDevice.h"
-#include "model/ScanItemFoundFile.h"
 #include "similarity/ScanFileVideoWork.h"
 #include "similarity/Videohash.h"
 
 #include "BenchProgramHome.h"
+#include "BenchScanItems.h"
 #include "BenchTools.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -100,20 +96,6 @@ BENCHMARK(FrameHash)
     ->Args({3840, 2160})
     ->Unit(benchmark::kMicrosecond);
 
-class VideoDevice : public TScanItemDevice {
-public:
-    int8_t PoolKind() const override { return skVideo; }
-    std::pmr::memory_resource* PoolHeap() const override { return nullptr; }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    bool IsRemovableOrRemote() const override { return false; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-private:
-    TScanCriteria criteria_;
-};
-
 bool MakeClip(const QString& path, int seconds, int variant)
 {
     // Each clip its own picture, so that no two files are alike.
@@ -128,27 +110,19 @@ bool MakeClip(const QString& path, int seconds, int variant)
 }
 
 // One worker's fingerprint pass over a clip; the frames hashed, -1 failed.
-int64_t Fingerprint(TScanFileVideoWork& work, VideoDevice& device, const QString& path)
+int64_t Fingerprint(TScanFileVideoWork& work, BenchDevice& device, const QString& path)
 {
-    const QFileInfo file(path);
-    WIN32_FIND_DATAW findData{};
-    findData.cFileName = file.fileName();
-    TFoundFile found;
-    found.Folder = file.absolutePath();
-    found.FindData = &findData;
-    found.Size = uint64_t(file.size());
-    TScanItem item(device, found, false);
-    item.CreateSubHash();
+    const auto item = MakeBenchItem(device, path);
     sVideoInfo info;
-    if (work.Avcodec->ProcessVideo(item, info, false, false, int32_t(work.Params->VideoAnalysisMode)) != 0)
+    if (work.Avcodec->ProcessVideo(*item->scanItem, info, false, false, int32_t(work.Params->VideoAnalysisMode)) != 0)
         return -1;
-    const TVideoSubHash& fingerprint = *item.VideoSubHash();
+    const TVideoSubHash& fingerprint = *item->scanItem->VideoSubHash();
     return int64_t(fingerprint.FrameMaps[0].size() + fingerprint.FrameMaps[1].size());
 }
 
 // `threads` workers take the clips in turn; the wall time in seconds, or a
 // negative value when a pass failed.
-double FingerprintAll(const QStringList& clips, int threads, const ScanParams& params, VideoDevice& device,
+double FingerprintAll(const QStringList& clips, int threads, const ScanParams& params, BenchDevice& device,
                       int64_t& frames)
 {
     std::atomic<int> next{0};
@@ -213,7 +187,7 @@ int ClipThroughput(int clipCount, int seconds, int threads)
         }
     }
     ScanParams params;
-    VideoDevice device;
+    BenchDevice device(skVideo);
     const double videoSeconds = double(clipCount) * seconds;
     std::printf("\n%d clips of %d s, 1080p H.264 at 25 frames/s (%.0f s of video):\n", clipCount, seconds,
                 videoSeconds);

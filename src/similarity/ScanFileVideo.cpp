@@ -11,6 +11,7 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
 #include "settings/SettingsContentReuse.h"
+#include "similarity/ScanFileVideoInfo.h"
 #include "similarity/ScanFileVideoRowHold.h"
 #include "similarity/ScanFileVideoWork.h"
 
@@ -58,20 +59,10 @@ void StoreFingerprint(TScanItem& item, const sVideoInfo& info)
     const bool stored =
         frames != 0 && item.RowId != 0 && SaveVideoSubHash(*fingerprint, item.RowImage.FileNumber());
 
-    DBLiteFileRecord& row = item.RowImage;
-    row.Set(kTfDurationMs, uint32_t(uint64_t(info.DurationMs)));
-    row.Set(kTfRate, uint32_t(info.FrameRate1000));
-    row.Set(kTfBitRate, uint32_t(info.BitRate));
-    row.Set(kTfWidth, uint16_t(info.Width));
-    row.Set(kTfHeight, uint16_t(info.Height));
-    row.Set(kTfCodecId, uint32_t(info.CodecId));
-    row.Set(kTfBitsOrChannels, uint8_t(info.AudioChannels));
-    row.Set(kTfOrientation, CacheOrientationOfRotation(info.Rotation));
-    row.Set(kTfSubHashCount, stored ? frames : 0);
-    row.Set(kTfHasInfo, 1);
-    if (item.RowId != 0)
-        if (const std::optional<CacheTables> tables = ScanItemCacheTables())
-            WriteMediaInfo(*tables, item.RowId, row, kVideoFingerprintFields);
+    item.RowImage.Set(kTfBitRate, uint32_t(info.BitRate));
+    item.RowImage.Set(kTfBitsOrChannels, uint8_t(info.AudioChannels));
+    item.RowImage.Set(kTfSubHashCount, stored ? frames : 0);
+    StoreVideoInfo(item, info, kVideoFingerprintFields);
 }
 
 } // namespace

@@ -46,6 +46,11 @@ void RetrieveInfoNext(TScanItem& item, TAVcodec* reader)
                           QStringLiteral("Cannot process this file"), LOG_WARNING,
                           QStringLiteral("iReturn=") + QString::number(result), -1);
 
+    StoreVideoInfo(item, info, kVideoInfoFields);
+}
+
+void StoreVideoInfo(TScanItem& item, const sVideoInfo& info, std::span<const TfField> fields)
+{
     DBLiteFileRecord& row = item.RowImage;
     row.Set(kTfDurationMs, uint32_t(uint64_t(info.DurationMs)));
     row.Set(kTfRate, uint32_t(info.FrameRate1000));
@@ -56,7 +61,7 @@ void RetrieveInfoNext(TScanItem& item, TAVcodec* reader)
     row.Set(kTfHasInfo, 1);
     if (item.RowId != 0)
         if (const std::optional<CacheTables> tables = ScanItemCacheTables())
-            WriteMediaInfo(*tables, item.RowId, row, kVideoInfoFields);
+            WriteMediaInfo(*tables, item.RowId, row, fields);
 }
 
 void RetrieveInfo(TScanItem& item, TAVcodec* reader)

@@ -110,14 +110,7 @@ protected:
     // A clip made by ffmpeg once per suite.
     static QString Clip(const QString& name, const QStringList& arguments)
     {
-        const QString path = clips->path() + u'/' + name;
-        if (!QFile::exists(path)) {
-            const QStringList all = QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"),
-                                                QStringLiteral("error"), QStringLiteral("-y")} +
-                                    arguments + QStringList{path};
-            EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"), all).exitCode, 0) << name.toStdString();
-        }
-        return path;
+        return avcodectest::MakeOnceIn(clips->path(), name, arguments);
     }
 
     // 6 s of a moving picture stored 160 x 96 and shown turned a quarter
@@ -136,6 +129,15 @@ protected:
         return Clip(QStringLiteral("moving.mp4"), {QStringLiteral("-i"), upright, QStringLiteral("-c"),
                                                    QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
                                                    QStringLiteral("rotate=270")});
+    }
+
+    static QString WriteFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = clips->path() + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
     }
 
     std::unique_ptr<TScanItem> Video(const QString& path)
@@ -338,16 +340,8 @@ TEST_F(ScanFileVideoTest, DamagedFilesAreMarkedWithoutAFingerprint)
     const QString moving = Moving();
     QFile whole(moving);
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
-    const QString cut = clips->path() + QStringLiteral("/cut.mp4");
-    QFile half(cut);
-    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
-    half.write(whole.read(whole.size() / 2));
-    half.close();
-    const QString text = clips->path() + QStringLiteral("/notes.mkv");
-    QFile notes(text);
-    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
-    notes.write("These are notes, not a video.\n");
-    notes.close();
+    const QString cut = WriteFile(QStringLiteral("cut.mp4"), whole.read(whole.size() / 2));
+    const QString text = WriteFile(QStringLiteral("notes.mkv"), "These are notes, not a video.\n");
 
     // The codec card of H.264 refuses it.
     writeInt(QStringLiteral("IdCards\\Codec\\27"), QStringLiteral("Excluded"), 1);
