@@ -109,7 +109,8 @@ bool MakeClip(const QString& path, int seconds, int variant)
                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
 }
 
-// One worker's fingerprint pass over a clip; the frames hashed, -1 failed.
+// One worker's fingerprint pass over a clip; the frames its fingerprint
+// keeps, -1 failed.
 int64_t Fingerprint(TScanFileVideoWork& work, BenchDevice& device, const QString& path)
 {
     const auto item = MakeBenchItem(device, path);
@@ -202,7 +203,7 @@ int ClipThroughput(int clipCount, int seconds, int threads)
             return 1;
         }
         const double reference = Best(2, [&] { FfmpegAll(clips, n); });
-        std::printf("  %d thread%s: fingerprints %.1f video s/s (%.2f s, %lld frames hashed); "
+        std::printf("  %d thread%s: fingerprints %.1f video s/s (%.2f s, %lld frames kept); "
                     "ffmpeg -threads 1 -f null x%d %.1f video s/s (%.2f s); ratio ours/ffmpeg %.2f\n",
                     n, n == 1 ? "" : "s", videoSeconds / ours, ours, qlonglong(frames), n, videoSeconds / reference,
                     reference, reference / ours);
