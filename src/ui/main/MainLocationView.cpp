@@ -3,9 +3,14 @@
 #include "locations/DiskViewHostNames.h"
 #include "locations/DiskViewLocalDisks.h"
 #include "locations/DiskViewUserFolders.h"
+#include "locations/LocationLog.h"
+#include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "settings/Lang.h"
 #include "settings/Settings.h"
+#include "settings/SettingsNetServ.h"
+#include "sysinfo/SysinfoDisk.h"
+#include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
 #include "ui/main/MainWaitCursor.h"
 
@@ -22,6 +27,12 @@ TTreeExOptions options(bool visible, bool sorted, bool arrow, bool releaseOnColl
     o.AbsolutePath = absolutePath;
     o.LoadOnEveryExpansion = loadOnEveryExpansion;
     return o;
+}
+
+bool isExistingFolder(const QString& path)
+{
+    platform::FileFacts facts;
+    return platform::readFileFacts(path, facts, true) == 0 && facts.isDirectory;
 }
 
 bool isBelow(const TTreeExNode* node, const TTreeExNode* ancestor)
@@ -55,35 +66,69 @@ void TDiskView::SetListDisplayOptions(int32_t dateFormatIndex, bool listLinkedFo
 
 void TDiskView::CreateRootTeDirs()
 {
+    const auto step = [](const char* text) {
+        LOCATION_LOG("DiskView", "CreateRootTeDirs", QString::fromLatin1(text), LOG_INIT, QString(), -1);
+    };
     const TTreeExOptions root = options(true, false, true, false);
     const TTreeExOptions plain = options(true, false, false, false);
+    step("Begin Step CreateRootTeDirs");
     m_top = m_tree.AddNode(nullptr, tdRoot, {}, {}, {}, &root);
     m_searchRoot = m_tree.AddNode(m_top, tdSearchFiles, {}, {}, {}, &plain);
     m_compareRoot = m_tree.AddNode(m_top, tdCompareFiles, {}, {}, {}, &plain);
+    step("Begin Step tenLibraries");
     m_quickAccess = m_tree.AddNode(m_top, tdQuickAccess, {}, {}, {}, &root);
-    AddUserFolders();
-    // Portable devices are not read yet: External devices stays empty.
+    Libraries();
+    step("End Step tenLibraries");
+    step("Begin Step tenDevicesPortable");
     m_devices = m_tree.AddNode(m_top, tdExternalDevices, {}, {}, {}, &root);
+    DevicePortable();
+    step("End Step tenDevicesPortable");
+    step("Begin Step tenComputer");
     m_thisPc = m_tree.AddNode(m_top, tdThisPc, {}, {}, {}, &root);
     AddLocalDisks();
+    step("End Step tenComputer");
     const TTreeExOptions network = options(true, false, true, false, false, true);
     m_network = m_tree.AddNode(m_top, tdNetwork, {}, QStringLiteral("//"), {}, &network);
+    step("End Step CreateRootTeDirs");
 }
 
-void TDiskView::AddUserFolders()
+void TDiskView::Libraries()
 {
+    LOCATION_LOG("DiskView", "Libraries", QStringLiteral("Begin Step"), LOG_INIT, QString(), -1);
     const TTreeExOptions folder = options(false, false, true, false, true);
     for (const TUserFolder& user : UserFolders()) {
         m_userFolders.push_back(m_tree.AddNode(m_quickAccess, user.Kind, {}, user.Path, {}, &folder));
         m_userFolderCaptions.push_back(user.CaptionId);
     }
+    LOCATION_LOG("DiskView", "Libraries", QStringLiteral("End Step"), LOG_INIT, QString(), -1);
+}
+
+void TDiskView::DevicePortable()
+{
+    LOCATION_LOG("DiskView", "DevicePortable", QStringLiteral("Begin Step"), LOG_INIT, QString(), -1);
+    // Portable devices are not read yet: External devices stays empty.
+    LOCATION_LOG("DiskView", "DevicePortable", QStringLiteral("End Step"), LOG_INIT, QString(), -1);
 }
 
 void TDiskView::AddLocalDisks()
 {
+    LOCATION_LOG("DiskView", "LocalDisks", QStringLiteral("Begin Step LocalDisks"), LOG_INIT, QString(), -1);
+    const std::vector<TLocalDisk> disks = LocalDisks();
+    QString names = QStringLiteral("# drives=%1 Drives=").arg(disks.size());
+    for (const TLocalDisk& local : disks)
+        names += platform::displayName(local.Name) + u' ';
+    LOCATION_LOG("DiskView", "LocalDisks", QStringLiteral("Local drives"), LOG_INIT, names, -1);
     const TTreeExOptions disk = options(false, false, true, true);
-    for (const TLocalDisk& local : LocalDisks())
+    QString mounted;
+    for (const TLocalDisk& local : disks) {
         m_tree.AddNode(m_thisPc, local.Kind, local.Caption, local.Name, {}, &disk);
+        mounted += u'\t' + platform::displayName(local.Name) + QStringLiteral("Mounted");
+        // Every volume shown is one the scan can plan a thread for; the list
+        // keeps each once, however often the tree is built.
+        if (DiskList)
+            AddLocalVolumeToDiskList(*DiskList, SysInfo(local.Name));
+    }
+    LOCATION_LOG("DiskView", "LocalDisks", QStringLiteral("End Step LocalDisks"), LOG_INIT, mounted, -1);
 }
 
 void TDiskView::UpdateRootTeDirsCaptions()
@@ -152,15 +197,30 @@ TTreeExNode* TDiskView::AddServerNode(const QString& hostName)
     return m_tree.AddNode(m_network, tdServer, host, host, {}, &server);
 }
 
+TTreeExNode* TDiskView::AddManualHostName(const QString& name)
+{
+    TTreeExNode* server = AddServerNode(name);
+    if (!server)
+        return nullptr;
+    AddManualHost(QStringLiteral("//") + server->GetName());
+    m_tree.Refresh(true);
+    return server;
+}
+
 void TDiskView::LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFiles)
 {
     if (!node)
         return;
+    const bool server = m_network && node->Parent == m_network;
+    if (withFolders && node->Row.Expanded && (isBelow(node, m_thisPc) || (isBelow(node, m_network) && !server)))
+        Watch(node, true);
+    if (withFiles && !isBelow(node, m_devices) && !server && node != m_network && !node->GetName().isEmpty())
+        Watch(node, false);
     if (node == m_searchRoot)
         ShowFilesList(m_searchFiles);
     else if (node == m_compareRoot)
         ShowFilesList(m_compareFiles);
-    else if (node->Parent == m_network || node == m_network)
+    else if (server || node == m_network)
         return; // servers list shares, not folders
     else if (isBelow(node, m_thisPc) || isBelow(node, m_network) || isBelow(node, m_quickAccess))
         ListFolder(node, withFolders, withFiles);
@@ -182,4 +242,100 @@ void TDiskView::ListFolder(TTreeExNode* node, bool withFolders, bool withFiles)
     const TTreeExOptions folder = options(true, false, true, true);
     for (const QString& name : listing.Folders)
         m_tree.AddNode(node, tdFolder, platform::displayName(name), name, {}, &folder);
+}
+
+const TLocationNodeData* TDiskView::NodeData(const TTreeExNode* node) const
+{
+    const auto found = m_nodeData.find(node);
+    return found == m_nodeData.end() ? nullptr : &found->second;
+}
+
+void TDiskView::Watch(TTreeExNode* node, bool folderWatch)
+{
+    if (!m_watchers) {
+        m_watchers = std::make_unique<TDirWatchers>([this](void* changed, bool folders) {
+            OnDirectoryChange(static_cast<TTreeExNode*>(changed), folders);
+        });
+    }
+    TLocationNodeData& data = m_nodeData[node];
+    TDirWatcher*& slot = folderWatch ? data.FolderWatch : data.FileWatch;
+    // A node asked again (a folder without sub-folders expanded a second
+    // time, a selection repeated) gives up its old watch first, so that
+    // watches do not pile up to the limit.
+    m_watchers->ReleaseWatcher(std::exchange(slot, nullptr));
+    slot = m_watchers->CreateWatcher(node->GetPath(), folderWatch, node);
+}
+
+void TDiskView::ReleaseWatchers(TTreeExNode* node, int32_t which)
+{
+    const auto found = m_nodeData.find(node);
+    if (found == m_nodeData.end() || !m_watchers)
+        return;
+    if (which & WatcherSubFolders)
+        m_watchers->ReleaseWatcher(std::exchange(found->second.FolderWatch, nullptr));
+    if (which & WatcherFiles)
+        m_watchers->ReleaseWatcher(std::exchange(found->second.FileWatch, nullptr));
+}
+
+void TDiskView::ReleaseNodeWatchers(TTreeExNode* node)
+{
+    ReleaseWatchers(node, WatcherSubFolders | WatcherFiles);
+    m_nodeData.erase(node);
+}
+
+void TDiskView::OnDirectoryChange(TTreeExNode* node, bool folderWatch)
+{
+    if (!node || !NodeData(node))
+        return;
+    if (!folderWatch) {
+        ListFolder(node, false, true);
+        return;
+    }
+    SyncSubFolders(node);
+    m_tree.Refresh(true);
+}
+
+void TDiskView::SyncSubFolders(TTreeExNode* node)
+{
+    AddNewSubFolders(node);
+    RemoveVanishedSubFolders(node);
+    // Counted anew at each step: a child's own sync may not change this
+    // node's children, but nothing here relies on it.
+    for (int32_t i = 0; i < node->ChildCount(); ++i) {
+        TTreeExNode* child = node->GetChild(i);
+        if (child->Row.Expanded || (child->ExpansionCounter != 0 && child->ChildCount() > 0))
+            SyncSubFolders(child);
+    }
+}
+
+void TDiskView::AddNewSubFolders(TTreeExNode* node)
+{
+    if (!node)
+        return;
+    // A hidden folder comes in only with the next listing of its parent,
+    // whatever the SkipHiddenDir setting says.
+    TFolderListingOptions listOptions;
+    listOptions.SkipHiddenFolders = true;
+    listOptions.ListLinkedFolders = m_listLinkedFolders;
+    TFolderListing listing;
+    if (!ListFolderContent(node->GetPath(), true, false, listOptions, listing))
+        return;
+    TTreeExOptions folder = options(node->Row.Expanded, true, true, true);
+    for (const QString& name : listing.Folders) {
+        if (!node->FindChild(name))
+            m_tree.AddNode(node, tdFolder, platform::displayName(name), name, {}, &folder);
+    }
+}
+
+void TDiskView::RemoveVanishedSubFolders(TTreeExNode* node)
+{
+    if (!node)
+        return;
+    for (int32_t i = 0; i < node->ChildCount();) {
+        TTreeExNode* child = node->GetChild(i);
+        if (isExistingFolder(child->GetPath()))
+            ++i;
+        else
+            m_tree.DeleteNode(child); // its watches and its sub-tree's go through the tree's notices
+    }
 }

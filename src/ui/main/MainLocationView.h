@@ -1,12 +1,15 @@
 #pragma once
 
 #include "locations/DiskViewListing.h"
+#include "locations/DiskWatcher.h"
 #include "ui/main/MainFolderSource.h"
 #include "ui/main/MainTreeEvents.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TTreeEx;
@@ -35,6 +38,11 @@ public:
     // The server-name dialog is not part of this window yet: nothing typed.
     int32_t ExecuteAddServerName(QString& name) override;
     TTreeExNode* AddServerNode(const QString& hostName) override;
+    // A server the user named by hand or by dropping one of its folders
+    // ("nas" or "//nas"): its node under Network, kept in the stored list of
+    // hand-added servers so that it survives every merge. Null when the name
+    // is no host name.
+    TTreeExNode* AddManualHostName(const QString& name);
     // No network discovery yet: Network shows the servers added by hand.
     void NetworkDiscovery() override {}
     bool IsDiscoveryRunning() const override { return false; }
@@ -44,9 +52,9 @@ public:
     void RefreshTree() override;
     // The grid back to its header row.
     void ClearFileList() override;
-    // Folders are not watched yet: a node holds nothing to release.
-    void ReleaseWatchers(TTreeExNode*, int32_t) override {}
-    void ReleaseNodeWatchers(TTreeExNode*) override {}
+    // `which`: WatcherSubFolders, WatcherFiles or both.
+    void ReleaseWatchers(TTreeExNode* node, int32_t which) override;
+    void ReleaseNodeWatchers(TTreeExNode* node) override;
     // Only Compare files is exclusive: while it is checked, no other box is.
     void OnExclusiveNodeChecked(TTreeExNode* node, bool checked) override;
     void ShowFilesList(QStringList& list);
@@ -59,11 +67,26 @@ public:
     TTreeExNode* DevicesRoot() const { return m_devices; }
     TTreeExNode* ThisPcRoot() const { return m_thisPc; }
     TTreeExNode* NetworkRoot() const { return m_network; }
+    // The node's watches; null when it has none.
+    const TLocationNodeData* NodeData(const TTreeExNode* node) const;
+    // The watches in place.
+    int32_t WatchCount() const { return m_watchers ? m_watchers->Count() : 0; }
+
+    // A watch saw a change: the file rows of its node listed again, or the
+    // node's sub-folders brought in line with the disk.
+    void OnDirectoryChange(TTreeExNode* node, bool folderWatch);
+    // The node's children made to match the sub-folders on disk, and so on
+    // down every child that is open or was opened and still has children.
+    void SyncSubFolders(TTreeExNode* node);
 
 private:
-    void AddUserFolders();
+    void Libraries();
+    void DevicePortable();
     void AddLocalDisks();
     void ListFolder(TTreeExNode* node, bool withFolders, bool withFiles);
+    void Watch(TTreeExNode* node, bool folderWatch);
+    void AddNewSubFolders(TTreeExNode* node);
+    void RemoveVanishedSubFolders(TTreeExNode* node);
 
     TTreeEx& m_tree;
     TShowRows m_showRows;
@@ -80,4 +103,7 @@ private:
     std::vector<int32_t> m_userFolderCaptions;
     int32_t m_dateFormatIndex = 0;
     bool m_listLinkedFolders = true;
+    // Made at the first watch; holds every watch of the view.
+    std::unique_ptr<TDirWatchers> m_watchers;
+    std::unordered_map<const TTreeExNode*, TLocationNodeData> m_nodeData;
 };
