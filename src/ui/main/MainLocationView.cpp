@@ -257,6 +257,14 @@ void TDiskView::Watch(TTreeExNode* node, bool folderWatch)
             OnDirectoryChange(static_cast<TTreeExNode*>(changed), folders);
         });
     }
+    // The grid shows one node's files: a selection that moves on without
+    // being cleared first must not leave the former node's watch behind,
+    // which would fill the grid with that node's files at its next change.
+    if (!folderWatch) {
+        for (auto& [other, data] : m_nodeData)
+            if (other != node && data.FileWatch)
+                m_watchers->ReleaseWatcher(std::exchange(data.FileWatch, nullptr));
+    }
     TLocationNodeData& data = m_nodeData[node];
     TDirWatcher*& slot = folderWatch ? data.FolderWatch : data.FileWatch;
     // A node asked again (a folder without sub-folders expanded a second

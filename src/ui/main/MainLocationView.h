@@ -72,6 +72,13 @@ public:
     // The watches in place.
     int32_t WatchCount() const { return m_watchers ? m_watchers->Count() : 0; }
 
+    // Reads the watches' changes waiting now, as the descriptor's notifier
+    // does when the event loop finds it readable.
+    void ReadWatchChanges()
+    {
+        if (m_watchers)
+            m_watchers->ReadChanges();
+    }
     // A watch saw a change: the file rows of its node listed again, or the
     // node's sub-folders brought in line with the disk.
     void OnDirectoryChange(TTreeExNode* node, bool folderWatch);
