@@ -72,8 +72,8 @@ public:
         UpdateRootTeDirsCaptions();
         m_view = new TTreeExView(Tree, pictures(&TdmContainer::ilTreeExArrow), pictures(&TdmContainer::ilTreeExDirs),
                                  ThemeValues().ilTreeExCheckBox, ScreenScale());
+        // Its font comes with the theme, which the window loads later.
         m_view->setObjectName(QStringLiteral("TreeExDirsView"));
-        m_view->ApplyTheme();
         form.AttachFolderPanel(&m_panel, m_view);
         form.ProfileFolders = this;
     }

@@ -52,6 +52,10 @@ protected:
                                              "2 1 8:2 / " + QFile::encodeName(volume.path()) +
                                                  " rw - ext4 /dev/sda2 rw\n");
         root.emplace(system.path());
+        // The program's own English texts.
+        auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
+        lang->SetSource(3);
+        SetLang(lang);
         MainCreateHooks() = {};
         MainCreateHooks().LocationView = [](TfMain& f) { return MakeMainLocationView(f); };
         form = std::make_unique<TfMain>(TMainStartOptions{});
@@ -61,6 +65,7 @@ protected:
         form.reset();
         MainCreateHooks() = {};
         root.reset();
+        SetLang(nullptr);
         platform::RegistryStore::setGlobalForTests(nullptr);
     }
 
@@ -95,11 +100,13 @@ TEST_F(LocationWindowTest, TheTreeTakesTheScrollBoxsPlaceWithItsRootsInOrder)
     EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("sbDirs"))->isVisible());
 
     const TTreeExNode* top = view().TopRoot();
-    EXPECT_EQ(top->GetCaption(), GetLangText(11030));
-    const int32_t captions[] = {11006, 11008, 11004, 11005, 11001, 11002};
-    ASSERT_EQ(top->ChildCount(), 6);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(top->GetChild(i)->GetCaption(), GetLangText(captions[i])) << captions[i];
+    EXPECT_EQ(top->GetCaption(), "Desktop");
+    QStringList captions;
+    for (const TTreeExNode* child : top->Children)
+        captions << child->GetCaption();
+    EXPECT_EQ(captions, QStringList({"Search for files", "Compare files", "Quick access", "External devices",
+                                     "This PC", "Network"}));
+    EXPECT_EQ(view().QuickAccessRoot()->GetChild(3)->GetCaption(), "Movies");
 
     EXPECT_EQ(log.records("DiskView").mid(0, 4),
               QStringList({"CreateRootTeDirs: Begin Step CreateRootTeDirs", "CreateRootTeDirs: Begin Step tenLibraries",
