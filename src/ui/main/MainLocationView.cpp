@@ -6,6 +6,7 @@
 #include "locations/LocationLog.h"
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
+#include "platform/ShareMounts.h"
 #include "settings/Lang.h"
 #include "settings/Settings.h"
 #include "settings/SettingsNetServ.h"
@@ -13,6 +14,8 @@
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
 #include "ui/main/MainWaitCursor.h"
+
+#include <cstring>
 
 namespace {
 
@@ -29,6 +32,12 @@ TTreeExOptions options(bool visible, bool sorted, bool arrow, bool releaseOnColl
     return o;
 }
 
+// Drawn after Network's caption while the first discovery runs.
+QString busyMark()
+{
+    return QStringLiteral(" (\u23F3)");
+}
+
 bool isExistingFolder(const QString& path)
 {
     platform::FileFacts facts;
@@ -42,9 +51,11 @@ bool isBelow(const TTreeExNode* node, const TTreeExNode* ancestor)
 
 } // namespace
 
-TDiskView::TDiskView(TTreeEx& tree, TShowRows showRows, int32_t dateFormatIndex, bool listLinkedFolders)
+TDiskView::TDiskView(TTreeEx& tree, TShowRows showRows, int32_t dateFormatIndex, bool listLinkedFolders,
+                     TLocationSources sources)
     : m_tree(tree)
     , m_showRows(std::move(showRows))
+    , m_sources(std::move(sources))
     , m_dateFormatIndex(dateFormatIndex)
     , m_listLinkedFolders(listLinkedFolders)
 {
@@ -71,6 +82,8 @@ void TDiskView::CreateRootTeDirs()
     };
     const TTreeExOptions root = options(true, false, true, false);
     const TTreeExOptions plain = options(true, false, false, false);
+    // A rebuild is how devices connected since the last one appear.
+    m_deviceSource = m_sources.MakeDevices ? m_sources.MakeDevices() : nullptr;
     step("Begin Step CreateRootTeDirs");
     m_top = m_tree.AddNode(nullptr, tdRoot, {}, {}, {}, &root);
     m_searchRoot = m_tree.AddNode(m_top, tdSearchFiles, {}, {}, {}, &plain);
@@ -100,13 +113,33 @@ void TDiskView::Libraries()
         m_userFolders.push_back(m_tree.AddNode(m_quickAccess, user.Kind, {}, user.Path, {}, &folder));
         m_userFolderCaptions.push_back(user.CaptionId);
     }
+    if (m_sources.Clouds) {
+        const bool checkVolumeName = m_sources.CloudCheckVolumeName && m_sources.CloudCheckVolumeName();
+        for (const TCloudFolderEntry& cloud : m_sources.Clouds->CloudFolders(checkVolumeName))
+            m_tree.AddNode(m_quickAccess, cloud.Kind, cloud.Caption, cloud.Path, {}, &folder);
+    }
     LOCATION_LOG("DiskView", "Libraries", QStringLiteral("End Step"), LOG_INIT, QString(), -1);
 }
 
 void TDiskView::DevicePortable()
 {
     LOCATION_LOG("DiskView", "DevicePortable", QStringLiteral("Begin Step"), LOG_INIT, QString(), -1);
-    // Portable devices are not read yet: External devices stays empty.
+    // The devices of the former build go first: appended again, they would
+    // stay twice, or with a number that now names another device.
+    if (DiskList) {
+        std::erase_if(*DiskList, [](const std::unique_ptr<TDevice>& device) {
+            return device->Kind == DeviceKindPortableDevice;
+        });
+    }
+    const TTreeExOptions device = options(false, true, true, false);
+    const std::vector<TPortableDeviceEntry> devices =
+        m_deviceSource ? m_deviceSource->Devices() : std::vector<TPortableDeviceEntry>{};
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const QString root = u'#' + devices[i].DeviceName;
+        m_tree.AddNode(m_devices, tdPortableDevice, devices[i].DeviceName, root, devices[i].DeviceId, &device);
+        if (DiskList)
+            AddPortableDeviceToDiskList(*DiskList, root, int32_t(i));
+    }
     LOCATION_LOG("DiskView", "DevicePortable", QStringLiteral("End Step"), LOG_INIT, QString(), -1);
 }
 
@@ -186,15 +219,146 @@ int32_t TDiskView::ExecuteAddServerName(QString& name)
     return 0;
 }
 
+TTreeExNode* TDiskView::FindServerNode(const QString& host) const
+{
+    if (!m_network)
+        return nullptr;
+    // Host names compare without case.
+    for (TTreeExNode* server : m_network->Children)
+        if (server->GetName().compare(host, Qt::CaseInsensitive) == 0)
+            return server;
+    return nullptr;
+}
+
 TTreeExNode* TDiskView::AddServerNode(const QString& hostName)
 {
     const QString host = HostNameOfServerPath(hostName);
     if (!m_network || host.isEmpty())
         return nullptr;
-    if (TTreeExNode* known = m_network->FindChild(host))
+    if (TTreeExNode* known = FindServerNode(host))
         return known;
-    const TTreeExOptions server = options(true, true, true, true);
+    const TTreeExOptions server = options(m_network->Row.Expanded, true, true, true);
     return m_tree.AddNode(m_network, tdServer, host, host, {}, &server);
+}
+
+bool TDiskView::IsDiscoveryRunning() const
+{
+    return m_sources.Discovery && m_sources.Discovery->GetStatus() == 1;
+}
+
+void TDiskView::ExpandNetworkNode()
+{
+    // Later expansions show the servers already there.
+    if (!m_network || !m_network->Row.Expanded || m_network->ExpansionCounter != 1)
+        return;
+    switch (m_sources.Discovery ? m_sources.Discovery->GetStatus() : 0) {
+    case 2:
+    case 3:
+        MergeServerNodes();
+        break;
+    case 1:
+        m_network->SetCaptionSuffix(busyMark());
+        break;
+    default:
+        NetworkDiscovery(true);
+        break;
+    }
+}
+
+void TDiskView::NetworkDiscovery(bool askedByUser)
+{
+    const bool started = m_sources.Discovery && m_sources.Discovery->Scan(ReadSetting(Settings.EnumNetEnabled) != 0,
+                                                                           ReadSetting(Settings.EnumIpScanEnabled) != 0);
+    if (started) {
+        if (askedByUser && m_network)
+            m_network->SetCaptionSuffix(busyMark());
+        LOCATION_LOG("DiskView", "NetworkDiscovery", QStringLiteral("Network discovery started"), LOG_INFO,
+                     askedByUser ? QStringLiteral("Discovery Asked By User") : QStringLiteral("Discovery Not Asked By User"),
+                     -1);
+    } else if (askedByUser) {
+        MergeServerNodes();
+    }
+}
+
+void TDiskView::RefreshNetworkNode()
+{
+    if (m_network)
+        m_network->SetCaptionSuffix(QString());
+    MergeServerNodes();
+    m_tree.Refresh(true);
+}
+
+bool TDiskView::MergeServerNodes()
+{
+    if (!m_network)
+        return false;
+    QStringList servers;
+    const auto take = [&servers](const QString& name) {
+        if (IsAcceptableHostName(name) && !servers.contains(name, Qt::CaseInsensitive))
+            servers.append(name);
+    };
+    if (m_sources.Discovery)
+        for (const QString& found : m_sources.Discovery->GetServers())
+            take(found);
+    for (const QString& added : ManualHostServers())
+        take(added);
+    bool changed = false;
+    for (int32_t i = 0; i < m_network->ChildCount();) {
+        TTreeExNode* server = m_network->GetChild(i);
+        if (servers.contains(server->GetName(), Qt::CaseInsensitive)) {
+            ++i;
+        } else {
+            // The same place is looked at again: the next one has moved up.
+            m_tree.DeleteNode(server);
+            changed = true;
+        }
+    }
+    for (const QString& name : servers) {
+        if (!FindServerNode(name)) {
+            AddServerNode(name);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool TDiskView::ShareEnum(TTreeExNode* server)
+{
+    const int32_t algorithm = ReadSetting(Settings.NetEnumAlgo);
+    if (!server || !m_sources.Shares || (algorithm != 1 && algorithm != 2))
+        return false;
+    const QString host = server->GetName();
+    std::vector<TShareEntry> shares;
+    const int32_t error = m_sources.Shares->ListShares(host, shares);
+    const bool showHidden = m_sources.ShowHiddenShares && m_sources.ShowHiddenShares();
+    const TTreeExOptions share = options(true, false, true, false);
+    for (const TShareEntry& entry : shares) {
+        const QString path = QStringLiteral("//") + host + u'/' + entry.Name;
+        const QString found = algorithm == 2
+                                  ? QStringLiteral("WNetServerEnum found:") + entry.Name
+                                  : QStringLiteral("NetShareEnum found:%1  Shi1Type:%2").arg(path).arg(entry.Type);
+        LOCATION_LOG("DiskView", "ShareEnum", QStringLiteral("NetShareEnum"), LOG_VERBOSE, found, -1);
+        // Printer queues, IPC and administrative shares are no disks; the
+        // second way of listing never shows the "$" ones at all.
+        if (entry.Type != 0 || (algorithm == 1 && entry.Name.endsWith(u'$')))
+            continue;
+        const bool hidden = entry.Name.endsWith(u'$') || !m_sources.Shares->ShareAnswers(host, entry.Name);
+        if (hidden && !showHidden)
+            continue;
+        m_tree.AddNode(server, tdNetworkDrive, entry.Name, entry.Name, {}, &share);
+        if (DiskList)
+            AddShareToDiskList(*DiskList, QStringLiteral("//") + host);
+    }
+    if (error == 0)
+        return false;
+    if (algorithm == 1) {
+        LOCATION_LOG("DiskView", "ShareEnum", QStringLiteral("NetShareEnum error"), LOG_WARNING, QString(), -1);
+        return true;
+    }
+    LOCATION_LOG("DiskView", "WNetServerEnum", QStringLiteral("WNetServerEnum failed!"), LOG_ERROR,
+                 QStringLiteral("WNet error=%1. %2 | libsmbclient").arg(error).arg(QString::fromLocal8Bit(std::strerror(error))),
+                 error);
+    return false;
 }
 
 TTreeExNode* TDiskView::AddManualHostName(const QString& name)
@@ -220,6 +384,10 @@ void TDiskView::LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFi
         ShowFilesList(m_searchFiles);
     else if (node == m_compareRoot)
         ShowFilesList(m_compareFiles);
+    else if (node == m_network && !withFiles)
+        ExpandNetworkNode();
+    else if (server && !withFiles)
+        ShareEnum(node);
     else if (server || node == m_network)
         return; // servers list shares, not folders
     else if (isBelow(node, m_thisPc) || isBelow(node, m_network) || isBelow(node, m_quickAccess))
@@ -235,13 +403,19 @@ void TDiskView::ListFolder(TTreeExNode* node, bool withFolders, bool withFiles)
     listOptions.ListLinkedFolders = m_listLinkedFolders;
     listOptions.DateFormatIndex = m_dateFormatIndex;
     TFolderListing listing;
-    if (!ListFolderContent(node->GetPath(), withFolders, withFiles, listOptions, listing))
+    if (!ListFolderContent(FolderPathOf(node), withFolders, withFiles, listOptions, listing))
         return;
     if (withFiles)
         m_showRows(listing.Files);
     const TTreeExOptions folder = options(true, false, true, true);
     for (const QString& name : listing.Folders)
         m_tree.AddNode(node, tdFolder, platform::displayName(name), name, {}, &folder);
+}
+
+QString TDiskView::FolderPathOf(const TTreeExNode* node) const
+{
+    const QString path = node->GetPath();
+    return path.startsWith(u"//") ? platform::shareLocalPath(path) : path;
 }
 
 const TLocationNodeData* TDiskView::NodeData(const TTreeExNode* node) const
@@ -271,7 +445,9 @@ void TDiskView::Watch(TTreeExNode* node, bool folderWatch)
     // time, a selection repeated) gives up its old watch first, so that
     // watches do not pile up to the limit.
     m_watchers->ReleaseWatcher(std::exchange(slot, nullptr));
-    slot = m_watchers->CreateWatcher(node->GetPath(), folderWatch, node);
+    const QString path = FolderPathOf(node);
+    if (!path.isEmpty())
+        slot = m_watchers->CreateWatcher(path, folderWatch, node);
 }
 
 void TDiskView::ReleaseWatchers(TTreeExNode* node, int32_t which)
@@ -326,7 +502,7 @@ void TDiskView::AddNewSubFolders(TTreeExNode* node)
     listOptions.SkipHiddenFolders = true;
     listOptions.ListLinkedFolders = m_listLinkedFolders;
     TFolderListing listing;
-    if (!ListFolderContent(node->GetPath(), true, false, listOptions, listing))
+    if (!ListFolderContent(FolderPathOf(node), true, false, listOptions, listing))
         return;
     TTreeExOptions folder = options(node->Row.Expanded, true, true, true);
     for (const QString& name : listing.Folders) {
@@ -341,7 +517,7 @@ void TDiskView::RemoveVanishedSubFolders(TTreeExNode* node)
         return;
     for (int32_t i = 0; i < node->ChildCount();) {
         TTreeExNode* child = node->GetChild(i);
-        if (isExistingFolder(child->GetPath()))
+        if (isExistingFolder(FolderPathOf(child)))
             ++i;
         else
             m_tree.DeleteNode(child); // its watches and its sub-tree's go through the tree's notices

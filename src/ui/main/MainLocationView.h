@@ -2,6 +2,7 @@
 
 #include "locations/DiskViewListing.h"
 #include "locations/DiskWatcher.h"
+#include "locations/LocationSources.h"
 #include "ui/main/MainFolderSource.h"
 #include "ui/main/MainTreeEvents.h"
 
@@ -25,7 +26,8 @@ class TDiskView : public TFolderSource, public TLocationTreeEvents {
 public:
     using TShowRows = std::function<void(const std::vector<TFileRow>&)>;
 
-    TDiskView(TTreeEx& tree, TShowRows showRows, int32_t dateFormatIndex, bool listLinkedFolders);
+    TDiskView(TTreeEx& tree, TShowRows showRows, int32_t dateFormatIndex, bool listLinkedFolders,
+              TLocationSources sources = DefaultLocationSources());
 
     QStringList& SearchFilesList() override { return m_searchFiles; }
     QStringList& CompareFilesList() override { return m_compareFiles; }
@@ -43,9 +45,19 @@ public:
     // hand-added servers so that it survives every merge. Null when the name
     // is no host name.
     TTreeExNode* AddManualHostName(const QString& name);
-    // No network discovery yet: Network shows the servers added by hand.
-    void NetworkDiscovery() override {}
-    bool IsDiscoveryRunning() const override { return false; }
+    void NetworkDiscovery() override { NetworkDiscovery(true); }
+    bool IsDiscoveryRunning() const override;
+    // Starts a discovery; asked by the user, Network shows the busy mark
+    // while it runs, or at once the last result when none could start.
+    void NetworkDiscovery(bool askedByUser);
+    // The end of a discovery: the busy mark goes, the servers are merged.
+    void RefreshNetworkNode();
+    // The Network root's servers made those of the discovery's last result
+    // and those added by hand; true when a node went or came.
+    bool MergeServerNodes();
+    // The server's disk shares as its children; true after a failure of
+    // the share listing of NetEnumAlgo 1.
+    bool ShareEnum(TTreeExNode* server);
 
     // Fills the node (its sub-folders) or the files grid (its files).
     void LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFiles) override;
@@ -90,6 +102,10 @@ private:
     void Libraries();
     void DevicePortable();
     void AddLocalDisks();
+    void ExpandNetworkNode();
+    TTreeExNode* FindServerNode(const QString& host) const;
+    // Where the node's folder is read: a share's path goes through its mount.
+    QString FolderPathOf(const TTreeExNode* node) const;
     void ListFolder(TTreeExNode* node, bool withFolders, bool withFiles);
     void Watch(TTreeExNode* node, bool folderWatch);
     void AddNewSubFolders(TTreeExNode* node);
@@ -97,6 +113,8 @@ private:
 
     TTreeEx& m_tree;
     TShowRows m_showRows;
+    TLocationSources m_sources;
+    std::unique_ptr<TPortableDeviceSource> m_deviceSource;
     QStringList m_searchFiles;
     QStringList m_compareFiles;
     TTreeExNode* m_top = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/main/MainFolderShell.h"
 #include "ui/main/MainLocationView.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QTableWidget>
@@ -49,6 +50,20 @@ int32_t dateFormatIndex(const TfMain& form)
     return box ? std::max(box->currentIndex(), 0) : 0;
 }
 
+bool isChecked(const TfMain& form, const char* name)
+{
+    const auto* box = form.findChild<QCheckBox*>(QLatin1String(name));
+    return box && box->isChecked();
+}
+
+TLocationSources sourcesOf(const TfMain& form)
+{
+    TLocationSources sources = DefaultLocationSources();
+    sources.ShowHiddenShares = [&form] { return isChecked(form, "cbShowHiddenShares"); };
+    sources.CloudCheckVolumeName = [&form] { return isChecked(form, "cbCloudCheckVolumeName"); };
+    return sources;
+}
+
 const TThemeImageList& pictures(TThemeImageList TdmContainer::*list)
 {
     static const TThemeImageList none{16, 16};
@@ -63,7 +78,7 @@ class TMainLocation : private TTreeHolder,
 public:
     explicit TMainLocation(TfMain& form)
         : TDiskView(Tree, [&form](const std::vector<TFileRow>& rows) { showRowsIn(form, rows); },
-                    dateFormatIndex(form), true)
+                    dateFormatIndex(form), true, sourcesOf(form))
         , m_form(form)
         , m_shell(&form)
         , m_panel(Tree, *this, m_shell)
