@@ -231,6 +231,32 @@ TEST_F(LocationNetworkTest, ShareEnumByAlgorithmAndHiddenShares)
     EXPECT_EQ(log.count(" | libsmbclient"), 1);
 }
 
+// A share lists the folder it is mounted on; one without a mount lists
+// nothing.
+TEST_F(LocationNetworkTest, SharesListThroughTheirMounts)
+{
+    QTemporaryDir mounted;
+    zt::test::makeFolder(mounted.path() + "/2024");
+    zt::test::SystemTree system;
+    system.write("/proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                         "2 1 0:40 / " + QFile::encodeName(mounted.path()) + " rw - cifs //NAS/photos rw\n");
+    zt::test::SystemRoot root(system.path());
+    setManualHosts({"//nas"});
+    expandNetwork();
+    TTreeExNode* nas = view->NetworkRoot()->GetChild(0);
+    shares->shares = {{"photos", 0}, {"music", 0}};
+    view->ShareEnum(nas);
+    ASSERT_EQ(nas->ChildCount(), 2);
+    for (TTreeExNode* share : nas->Children) {
+        share->Row.Expanded = true;
+        view->LoadNodeContent(share, true, false);
+    }
+    ASSERT_EQ(nas->GetChild(0)->ChildCount(), 1);
+    EXPECT_EQ(nas->GetChild(0)->GetChild(0)->GetPath(), "//nas/photos/2024");
+    EXPECT_EQ(nas->GetChild(1)->ChildCount(), 0);
+    EXPECT_EQ(view->WatchCount(), 1) << "only the mounted share is watched";
+}
+
 // Each rebuild enters the devices anew, without the former build's entries.
 TEST_F(LocationNetworkTest, DevicesAreListedOnceAfterRebuilds)
 {
