@@ -68,10 +68,15 @@ void TDirWatchers::ReleaseWatcher(TDirWatcher* watcher)
 
 void TDirWatchers::ReadChanges()
 {
+    DispatchChanges(m_watches.read());
+}
+
+void TDirWatchers::DispatchChanges(const std::vector<platform::FolderChange>& changes)
+{
     // The watches that saw something, each once; called back after the read,
     // since a refresh may release watches (nodes deleted, a selection moved).
     std::set<TDirWatcher*> changed;
-    for (const platform::FolderChange& change : m_watches.read()) {
+    for (const platform::FolderChange& change : changes) {
         if (change.overflow) {
             for (const auto& watcher : m_watchers)
                 changed.insert(watcher.get());

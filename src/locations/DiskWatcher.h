@@ -51,6 +51,9 @@ public:
     // Reads the changes waiting and calls back for them; the descriptor's
     // notifier runs it.
     void ReadChanges();
+    // The calls back for changes read: once per watch that saw a change of
+    // its kind, every watch after lost events.
+    void DispatchChanges(const std::vector<platform::FolderChange>& changes);
 
 private:
     TOnChange m_onChange;

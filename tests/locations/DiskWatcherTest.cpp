@@ -145,6 +145,22 @@ TEST(DiskWatcher, AWatchWhoseFolderGoesIsForgotten)
     EXPECT_NE(other->Watch, -1);
 }
 
+// Lost events may have hidden any change: every watch refreshes, once.
+TEST(DiskWatcher, AnOverflowRefreshesEveryWatchOnce)
+{
+    QTemporaryDir dir;
+    makeFolder(dir.path() + "/sub");
+    Recorder r;
+    TDirWatcher* files = r.watchers.CreateWatcher(dir.path(), false, nodeId(1));
+    r.watchers.CreateWatcher(dir.path() + "/sub", true, nodeId(2));
+    platform::FolderChange overflow;
+    overflow.overflow = true;
+    platform::FolderChange created;
+    created.watch = files->Watch;
+    r.watchers.DispatchChanges({created, overflow, overflow});
+    EXPECT_EQ(r.calls, std::vector<QString>({"1:files", "2:folders"}));
+}
+
 // Without anyone reading by hand, the event loop brings the change.
 TEST(DiskWatcher, TheEventLoopDeliversTheChanges)
 {
