@@ -201,10 +201,9 @@ void RetrieveData(TScanFileImageWork& work, TScanItem& item)
         ZT_LOG(QStringLiteral("Begin processing file"), LOG_VERBOSE,
                item.GetLogText(2) + QStringLiteral(" FileSize=") + QString::number(item.Size), -1);
 
-    // A row known to hold the sub-hashes is read without taking it.
-    const bool loaded = item.RowId != 0 && LoadCachedSubHashes(work, item) == TCachedSubHashes::Loaded;
-    if (!loaded) {
-        try {
+    try {
+        // A row known to hold the sub-hashes is read without taking it.
+        if (item.RowId == 0 || LoadCachedSubHashes(work, item) != TCachedSubHashes::Loaded) {
             TScanItemRowHold hold(item);
             const TCachedSubHashes cached = LoadCachedSubHashes(work, item);
             if (cached == TCachedSubHashes::Short) {
@@ -221,11 +220,11 @@ void RetrieveData(TScanFileImageWork& work, TScanItem& item)
                 CalculateHash(work, item);
                 TrimToVariantCount(work, item);
             }
-        } catch (...) {
-            if (verbose)
-                ZT_LOG(QStringLiteral("End processing file (With exception)"), LOG_VERBOSE, item.GetLogText(2), -1);
-            RethrowAsExceptionEx(QStringLiteral("RetrieveData"), QStringLiteral("Exception..."));
         }
+    } catch (...) {
+        if (verbose)
+            ZT_LOG(QStringLiteral("End processing file (With exception)"), LOG_VERBOSE, item.GetLogText(2), -1);
+        RethrowAsExceptionEx(QStringLiteral("RetrieveData"), QStringLiteral("Exception..."));
     }
 
     if (verbose)

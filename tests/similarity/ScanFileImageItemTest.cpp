@@ -16,6 +16,7 @@
 #include "settings/Settings.h"
 #include "similarity/ScanFileImageWork.h"
 #include "support/LogCapture.h"
+#include "support/RefusingHeap.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -402,6 +403,29 @@ TEST_F(ScanFileImageItemTest, ARowShortOfItsSubHashesIsComputedAgain)
     ScanFileImage::RetrieveData(*work, *KnownItem(QStringLiteral("lost.png")));
     EXPECT_EQ(Stored(again->RowId).Get(kTfSubHashCount), 0u);
     EXPECT_EQ(Stored(again->RowId).Get(kTfProcessState), 0u);
+}
+
+TEST_F(ScanFileImageItemTest, AFailureWhileTheCachedRowIsReadLeavesTheRowFree)
+{
+    Write(QStringLiteral("cached.png"), QByteArray(5000, 'h'));
+    const auto first = Item(QStringLiteral("cached.png"));
+    ScanFileImage::RetrieveData(*work, *first);
+
+    // No memory for the sub-hashes, before and after the row is taken.
+    zt::test::RefusingHeap refusing;
+    refusing.refuse = true;
+    device.Heap = &refusing;
+    for (const bool rowKnown : {true, false}) {
+        SCOPED_TRACE(rowKnown);
+        const auto item = rowKnown ? KnownItem(QStringLiteral("cached.png")) : Item(QStringLiteral("cached.png"));
+        EXPECT_EQ(FailureOf(*item), QString::fromLatin1(std::bad_alloc().what()));
+        EXPECT_EQ(item->RowId, first->RowId);
+        EXPECT_FALSE(HeldByAnyone(first->RowId));
+        EXPECT_TRUE(Held(*item).empty());
+    }
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(Stored(first->RowId).Get(kTfProcessState), 0u);
+    EXPECT_EQ(StoredRows(first->RowId), 10);
 }
 
 } // namespace
