@@ -117,6 +117,9 @@ TCachedSubHashes LoadCachedSubHashes(const TScanFileImageWork& work, TScanItem& 
 // it took them over, or the scan was stopped while the file was hashed.
 bool TakeSameContentResults(TScanFileImageWork& work, TScanItem& item)
 {
+    // Without a row there is nothing to take over.
+    if (item.RowId == 0)
+        return false;
     // The preview's fingerprint of a JPEG is not that of the whole picture.
     if (item.Card->FF == FF_JPEG && work.Params->bHashExifPreview)
         return false;

@@ -428,4 +428,18 @@ TEST_F(ScanFileImageItemTest, AFailureWhileTheCachedRowIsReadLeavesTheRowFree)
     EXPECT_EQ(StoredRows(first->RowId), 10);
 }
 
+TEST_F(ScanFileImageItemTest, WithoutACacheTheFingerprintIsKeptForThisScan)
+{
+    Write(QStringLiteral("nocache.png"), QByteArray(5000, 'n'));
+    cache.reset();
+    UseVariantCount(5);
+    const auto item = Item(QStringLiteral("nocache.png"));
+    ScanFileImage::RetrieveData(*work, *item);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(item->RowId, 0u);
+    EXPECT_EQ(Held(*item), Expected(5));
+    EXPECT_EQ(item->RowImage.Get(kTfWidth), 3000u);
+    EXPECT_FALSE(item->HasHash(2)) << "hashed for a look-up that cannot be made";
+}
+
 } // namespace
