@@ -442,4 +442,43 @@ TEST_F(ScanFileImageItemTest, WithoutACacheTheFingerprintIsKeptForThisScan)
     EXPECT_FALSE(item->HasHash(2)) << "hashed for a look-up that cannot be made";
 }
 
+TEST_F(ScanFileImageItemTest, AThreadWantingTheRowGetsItWhenTheFirstIsDone)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        const QString name = fails ? QStringLiteral("failing.png") : QStringLiteral("shared.png");
+        Write(name, QByteArray(5000, fails ? 'f' : 's'));
+        decodes = 0;
+        // The same file listed twice, the second worker asking while the
+        // first one decodes with the row held.
+        const auto first = Item(name);
+        const auto second = Item(name);
+        TScanFileImageWork otherWork(params, 10, &heap, &stop);
+        otherWork.Decode = work->Decode;
+        QString otherFailure;
+        std::thread other;
+        bool started = false;
+        duringDecode = [&] {
+            if (std::exchange(started, true))
+                return;
+            other = std::thread([&] {
+                cache->Set().RegisterThreadOnTables();
+                otherFailure = scanitemtest::MessageOf([&] { ScanFileImage::RetrieveData(otherWork, *second); });
+                cache->Set().UnregisterThreadOnTables();
+            });
+            if (fails)
+                throw ExceptionEx(QStringLiteral("Test"), 1, QStringLiteral("Decode"), QStringLiteral("Broken"),
+                                  LOG_ERROR, QString(), -1);
+        };
+        EXPECT_EQ(FailureOf(*first), fails ? QStringLiteral("Broken") : QString());
+        other.join();
+        EXPECT_EQ(otherFailure, QString());
+        // Done: the second finds the fingerprint; failed: it makes its own.
+        EXPECT_EQ(decodes, fails ? 2 : 1);
+        EXPECT_EQ(second->RowId, first->RowId);
+        EXPECT_EQ(Held(*second), Expected(10));
+        EXPECT_FALSE(HeldByAnyone(first->RowId));
+    }
+}
+
 } // namespace
