@@ -22,9 +22,6 @@
 namespace ScanFileImage {
 namespace {
 
-constexpr int32_t kHashBoth = 12;
-constexpr int32_t kHashWholeFile = 2;
-
 bool VerboseLogged()
 {
     const TLogs* logs = gLogs.load(std::memory_order_acquire);
@@ -127,7 +124,7 @@ bool TakeSameContentResults(TScanFileImageWork& work, TScanItem& item)
     case TReusePlan::Analyse:
         return false;
     case TReusePlan::HashThenLookUp:
-        CalculateItemCRC(item, kHashBoth, work.Terminated);
+        CalculateItemCRC(item, kHashFirstAndWhole, work.Terminated);
         if (work.IsTerminated())
             return true;
         break;
