@@ -8,6 +8,7 @@
 #include "db/DBLiteDescRows.h"
 #include "db/DBLiteRowLock.h"
 #include "decode/MediaInfoRecord.h"
+#include "engine/ScanCompare2CRC.h"
 #include "engine/ScanParams.h"
 #include "foundation/Crashfiles.h"
 #include "model/ScanItemCacheRows.h"
@@ -244,10 +245,13 @@ TEST_F(ScanFileImageItemTest, SmallFilesTakeTheResultsOfTheSameContent)
         int32_t recopy;
         bool exifPreview;
         bool copied;
+        bool hashedBefore = false;
     };
     const Case cases[] = {
         {"below.png", int32_t(content.size()) + 1, false, true},
         {"exactly.png", int32_t(content.size()), false, false},
+        // Its whole-file hash already in its row: looked up whatever the size.
+        {"known.png", int32_t(content.size()), false, true, true},
         {"off.png", 0, false, false},
         {"preview.jpg", int32_t(content.size()) + 1, true, false},
         {"whole.jpg", int32_t(content.size()) + 1, false, true},
@@ -265,6 +269,12 @@ TEST_F(ScanFileImageItemTest, SmallFilesTakeTheResultsOfTheSameContent)
         params.bHashExifPreview = c.exifPreview;
         UseVariantCount(5);
         decodes = 0;
+        if (c.hashedBefore) {
+            const auto earlier = Item(name);
+            ASSERT_TRUE(earlier->GetDbRow(false, false));
+            CalculateItemCRC(*earlier, kHashFirstAndWhole, &stop);
+            ASSERT_TRUE(earlier->HasHash(kHashWholeFile));
+        }
         const auto item = Item(name);
         ScanFileImage::RetrieveData(*work, *item);
         EXPECT_EQ(decodes, c.copied ? 0 : 1);
@@ -275,8 +285,8 @@ TEST_F(ScanFileImageItemTest, SmallFilesTakeTheResultsOfTheSameContent)
         const DBLiteFileRecord stored = Stored(item->RowId);
         EXPECT_EQ(stored.Get(kTfWidth), 3000u);
         EXPECT_EQ(stored.Get(kTfSubHashCount), 10u);
-        // Only a file below the limit is hashed for the look-up.
-        EXPECT_EQ(item->HasHash(2), qsizetype(c.recopy) > content.size() && !c.exifPreview);
+        // Hashed below the limit or before; never hashed for a look-up it skips.
+        EXPECT_EQ(item->HasHash(kHashWholeFile), c.copied);
     }
 }
 
