@@ -3,9 +3,11 @@
 #include "foundation/LibGenSizes.h"
 #include "foundation/LibclassDates.h"
 #include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemSimilarity.h"
 #include "platform/FileNames.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
@@ -55,6 +57,15 @@ void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text
 
 constexpr int32_t kSearchingTickMs = 100;
 
+// The duplicate-folders search hands its groups over in one batch of its
+// own; they go to the top of the grid rather than after the file groups.
+bool IsFoldersBatch(const TGroupsUpdate& batch)
+{
+    return !batch.NewGroups.empty() && batch.GroupedItems.empty()
+           && std::all_of(batch.NewGroups.begin(), batch.NewGroups.end(),
+                          [](const TGroupItems* group) { return group && group->GroupType == kGroupFolders; });
+}
+
 } // namespace
 
 QString CellNameText(const TScanItem& item)
@@ -84,7 +95,8 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
         worker->Start();
     viewport()->setMouseTracking(true);
     connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
-    m_tick.setInterval(kSearchingTickMs);
+    const int32_t interval = ThemeValues().AnimSearchingTimer;
+    m_tick.setInterval(interval > 0 ? interval : kSearchingTickMs);
     // The beat reaches the grid as its message, like every other report.
     connect(&m_tick, &QTimer::timeout, this,
             [this] { platform::postMessage(m_target.handle(), WM_GridSearchingTick, 0, 0); });
@@ -151,7 +163,10 @@ void TScanDrawGrid::HideEmptiedGroups(bool hide)
 
 void TScanDrawGrid::TakeBatch(const TGroupsUpdate& batch)
 {
-    m_model.AddGroups(batch);
+    if (IsFoldersBatch(batch))
+        m_model.InsertGroups(batch.NewGroups);
+    else
+        m_model.AddGroups(batch);
     if (m_model.NextGroupId() != 0)
         m_tick.stop();
     Relayout();
@@ -324,8 +339,24 @@ void TScanDrawGrid::PaintEmptyCell(QPainter& painter, const QRect& rect)
                                                     : GridText(11261, "No duplicates\r\nfound!");
         DrawCenteredLines(painter, rect, text, spacing);
     } else if (m_tick.isActive()) {
-        DrawCenteredLines(painter, rect, GridText(11260, "Searching\u2026"), spacing);
+        PaintSearching(painter, rect);
     }
+}
+
+void TScanDrawGrid::PaintSearching(QPainter& painter, const QRect& rect)
+{
+    const TThemeImageList& frames = ThemeValues().ilProgressCell;
+    const QString text = GridText(11260, "Searching\u2026");
+    const QFontMetrics metrics(painter.font());
+    const int32_t frameHeight = frames.Count() > 0 ? frames.Height() : 0;
+    const int32_t gap = (rect.height() - frameHeight - metrics.height()) / 3;
+    if (frames.Count() > 0) {
+        const QRect frame(rect.left() + (rect.width() - frames.Width()) / 2, rect.top() + gap, frames.Width(),
+                          frames.Height());
+        frames.Draw(painter, frame, m_tickCount % frames.Count());
+    }
+    painter.drawText(QRect(rect.left(), rect.top() + 2 * gap + frameHeight, rect.width(), metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
@@ -385,8 +416,17 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         const PackedDate date = item->PackedDate;
         line(2, theme.ColorDataDateFont, PackedDateText(&date, 0), Qt::AlignRight);
     }
-    // The fourth line waits for the media information, which a worker
-    // fetches; the degree of similarity is shown only with its menu item.
+    if (parts.Lines >= 4) {
+        // The master is what the others are measured against: it shows no degree.
+        int32_t similarity = -1;
+        const TScanItem* master = state.Group ? state.Group->GetVisibleItem(0) : nullptr;
+        if (m_model.IsSimilarityShown() && col >= 2 && !m_model.IsUniqueView() && master)
+            similarity = GetSimilarityPercent(*item, *master, item->Criteria().Sensibility);
+        // Until a worker reads the media information the line stays empty.
+        const TCellExtraLine extra = CellExtraLine(*item, kind, similarity, rect.width());
+        line(3, theme.ColorDataExtraFont, extra.Left);
+        line(3, theme.ColorDataExtraFont, extra.Right, Qt::AlignRight);
+    }
 
     if (item == m_model.CursorItem()) {
         const QColor sight = Colour(theme.ColorCellTargetSight);

@@ -64,10 +64,11 @@ public:
     QRect CellRect(int32_t col, int32_t row) const;
     int32_t TopRow() const { return verticalScrollBar()->value() + TScanGridModel::kFixedRows; }
     int32_t LeftCol() const { return horizontalScrollBar()->value() + TScanGridModel::kFixedCols; }
-    void SetCellsSize(int32_t step);
+    void SetCellsSize(int32_t step) override;
     // Re-reads the rows and columns after a model change and repaints.
     void Relayout();
     bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
+    int32_t SearchingBeats() const { return m_tickCount; }
     TStackExtractGridTh& ThumbnailTh() { return *m_thumbnailTh; }
     TStackExtractGridTh& InfoTh() { return *m_infoTh; }
     TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
@@ -99,6 +100,8 @@ private:
     void PaintFixedCells(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintItemCell(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintEmptyCell(class QPainter& painter, const QRect& rect);
+    // The frame of the current beat over the searching text.
+    void PaintSearching(class QPainter& painter, const QRect& rect);
     // The column whose right border lies under x in the header row, or -1.
     int32_t BorderAt(int32_t x) const;
     void OnMessage(uint32_t message, uintptr_t wParam);

@@ -125,6 +125,11 @@ public:
     int32_t GetGroupRowCount() const;
     void LayoutRowsCols();
 
+    // The popup's "Show the degree of similarity": the files after each
+    // group's master show theirs.
+    bool IsSimilarityShown() const { return m_showSimilarity; }
+    void ShowSimilarity(bool on) { m_showSimilarity = on; }
+
     // Sizes.
     int32_t CellsSizeIndex() const { return m_sizeIndex; }
     void SetCellsSize(int32_t step);
@@ -251,6 +256,7 @@ private:
     uint64_t m_masterVolume = 0;
     int32_t m_nextGroupId = 0;
     bool m_jobRunning = false;
+    bool m_showSimilarity = false;
 
     std::vector<TGroupItems*> m_allGroups;
     std::vector<TGroupItems*> m_allHidden;

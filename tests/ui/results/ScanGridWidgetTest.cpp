@@ -1,5 +1,6 @@
 #include "ScanGridTestSupport.h"
 
+#include "db/DBLiteDescTables.h"
 #include "engine/ScanTestSupport.h"
 #include "platform/FileNames.h"
 
@@ -40,7 +41,7 @@ protected:
         theme.ColorFixedBorder = 0x808080;
         theme.ColorCellBorder = 0x808080;
         theme.ColorDataFilenameFont = theme.ColorDataPathFont = theme.ColorDataSizeFont = kInk;
-        theme.ColorDataDateFont = kInk;
+        theme.ColorDataDateFont = theme.ColorDataExtraFont = kInk;
         theme.MessageFont.Colour = kInk;
         grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
         grid->resize(1300, 900);
@@ -188,6 +189,60 @@ TEST_F(ScanGridWidgetTest, EndMessageStaysOnceTheScanIsOver)
     grid->StartWaitTimer();
     Take({Group(images, {1, 2})}, 1);
     EXPECT_FALSE(grid->IsSearchingAnimationRunning());
+}
+
+TEST_F(ScanGridWidgetTest, DegreeOfSimilarityShowsAfterTheMasterOnly)
+{
+    device.Kind = 1;
+    device.Crit.Sensibility = 6;
+    TGroupItems* a = Group(images, {1, 2, 3});
+    for (TScanItem* item : a->Items()) {
+        item->RowImage.Set(kTfHasInfo, 1);
+        item->RowImage.Set(kTfWidth, 640);
+        item->RowImage.Set(kTfHeight, 480);
+    }
+    Take({a}, 1);
+    auto halves = [this](int32_t col) {
+        const TCellParts parts = CellParts(grid->CellRect(col, 1), 2, 1, grid->LineHeight());
+        const QRect left(parts.TextX, parts.LineY(3), parts.TextWidth / 2, parts.LineHeight);
+        const QImage shot = Shot();
+        return std::make_pair(HasInk(shot, left, Rgb(kDataBack)),
+                              HasInk(shot, left.translated(parts.TextWidth / 2, 0), Rgb(kDataBack)));
+    };
+    EXPECT_EQ(halves(2), std::make_pair(true, false));
+    grid->Model().ShowSimilarity(true);
+    for (int32_t col : {1, 2, 3})
+        EXPECT_EQ(halves(col), std::make_pair(true, col >= 2)) << col;
+}
+
+TEST_F(ScanGridWidgetTest, SearchingShowsTheThemesFramesInTurn)
+{
+    const QRgb frameColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    for (QRgb colour : frameColours) {
+        QImage frame(66, 66, QImage::Format_ARGB32);
+        frame.fill(colour);
+        ThemeValues().ilProgressCell.Add(frame);
+    }
+    auto shows = [this](QRgb colour) {
+        const QImage shot = Shot();
+        const QRect cell = grid->CellRect(1, 1);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if ((shot.pixel(cell.center().x(), y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+        return false;
+    };
+    host.Status = ssRun;
+    grid->StartWaitTimer();
+    EXPECT_TRUE(shows(frameColours[0]));
+    EXPECT_FALSE(shows(frameColours[1]));
+    grid->SearchingTick();
+    EXPECT_TRUE(shows(frameColours[1]));
+    grid->SearchingTick();
+    EXPECT_TRUE(shows(frameColours[0]));
+    host.Status = ssEnded;
+    grid->SearchingTick();
+    EXPECT_FALSE(shows(frameColours[0]));
+    EXPECT_FALSE(shows(frameColours[1]));
 }
 
 TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
