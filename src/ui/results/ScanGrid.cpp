@@ -14,8 +14,10 @@
 #include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridTexts.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -56,6 +58,8 @@ void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text
 }
 
 constexpr int32_t kSearchingTickMs = 100;
+// How far the mouse moves with the button held before a drag starts.
+constexpr int32_t kDragThreshold = 4;
 
 // The duplicate-folders search hands its groups over in one batch of its
 // own; they go to the top of the grid rather than after the file groups.
@@ -80,6 +84,7 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     , m_target([this](uint32_t message, uintptr_t wParam, intptr_t, std::unique_ptr<platform::MessagePayload>) {
         OnMessage(message, wParam);
     })
+    , m_input(std::make_unique<TScanGridNoInput>())
 {
     setObjectName(QStringLiteral("dgScan"));
     setFrameShape(QFrame::NoFrame);
@@ -111,6 +116,11 @@ TScanDrawGrid::~TScanDrawGrid()
     m_thumbnailTh.reset();
     m_sgExifTh.reset();
     m_infoTh.reset();
+}
+
+void TScanDrawGrid::SetInput(std::unique_ptr<TScanGridInput> input)
+{
+    m_input = input ? std::move(input) : std::make_unique<TScanGridNoInput>();
 }
 
 void TScanDrawGrid::StartWaitTimer()
@@ -544,6 +554,11 @@ void TScanDrawGrid::leaveEvent(QEvent* event)
 
 void TScanDrawGrid::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_dragFrom.Col >= 0 && !m_dragging && event->buttons().testFlag(Qt::LeftButton)
+        && (event->position().toPoint() - m_dragStart).manhattanLength() > kDragThreshold) {
+        m_dragging = true;
+        viewport()->setCursor(Qt::DragMoveCursor);
+    }
     if (m_sizingCol < 0) {
         HoverAt(event->position().toPoint());
         return;
@@ -566,6 +581,7 @@ void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
         }
     }
     const TCell cell = CellAt(event->position().toPoint());
+    m_mouseDown = cell;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers() | event->modifiers();
     TScanGridModel::TPress press;
     press.Col = cell.Col;
@@ -573,13 +589,40 @@ void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
     press.Left = event->button() == Qt::LeftButton;
     press.Shift = modifiers.testFlag(Qt::ShiftModifier);
     press.Ctrl = modifiers.testFlag(Qt::ControlModifier);
-    m_model.MousePress(press);
+    if (m_model.MousePress(press)) {
+        m_dragFrom = cell;
+        m_dragStart = point;
+    }
     SelectionChanged(false);
+}
+
+void TScanDrawGrid::DropAt(const QPoint& point)
+{
+    const TCell to = CellAt(point);
+    const QRect target = CellRect(to.Col, to.Row);
+    const int32_t x = point.x() - target.left();
+    const bool hasFile = m_model.GetCellItem(to.Col, to.Row) != nullptr;
+    if (target.isEmpty() || !TScanGridModel::AcceptsDrop(m_dragFrom, to, x, target.width(), hasFile))
+        return;
+    const uint64_t masters = m_model.MasterVolume();
+    if (!m_model.DropItem(m_dragFrom, to, x < target.width() / 2))
+        return;
+    if (m_model.MasterVolume() != masters)
+        if (TScanPageView* page = m_host.Page())
+            page->RefreshCounters();
+    viewport()->update();
 }
 
 void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+    if (m_dragging)
+        DropAt(event->position().toPoint());
+    if (m_dragFrom.Col >= 0) {
+        m_dragFrom = {};
+        m_dragging = false;
+        viewport()->unsetCursor();
+    }
     if (m_sizingCol < 0)
         return;
     m_sizingCol = -1;
@@ -589,6 +632,22 @@ void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
     if (equalize >= 0)
         platform::postMessage(m_target.handle(), WM_GridEqualizeColumns, uintptr_t(equalize), 0);
     Relayout();
+}
+
+void TScanDrawGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Like the mouse events, it arrives in the viewport's coordinates.
+    m_mouseDown = CellAt(event->pos());
+    m_input->PopupAt(m_mouseDown, event->globalPos());
+    event->accept();
+}
+
+void TScanDrawGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (m_input->KeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TScanDrawGrid::wheelEvent(QWheelEvent* event)

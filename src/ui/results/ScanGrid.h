@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "settings/SettingsCellHint.h"
 #include "ui/results/ScanGrid2Workers.h"
+#include "ui/results/ScanGridInput.h"
 #include "ui/results/ScanGridModel.h"
 
 #include <QAbstractScrollArea>
@@ -82,6 +83,12 @@ public:
     int32_t LineHeight() const;
     // One beat of the searching animation.
     void SearchingTick();
+    // The popup menu's and keys' commands; null brings back the stand-in.
+    void SetInput(std::unique_ptr<TScanGridInput> input);
+    // The cell the popup and the cell commands act on: of the last press or
+    // popup request.
+    TCell MouseDownCell() const { return m_mouseDown; }
+    bool IsDragging() const { return m_dragging; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,6 +96,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -107,6 +116,8 @@ private:
     void OnMessage(uint32_t message, uintptr_t wParam);
     void ApplyHint(const TCellHintTimer::TActions& actions);
     void HoverAt(const QPoint& point);
+    // The drag of a file ends over `point`: moved when the drop is taken.
+    void DropAt(const QPoint& point);
     QFont CellFont() const;
     QFont MessageFont() const;
 
@@ -121,6 +132,13 @@ private:
     std::vector<int32_t> m_savedColWidths;
     platform::MessageTarget m_target;
     int32_t m_workerReports = 0;
+    std::unique_ptr<TScanGridInput> m_input;
+    TCell m_mouseDown;
+    // A Ctrl press on a file may become a drag once the mouse moves far
+    // enough with the button held.
+    TCell m_dragFrom;
+    QPoint m_dragStart;
+    bool m_dragging = false;
     TCellHintTimer m_hint;
     QTimer m_hintTimer;
     TCell m_hintCell;

@@ -9,6 +9,7 @@
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
 
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QWheelEvent>
 #include <QTest>
@@ -431,6 +432,79 @@ public:
     uint64_t Volume = 0;
     const TScanItem* Item = nullptr;
 };
+
+TEST_F(ScanGridWidgetTest, CtrlDragMovesAFileWithinItsRow)
+{
+    scantest::Journal journal;
+    RecordingPage page(journal);
+    host.PageView = &page;
+    TGroupItems* a = Group(exact, {1, 2, 3});
+    Take({a}, 0);
+    const std::vector<TScanItem*> before = a->Items();
+    auto send = [this](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    auto drag = [&](int32_t fromCol, const QPoint& to) {
+        const QPoint start = grid->CellRect(fromCol, 1).center();
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        EXPECT_TRUE(grid->IsDragging());
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_FALSE(grid->IsDragging());
+    };
+    const QRect third = grid->CellRect(3, 1);
+    drag(1, third.center()); // the middle of a cell takes no drop
+    EXPECT_EQ(a->Items(), before);
+    drag(1, QPoint(third.right() - 5, third.center().y()));
+    EXPECT_EQ(a->Items(), (std::vector<TScanItem*>{before[1], before[2], before[0]}));
+    EXPECT_EQ(grid->Model().MasterVolume(), 2u);
+    EXPECT_EQ(page.CounterRefreshes, 1);
+
+    // Pressed and let go in place: the press toggles, nothing moves.
+    const QPoint still = grid->CellRect(2, 1).center();
+    send(QEvent::MouseButtonPress, still, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, still, Qt::NoButton);
+    EXPECT_FALSE(grid->IsDragging());
+    EXPECT_EQ(a->Items()[1], before[2]);
+    grid.reset();
+    host.PageView = nullptr;
+}
+
+class RecordingInput : public TScanGridInput {
+public:
+    QStringList& calls;
+    explicit RecordingInput(QStringList& list)
+        : calls(list)
+    {
+    }
+    void PopupAt(TCell cell, const QPoint&) override { calls << QStringLiteral("popup %1 %2").arg(cell.Col).arg(cell.Row); }
+    bool KeyDown(int key, Qt::KeyboardModifiers) override
+    {
+        calls << QStringLiteral("key %1").arg(key);
+        return key == Qt::Key_F5;
+    }
+};
+
+TEST_F(ScanGridWidgetTest, PopupAndKeysReachTheInstalledCommands)
+{
+    Take({Group(images, {1, 2})}, 1);
+    QStringList calls;
+    grid->SetInput(std::make_unique<RecordingInput>(calls));
+    const QPoint at = grid->CellRect(2, 1).center();
+    QContextMenuEvent popup(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid->viewport(), &popup);
+    EXPECT_EQ(grid->MouseDownCell(), (TCell{2, 1}));
+    QTest::keyClick(grid.get(), Qt::Key_F5);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("popup 2 1"), QStringLiteral("key %1").arg(int(Qt::Key_F5))}));
+
+    // The stand-in takes nothing.
+    grid->SetInput(nullptr);
+    QCoreApplication::sendEvent(grid->viewport(), &popup);
+    QTest::keyClick(grid.get(), Qt::Key_F5);
+    EXPECT_EQ(calls.size(), 2);
+}
 
 TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
 {
