@@ -294,9 +294,18 @@ void TScanDrawGrid::paintEvent(QPaintEvent*)
     FitRows();
     QPainter painter(viewport());
     const TThemeValues& theme = ThemeValues();
-    painter.fillRect(viewport()->rect(), Colour(theme.ColorFixedBorder));
     const int32_t width = viewport()->width();
     const int32_t height = viewport()->height();
+    // The one-pixel lines show between the cells only; past the last column
+    // and row the area is blank.
+    painter.fillRect(viewport()->rect(), Colour(theme.ColorCellBack));
+    int32_t right = m_model.ColWidth(0) + 1;
+    for (int32_t col = LeftCol(); col < m_model.ColCount() && right < width; ++col)
+        right += m_model.ColWidth(col) + 1;
+    int32_t bottom = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && bottom < height; ++row)
+        bottom += m_model.RowHeight(row) + 1;
+    painter.fillRect(QRect(0, 0, std::min(right, width), std::min(bottom, height)), Colour(theme.ColorFixedBorder));
     auto paintRow = [&](int32_t row, int32_t y) {
         const QRect fixed(0, y, m_model.ColWidth(0), m_model.RowHeight(row));
         PaintFixedCells(painter, 0, row, fixed);
