@@ -433,11 +433,25 @@ public:
     const TScanItem* Item = nullptr;
 };
 
-TEST_F(ScanGridWidgetTest, CtrlDragMovesAFileWithinItsRow)
-{
+class ScanGridPageTest : public ScanGridWidgetTest {
+protected:
+    void SetUp() override
+    {
+        ScanGridWidgetTest::SetUp();
+        host.PageView = &page;
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        host.PageView = nullptr;
+        ScanGridWidgetTest::TearDown();
+    }
     scantest::Journal journal;
-    RecordingPage page(journal);
-    host.PageView = &page;
+    RecordingPage page{journal};
+};
+
+TEST_F(ScanGridPageTest, CtrlDragMovesAFileWithinItsRow)
+{
     TGroupItems* a = Group(exact, {1, 2, 3});
     Take({a}, 0);
     const std::vector<TScanItem*> before = a->Items();
@@ -468,8 +482,6 @@ TEST_F(ScanGridWidgetTest, CtrlDragMovesAFileWithinItsRow)
     send(QEvent::MouseButtonRelease, still, Qt::NoButton);
     EXPECT_FALSE(grid->IsDragging());
     EXPECT_EQ(a->Items()[1], before[2]);
-    grid.reset();
-    host.PageView = nullptr;
 }
 
 class RecordingInput : public TScanGridInput {
@@ -506,11 +518,8 @@ TEST_F(ScanGridWidgetTest, PopupAndKeysReachTheInstalledCommands)
     EXPECT_EQ(calls.size(), 2);
 }
 
-TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
+TEST_F(ScanGridPageTest, SelectionCountAndVolumeReachThePage)
 {
-    scantest::Journal journal;
-    RecordingPage page(journal);
-    host.PageView = &page;
     TGroupItems* a = Group(exact, {5, 7, 11});
     Take({a}, 0);
     Click(0, 1);
@@ -523,8 +532,6 @@ TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
                      Qt::NoModifier);
     QCoreApplication::sendEvent(grid->viewport(), &move);
     EXPECT_EQ(page.Item, a->Items()[1]);
-    grid.reset();
-    host.PageView = nullptr;
 }
 
 } // namespace
