@@ -118,6 +118,26 @@ TScanDrawGrid::~TScanDrawGrid()
     m_infoTh.reset();
 }
 
+bool TScanDrawGrid::RefreshDisplay()
+{
+    if (!m_model.Refresh(FileSystemRefreshProbe()))
+        return false;
+    // What the properties showed may be gone.
+    m_host.HideMetadataGrid();
+    SelectionChanged(true);
+    return true;
+}
+
+bool TScanDrawGrid::ShowUniqueFiles(bool on)
+{
+    const int32_t status = m_host.ScanStatus();
+    if ((status != ssAboarted && status != ssEnded) || !m_model.SetUniqueView(on))
+        return false;
+    Relayout();
+    SelectionChanged(true);
+    return true;
+}
+
 void TScanDrawGrid::SetInput(std::unique_ptr<TScanGridInput> input)
 {
     m_input = input ? std::move(input) : std::make_unique<TScanGridNoInput>();

@@ -83,6 +83,12 @@ public:
     int32_t LineHeight() const;
     // One beat of the searching animation.
     void SearchingTick();
+    // Refresh (F5): files gone or rewritten on disk are marked deleted and
+    // every thumbnail is made again; false when refused as busy.
+    bool RefreshDisplay();
+    // The unique files (F3) or the results again; only once the scan is
+    // over and no task runs.
+    bool ShowUniqueFiles(bool on);
     // The popup menu's and keys' commands; null brings back the stand-in.
     void SetInput(std::unique_ptr<TScanGridInput> input);
     // The cell the popup and the cell commands act on: of the last press or

@@ -4,6 +4,7 @@
 #include "model/ScanGroupItemsOrder.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemFileOps.h"
 #include "settings/SettingsSwitches.h"
 
 #include <algorithm>
@@ -24,6 +25,14 @@ bool PoolHides(const TGroupItems& group)
 constexpr uint32_t kNoThumbnailCodec = 32768;
 
 } // namespace
+
+TRefreshProbe FileSystemRefreshProbe()
+{
+    TRefreshProbe probe;
+    probe.Exists = [](const TScanItem& item) { return FileExists(item); };
+    probe.Unchanged = [](const TScanItem& item) { return item.IsUnchanged(); };
+    return probe;
+}
 
 TScanGridModel::TScanGridModel(TScanGridHost& host, int32_t sizeIndex)
     : m_host(host)

@@ -77,6 +77,9 @@ struct TRefreshProbe {
     std::function<bool(const TScanItem&)> Unchanged;
 };
 
+// The probe of the files as they are on disk.
+TRefreshProbe FileSystemRefreshProbe();
+
 struct TCell {
     int32_t Col = -1;
     int32_t Row = -1;

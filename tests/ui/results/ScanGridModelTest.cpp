@@ -4,7 +4,6 @@
 #include "ui/results/ScanGridTexts.h"
 
 #include "model/ScanGroupItemsOrder.h"
-#include "model/ScanItemFileOps.h"
 #include "platform/FileFacts.h"
 #include "settings/Settings.h"
 #include "ui/results/ScanGridFullScreen.h"
@@ -411,10 +410,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
         file.close();
-        TRefreshProbe probe;
-        probe.Exists = [](const TScanItem& item) { return FileExists(item); };
-        probe.Unchanged = [](const TScanItem& item) { return item.IsUnchanged(); };
-        ASSERT_TRUE(model->Refresh(probe));
+        ASSERT_TRUE(model->Refresh(FileSystemRefreshProbe()));
     }
 
     QString root;

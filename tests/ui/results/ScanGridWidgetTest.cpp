@@ -2,6 +2,7 @@
 
 #include "db/DBLiteDescTables.h"
 #include "engine/ScanTestSupport.h"
+#include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 
 #include "model/ScanGroup.h"
@@ -10,6 +11,8 @@
 #include "ui/results/ScanGridCellLayout.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QWheelEvent>
 #include <QTest>
@@ -214,6 +217,45 @@ TEST_F(ScanGridWidgetTest, DegreeOfSimilarityShowsAfterTheMasterOnly)
     grid->Model().ShowSimilarity(true);
     for (int32_t col : {1, 2, 3})
         EXPECT_EQ(halves(col), std::make_pair(true, col >= 2)) << col;
+}
+
+TEST_F(ScanGridWidgetTest, RefreshShowsFilesGoneFromDiskAsDeleted)
+{
+    const QString root = home.path() + QStringLiteral("/grid");
+    QDir().mkpath(root);
+    auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QFile file(root + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+        file.close();
+        items.push_back(Make(root, QLatin1String(name), 3));
+        platform::FileFacts facts;
+        ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
+        items.back()->RowImage.Set(kTfLastWriteTime, facts.lastWriteTime);
+        group->AddItem(items.back().get());
+    }
+    groups.push_back(std::move(group));
+    Take({groups.back().get()}, 1);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/b.jpg")));
+    const TCellParts parts = CellParts(grid->CellRect(2, 1), 2, 1, grid->LineHeight());
+    EXPECT_FALSE(HasInk(Shot(), parts.ThumbBox, Rgb(kTopBack)));
+    host.WaitPanel = true;
+    EXPECT_FALSE(grid->RefreshDisplay());
+    EXPECT_EQ(State(items.back().get()).State, kItemInPlace);
+    host.WaitPanel = false;
+    EXPECT_TRUE(grid->RefreshDisplay());
+    EXPECT_EQ(State(items.back().get()).State, kItemDeleted);
+    EXPECT_EQ(State(items[items.size() - 2].get()).State, kItemInPlace);
+    EXPECT_TRUE(HasInk(Shot(), parts.ThumbBox, Rgb(kTopBack)));
+    EXPECT_EQ(host.MetadataHides, 1);
+
+    // The unique files only once the scan is over.
+    host.Status = ssRun;
+    EXPECT_FALSE(grid->ShowUniqueFiles(true));
+    host.Status = ssEnded;
+    EXPECT_TRUE(grid->ShowUniqueFiles(true));
+    EXPECT_TRUE(grid->Model().IsUniqueView());
 }
 
 TEST_F(ScanGridWidgetTest, SearchingShowsTheThemesFramesInTurn)
