@@ -95,6 +95,9 @@ void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
     } else {
         ApplyThemeDrawing(form, false, ThemeValues().MenuOwnerDraw);
     }
+    // The folder tree draws its captions in the theme's font.
+    for (TTreeExView* tree : form.findChildren<TTreeExView*>())
+        tree->ApplyTheme();
     if (!looksAndTexts)
         return;
     const TMainCreateHooks& hooks = MainCreateHooks();
