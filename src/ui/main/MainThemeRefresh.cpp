@@ -87,10 +87,6 @@ void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
     if (TTheme* theme = CurrentTheme()) {
         const auto* themes = form.findChild<QComboBox*>(QStringLiteral("cbThemes"));
         LoadTheme(*theme, themes ? themes->currentText() : theme->Name, &form);
-        // The folder tree's captions follow the theme's tree font.
-        if (form.TreeExDirs)
-            for (TTreeExView* view : form.findChildren<TTreeExView*>())
-                view->ApplyTheme();
         ApplyThemeDrawing(form, theme->HasVclStyle, ThemeValues().MenuOwnerDraw);
     } else {
         ApplyThemeDrawing(form, false, ThemeValues().MenuOwnerDraw);

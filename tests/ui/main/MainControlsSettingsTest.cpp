@@ -325,23 +325,17 @@ TEST_F(MainThemeRefreshTest, AStyledThemeTakesTheTabHandlersAndTheMenusFollowThe
     EXPECT_EQ(ran, (QStringList{"looks", "texts"}));
 }
 
-TEST_F(MainThemeRefreshTest, TheFolderTreeTakesTheThemesFontOnceItExists)
+TEST_F(MainThemeRefreshTest, TheFolderTreeTakesTheThemesCaptionFont)
 {
     form = std::make_unique<TfMain>(TMainStartOptions{});
     TTreeEx tree;
     TThemeImageList arrows{15, 15}, icons{16, 16}, boxes{15, 15};
     auto* view = new TTreeExView(tree, arrows, icons, boxes, 1.0f, form.get());
-    const int designSize = view->CaptionFont().pointSize();
-    ASSERT_NE(designSize, 15);
-    choose("Plain");
-    EXPECT_EQ(view->CaptionFont().pointSize(), designSize); // no folder tree yet
-
-    form->TreeExDirs = std::make_unique<TMainOwned>();
+    ASSERT_NE(view->CaptionFont().pointSize(), 15);
     choose("Plain");
     EXPECT_EQ(view->CaptionFont().pointSize(), 15);
     EXPECT_EQ(view->CaptionFont().family(), QStringLiteral("DejaVu Serif"));
     delete view;
-    form->TreeExDirs.reset();
 }
 
 } // namespace
