@@ -104,12 +104,16 @@ void File2HashMethod_TJPEGImage(TScanFileImageWork& work, TScanItem& item, int32
     const QString path = CacheFile4Analysis(item, true, work.Terminated);
     MediaInfoRecord record;
     platform::JpegImage jpeg;
+    int32_t bits = 24;
     Loading("File2HashMethod_TJPEGImage", QString(), [&] {
         QByteArray bytes = platform::readImageFileBytes(path);
         // The frame header's size is checked before a decode could take
         // memory for a picture the test refuses anyway.
         QBuffer buffer(&bytes);
-        const QSize stated = QImageReader(&buffer, "jpeg").size();
+        QImageReader header(&buffer, "jpeg");
+        const QSize stated = header.size();
+        if (header.imageFormat() == QImage::Format_Grayscale8)
+            bits = 8;
         if (stated.isValid())
             TestSize("File2HashMethod_TJPEGImage", stated.width(), stated.height(), QString());
         jpeg.LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), 1,
@@ -120,7 +124,7 @@ void File2HashMethod_TJPEGImage(TScanFileImageWork& work, TScanItem& item, int32
     TestSize("File2HashMethod_TJPEGImage", jpeg.Width, jpeg.Height, QString());
     record.Width = jpeg.Width;
     record.Height = jpeg.Height;
-    record.BitsPerPixel = 24;
+    record.BitsPerPixel = bits;
     record.Rotation = rotation;
     record.CodecId = CodecIdOf(item);
     SampleBitmap(work.Sampler, *work.Picture, record, rotation);

@@ -1,4 +1,4 @@
-// The PNG route: transparency blended onto white, the depth the header
+// The PNG route: transparency blended onto white (as GIF's is composed), the depth the header
 // gives, and every colour type and depth sampled upright.
 
 #include "ScanFileImageDecodeTestSupport.h"
@@ -97,18 +97,22 @@ TEST_F(ScanFileImageDecodePng, EveryColourTypeAndDepthIsSampledUpright)
 TEST_F(ScanFileImageDecodePng, TransparencyIsSampledOverWhite)
 {
     struct Case {
+        QString name;
         QString colour;
         QString type;
         size_t bin; // where every cell's mean brightness falls
     };
     const Case cases[] = {
-        {QStringLiteral("none"), QStringLiteral("PNG32:"), 63},
-        {QStringLiteral("rgba(255,0,0,1)"), QStringLiteral("PNG32:"), 76 / 4}, // opaque red: its grey, 3 x 255 / 10
-        {QStringLiteral("graya(0,0.50196)"), QStringLiteral(""), 127 / 4},
+        {QStringLiteral("transparent.png"), QStringLiteral("none"), QStringLiteral("PNG32:"), 63},
+        // Opaque red: its grey, 3 x 255 / 10.
+        {QStringLiteral("red.png"), QStringLiteral("rgba(255,0,0,1)"), QStringLiteral("PNG32:"), 76 / 4},
+        {QStringLiteral("half-black.png"), QStringLiteral("graya(0,0.50196)"), QString(), 127 / 4},
+        // GIF transparency is composed over white too.
+        {QStringLiteral("transparent.gif"), QStringLiteral("none"), QString(), 63},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.colour.toStdString());
-        const QString path = Convert(QStringLiteral("uniform%1.png").arg(c.bin),
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = Convert(c.name,
                                      {QStringLiteral("-size"), QStringLiteral("48x48"), QStringLiteral("xc:") + c.colour},
                                      c.type);
         const std::vector<uint64_t> hashes = Hash(path);

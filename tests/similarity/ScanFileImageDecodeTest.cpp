@@ -92,26 +92,42 @@ TEST_F(ScanFileImageDecode, EveryCardKindSamplesItsPictureBottomRowFirst)
     const QStringList picture = HalfWhiteHalfBlack(240, 160);
     const QString png = Convert(QStringLiteral("half.png"), picture, QStringLiteral("PNG24:"));
     const QString jpegPreview = Convert(QStringLiteral("preview.jpg"), picture);
+    // An animation whose second frame is upside down: the first one counts.
+    const QString flipped = Convert(QStringLiteral("flipped.gif"), picture + QStringList{QStringLiteral("-flip")});
+    const QString first = Convert(QStringLiteral("first.gif"), picture);
     struct Case {
         QString path;
         int32_t jpegAlt;
+        int32_t infoBits; // -1: as the decoder reports it
     };
     const std::vector<Case> cases = {
-        {png, 0},
-        {Convert(QStringLiteral("palette.png"), picture, QStringLiteral("PNG8:")), 0},
-        {Convert(QStringLiteral("half.bmp"), picture, QStringLiteral("BMP3:")), 0},
-        {Convert(QStringLiteral("half.gif"), picture), 0},
-        {Convert(QStringLiteral("ffmpeg.jpg"), picture), 0},
-        {Convert(QStringLiteral("libjpeg.jpg"), picture), 1},
-        {Convert(QStringLiteral("half.tif"), picture), 0},
-        {Convert(QStringLiteral("half.webp"), picture), 0},
-        {Convert(QStringLiteral("lossless.webp"), picture + QStringList{QStringLiteral("-define"), QStringLiteral("webp:lossless=true")}), 0},
-        {Convert(QStringLiteral("alpha.webp"), picture + QStringList{QStringLiteral("-alpha"), QStringLiteral("set")}), 0},
-        {Targa(QStringLiteral("half.tga"), png), 0},
-        {Convert(QStringLiteral("half.ico"), picture), 0},
-        {Heic(QStringLiteral("half.heic"), png), 0},
+        {png, 0, 24},
+        {Convert(QStringLiteral("palette.png"), picture, QStringLiteral("PNG8:")), 0, 8},
+        {Convert(QStringLiteral("half.bmp"), picture, QStringLiteral("BMP3:")), 0, 24},
+        // Sampled as 24 bits, it keeps its own depth in the information.
+        {Convert(QStringLiteral("palette.bmp"), picture + QStringList{QStringLiteral("-type"), QStringLiteral("Palette")},
+                 QStringLiteral("BMP3:")),
+         0, 8},
+        {Convert(QStringLiteral("half.gif"), picture), 0, 8},
+        {Convert(QStringLiteral("animated.gif"), {QStringLiteral("-delay"), QStringLiteral("10"), first, flipped,
+                                                  QStringLiteral("-loop"), QStringLiteral("0")}),
+         0, 8},
+        {Convert(QStringLiteral("ffmpeg.jpg"), picture), 0, -1},
+        {Convert(QStringLiteral("libjpeg.jpg"), picture + QStringList{QStringLiteral("-type"), QStringLiteral("TrueColor")}),
+         1, 24},
+        {Convert(QStringLiteral("grey.jpg"), picture), 1, 8},
+        {Convert(QStringLiteral("half.tif"), picture), 0, 24},
+        {Convert(QStringLiteral("half.webp"), picture), 0, -1},
+        {Convert(QStringLiteral("lossless.webp"),
+                 picture + QStringList{QStringLiteral("-define"), QStringLiteral("webp:lossless=true")}),
+         0, -1},
+        {Convert(QStringLiteral("alpha.webp"), picture + QStringList{QStringLiteral("-alpha"), QStringLiteral("set")}), 0,
+         -1},
+        {Targa(QStringLiteral("half.tga"), png), 0, -1},
+        {Convert(QStringLiteral("half.ico"), picture), 0, -1},
+        {Heic(QStringLiteral("half.heic"), png), 0, 24},
         // The desktop's picture of a camera RAW file: its embedded preview.
-        {Write(QStringLiteral("half.cr2"), CraftedCr2(Read(jpegPreview), 240, 160)), 0},
+        {Write(QStringLiteral("half.cr2"), CraftedCr2(Read(jpegPreview), 240, 160)), 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -122,6 +138,9 @@ TEST_F(ScanFileImageDecode, EveryCardKindSamplesItsPictureBottomRowFirst)
         EXPECT_TRUE(DarkBelow());
         EXPECT_EQ(work->Sampler.InfoWidth(), 240);
         EXPECT_EQ(work->Sampler.InfoHeight(), 160);
+        if (c.infoBits >= 0) {
+            EXPECT_EQ(work->Sampler.InfoBitsPerPixel(), c.infoBits);
+        }
         // Half the cells black, half white, whatever the compression did at the edge.
         EXPECT_EQ(hashes[kHistogramHash] & (uint64_t(1) | uint64_t(1) << 63), uint64_t(1) | uint64_t(1) << 63);
     }
