@@ -14,11 +14,11 @@
 #include "model/ScanItemLocalCopy.h"
 #include "platform/ImageFileBytes.h"
 #include "platform/JpegImage.h"
+#include "platform/PictureReader.h"
 #include "similarity/ScanFileImageWork.h"
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QPainter>
 
 #include <exception>
 
@@ -49,26 +49,6 @@ void Loading(const char* function, const QString& detail, Load load)
                           -1);
     }
 }
-
-// The file's bytes behind an image reader that takes the picture as stored.
-struct StoredPictureReader {
-    explicit StoredPictureReader(const QString& path) : Bytes(platform::readImageFileBytes(path)), Buffer(&Bytes)
-    {
-        Reader.setDevice(&Buffer);
-        Reader.setAutoTransform(false);
-    }
-    QImage Read()
-    {
-        QImage image = Reader.read();
-        if (image.isNull())
-            throw std::runtime_error(Reader.errorString().toStdString());
-        return image;
-    }
-
-    QByteArray Bytes;
-    QBuffer Buffer;
-    QImageReader Reader;
-};
 
 } // namespace
 
@@ -164,20 +144,16 @@ void File2HashMethod_TGIFImage(TScanFileImageWork& work, TScanItem& item)
     MediaInfoRecord record;
     QImage frame;
     Loading("File2HashMethod_TGIFImage", LogText(item), [&] {
-        StoredPictureReader reader(path);
-        const QSize stated = reader.Reader.size();
-        TestSize("File2HashMethod_TGIFImage", stated.width(), stated.height(), LogText(item) + u' ');
-        frame = reader.Read();
+        const QByteArray bytes = platform::readImageFileBytes(path);
+        const platform::PictureHeader stated = platform::ReadPictureHeader(bytes);
+        if (!stated.bValid)
+            throw std::runtime_error("the GIF header cannot be read");
+        TestSize("File2HashMethod_TGIFImage", stated.Width, stated.Height, LogText(item) + u' ');
+        // Transparency is composed over white.
+        frame = platform::ReadGifFirstFrame(bytes);
     });
-    // GIF transparency is composed over white.
-    QImage canvas(frame.size(), QImage::Format_RGB888);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(0, 0, frame);
-    }
     work.Picture = std::make_unique<TBitmapEx>();
-    work.Picture->Assign(canvas);
+    work.Picture->Assign(frame);
     record.Width = frame.width();
     record.Height = frame.height();
     record.BitsPerPixel = 8;
@@ -218,7 +194,7 @@ void File2HashMethod_TWICImage(TScanFileImageWork& work, TScanItem& item, int32_
     const QString path = CacheFile4Analysis(item, true, work.Terminated);
     MediaInfoRecord record;
     QImage image;
-    Loading("File2HashMethod_TWICImage", LogText(item), [&] { image = StoredPictureReader(path).Read(); });
+    Loading("File2HashMethod_TWICImage", LogText(item), [&] { image = platform::ReadPicture(path); });
     work.Picture = std::make_unique<TBitmapEx>();
     work.Picture->Assign(image);
     image = QImage();
