@@ -20,6 +20,7 @@
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainMediaPlayer.h"
 #include "ui/main/MainThemeRefresh.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
         MainCreateHooks().ManageCrashFiles = [](TfMain& form) { ManageCrashFiles(form); };
         MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& form) { PrepareWorkingDirectoryStep3(form); };
+        MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
         MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
         MainCreateHooks().ThemeFonts = [](TfMain& form) { return MakeMainTheme(form); };
         MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
