@@ -11,6 +11,7 @@
 // Usage: bench_image_fingerprint [--pictures N] (default 4 per size and route)
 
 #include "BenchProgramHome.h"
+#include "BenchScanItems.h"
 #include "BenchTools.h"
 
 #include "decode/AVcodecLibraries.h"
@@ -19,15 +20,11 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/Stringsbank.h"
 #include "metadata/MediaInfoReaders.h"
-#include "model/ScanGroupCriteria.h"
-#include "model/ScanItem.h"
-#include "model/ScanItemDevice.h"
 #include "settings/Settings.h"
 #include "similarity/ScanFileImageDecode.h"
 #include "similarity/ScanFileImageWork.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -36,20 +33,6 @@
 #include <memory_resource>
 
 namespace {
-
-class BenchDevice : public TScanItemDevice {
-public:
-    int8_t PoolKind() const override { return skImage; }
-    std::pmr::memory_resource* PoolHeap() const override { return std::pmr::new_delete_resource(); }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    bool IsRemovableOrRemote() const override { return false; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-private:
-    TScanCriteria criteria_;
-};
 
 struct Route {
     const char* Name;
@@ -98,17 +81,8 @@ double OursPerSecond(const QString& path, int pictures, const Route& route, Benc
     std::atomic<bool> terminated{false};
     TScanFileImageWork work(params, 10, std::pmr::new_delete_resource(), &terminated);
     work.CreateAVcodec();
-    WIN32_FIND_DATAW findData;
-    findData.cFileName = QFileInfo(path).fileName();
-    const uint64_t size = uint64_t(QFileInfo(path).size());
-    findData.nFileSizeHigh = uint32_t(size >> 32);
-    findData.nFileSizeLow = uint32_t(size);
-    TFoundFile found;
-    found.Folder = QFileInfo(path).path();
-    found.FindData = &findData;
-    found.Size = size;
-    TScanItem item(device, found, false);
-    item.CreateSubHash();
+    const std::unique_ptr<BenchItem> bench = MakeBenchItem(device, path);
+    TScanItem& item = *bench->scanItem;
     item.AllocSubHashBuffer(10);
     bool failed = false;
     const double seconds = Best(3, [&] {
@@ -158,7 +132,7 @@ int main(int argc, char** argv)
     const QString findimagedupes = Installed("findimagedupes");
     const QString ffmpeg = Installed("ffmpeg");
     QTemporaryDir dir;
-    BenchDevice device;
+    BenchDevice device(skImage);
     std::printf("%-20s %-7s %12s %16s %16s\n", "route", "size", "pictures/s", "findimagedupes/s", "ffmpeg null/s");
     for (const Size& size : kSizes) {
         const QString stem = dir.path() + QLatin1Char('/') + QString::fromLatin1(size.Geometry);
