@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -118,8 +119,16 @@ void TfMain::CmdLineAutoStart()
         return;
     // The window is not shown yet: the wait blocks its creation on purpose.
     if (WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); },
-                           [](uint32_t ms) { QThread::msleep(ms); }))
+                           [](uint32_t ms) { QThread::msleep(ms); })) {
         StartScan(0, true);
+        return;
+    }
+    // Nobody watches an unattended run: rather than wait for ever, it says
+    // why on standard error and ends once its event loop runs.
+    std::fprintf(stderr, "Zentrovo: the cache database did not become ready; the search of profile \"%s\" does not "
+                         "start.\n",
+                 qUtf8Printable(m_options.Profile));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
 bool TfMain::VerifyDbLiteReady(bool silent)

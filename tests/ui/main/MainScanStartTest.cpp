@@ -12,7 +12,9 @@
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -184,4 +186,24 @@ TEST_F(ScanStartForm, TheIdentificationWindowShowsWhatItsThreadsReport)
     display.Close();
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->IsAnimationRunning());
+}
+
+TEST_F(ScanStartForm, AnUnattendedStartThatFindsNoCacheGivesUpOnceAndEndsTheRun)
+{
+    disks.reset();
+    form.reset();
+    gDBLiteTableSet.store(nullptr);
+    // Each look at the clock is a second later: the wait gives up after ten.
+    SetScanTickSource([tick = uint64_t(1000000)]() mutable { return tick += 1000; });
+    TMainStartOptions options;
+    options.Profile = QStringLiteral("Profile 0");
+    options.AutoStart = true;
+    form = std::make_unique<TfMain>(options);
+    EXPECT_EQ(log.count(QStringLiteral("Waitting for DbLite Ready. TimeOut!")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Starting new scan")), 0);
+    EXPECT_TRUE(shown.isEmpty());
+    // The run's event loop ends with a failure code.
+    QEventLoop loop;
+    QTimer::singleShot(60000, &loop, [&loop] { loop.exit(0); });
+    EXPECT_EQ(loop.exec(), 1);
 }
