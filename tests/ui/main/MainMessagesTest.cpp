@@ -233,6 +233,15 @@ TEST_F(MainMessages, TheDispatchHandsEachMessageToItsHandlerAndConsumesTheRest)
     Post(WM_ReleaseStrings);
     EXPECT_EQ(bank.Count(), 0);
 
+    // A record the logger posts from elsewhere is written once it arrives.
+    gLogs.load()->SetWindowHandle(form->Handle());
+    gLogs.load()->PostLog(QStringLiteral("Elsewhere"), 1, QStringLiteral("Worker"), QStringLiteral("Posted line"),
+                          LOG_INFO, QString(), -1, false, 0);
+    gLogs.load()->SetWindowHandle(0);
+    EXPECT_EQ(log.count(QStringLiteral("Posted line")), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.count(QStringLiteral("Posted line")), 1);
+
     // Closing the last scan puts the taskbar back to 0.
     TScan* scan = Open(true);
     outside->Calls.clear();
