@@ -6,6 +6,7 @@
 // the resident memory per file.
 
 #include "BenchProgramHome.h"
+#include "BenchScanItems.h"
 #include "foundation/Stringsbank.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
@@ -35,25 +36,6 @@ namespace {
 constexpr int kGroups = 100000;
 constexpr int kFiles = 1000000;
 constexpr int kBatch = 1000;
-
-class BenchDevice : public TScanItemDevice {
-public:
-    explicit BenchDevice(int8_t kind)
-        : kind_(kind)
-    {
-    }
-    int8_t PoolKind() const override { return kind_; }
-    std::pmr::memory_resource* PoolHeap() const override { return nullptr; }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    bool IsRemovableOrRemote() const override { return false; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-private:
-    int8_t kind_;
-    TScanCriteria criteria_;
-};
 
 class BenchPool : public TGroupItemsPool {
 public:

@@ -16,12 +16,9 @@
 #include "decode/AVcodecLibraries.h"
 #include "decode/AVcodecVideo.h"
 #include "foundation/Stringsbank.h"
-#include "model/ScanGroupCriteria.h"
-#include "model/ScanItem.h"
-#include "model/ScanItemDevice.h"
-#include "model/ScanItemFoundFile.h"
 
 #include "BenchProgramHome.h"
+#include "BenchScanItems.h"
 #include "BenchTools.h"
 
 #include <QCoreApplication>
@@ -38,20 +35,6 @@
 using platform::gFfmpeg;
 
 namespace {
-
-class VideoDevice : public TScanItemDevice {
-public:
-    int8_t PoolKind() const override { return skVideo; }
-    std::pmr::memory_resource* PoolHeap() const override { return nullptr; }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    bool IsRemovableOrRemote() const override { return false; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-private:
-    TScanCriteria criteria_;
-};
 
 // Touches every 64th byte: enough to make the picture's memory count.
 class SamplingHash : public TVideoHash {
@@ -95,31 +78,11 @@ bool MakeClip(const QString& path, int seconds, int fps)
                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
 }
 
-struct Item {
-    WIN32_FIND_DATAW findData;
-    std::unique_ptr<TScanItem> scanItem;
-};
-
-std::unique_ptr<Item> MakeItem(VideoDevice& device, const QString& path)
-{
-    auto item = std::make_unique<Item>();
-    const QFileInfo file(path);
-    item->findData = WIN32_FIND_DATAW();
-    item->findData.cFileName = file.fileName();
-    TFoundFile found;
-    found.Folder = file.absolutePath();
-    found.FindData = &item->findData;
-    found.Size = uint64_t(file.size());
-    item->scanItem = std::make_unique<TScanItem>(device, found, false);
-    item->scanItem->CreateSubHash();
-    return item;
-}
-
-int BenchClip(const QString& clip, int seconds, TAVcodec& wrapper, SamplingHash& hash, VideoDevice& device)
+int BenchClip(const QString& clip, int seconds, TAVcodec& wrapper, SamplingHash& hash, BenchDevice& device)
 {
     sVideoInfo info;
     {
-        auto item = MakeItem(device, clip);
+        auto item = MakeBenchItem(device, clip);
         if (wrapper.ProcessVideo(*item->scanItem, info, true, false, 0) != 0) {
             std::fprintf(stderr, "the clip did not open\n");
             return 1;
@@ -129,7 +92,7 @@ int BenchClip(const QString& clip, int seconds, TAVcodec& wrapper, SamplingHash&
     int64_t hashed = 0;
     int64_t seekCount = 0;
     const double fingerprint = Best(kRuns, [&] {
-        auto item = MakeItem(device, clip);
+        auto item = MakeBenchItem(device, clip);
         hash.Hashed = 0;
         seeks = 0;
         wrapper.ProcessVideo(*item->scanItem, info, false, false, 0);
@@ -137,7 +100,7 @@ int BenchClip(const QString& clip, int seconds, TAVcodec& wrapper, SamplingHash&
         seekCount = seeks;
     });
     const double thumbnail = Best(kRuns, [&] {
-        auto item = MakeItem(device, clip);
+        auto item = MakeBenchItem(device, clip);
         wrapper.ProcessVideo(*item->scanItem, info, false, true, 0);
     });
 
@@ -189,7 +152,7 @@ int main(int argc, char** argv)
         wrapper.ScreenHeight = 768;
         realSeek = gFfmpeg.avformat_seek_file;
         gFfmpeg.avformat_seek_file = &CountingSeek;
-        VideoDevice device;
+        BenchDevice device(skVideo);
         for (const int seconds : {60, 600}) {
             const QString clip = dir.path() + QStringLiteral("/clip%1.mp4").arg(seconds);
             if (!MakeClip(clip, seconds, fps)) {

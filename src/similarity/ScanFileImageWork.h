@@ -13,6 +13,7 @@
 
 class TAVcodec;
 class TBitmapEx;
+class TCrashFiles;
 struct ScanParams;
 
 // What one similar-images worker owns to bring an image item up to date:
@@ -38,6 +39,8 @@ struct TScanFileImageWork {
     int32_t VariantCount; // 5, or 10 when rotations or mirrors are compared
     std::pmr::memory_resource* Heap;
     const std::atomic<bool>* Terminated; // never null
+    // Marks the file in work while it is decoded; null marks nothing.
+    TCrashFiles* CrashFiles = nullptr;
 
     TImageHash Hasher;
     TImageGridSampler Sampler;

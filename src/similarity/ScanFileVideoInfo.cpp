@@ -1,13 +1,13 @@
 #include "similarity/ScanFileVideoInfo.h"
 
 #include "db/DBLiteDescRows.h"
-#include "db/DBLiteRowLock.h"
 #include "decode/AVcodec.h"
 #include "decode/AVcodecVideo.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
+#include "model/ScanItemRowHold.h"
 
 #include <exception>
 #include <optional>
@@ -22,50 +22,6 @@ bool InfoKnown(const TScanItem& item)
 {
     return item.RowImage.Get(kTfHasInfo) != 0;
 }
-
-// The item's file row, held by this thread from construction to
-// destruction, so that no exit leaves other threads spinning on it.
-class TFileRowHold {
-public:
-    explicit TFileRowHold(TScanItem& item)
-        : tables_(ScanItemCacheTables())
-    {
-        if (!tables_)
-            return;
-        if (item.RowId != 0) {
-            take(item);
-        } else if (item.GetDbRow(true, false)) {
-            row_ = item.RowId;
-        } else {
-            // Another thread made the row meanwhile: take that one.
-            item.FindDbRowId();
-            if (item.RowId != 0)
-                take(item);
-        }
-    }
-    ~TFileRowHold() { Release(); }
-    TFileRowHold(const TFileRowHold&) = delete;
-    TFileRowHold& operator=(const TFileRowHold&) = delete;
-
-    bool Held() const { return row_ != 0; }
-    void Release()
-    {
-        if (row_ != 0 && tables_)
-            UnlockRow((*tables_)[CacheTable::TF], row_);
-        row_ = 0;
-    }
-
-private:
-    void take(TScanItem& item)
-    {
-        LockRow((*tables_)[CacheTable::TF], item.RowId, 0);
-        row_ = item.RowId;
-        item.FindDbRow(true);
-    }
-
-    std::optional<CacheTables> tables_;
-    uint64_t row_ = 0;
-};
 
 } // namespace
 
@@ -90,6 +46,11 @@ void RetrieveInfoNext(TScanItem& item, TAVcodec* reader)
                           QStringLiteral("Cannot process this file"), LOG_WARNING,
                           QStringLiteral("iReturn=") + QString::number(result), -1);
 
+    StoreVideoInfo(item, info, kVideoInfoFields);
+}
+
+void StoreVideoInfo(TScanItem& item, const sVideoInfo& info, std::span<const TfField> fields)
+{
     DBLiteFileRecord& row = item.RowImage;
     row.Set(kTfDurationMs, uint32_t(uint64_t(info.DurationMs)));
     row.Set(kTfRate, uint32_t(info.FrameRate1000));
@@ -100,7 +61,7 @@ void RetrieveInfoNext(TScanItem& item, TAVcodec* reader)
     row.Set(kTfHasInfo, 1);
     if (item.RowId != 0)
         if (const std::optional<CacheTables> tables = ScanItemCacheTables())
-            WriteMediaInfo(*tables, item.RowId, row, kVideoInfoFields);
+            WriteMediaInfo(*tables, item.RowId, row, fields);
 }
 
 void RetrieveInfo(TScanItem& item, TAVcodec* reader)
@@ -108,7 +69,7 @@ void RetrieveInfo(TScanItem& item, TAVcodec* reader)
     if (item.RowId != 0 && InfoKnown(item))
         return;
     try {
-        TFileRowHold hold(item);
+        TScanItemRowHold hold(item);
         if (!hold.Held()) {
             // Nowhere to keep the result: the item is left out of this scan.
             item.SetProcessState(kCacheStateNotProcessable);

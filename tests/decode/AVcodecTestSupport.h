@@ -52,6 +52,19 @@ inline QString ProbeValue(const QByteArray& out, const QString& key)
     return {};
 }
 
+// The file `name` of `folder`, made by ffmpeg with `arguments` unless it is
+// there already.
+inline QString MakeOnceIn(const QString& folder, const QString& name, const QStringList& arguments)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!QFile::exists(path)) {
+        QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+        EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"), all + arguments + QStringList{path}).exitCode, 0)
+            << name.toStdString();
+    }
+    return path;
+}
+
 // The system's loader, told to refuse one soname, to lack one name, or to
 // report another version for avcodec; it counts what it is asked.
 class ScriptedLoader : public platform::FfmpegLoader {
@@ -127,14 +140,7 @@ protected:
     // per suite.
     static QString MakeOnce(const QString& name, const QStringList& arguments)
     {
-        const QString path = FilePath(name);
-        if (!QFile::exists(path)) {
-            QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                            QStringLiteral("-y")};
-            EXPECT_EQ(RunTool(QStringLiteral("ffmpeg"), all + arguments + QStringList{path}).exitCode, 0)
-                << name.toStdString();
-        }
-        return path;
+        return MakeOnceIn(folder->path(), name, arguments);
     }
 
     // ffprobe's container and stream lines of the file.

@@ -130,7 +130,7 @@ TEST_F(ScanFileVideoInfoTest, NoReaderAndAStopStoreNothing)
 
 TEST_F(ScanFileVideoInfoTest, DamagedFilesAreMarkedWithoutInformation)
 {
-    for (const QString name :
+    for (const QString& name :
          {QStringLiteral("empty.mp4"), QStringLiteral("text.mp4"), QStringLiteral("tone.mp3")}) {
         SCOPED_TRACE(name.toStdString());
         const auto item = Video(name);
