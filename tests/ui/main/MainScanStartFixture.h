@@ -11,17 +11,14 @@
 #include "foundation/Logs.h"
 #include "model/ScanGroupTestSupport.h"
 #include "model/ScanGroupCriteria.h"
-#include "platform/Locations.h"
-#include "platform/RegistryStore.h"
 #include "settings/Settings.h"
-#include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
-#include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/TreeExTestOwner.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainFolderPanel.h"
 #include "ui/main/MainMessagesOutside.h"
+#include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -64,12 +61,8 @@ public:
     bool ChooseFiles(QStringList&) override { return false; }
 };
 
-class ScanStartForm : public ::testing::Test {
+class ScanStartForm : public MainWindowTest {
 protected:
-    zt::test::TempHome home;
-    std::unique_ptr<platform::RegistryStore> store =
-        std::make_unique<platform::RegistryStore>(platform::configDir() + QStringLiteral("/registry.json"));
-    zt::test::LogCapture log{3};
     zt::test::CacheFolders folders;
     DBLiteTableSet tables{folders.db(), 7};
     TTreeExTestOwner owner;
@@ -79,15 +72,13 @@ protected:
     TStartFolderSource source;
     TStartFolderShell shell;
     TFolderPanel panel{owner.tree, source, shell};
-    std::unique_ptr<TfMain> form;
     TMainOutsideStandIn* outside = nullptr;
     QStringList shown;
 
     void SetUp() override
     {
-        platform::RegistryStore::setGlobalForTests(store.get());
-        SetDefaultSettings(true);
-        MainCreateHooks() = {};
+        MainWindowTest::SetUp();
+        gLogs.load()->SetLogLevel(3);
         SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
             shown << dialog.Message()->text();
             return int32_t(mrOk);
@@ -113,8 +104,7 @@ protected:
         gDBLiteTableSet.store(nullptr);
         SetScanTickSource({});
         SetMsgDlgExecHook(nullptr);
-        MainCreateHooks() = {};
-        platform::RegistryStore::setGlobalForTests(nullptr);
+        MainWindowTest::TearDown();
     }
 
     // Runs the event loop until `done`; false when it never comes.
