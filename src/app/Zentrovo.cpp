@@ -103,7 +103,8 @@ int main(int argc, char** argv)
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
-        QApplication::exec();
+        // An unattended run whose search could not start ends with a failure code.
+        exitCode = QApplication::exec();
         try {
             SaveControlsSettings(*window);
         } catch (...) {
