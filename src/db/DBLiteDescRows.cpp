@@ -115,6 +115,9 @@ public:
     RecordWriter(DBLiteTable& table, uint8_t* row, DBLiteFileRecord& record)
         : table_(table), row_(row), record_(record)
     {
+        // The row's data read once: each field set is compared with this
+        // copy instead of being looked up in the row again.
+        GetRowData(table, row, stored_.Bytes.data(), kTfDataSize);
     }
 
     void Set(TfField field, uint64_t value)
@@ -122,18 +125,38 @@ public:
         // Only an index that cannot take the key (no memory, logged) refuses.
         // A field that holds the value already keeps its index entry: a
         // record's first hash clears fields that a new row has at 0.
-        if (Stored(field) == value || SetFieldValue(table_, row_, field, value))
-            record_.Set(field, value);
-        else
-            ok_ = false;
+        if (stored_.Get(field) != value) {
+            if (WritableInPlace(field)) {
+                putField(table_, row_ + kRowHeaderSize, field, value);
+            } else if (!SetFieldValue(table_, row_, field, value)) {
+                ok_ = false;
+                return;
+            }
+            stored_.Set(field, value);
+        }
+        record_.Set(field, value);
     }
-    uint64_t Stored(TfField field) const { return GetFieldValue(table_, row_, field); }
+    uint64_t Stored(TfField field) const { return stored_.Get(field); }
     bool Ok() const { return ok_; }
 
 private:
+    // A plain integer field (no index to keep, no number to draw) is stored
+    // straight into the row: these writes run under the files table's
+    // exclusive lock, which every worker of a scan queues on.
+    bool WritableInPlace(TfField field) const
+    {
+        const DBLiteFieldDesc& desc = table_.Descriptors()[field];
+        const DBLiteIndexList* indexes = table_.Indexes();
+        const bool indexed =
+            desc.IndexKind != kIndexNone || (indexes && field < indexes->Slots.size() && indexes->Slots[field]);
+        const uint32_t width = DBLiteIntegerWidth(desc.TypeCode);
+        return !indexed && desc.AutoNumberWidth == 0 && width != 0 && width == desc.StoredSize;
+    }
+
     DBLiteTable& table_;
     uint8_t* row_;
     DBLiteFileRecord& record_;
+    DBLiteFileRecord stored_;
     bool ok_ = true;
 };
 
