@@ -35,6 +35,9 @@ const std::array<TfField, 7> kAudioFingerprintFields = {kTfDurationMs,     kTfDu
                                                         kTfBitsOrChannels, kTfBitRate,        kTfCodecId,
                                                         kTfSubHashCount};
 
+const std::array<TfField, 7> kContentHashFields = {kTfHashAlgo, kTfCrc1,    kTfCrc2,   kTfCrc3,
+                                                   kTfHasCrc1,  kTfHasCrc2, kTfHasCrc3};
+
 namespace {
 
 constexpr std::array<CacheTable, 3> kSubHashTables = {CacheTable::TISH, CacheTable::TVSH, CacheTable::TASH};
@@ -317,13 +320,21 @@ CacheContentHashes CachedContentHashes(const DBLiteFileRecord& record, int32_t h
     return hashes;
 }
 
-uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock)
+namespace {
+
+// Inserts the record's row with its path key, size and last-write time, and
+// with `withHashes` its content hashes, as the copy holds them; every other
+// field is cleared, in the copy too.
+uint64_t insertFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool withHashes, bool lock)
 {
-    const uint64_t size = record.Get(kTfFileSize);
-    const uint64_t time = record.Get(kTfLastWriteTime);
-    std::fill(record.Bytes.begin() + 16, record.Bytes.end(), 0);
-    record.Set(kTfFileSize, size);
-    record.Set(kTfLastWriteTime, time);
+    DBLiteFileRecord cleared;
+    cleared.SetPathKey(record.PathKey());
+    for (const TfField field : {kTfFileSize, kTfLastWriteTime})
+        cleared.Set(field, record.Get(field));
+    if (withHashes)
+        for (const TfField field : kContentHashFields)
+            cleared.Set(field, record.Get(field));
+    record = cleared;
 
     DBLiteTable& tf = filesTable(tables);
     const DBLiteWriteSection section(tf);
@@ -332,6 +343,18 @@ uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, b
         return 0;
     record.Set(kTfFileNumber, GetFieldValue(tf, row, kTfFileNumber));
     return tf.FileMap().RowId(row);
+}
+
+} // namespace
+
+uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock)
+{
+    return insertFileRecord(tables, record, false, lock);
+}
+
+uint64_t CreateFileRecordWithHashes(const CacheTables& tables, DBLiteFileRecord& record)
+{
+    return insertFileRecord(tables, record, true, false);
 }
 
 CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey, DBLiteFileRecord* copy)
@@ -435,7 +458,7 @@ bool WriteContentHashesAndUnlock(const CacheTables& tables, uint64_t rowId, DBLi
     bool written = false;
     if (uint8_t* row = recordRow(tf, rowId)) {
         RecordWriter writer(tf, row, record);
-        for (const TfField field : {kTfHashAlgo, kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
+        for (const TfField field : kContentHashFields)
             writer.Set(field, record.Get(field));
         written = writer.Ok();
     }
