@@ -163,7 +163,7 @@ void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATA
     }
     PackedDate = localDayOf(FileDate);
 
-    const TPathKey key = TextKey128(GetItemPathFileName(*this));
+    const TPathKey key = TextKey128(found.Path != nullptr ? *found.Path : GetItemPathFileName(*this));
     RowImage.SetPathKey(key.data());
 }
 
