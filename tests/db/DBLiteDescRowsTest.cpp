@@ -56,6 +56,19 @@ protected:
         return CreateFileRecord(tables_, record, lock);
     }
 
+    // What a worker hashing a file computed: xxHash's CRC1 0x11 and CRC2
+    // 0x22, no CRC3.
+    static void setHashes(DBLiteFileRecord& record)
+    {
+        record.Set(kTfHashAlgo, 4);
+        record.Set(kTfCrc1, 0x11);
+        record.Set(kTfHasCrc1, 1);
+        record.Set(kTfCrc2, 0x22);
+        record.Set(kTfHasCrc2, 1);
+        record.Set(kTfCrc3, 0);
+        record.Set(kTfHasCrc3, 0);
+    }
+
     DBLiteFileRecord stored(uint64_t rowId)
     {
         DBLiteFileRecord record;
@@ -367,11 +380,7 @@ TEST_F(CacheRows, ARecordMadeWithItsHashesTakesOneExclusiveSection)
     record.SetPathKey(pathKey(1).data());
     record.Set(kTfFileSize, 100000);
     record.Set(kTfLastWriteTime, 7);
-    record.Set(kTfHashAlgo, 4);
-    record.Set(kTfCrc1, 0x11);
-    record.Set(kTfHasCrc1, 1);
-    record.Set(kTfCrc2, 0x22);
-    record.Set(kTfHasCrc2, 1);
+    setHashes(record);
     record.Set(kTfProcessState, 3); // not a hash field: not kept
     record.Set(kTfWidth, 640);
 
@@ -409,13 +418,7 @@ TEST_F(CacheRows, HashesWrittenAtTheGiveBackReachRowAndIndexInOneExclusiveSectio
     // What a worker holding the row computed: hashes of another algorithm
     // than a first hash left in the row, which they replace.
     ASSERT_TRUE(WriteContentHash(tables_, rowId, record, CacheHash::Crc3, 5, 1));
-    record.Set(kTfHashAlgo, 4);
-    record.Set(kTfCrc1, 0x11);
-    record.Set(kTfHasCrc1, 1);
-    record.Set(kTfCrc2, 0x22);
-    record.Set(kTfHasCrc2, 1);
-    record.Set(kTfCrc3, 0);
-    record.Set(kTfHasCrc3, 0);
+    setHashes(record);
     record.Set(kTfProcessState, 2); // not a hash field: not written
 
     const uint64_t takes = tf.RwLock().ExclusiveTakes();
