@@ -1,6 +1,7 @@
 #include "foundation/LibGenFolders.h"
 #include "foundation/LibGenFileOps.h"
 #include "platform/FileFacts.h"
+#include "platform/ShareMounts.h"
 #include "settings/SettingsNetServ.h"
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
@@ -19,9 +20,17 @@ namespace {
 
 const TDropFacts* gDropFacts = nullptr;
 
+// A share's path is read where the share is mounted; an unmounted share
+// has nothing to read.
+QString localName(const QString& name)
+{
+    return name.startsWith(QStringLiteral("//")) ? platform::shareLocalPath(name) : name;
+}
+
 bool facts(const QString& name, platform::FileFacts& read)
 {
-    return !name.isEmpty() && platform::readFileFacts(name, read, true) == 0;
+    const QString local = localName(name);
+    return !local.isEmpty() && platform::readFileFacts(local, read, true) == 0;
 }
 
 } // namespace
@@ -41,7 +50,9 @@ bool TDropFacts::IsFolder(const QString& name) const
 QStringList TDropFacts::FilesBelow(const QString& folder) const
 {
     QStringList files;
-    ListFolder(folder, &files, nullptr, -1, QStringLiteral("*.*"));
+    const QString local = localName(folder);
+    if (!local.isEmpty())
+        ListFolder(local, &files, nullptr, -1, QStringLiteral("*.*"));
     return files;
 }
 

@@ -10,8 +10,12 @@
 #include "ui/main/MainMessages.h"
 #include "ui/main/MainScanStartScans.h"
 
+#include "support/SystemRoot.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -267,6 +271,28 @@ TEST_F(MainMessages, TheIdentificationKeepsTheSystemAwakeWhateverTheBoxSays)
     box->setChecked(true);
     form->KeepSystemAwakeTick(false);
     EXPECT_EQ(outside->Calls, (QStringList{"KeepAwake", "KeepAwake"}));
+}
+
+// A dropped share is read where it is mounted; an unmounted one is nothing.
+TEST(MainDropFacts, ASharesPathIsReadThroughItsMount)
+{
+    QTemporaryDir mount;
+    ASSERT_TRUE(mount.isValid());
+    ASSERT_TRUE(QDir(mount.path()).mkpath(QStringLiteral("2024")));
+    QFile file(mount.path() + QStringLiteral("/2024/a.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    zt::test::SystemTree system;
+    system.write(QStringLiteral("/proc/self/mountinfo"),
+                 QByteArray("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:40 / ") + mount.path().toUtf8() +
+                     " rw - cifs //nas/photos rw\n");
+    zt::test::SystemRoot root(system.path());
+    const TDropFacts& read = DropFacts();
+    EXPECT_TRUE(read.IsFolder(QStringLiteral("//nas/photos/2024")));
+    EXPECT_TRUE(read.IsFile(QStringLiteral("//nas/photos/2024/a.jpg")));
+    EXPECT_EQ(read.FilesBelow(QStringLiteral("//nas/photos")).size(), 1);
+    EXPECT_FALSE(read.IsFolder(QStringLiteral("//nas/music")));
+    EXPECT_TRUE(read.FilesBelow(QStringLiteral("//nas/music")).isEmpty());
 }
 
 namespace {
