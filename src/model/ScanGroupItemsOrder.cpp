@@ -288,8 +288,9 @@ int64_t SortItems(TGroupItems& group, int32_t itemOrder)
     keyed.reserve(items.size());
     for (TScanItem* item : items)
         keyed.emplace_back(item, makeKey(*item, key));
-    std::sort(keyed.begin(), keyed.end(), [itemOrder](const auto& a, const auto& b) {
-        return compareItems(a.first, a.second, b.first, b.second, itemOrder) < 0;
+    // Equal keys keep the order the group had, whatever the direction.
+    std::stable_sort(keyed.begin(), keyed.end(), [itemOrder](const auto& a, const auto& b) {
+        return compareDirected(a.second, b.second, itemOrder) < 0;
     });
     std::transform(keyed.begin(), keyed.end(), items.begin(), [](const auto& entry) { return entry.first; });
     return sizeChange(formerSize, items.front()->Size);

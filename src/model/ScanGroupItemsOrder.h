@@ -53,7 +53,8 @@ int64_t CompareForOrder(const TScanItem& item, const TScanItem& other, int32_t i
 // same result. 0 only for an item compared with itself.
 int32_t CompareDuplicatesOrder(const TScanItem& a, const TScanItem& b, int32_t itemOrder);
 
-// Sorts the group by `itemOrder` (the scan's code) and answers the size of
+// Sorts the group by `itemOrder` (the scan's code), items with equal keys
+// keeping their order, and answers the size of
 // the new master minus that of the former one. Code 0 changes nothing and
 // answers 0.
 int64_t SortItems(TGroupItems& group, int32_t itemOrder);
