@@ -2,6 +2,9 @@
 
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemPairServices.h"
+#include "ui/results/ScanGridContentPass.h"
+
+#include <QCoreApplication>
 
 #include <atomic>
 #include <thread>
@@ -138,6 +141,40 @@ TEST_F(ScanGridHighlightTest, SameContentPassCancelsBetweenGroups)
     cancel = false;
     EXPECT_TRUE(model->HighlightContent(cancel, {}));
     EXPECT_NE(No(list[2]->Items()[1]), kNoHighlight);
+    gScanItemPairServices.store(nullptr);
+}
+
+// The grid's pass: refused while busy, busy itself while it runs, and its
+// end heard on the main thread.
+TEST_F(ScanGridHighlightTest, ContentPassRunsBehindTheBusyGate)
+{
+    ContentByName content;
+    gScanItemPairServices.store(&content);
+    TGroupItems* g = Group(exact, {4, 4, 4});
+    Add({g});
+    int32_t ends = 0;
+    bool finished = false;
+    TScanGridContentPass pass(*model, [&](bool end) {
+        ++ends;
+        finished = end;
+    });
+
+    host.WaitPanel = true;
+    EXPECT_FALSE(pass.Start());
+    EXPECT_EQ(host.BusyWarnings, 1);
+    host.WaitPanel = false;
+
+    ASSERT_TRUE(pass.Start());
+    EXPECT_TRUE(model->IsBusy());
+    EXPECT_FALSE(pass.Start());
+    while (ends == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(model->IsBusy());
+    EXPECT_EQ(pass.FilesDone(), 3);
+    // Names f0, f1, f2: the same content for all three.
+    EXPECT_EQ(No(g->Items()[0]), No(g->Items()[2]));
+    EXPECT_NE(No(g->Items()[0]), kNoHighlight);
     gScanItemPairServices.store(nullptr);
 }
 
