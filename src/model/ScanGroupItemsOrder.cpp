@@ -176,7 +176,7 @@ OrderKey makeKey(const TScanItem& item, int32_t key)
         result.Collated = UserSortKey(collatedText(item, key));
         break;
     case KeyForm::Folded:
-        result.Folded = foldAscii(metadataText(item, key));
+        result.Folded = MetadataOrderText(item, key);
         break;
     case KeyForm::None:
         break;
@@ -261,6 +261,11 @@ int64_t ItemQualityScore(const TScanItem& item)
     if (score >= kLimit)
         return std::numeric_limits<int64_t>::max();
     return int64_t(score);
+}
+
+QString MetadataOrderText(const TScanItem& item, int32_t key)
+{
+    return foldAscii(metadataText(item, key));
 }
 
 int64_t CompareForOrder(const TScanItem& item, const TScanItem& other, int32_t itemOrder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -52,6 +54,11 @@ int64_t CompareForOrder(const TScanItem& item, const TScanItem& other, int32_t i
 // order of the item records, so that every sort of the same items gives the
 // same result. 0 only for an item compared with itself.
 int32_t CompareDuplicatesOrder(const TScanItem& a, const TScanItem& b, int32_t itemOrder);
+
+// The key of a metadata text code (ioTitle to ioModel): the item's text with
+// a-z folded to upper case, empty without a metadata record. The groups'
+// orders read their masters by it too.
+QString MetadataOrderText(const TScanItem& item, int32_t key);
 
 // Sorts the group by `itemOrder` (the scan's code), items with equal keys
 // keeping their order, and answers the size of

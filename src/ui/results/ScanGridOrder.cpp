@@ -16,6 +16,9 @@
 
 namespace {
 
+static_assert(goModel - goTitle == ioModel - ioTitle && goGenre - goTitle == ioGenre - ioTitle,
+              "the metadata texts of both orders line up");
+
 // One group's key under one code, made once per sort.
 struct GroupKey {
     TGroupItems* Group = nullptr;
@@ -36,15 +39,6 @@ const QCollator& caseKeepingCollator()
     return *collator;
 }
 
-// Only a-z are folded, as the files' metadata orders do.
-QString foldAscii(QString text)
-{
-    for (QChar& c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return text;
-}
-
 int8_t poolKindOf(const TGroupItems& group)
 {
     return group.Pool ? group.Pool->PoolKind() : int8_t(0);
@@ -60,27 +54,6 @@ uint64_t dimensionOf(const TScanItem& master, int8_t kind)
         return ItemRate(master);
     default:
         return 0;
-    }
-}
-
-// An absent metadata record counts as empty values, so that every pair of
-// groups compares the same way whichever other groups stand around them.
-QString metadataText(const TScanItem& master, int32_t key)
-{
-    if (!master.Metadata)
-        return {};
-    const TItemMetadata& metadata = *master.Metadata;
-    switch (key) {
-    case goTitle:
-        return metadata.Title;
-    case goAlbum:
-        return metadata.Album;
-    case goArtist:
-        return metadata.Artist;
-    case goGenre:
-        return metadata.Genre;
-    default: // goModel
-        return metadata.CameraModel + metadata.CameraSerial;
     }
 }
 
@@ -125,8 +98,11 @@ GroupKey makeKey(TGroupItems* group, int32_t key)
     case goYear:
         result.Major = master && master->Metadata ? uint16_t(master->Metadata->Year) : 0;
         break;
-    default: // texts of the metadata
-        result.Folded = master ? foldAscii(metadataText(*master, key)) : QString();
+    default:
+        // Texts of the metadata, read as the files' orders read them; an
+        // absent record counts as empty texts, so that every pair of groups
+        // compares the same way whichever other groups stand around them.
+        result.Folded = master ? MetadataOrderText(*master, key - goTitle + ioTitle) : QString();
         break;
     }
     return result;
