@@ -60,8 +60,9 @@ bool forbiddenInXml(char16_t c)
 
 // Markup escaping shared by HTML and XML: the specials as named
 // references, CR, LF and TAB as numeric ones so that readers keep them,
-// characters no document may hold as U+FFFD.
-QString escapeMarkup(const QString& text, const TExportOptions& options)
+// characters the document may not hold as U+FFFD (for HTML also the C1
+// controls, which XML allows).
+QString escapeMarkup(const QString& text, const TExportOptions& options, bool html)
 {
     QString result;
     result.reserve(text.size() + 16);
@@ -91,7 +92,7 @@ QString escapeMarkup(const QString& text, const TExportOptions& options)
             result += QStringLiteral("&#9;");
             break;
         default:
-            if (forbiddenInXml(c) || (c >= 0x7F && c <= 0x9F)) {
+            if (forbiddenInXml(c) || (html && c >= 0x7F && c <= 0x9F)) {
                 result += QChar(kReplacement);
                 replaced = true;
             } else {
@@ -182,7 +183,7 @@ QString htmlHead(const TExportOptions& options)
 {
     return QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                           "\"http://www.w3.org/TR/html4/loose.dtd\">\r\n<html>\r\n<head>\r\n<title>")
-        + escapeMarkup(options.Title, options)
+        + escapeMarkup(options.Title, options, true)
         + QStringLiteral("</title>\r\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
                          "<style type=\"text/css\"><!--\r\n"
                          "table { border: 1px solid #669bdc; background:#48688e; margin-top: 50px;border-spacing: 1px;}"
@@ -200,8 +201,8 @@ QString htmlRow(int32_t number, const FileTexts& t, const TExportOptions& option
 {
     const QString cell = QStringLiteral("</td>\r\n\t<td>");
     QString row = QStringLiteral("<tr class=\"") + (number % 2 ? QStringLiteral("odd") : QStringLiteral("even"))
-        + QStringLiteral("\">\r\n\t<td>") + QString::number(number) + cell + escapeMarkup(t.Folder, options) + cell
-        + escapeMarkup(t.Name, options) + cell + t.Creation + cell + t.LastAccess + cell + t.LastWrite + cell + t.Size;
+        + QStringLiteral("\">\r\n\t<td>") + QString::number(number) + cell + escapeMarkup(t.Folder, options, true) + cell
+        + escapeMarkup(t.Name, options, true) + cell + t.Creation + cell + t.LastAccess + cell + t.LastWrite + cell + t.Size;
     if (t.HasDimension && t.HasDuration)
         row += cell + t.Dimension + QStringLiteral("</td>\r\n<td>") + t.Duration + QStringLiteral("</td>\r\n");
     else if (t.HasDimension)
@@ -219,8 +220,8 @@ QString xmlFile(const FileTexts& t, const TExportOptions& options)
         const QString tag = QString::fromUtf16(name);
         return QStringLiteral("\t\t\t<") + tag + u'>' + value + QStringLiteral("</") + tag + QStringLiteral(">\r\n");
     };
-    QString text = QStringLiteral("\t\t<Duplicate>\r\n") + element(u"Path", escapeMarkup(t.Folder, options))
-        + element(u"Filename", escapeMarkup(t.Name, options)) + element(u"CreationTime", t.Creation)
+    QString text = QStringLiteral("\t\t<Duplicate>\r\n") + element(u"Path", escapeMarkup(t.Folder, options, false))
+        + element(u"Filename", escapeMarkup(t.Name, options, false)) + element(u"CreationTime", t.Creation)
         + element(u"LastAccessTime", t.LastAccess) + element(u"LastWriteTime", t.LastWrite)
         + element(u"FileSize", t.Size);
     if (t.HasDimension)
@@ -320,7 +321,7 @@ uint32_t WriteExport(TExportFormat format, const std::vector<TGroupItems*>& grou
         break;
     case TExportFormat::Xml:
         sink.Write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Export>\r\n\t<title>")
-                   + escapeMarkup(options.Title, options) + QStringLiteral("</title>\r\n"));
+                   + escapeMarkup(options.Title, options, false) + QStringLiteral("</title>\r\n"));
         break;
     case TExportFormat::Json:
         sink.Write(QStringLiteral("{\t\"Export\":["));

@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ET
 import html5lib  # python3-html5lib
 
 NAMES = [b'q"uote', b'com,ma', b'semi;colon', b'cr\rx', b'lf\nx', b'tab\tx', b'lt<amp&gt>',
-         b'cdata]]>end', b'c0\x01ctl', 'emoji\U0001F600'.encode(), b'bad\xff\xfebytes', b'Case', b'case']
+         b'cdata]]>end', b'c0\x01ctl', 'c1\x85ctl'.encode(), 'emoji\U0001F600'.encode(), b'bad\xff\xfebytes', b'Case', b'case']
 
 
 def make(root, manifest):
@@ -35,9 +35,18 @@ def make(root, manifest):
             out.write(folder.hex() + ' ' + name.hex() + '\n')
 
 
-def forbidden_in_markup(c):
+def forbidden_in_xml(c):
     o = ord(c)
-    return (o < 0x20 and c not in '\t\n\r') or 0x7F <= o <= 0x9F or o in (0xFFFE, 0xFFFF)
+    return (o < 0x20 and c not in '\t\n\r') or o in (0xFFFE, 0xFFFF)
+
+
+def forbidden_in_html(c):
+    return forbidden_in_xml(c) or 0x7F <= ord(c) <= 0x9F
+
+
+def replaced(pairs, forbidden):
+    return [(''.join('\ufffd' if forbidden(c) else c for c in f), ''.join('\ufffd' if forbidden(c) else c for c in n))
+            for f, n in pairs]
 
 
 def check(manifest, csv_path, html_path, xml_path, json_path):
@@ -45,8 +54,6 @@ def check(manifest, csv_path, html_path, xml_path, json_path):
     for line in open(manifest):
         folder, name = line.split()
         want.append((bytes.fromhex(folder).decode('utf-8', 'replace'), bytes.fromhex(name).decode('utf-8', 'replace')))
-    markup = [(''.join('\ufffd' if forbidden_in_markup(c) else c for c in f),
-               ''.join('\ufffd' if forbidden_in_markup(c) else c for c in n)) for f, n in want]
     failures = []
 
     def expect(reader, got, expected):
@@ -67,13 +74,15 @@ def check(manifest, csv_path, html_path, xml_path, json_path):
     root = ET.parse(xml_path).getroot()
     for group in root.findall('Group'):
         expect('xml Num', int(group.get('Num')), len(group.findall('Duplicate')))
-    expect('xml', [(d.findtext('Path'), d.findtext('Filename')) for d in root.iter('Duplicate')], markup)
+    expect('xml', [(d.findtext('Path'), d.findtext('Filename')) for d in root.iter('Duplicate')],
+           replaced(want, forbidden_in_xml))
 
     with open(html_path, 'rb') as f:
         page = html5lib.parse(f, treebuilder='etree', namespaceHTMLElements=False, transport_encoding='utf-8')
     rows = [tr for tr in page.iter('tr') if tr.get('class') != 'header']
     expect('html widths', sorted(set(len(tr.findall('td')) for tr in rows)), [9])
-    expect('html', [(tr.findall('td')[1].text or '', tr.findall('td')[2].text or '') for tr in rows], markup)
+    expect('html', [(tr.findall('td')[1].text or '', tr.findall('td')[2].text or '') for tr in rows],
+           replaced(want, forbidden_in_html))
     tidy = subprocess.run(['tidy', '-e', '-q', html_path], capture_output=True)
     expect('tidy errors', tidy.returncode < 2, True)
 
