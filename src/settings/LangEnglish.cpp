@@ -59,10 +59,15 @@ constexpr EnglishText kEnglishTexts[] = {
     {11033, "Movies"},
     {11034, "Music"},
     {11035, "Downloads"},
+    {11040, "bytes"},
     {11041, "B"},
     {11156, "Search duration"},
+    {11159, "Number of duplicate files"},
     {11160, "Duplicated Volume"},
+    {11161, "Volume of data\r\ncorresponding to the duplicate files"},
     {11164, "Files"},
+    {11165, "Number of files"},
+    {11166, "Volume of data"},
     {11169, "Duplicated files"},
     {11170, "Remaining time"},
     {11176, "Volume"},
@@ -76,6 +81,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {11199, "Close all the completed searches"},
     {11210, "Do you really want to stop searching?"},
     {11219, "Locate a duplicate…"},
+    {11308, "Analyzed file types"},
+    {11310, "Duplicate types"},
     {11350, "Reduce the panel"},
     {11352, "Enlarge the panel"},
     {11498, "A task is already in progress."},
@@ -103,7 +110,10 @@ constexpr EnglishText kEnglishTexts[] = {
     {13500, "Identification of files to analyze…"},
     {13520, "Number of files"},
     {15000, "Error"},
+    {15036, "Anomaly code"},
     {15970, "Copy to clipboard"},
+    // The language's correction of the statistics captions' font size.
+    {18000, "0"},
 };
 
 constexpr bool idsIncrease()

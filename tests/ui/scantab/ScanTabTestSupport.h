@@ -142,9 +142,8 @@ protected:
         ScanFixture::TearDown();
     }
 
-    std::unique_ptr<TScan> MakePagedScan(TScanCriteria criteria, int32_t searchId = 7)
+    std::unique_ptr<TScan> MakePagedScan(TScanCriteria criteria, int32_t searchId = 7, ScanParams params = {})
     {
-        ScanParams params;
         params.SearchId = searchId;
         return std::make_unique<TScan>(strip.get(), host.get(), std::move(params), std::move(criteria),
                                        QStringList(), false, services);
