@@ -255,6 +255,9 @@ private:
     void buildWaitPanel();
     void buildCellHint();
     void buildStatistics();
+    // The sheets' tab layout from their reference control, at their design
+    // place and scaled tab size.
+    void layOutStats();
     void buildFilesSheet();
     QWidget* buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup);
     void buildFoldersSheet();

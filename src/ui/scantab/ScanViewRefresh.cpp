@@ -7,7 +7,6 @@
 #include "engine/Scan.h"
 #include "foundation/LibclassColors.h"
 #include "foundation/Logs.h"
-#include "foundation/widgets/LibGenWidgets.h"
 #include "foundation/widgets/Shape.h"
 #include "settings/Lang.h"
 #include "ui/look/MenuOwnerDraw.h"
@@ -153,8 +152,7 @@ void TScanPage::RefreshStatisticsPanel()
             picture->setPixmap(ref->pixmap());
     }
     sProgress->SetBrushColor(ToQColor(theme.ColorExifFixedBack));
-    if (const auto* layout = qobject_cast<const QTabWidget*>(RequireRef(*m_refs, QStringLiteral("pcStats"))))
-        CopyTabControlLayout(pcStats, layout);
+    layOutStats();
     relook(sbStatsHisto1, false, QStringLiteral("sbStatsHisto"));
     relook(sbStatsHisto2, false, QStringLiteral("sbStatsHisto"));
     relook(pProgress, false);

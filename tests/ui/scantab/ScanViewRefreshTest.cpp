@@ -155,6 +155,23 @@ TEST_F(ScanViewRefreshTest, LanguageChangesTheTextsWhileTheValuesStay)
         EXPECT_EQ(caption->font().pointSize(), designSize) << caption->objectName().toStdString();
 }
 
+TEST_F(ScanViewRefreshTest, StatisticsSheetsKeepClearOfTheSidePanelsControls)
+{
+    // The hidden reference control is never laid out: any size at all.
+    Ref("pcStatsRef")->resize(400, 700);
+    TScanPage& page = Page();
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        if (refresh == 1)
+            page.RefreshStatisticsPanel();
+        EXPECT_EQ(page.pcStats->geometry(), QRect(0, 0, 200, 260));
+        for (QWidget* control : {static_cast<QWidget*>(page.pProgress), static_cast<QWidget*>(page.sbStop),
+                                 static_cast<QWidget*>(page.sbPauseContinue),
+                                 static_cast<QWidget*>(page.sbFilterFiles), static_cast<QWidget*>(page.tbCellsSize)})
+            EXPECT_FALSE(page.pcStats->geometry().intersects(control->geometry()))
+                << control->objectName().toStdString() << " refresh " << refresh;
+    }
+}
+
 TEST_F(ScanViewRefreshTest, DuplicateCaptionsAndHintsFollowTheComparisonAndTheValueModes)
 {
     const struct {
