@@ -148,7 +148,8 @@ void TScanPage::ShowItemDetails(const QRect& gridArea, const QRect& cell, const 
     const bool framesShown = item->Card != nullptr && item->Card->FT == FT_VIDEO && showStripe(*item, margin);
     const int32_t stripeTop = sCellHintVideoStripe->y();
     pCellHint->resize(pCellHint->width(), framesShown ? stripeTop + sCellHintVideoStripe->height() + 4 : stripeTop);
-    sCellHintBackground->setGeometry(pCellHint->rect());
+    // Inside the border, as a client-aligned shape.
+    sCellHintBackground->setGeometry(pCellHint->contentsRect());
     placeCellHint(gridArea, cell);
 }
 

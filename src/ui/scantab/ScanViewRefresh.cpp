@@ -139,6 +139,8 @@ void TScanPage::RefreshStatisticsPanel()
     relook(sbPauseContinue, false);
     relook(sbStop, false);
     relook(lJobRunning, true);
+    // The page centres the task's text in its panel.
+    lJobRunning->setAlignment(Qt::AlignCenter);
     relook(pRight, false);
     setBackColour(pLeft, RequireRef(*m_refs, QStringLiteral("pLeft")));
     setBackColour(pRight, RequireRef(*m_refs, QStringLiteral("pRight")));

@@ -28,6 +28,16 @@
 
 namespace scantabtest {
 
+// Identical files, compared by their content or not.
+inline TScanCriteria ByContentCriteria(bool content)
+{
+    TScanCriteria criteria;
+    criteria.Mode = smIdentical;
+    criteria.CritAllFilesCRC = content;
+    criteria.Update();
+    return criteria;
+}
+
 // The reference controls of a scan page, hidden under one container, with
 // captions as the main form's texts give them.
 inline void MakeRefControls(QWidget* root)

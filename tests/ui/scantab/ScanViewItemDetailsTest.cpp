@@ -22,15 +22,6 @@ using namespace scantabtest;
 
 namespace {
 
-TScanCriteria Identical()
-{
-    TScanCriteria criteria;
-    criteria.Mode = smIdentical;
-    criteria.CritAllFilesCRC = true;
-    criteria.Update();
-    return criteria;
-}
-
 class ScanViewItemDetailsTest : public ScanTabFixture {
 protected:
     TScanPage& Page(bool scanArchives = true)
@@ -38,7 +29,7 @@ protected:
         ScanParams params;
         params.ScanArchives = scanArchives;
         params.ItemDateType = 2;
-        scan = MakePagedScan(Identical(), 7, params);
+        scan = MakePagedScan(ByContentCriteria(true), 7, params);
         CreateTab(*scan, context);
         PageOf(*scan).Show();
         return PageOf(*scan);

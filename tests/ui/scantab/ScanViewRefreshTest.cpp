@@ -16,20 +16,11 @@ using namespace scantabtest;
 
 namespace {
 
-TScanCriteria ByContent(bool content)
-{
-    TScanCriteria criteria;
-    criteria.Mode = smIdentical;
-    criteria.CritAllFilesCRC = content;
-    criteria.Update();
-    return criteria;
-}
-
 class ScanViewRefreshTest : public ScanTabFixture {
 protected:
     TScanPage& Page(bool content = true)
     {
-        scan = MakePagedScan(ByContent(content));
+        scan = MakePagedScan(ByContentCriteria(content));
         CreateTab(*scan, context);
         return PageOf(*scan);
     }

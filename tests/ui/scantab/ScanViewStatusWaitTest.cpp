@@ -15,21 +15,12 @@ using namespace scantabtest;
 
 namespace {
 
-TScanCriteria Identical()
-{
-    TScanCriteria criteria;
-    criteria.Mode = smIdentical;
-    criteria.CritAllFilesCRC = true;
-    criteria.Update();
-    return criteria;
-}
-
 class ScanViewStatusWaitTest : public ScanTabFixture {
 protected:
     TScanPage& Page()
     {
         if (scan == nullptr) {
-            scan = MakePagedScan(Identical());
+            scan = MakePagedScan(ByContentCriteria(true));
             CreateTab(*scan, context);
         }
         return PageOf(*scan);
