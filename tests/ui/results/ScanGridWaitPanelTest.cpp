@@ -28,11 +28,7 @@ protected:
 
 TEST_F(ScanGridWaitPanelTest, GridRefusesCommandsWhileTheWaitPanelShows)
 {
-    TScanCriteria criteria;
-    criteria.Mode = smIdentical;
-    criteria.CritAllFilesCRC = true;
-    criteria.Update();
-    auto scan = MakePagedScan(criteria);
+    auto scan = MakePagedScan(scantabtest::ByContentCriteria(true));
     CreateTab(*scan, context);
     auto batch = std::make_unique<TGroupsUpdate>();
     batch->Init(0);
