@@ -46,6 +46,9 @@ struct TGroupItemState {
     bool bBigFile = false;
     uint8_t State = kItemInPlace;
     bool bSelected = false;
+    // With State 1: the Windows error code of the file job that failed on
+    // the item.
+    uint16_t ErrorCode = 0;
     bool bHidden = false;
 };
 
