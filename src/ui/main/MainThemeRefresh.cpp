@@ -1,6 +1,7 @@
 #include "ui/main/MainThemeRefresh.h"
 
 #include "settings/Settings.h"
+#include "ui/look/MenuOwnerDraw.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
 #include "ui/look/TreeExView.h"
@@ -17,16 +18,6 @@
 namespace {
 
 const char* const kOwnerDraw = "OwnerDraw";
-
-void setMenuOwnerDraw(QMenu* menu, bool on)
-{
-    menu->setProperty(kOwnerDraw, on);
-    for (QAction* item : menu->actions()) {
-        item->setProperty(kOwnerDraw, on);
-        if (QMenu* sub = item->menu())
-            setMenuOwnerDraw(sub, on);
-    }
-}
 
 struct TMainTheme : TMainOwned {
     TTheme Theme;
@@ -79,7 +70,7 @@ void ApplyThemeDrawing(TfMain& form, bool hasVclStyle, bool menuOwnerDraw)
     }
     for (QMenu* menu : form.PopupMenus)
         if (menu)
-            setMenuOwnerDraw(menu, menuOwnerDraw);
+            SetMenuOwnerDraw(menu, menuOwnerDraw);
 }
 
 void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
