@@ -7,6 +7,7 @@
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridCommands.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -69,6 +70,7 @@ public:
             m_scan.Page->HideMetadataGrid();
     }
     TScanPageView* Page() const override { return m_scan.Page.get(); }
+    void AddVolume(uint64_t bytes) { m_scan.AddVolume(bytes); }
     std::vector<TUngrouped> CollectUngrouped() const override
     {
         std::vector<TUngrouped> list;
@@ -154,9 +156,22 @@ public:
     void ExportHTML(const QString&) override {}
     void ExportXML(const QString&) override {}
     void ExportJSON(const QString&) override {}
-    void CopySelectedItems(const QString&) override {}
-    void MoveSelectedItems(const QString&) override {}
-    void DeleteSelectedItems(bool, bool) override {}
+    void CopySelectedItems(const QString& folder) override
+    {
+        if (m_grid)
+            UnattendedCopy(m_grid->Model(), folder);
+    }
+    void MoveSelectedItems(const QString& folder) override
+    {
+        if (m_grid)
+            UnattendedMove(m_grid->Model(), folder);
+    }
+    // The automation's deletion; the commands of the popup start their own.
+    void DeleteSelectedItems(bool recycleBin, bool) override
+    {
+        if (m_grid)
+            m_host.AddVolume(UnattendedDelete(m_grid->Model(), recycleBin).JobVolume);
+    }
 
 private:
     TResultsStats Stats() const { return m_grid ? m_grid->Model().GetResultsStats() : TResultsStats(); }

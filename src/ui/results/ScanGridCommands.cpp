@@ -1,0 +1,203 @@
+#include "ui/results/ScanGridCommands.h"
+
+#include "engine/ScanCompare2CRCBytes.h"
+#include "foundation/Logs.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
+#include "model/ScanItemFileOps.h"
+#include "model/ScanItemPaths.h"
+#include "platform/FileJobOps.h"
+#include "platform/FileNames.h"
+#include "ui/results/ScanGridModel.h"
+
+#include <set>
+
+namespace {
+
+bool HasOwnFile(const TScanItem& item)
+{
+    return !item.WpdRef && !item.ArchiveRef;
+}
+
+bool InPlace(const TScanItem& item)
+{
+    return item.GroupState && item.GroupState->State < 2;
+}
+
+} // namespace
+
+std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std::vector<TScanItem*>& items,
+                                         const TJobDestination* destination)
+{
+    std::vector<TJobEntry> entries;
+    entries.reserve(items.size());
+    for (TScanItem* item : items) {
+        TJobEntry entry;
+        entry.Item = item;
+        entry.Path = GetItemPathFileName(*item);
+        entry.Size = int64_t(item->Size);
+        entry.LastWrite = item->LastWrite;
+        entry.bNoLocalFile = !HasOwnFile(*item);
+        if (item->GroupState) {
+            entry.State = item->GroupState->State;
+            entry.ErrorCode = item->GroupState->ErrorCode;
+        }
+        const TGroupItems* group = item->GroupState ? item->GroupState->Group : nullptr;
+        TScanItem* master = group ? group->GetVisibleItem(0) : nullptr;
+        if (master != nullptr && master != item && InPlace(*master) && HasOwnFile(*master)) {
+            entry.MasterItem = master;
+            entry.MasterPath = GetItemPathFileName(*master);
+            entry.MasterSize = int64_t(master->Size);
+            entry.MasterLastWrite = master->LastWrite;
+        }
+        entry.bCheckBytes = group != nullptr && group->bNeedsByteCheck;
+        if (destination != nullptr) {
+            QString groupFolder;
+            bool hasRow = true;
+            if (!destination->GroupFolderNames.isEmpty()) {
+                const int32_t index = model.GetItemCell(item).Row - TScanGridModel::kFixedRows;
+                hasRow = index >= 0 && index < destination->GroupFolderNames.size();
+                if (hasRow)
+                    groupFolder = destination->GroupFolderNames[index];
+            }
+            if (hasRow)
+                entry.DestPath = JobDestPath(destination->DestFolder, *item->Folder, item->GetSafeFileName(),
+                                             destination->bKeepSourcePath, groupFolder);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<TScanItem*> KeepOnePerWholeGroup(const std::vector<TScanItem*>& items,
+                                             const std::function<bool(const TScanItem&)>& exists)
+{
+    const std::set<const TScanItem*> chosen(items.begin(), items.end());
+    std::set<const TScanItem*> kept;
+    std::set<const TGroupItems*> seen;
+    for (const TScanItem* item : items) {
+        const TGroupItems* group = item->GroupState ? item->GroupState->Group : nullptr;
+        if (group == nullptr || !seen.insert(group).second)
+            continue;
+        bool whole = true;
+        for (const TScanItem* member : group->Items())
+            whole = whole && (!InPlace(*member) || chosen.count(member) != 0);
+        if (!whole)
+            continue;
+        for (const TScanItem* member : group->Items()) {
+            if (InPlace(*member) && exists(*member)) {
+                kept.insert(member);
+                ZT_LOG(QStringLiteral("Every file of a group was selected: one is kept."), LOG_WARNING,
+                       platform::displayName(GetItemPathFileName(*member)), -1);
+                break;
+            }
+        }
+    }
+    std::vector<TScanItem*> left;
+    for (TScanItem* item : items) {
+        if (kept.count(item) == 0)
+            left.push_back(item);
+    }
+    return left;
+}
+
+TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params)
+{
+    model.ResetFailedMarks();
+    for (TJobEntry& entry : params.Entries) {
+        if (entry.State == 1) {
+            entry.State = 0;
+            entry.ErrorCode = 0;
+        }
+    }
+    TFileJob job(type, std::move(params), platform::realFileJobOps());
+    job.SameBytes = [](const TJobEntry& entry) {
+        return entry.Item != nullptr && entry.MasterItem != nullptr &&
+               CompareItemBytes(*entry.Item, *entry.MasterItem, nullptr) == TByteCompare::Identical;
+    };
+    struct TBusy {
+        TScanGridModel& Model;
+        explicit TBusy(TScanGridModel& model)
+            : Model(model)
+        {
+            Model.SetJobRunning(true);
+        }
+        ~TBusy() { Model.SetJobRunning(false); }
+    };
+    {
+        const TBusy busy(model);
+        job.Run();
+    }
+    ApplyJobResults(job, &model);
+    return job;
+}
+
+namespace {
+
+// The answer an unattended run takes for a question it never shows.
+void LogSystemFiles(const std::vector<TScanItem*>& items, const QString& question)
+{
+    for (const TScanItem* item : items) {
+        if (InPlace(*item) && item->IsSystemFile()) {
+            ZT_LOG(question.trimmed() + QStringLiteral(" Unattended run: taken as Yes."), LOG_WARNING,
+                   platform::displayName(GetItemPathFileName(*item)), -1);
+            return;
+        }
+    }
+}
+
+TFileJob RunUnattended(TScanGridModel& model, uint32_t type, std::vector<TScanItem*> items,
+                       const TJobDestination* destination, bool recycleBin)
+{
+    TJobParams params;
+    if (model.IsBusy()) {
+        ZT_LOG(QStringLiteral("A task is already in progress: the unattended file job is not run."), LOG_WARNING,
+               QString(), -1);
+        return TFileJob(jtNone, std::move(params), platform::realFileJobOps());
+    }
+    params.Entries = ResolveJobEntries(model, items, destination);
+    params.bRecycleBin = recycleBin;
+    if (destination != nullptr)
+        params.DestFolder = destination->DestFolder;
+    return RunJobNow(model, type, std::move(params));
+}
+
+} // namespace
+
+TFileJob UnattendedDelete(TScanGridModel& model, bool recycleBin)
+{
+    std::vector<TScanItem*> items = model.SelectedItems();
+    LogSystemFiles(items, QStringLiteral("You are about to delete one or several duplicates that could potentially be "
+                                         "system files."));
+    items = KeepOnePerWholeGroup(items, [](const TScanItem& item) {
+        try {
+            return FileExists(item);
+        } catch (...) {
+            return false;
+        }
+    });
+    return RunUnattended(model, jtDeleteFiles, std::move(items), nullptr, recycleBin);
+}
+
+TFileJob UnattendedMove(TScanGridModel& model, const QString& destFolder)
+{
+    const std::vector<TScanItem*> items = model.SelectedItems();
+    if (items.empty() || destFolder.isEmpty())
+        return TFileJob(jtNone, TJobParams(), platform::realFileJobOps());
+    LogSystemFiles(items, QStringLiteral("You are about to move one or several duplicates that could potentially be "
+                                         "system files."));
+    TJobDestination destination;
+    destination.DestFolder = destFolder;
+    return RunUnattended(model, jtMove, items, &destination, false);
+}
+
+TFileJob UnattendedCopy(TScanGridModel& model, const QString& destFolder)
+{
+    const std::vector<TScanItem*> items = model.SelectedItems();
+    if (items.empty() || destFolder.isEmpty())
+        return TFileJob(jtNone, TJobParams(), platform::realFileJobOps());
+    TJobDestination destination;
+    destination.DestFolder = destFolder;
+    return RunUnattended(model, jtCopy, items, &destination, false);
+}
