@@ -1,6 +1,7 @@
 #include "ui/results/ScanGridCommands.h"
 
 #include "engine/ScanCompare2CRCBytes.h"
+#include "foundation/LibGenPaths.h"
 #include "foundation/Logs.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
@@ -9,7 +10,10 @@
 #include "model/ScanItemPaths.h"
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
+#include "platform/MountPoints.h"
 #include "ui/results/ScanGridModel.h"
+
+#include <QDir>
 
 #include <set>
 
@@ -68,6 +72,77 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
         entries.push_back(std::move(entry));
     }
     return entries;
+}
+
+namespace {
+
+QString FolderOfPath(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+bool IsBelow(const QString& path, const QString& folder)
+{
+    return folder == QLatin1String("/") || path.startsWith(folder + u'/');
+}
+
+bool IsBelowAny(const QString& path, const QStringList& folders)
+{
+    for (const QString& folder : folders) {
+        if (IsBelow(path, folder))
+            return true;
+    }
+    return false;
+}
+
+bool IsProtectedFolder(const QString& folder)
+{
+    return folder == QLatin1String("/") || folder == QDir::homePath() || platform::isMountRoot(folder) ||
+           IsSystemLocation(folder);
+}
+
+// Some shown group would have no file in place outside the folders.
+bool EmptiesAGroup(const TScanGridModel& model, const QStringList& folders)
+{
+    for (const TGroupItems* group : model.Groups()) {
+        bool anyInPlace = false;
+        bool anyOutside = false;
+        for (const TScanItem* item : group->Items()) {
+            if (!InPlace(*item))
+                continue;
+            anyInPlace = true;
+            if (!HasOwnFile(*item) || !IsBelowAny(GetItemPathFileName(*item), folders)) {
+                anyOutside = true;
+                break;
+            }
+        }
+        if (anyInPlace && !anyOutside)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void MarkRefusedFolders(const TScanGridModel& model, std::vector<TJobEntry>& entries)
+{
+    QStringList accepted;
+    for (TJobEntry& entry : entries) {
+        const QString folder = FolderOfPath(entry.Path);
+        if (accepted.contains(folder))
+            continue;
+        QStringList trial = accepted;
+        trial.append(folder);
+        const TGroupItems* group =
+            entry.Item != nullptr && entry.Item->GroupState ? entry.Item->GroupState->Group : nullptr;
+        const TScanItem* master = group != nullptr ? group->GetVisibleItem(0) : nullptr;
+        const bool holdsMaster = master != nullptr && InPlace(*master) && HasOwnFile(*master) &&
+                                 IsBelow(GetItemPathFileName(*master), folder);
+        entry.bFolderRefused = IsProtectedFolder(folder) || holdsMaster || EmptiesAGroup(model, trial);
+        if (!entry.bFolderRefused)
+            accepted = trial;
+    }
 }
 
 std::vector<TScanItem*> KeepOnePerWholeGroup(const std::vector<TScanItem*>& items,

@@ -32,6 +32,12 @@ struct TJobDestination {
 std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std::vector<TScanItem*>& items,
                                          const TJobDestination* destination);
 
+// Before a folder deletion: marks the entries whose folder must stay: the
+// root, a mount point, the home, a protected system place, a folder holding
+// the file's group master, and a folder whose removal (with the folders
+// accepted before it) would leave a shown group with no file in place.
+void MarkRefusedFolders(const TScanGridModel& model, std::vector<TJobEntry>& entries);
+
 // An unattended deletion never removes every copy of a group: of each group
 // whose files in place are all in `items`, the first that still exists is
 // taken out of the list, and a Warning names it.

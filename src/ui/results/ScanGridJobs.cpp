@@ -1,9 +1,12 @@
 #include "ui/results/ScanGridJobs.h"
 
+#include "foundation/LibGenFolders.h"
 #include "foundation/LibGenPathTexts.h"
 #include "foundation/LibGenPaths.h"
 #include "foundation/Logs.h"
+#include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemFileOps.h"
 #include "model/ScanItemGroupState.h"
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
@@ -73,6 +76,12 @@ void TFileJob::Run()
     switch (m_type) {
     case jtDeleteFiles:
         DeleteItem();
+        break;
+    case jtDeleteFolders:
+        DeleteDirItem();
+        break;
+    case jtDeleteEmptyFolders:
+        DeleteEmptyDir();
         break;
     case jtMove:
         Move();
@@ -162,6 +171,63 @@ void TFileJob::DeleteItem()
     }
     JobLog(QStringLiteral("DeleteItem"), QStringLiteral("Files deletion End"), LOG_INFO,
            bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+}
+
+void TFileJob::DeleteDirItem()
+{
+    JobLog(QStringLiteral("DeleteDirItem"), QStringLiteral("Folder deletion Begin"), LOG_INFO,
+           QStringLiteral("Num items:%1. %2\r\n\r\nFiles to delete:\r\n")
+                   .arg(m_params.Entries.size())
+                   .arg(m_params.bRecycleBin ? QStringLiteral("To recycle bin.") : QStringLiteral("Not to recycle bin.")) +
+               GetItemsText());
+    const int32_t total = int32_t(m_params.Entries.size());
+    for (int32_t i = 0; i < total; ++i) {
+        TJobEntry& entry = m_params.Entries[size_t(i)];
+        if (Progress)
+            Progress(i, total);
+        if (Canceled())
+            break;
+        if (entry.bNoLocalFile) {
+            Fail(entry, platform::kErrorAccessDenied, QStringLiteral("Folder deletion failed!"), LOG_WARNING);
+            continue;
+        }
+        if (entry.bFolderRefused) {
+            Fail(entry, platform::kErrorAccessDenied,
+                 QStringLiteral("Folder deletion refused: the folder holds a master or the last copy of a group, "
+                                "or is a protected place."),
+                 LOG_WARNING);
+            continue;
+        }
+        const QString folder = FolderOf(entry.Path);
+        platform::FileFacts facts;
+        // Gone with the folder of an earlier file: nothing left to do.
+        if (m_ops.Facts(folder, facts, false) != 0)
+            continue;
+        const int64_t before = FolderSize(folder, true);
+        const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(folder) : m_ops.DeleteTree(folder);
+        const bool stays = m_ops.Facts(folder, facts, false) == 0;
+        const int64_t after = stays ? FolderSize(folder, true) : 0;
+        if (before > after)
+            JobVolume += uint64_t(before - after);
+        if (stays)
+            Fail(entry, code != 0 ? code : uint32_t(platform::kErrorDirNotEmpty),
+                 QStringLiteral("Folder deletion failed!"), LOG_WARNING);
+    }
+    JobLog(QStringLiteral("DeleteDirItem"), QStringLiteral("Folder deletion End"), LOG_INFO,
+           bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+}
+
+void TFileJob::DeleteEmptyDir()
+{
+    JobLog(QStringLiteral("DeleteEmptyDir"), QStringLiteral("Empty folder deletion Begin"), LOG_INFO);
+    for (const QString& folder : m_params.Folders) {
+        if (Canceled())
+            break;
+        const int removed = DeleteEmptySubfolders(folder, m_params.bAlsoSystemDirs);
+        if (removed != -1)
+            DeletedFolderCount += removed;
+    }
+    JobLog(QStringLiteral("DeleteEmptyDir"), QStringLiteral("Empty folder deletion End"), LOG_INFO);
 }
 
 void TFileJob::Move()
@@ -400,6 +466,17 @@ void ApplyJobResults(const TFileJob& job, TScanGridModel* model)
         } else if (job.JobType() == jtReplaceByLinks && job.Params().LinkKind == kLinkSymbolic &&
                    !entry.Result.isEmpty()) {
             entry.Item->SetLink(entry.Result);
+        }
+    }
+    if (job.JobType() != jtDeleteFolders || model == nullptr)
+        return;
+    for (TGroupItems* group : model->Groups()) {
+        for (TScanItem* item : group->Items()) {
+            if (item->GroupState->State >= 2 || item->WpdRef || item->ArchiveRef || FileExists(*item))
+                continue;
+            if (item->GroupState->bSelected)
+                model->UnselectItem(item);
+            item->SetDeleted();
         }
     }
 }

@@ -70,6 +70,9 @@ struct TJobEntry {
     bool bNoLocalFile = false;
     // The group was compared by hashes that ask for a byte check first.
     bool bCheckBytes = false;
+    // Folder deletion: the file's folder must stay (it holds a master or a
+    // group's last copy, or it is a protected place).
+    bool bFolderRefused = false;
 
     // The outcome: the item's state (0 untouched, 1 fault, 3 deleted, 4
     // moved) and the fault's code.
@@ -124,6 +127,8 @@ public:
 
 private:
     void DeleteItem();
+    void DeleteDirItem();
+    void DeleteEmptyDir();
     void Move();
     void Copy();
     void ReplaceByLinks();
@@ -141,5 +146,6 @@ private:
 };
 
 // Writes the outcome of each entry into its item: on the main thread, after
-// the job. Files that left their place leave the model's selection.
+// the job. Files that left their place leave the model's selection; after a
+// folder deletion every shown file that is gone is marked deleted.
 void ApplyJobResults(const TFileJob& job, TScanGridModel* model);

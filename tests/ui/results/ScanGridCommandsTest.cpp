@@ -110,4 +110,43 @@ TEST_F(ScanGridCommandsTest, AnUnattendedMoveMarksTheMovedFiles)
     EXPECT_EQ(model->SelectedCount(), 0);
 }
 
+TEST_F(ScanGridCommandsTest, FolderDeletionRefusesFoldersThatHoldAMasterOrALastCopy)
+{
+    // Group 0: master in the test folder, copies in a/ and b/; group 1 has
+    // every file in c/; group 2 has z1 in a/ and z2 in d/.
+    TGroupItems* spread = FileGroup(1);
+    for (const char* sub : {"a", "b"}) {
+        makeFile(dir.path() + QStringLiteral("/%1/x").arg(QLatin1String(sub)), "same");
+        items.push_back(Make(dir.path() + u'/' + QLatin1String(sub), QStringLiteral("x"), 4));
+        spread->AddItem(items.back().get());
+    }
+    auto lastCopy = std::make_unique<TGroupItems>(&exact, nullptr, nullptr, kGroupFound);
+    for (const char* name : {"y1", "y2"}) {
+        items.push_back(Make(dir.path() + QStringLiteral("/c"), QLatin1String(name), 4));
+        lastCopy->AddItem(items.back().get());
+    }
+    groups.push_back(std::move(lastCopy));
+    auto masterInA = std::make_unique<TGroupItems>(&exact, nullptr, nullptr, kGroupFound);
+    items.push_back(Make(dir.path() + QStringLiteral("/a"), QStringLiteral("z1"), 4));
+    masterInA->AddItem(items.back().get());
+    items.push_back(Make(dir.path() + QStringLiteral("/d"), QStringLiteral("z2"), 4));
+    masterInA->AddItem(items.back().get());
+    groups.push_back(std::move(masterInA));
+    Add({groups[0].get(), groups[1].get(), groups[2].get()});
+
+    TScanItem* inA = spread->Items()[1];
+    TScanItem* inB = spread->Items()[2];
+    TScanItem* inC = groups[1]->Items()[1];
+    TScanItem* z2 = groups[2]->Items()[1];
+    std::vector<TJobEntry> entries = ResolveJobEntries(*model, {inB, inC, inA, z2, spread->Items()[0]}, nullptr);
+    MarkRefusedFolders(*model, entries);
+    EXPECT_FALSE(entries[0].bFolderRefused); // b/ holds only a copy
+    EXPECT_TRUE(entries[1].bFolderRefused);  // c/ holds the whole group
+    // a/ holds copies only (group 2's master z1 has its copy in d/)...
+    EXPECT_FALSE(entries[2].bFolderRefused);
+    // ...so d/, with a/ going, would leave group 2 without a file.
+    EXPECT_TRUE(entries[3].bFolderRefused);
+    EXPECT_TRUE(entries[4].bFolderRefused);  // the folder of group 0's master
+}
+
 } // namespace

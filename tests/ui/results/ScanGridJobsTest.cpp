@@ -436,6 +436,69 @@ TEST_F(ScanGridJobsTest, AReplacementThatCannotBeMadeSafelyLeavesTheFileWhereItW
     }
 }
 
+TEST_F(ScanGridJobsTest, FolderDeletionRemovesEachFolderOnceAndNeverFollowsALink)
+{
+    const QString outside = File(QStringLiteral("keep/outside.bin"), "outside");
+    const QString a = File(QStringLiteral("dups/a.bin"), "aaaa");
+    const QString b = File(QStringLiteral("dups/sub/b.bin"), "bb");
+    makeLink(root + QStringLiteral("/keep"), root + QStringLiteral("/dups/sub/link"));
+    const QString refused = File(QStringLiteral("master/c.bin"), "c");
+    std::vector<TJobEntry> entries = {Scanned(a), Scanned(a), Scanned(refused)};
+    entries[2].bFolderRefused = true;
+
+    for (const bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle);
+        if (recycle) {
+            makeFile(a, "aaaa");
+            makeFile(b, "bb");
+            makeLink(root + QStringLiteral("/keep"), root + QStringLiteral("/dups/sub/link"));
+        }
+        int32_t steps = 0;
+        TJobParams params;
+        params.Entries = entries;
+        params.bRecycleBin = recycle;
+        TFileJob job(jtDeleteFolders, std::move(params), platform::realFileJobOps());
+        job.Progress = [&](int32_t done, int32_t total) { steps += done == steps && total == 3; };
+        job.Run();
+        EXPECT_EQ(steps, 3);
+        EXPECT_FALSE(entryExists(root + QStringLiteral("/dups")));
+        EXPECT_EQ(job.JobVolume, 6u);
+        EXPECT_EQ(job.Entries()[0].State, 0);
+        EXPECT_EQ(job.Entries()[1].State, 0);
+        EXPECT_EQ(job.Entries()[2].State, 1);
+        EXPECT_EQ(readFile(refused), "c");
+        EXPECT_EQ(readFile(outside), "outside");
+    }
+    EXPECT_EQ(readFile(Trash() + QStringLiteral("/files/dups/sub/b.bin")), "bb");
+    EXPECT_TRUE(entryExists(Trash() + QStringLiteral("/info/dups.trashinfo")));
+    EXPECT_EQ(log.count(QStringLiteral("Folder deletion End")), 2);
+}
+
+TEST_F(ScanGridJobsTest, AFolderStillThereAfterItsDeletionIsAFault)
+{
+    const QString a = File(QStringLiteral("top/dups/a.bin"), "a");
+    const int code = withoutPrivileges(home.path(), [&] {
+        ::chmod(QFile::encodeName(root + QStringLiteral("/top")).constData(), 0555);
+        TFileJob job = RunJob(jtDeleteFolders, {Scanned(a)});
+        return job.Entries()[0].State == 1 ? int(job.Entries()[0].ErrorCode) : 0;
+    });
+    EXPECT_EQ(code, int(platform::kErrorAccessDenied));
+}
+
+TEST_F(ScanGridJobsTest, EmptyFolderRemovalCountsTheFoldersItRemoved)
+{
+    makeFolder(root + QStringLiteral("/one/empty/emptier"));
+    makeFolder(root + QStringLiteral("/two/empty"));
+    File(QStringLiteral("two/full/f"), "f");
+    TJobParams params;
+    params.Folders = {root + QStringLiteral("/one"), root + QStringLiteral("/two")};
+    TFileJob job(jtDeleteEmptyFolders, std::move(params), platform::realFileJobOps());
+    job.Run();
+    EXPECT_EQ(job.DeletedFolderCount, 3);
+    EXPECT_EQ(treeOf(root), QStringList({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("two/full"),
+                                         QStringLiteral("two/full/f")}));
+}
+
 TEST(ScanGridJobDestTest, DestinationRule)
 {
     struct Case {
