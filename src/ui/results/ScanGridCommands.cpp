@@ -6,7 +6,6 @@
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemGroupState.h"
-#include "model/ScanItemFileOps.h"
 #include "model/ScanItemPaths.h"
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
@@ -206,73 +205,4 @@ TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params)
     }
     ApplyJobResults(job, &model);
     return job;
-}
-
-namespace {
-
-// The answer an unattended run takes for a question it never shows.
-void LogSystemFiles(const std::vector<TScanItem*>& items, const QString& question)
-{
-    for (const TScanItem* item : items) {
-        if (InPlace(*item) && item->IsSystemFile()) {
-            ZT_LOG(question.trimmed() + QStringLiteral(" Unattended run: taken as Yes."), LOG_WARNING,
-                   platform::displayName(GetItemPathFileName(*item)), -1);
-            return;
-        }
-    }
-}
-
-TFileJob RunUnattended(TScanGridModel& model, uint32_t type, std::vector<TScanItem*> items,
-                       const TJobDestination* destination, bool recycleBin)
-{
-    TJobParams params;
-    if (model.IsBusy()) {
-        ZT_LOG(QStringLiteral("A task is already in progress: the unattended file job is not run."), LOG_WARNING,
-               QString(), -1);
-        return TFileJob(jtNone, std::move(params), platform::realFileJobOps());
-    }
-    params.Entries = ResolveJobEntries(model, items, destination);
-    params.bRecycleBin = recycleBin;
-    if (destination != nullptr)
-        params.DestFolder = destination->DestFolder;
-    return RunJobNow(model, type, std::move(params));
-}
-
-} // namespace
-
-TFileJob UnattendedDelete(TScanGridModel& model, bool recycleBin)
-{
-    std::vector<TScanItem*> items = model.SelectedItems();
-    LogSystemFiles(items, QStringLiteral("You are about to delete one or several duplicates that could potentially be "
-                                         "system files."));
-    items = KeepOnePerWholeGroup(items, [](const TScanItem& item) {
-        try {
-            return FileExists(item);
-        } catch (...) {
-            return false;
-        }
-    });
-    return RunUnattended(model, jtDeleteFiles, std::move(items), nullptr, recycleBin);
-}
-
-TFileJob UnattendedMove(TScanGridModel& model, const QString& destFolder)
-{
-    const std::vector<TScanItem*> items = model.SelectedItems();
-    if (items.empty() || destFolder.isEmpty())
-        return TFileJob(jtNone, TJobParams(), platform::realFileJobOps());
-    LogSystemFiles(items, QStringLiteral("You are about to move one or several duplicates that could potentially be "
-                                         "system files."));
-    TJobDestination destination;
-    destination.DestFolder = destFolder;
-    return RunUnattended(model, jtMove, items, &destination, false);
-}
-
-TFileJob UnattendedCopy(TScanGridModel& model, const QString& destFolder)
-{
-    const std::vector<TScanItem*> items = model.SelectedItems();
-    if (items.empty() || destFolder.isEmpty())
-        return TFileJob(jtNone, TJobParams(), platform::realFileJobOps());
-    TJobDestination destination;
-    destination.DestFolder = destFolder;
-    return RunUnattended(model, jtCopy, items, &destination, false);
 }

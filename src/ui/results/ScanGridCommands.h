@@ -49,11 +49,3 @@ std::vector<TScanItem*> KeepOnePerWholeGroup(const std::vector<TScanItem*>& item
 // outcome into the items. The failed marks of the shown files are cleared
 // first. No wait panel, report or new layout: the caller decides.
 TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params);
-
-// The commands of the unattended end-of-scan automation, on the selected
-// files: nothing is asked (what would have been is logged and taken as Yes),
-// no panel, report or new layout. A deletion keeps one file of each group
-// whose files are all selected. A grid that is busy is left alone.
-TFileJob UnattendedDelete(TScanGridModel& model, bool recycleBin);
-TFileJob UnattendedMove(TScanGridModel& model, const QString& destFolder);
-TFileJob UnattendedCopy(TScanGridModel& model, const QString& destFolder);

@@ -50,7 +50,7 @@ bool TGridFileCommands::AskYes(int32_t textId, const QString& text, const char* 
 {
     // An unattended run never waits on a dialog: what would have been asked
     // is logged and taken as Yes.
-    if (m_site.IsCmdLineScan()) {
+    if (Unattended()) {
         ZT_LOG(QStringLiteral("Unattended run: question taken as Yes."), LOG_INFO, text, -1);
         return true;
     }
@@ -61,7 +61,7 @@ bool TGridFileCommands::RefuseWhenBusy()
 {
     if (!m_model.IsBusy())
         return false;
-    if (m_site.IsCmdLineScan())
+    if (Unattended())
         ZT_LOG(QStringLiteral("A task is already in progress."), LOG_WARNING, QString(), -1);
     else
         m_site.Message(11498, GetLangText(11498) + kParagraph + GetLangText(11499), kMsgDlgWarning, nullptr);
@@ -75,9 +75,10 @@ bool TGridFileCommands::DeleteSelectedItems(bool recycleBin, bool runInThread)
 
 bool TGridFileCommands::DeleteItems(std::vector<TScanItem*> items, bool recycleBin, bool runInThread, int32_t textId)
 {
+    m_unattendedCall = !runInThread;
     if (RefuseWhenBusy())
         return false;
-    const bool unattended = m_site.IsCmdLineScan();
+    const bool unattended = Unattended();
     const bool systemFiles = AnySystemFile(items);
     if (systemFiles && !AskYes(11298, GetLangText(11298) + kParagraph + GetLangText(12214),
                                "cbConfirmRemoveSystemFiles"))
@@ -105,6 +106,7 @@ bool TGridFileCommands::DeleteItems(std::vector<TScanItem*> items, bool recycleB
 
 bool TGridFileCommands::DeleteSelectedFolders(bool recycleBin)
 {
+    m_unattendedCall = false;
     if (RefuseWhenBusy())
         return false;
     const std::vector<TScanItem*> items = m_model.SelectedItems();
@@ -121,6 +123,7 @@ bool TGridFileCommands::DeleteSelectedFolders(bool recycleBin)
 
 bool TGridFileCommands::DeleteEmptyFolders()
 {
+    m_unattendedCall = false;
     if (RefuseWhenBusy())
         return false;
     if (!AskYes(12216, GetLangText(12216), nullptr))
@@ -137,6 +140,7 @@ bool TGridFileCommands::DeleteEmptyFolders()
 bool TGridFileCommands::MoveSelectedItems(const QString& destFolder, bool runInThread,
                                           const QStringList& groupFolderNames, bool storageFolder)
 {
+    m_unattendedCall = !runInThread;
     if (RefuseWhenBusy())
         return false;
     const std::vector<TScanItem*> items = m_model.SelectedItems();
@@ -164,6 +168,7 @@ bool TGridFileCommands::MoveSelectedItems(const QString& destFolder, bool runInT
 bool TGridFileCommands::CopySelectedItems(const QString& destFolder, bool runInThread,
                                           const QStringList& groupFolderNames)
 {
+    m_unattendedCall = !runInThread;
     if (RefuseWhenBusy())
         return false;
     const std::vector<TScanItem*> items = m_model.SelectedItems();
@@ -180,6 +185,7 @@ bool TGridFileCommands::CopySelectedItems(const QString& destFolder, bool runInT
 
 bool TGridFileCommands::ReplaceSelectedByLinks(uint32_t kind)
 {
+    m_unattendedCall = false;
     if (RefuseWhenBusy())
         return false;
     for (const TGroupItems* group : m_model.Groups()) {
@@ -210,6 +216,7 @@ bool TGridFileCommands::ReplaceSelectedByLinks(uint32_t kind)
 
 bool TGridFileCommands::ReplaceBySymbolicLinks()
 {
+    m_unattendedCall = false;
     if (RefuseWhenBusy())
         return false;
     for (const TScanItem* item : m_model.SelectedItems()) {

@@ -64,7 +64,9 @@ class TGridFileCommands {
 public:
     TGridFileCommands(TScanGridModel& model, TGridCommandSite& site);
 
-    // Each answers whether a job was started (or run, without a thread).
+    // Each answers whether a job was started (or run, without a thread). A
+    // command run without a thread is the unattended automation's: it asks
+    // nothing, as a scan started from the command line.
     bool DeleteSelectedItems(bool recycleBin, bool runInThread);
     bool DeleteItems(std::vector<TScanItem*> items, bool recycleBin, bool runInThread, int32_t textId);
     bool DeleteSelectedFolders(bool recycleBin);
@@ -83,10 +85,12 @@ private:
     bool AnySystemFile(const std::vector<TScanItem*>& items) const;
     bool AskYes(int32_t textId, const QString& text, const char* remembered);
     bool RefuseWhenBusy();
+    bool Unattended() const { return m_unattendedCall || m_site.IsCmdLineScan(); }
     bool Run(uint32_t type, TJobParams params, bool runInThread);
     void OnJobEnd(const TFileJob& job);
     void ShowJobReport(uint32_t type, bool canceled, const QString& extra);
 
     TScanGridModel& m_model;
     TGridCommandSite& m_site;
+    bool m_unattendedCall = false;
 };

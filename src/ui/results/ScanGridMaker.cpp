@@ -7,7 +7,7 @@
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
-#include "ui/results/ScanGridCommands.h"
+#include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -70,7 +70,6 @@ public:
             m_scan.Page->HideMetadataGrid();
     }
     TScanPageView* Page() const override { return m_scan.Page.get(); }
-    void AddVolume(uint64_t bytes) { m_scan.AddVolume(bytes); }
     std::vector<TUngrouped> CollectUngrouped() const override
     {
         std::vector<TUngrouped> list;
@@ -101,6 +100,8 @@ public:
         m_grid = new TScanDrawGrid(parent, m_host, 2);
         m_popup = new QMenu(m_grid);
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
+        m_site = std::make_unique<TScanGridCommandSite>(scan, *m_grid);
+        m_commands = std::make_unique<TGridFileCommands>(m_grid->Model(), *m_site);
     }
     ~TScanGridOwner() override { delete m_grid.data(); }
 
@@ -156,21 +157,21 @@ public:
     void ExportHTML(const QString&) override {}
     void ExportXML(const QString&) override {}
     void ExportJSON(const QString&) override {}
+    // The automation's file commands run on the calling thread.
     void CopySelectedItems(const QString& folder) override
     {
         if (m_grid)
-            UnattendedCopy(m_grid->Model(), folder);
+            m_commands->CopySelectedItems(folder, false, {});
     }
     void MoveSelectedItems(const QString& folder) override
     {
         if (m_grid)
-            UnattendedMove(m_grid->Model(), folder);
+            m_commands->MoveSelectedItems(folder, false, {}, false);
     }
-    // The automation's deletion; the commands of the popup start their own.
-    void DeleteSelectedItems(bool recycleBin, bool) override
+    void DeleteSelectedItems(bool recycleBin, bool runInThread) override
     {
         if (m_grid)
-            m_host.AddVolume(UnattendedDelete(m_grid->Model(), recycleBin).JobVolume);
+            m_commands->DeleteSelectedItems(recycleBin, runInThread);
     }
 
 private:
@@ -196,6 +197,8 @@ private:
     TScanGridOfScan m_host;
     QPointer<TScanDrawGrid> m_grid;
     QPointer<QMenu> m_popup;
+    std::unique_ptr<TScanGridCommandSite> m_site;
+    std::unique_ptr<TGridFileCommands> m_commands;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/FileFacts.h"
 #include "support/FileTree.h"
 #include "support/LogCapture.h"
+#include "ScanGridScriptedSite.h"
 #include "ui/results/ScanGridCommands.h"
 
 #include <QTemporaryDir>
@@ -54,7 +55,10 @@ TEST_F(ScanGridCommandsTest, AnUnattendedDeletionKeepsTheFirstExistingFileOfEach
         if (c.firstGone)
             ::unlink(QFile::encodeName(Path(whole->Items()[0])).constData());
 
-        TFileJob job = UnattendedDelete(*model, false);
+        scangridtest::ScriptedSite site;
+        TGridFileCommands commands(*model, site);
+        EXPECT_TRUE(commands.DeleteSelectedItems(false, false));
+        EXPECT_TRUE(site.Shown.empty());
 
         const TScanItem* kept = whole->Items()[c.firstGone ? 1 : 0];
         EXPECT_TRUE(entryExists(Path(kept)));
@@ -104,7 +108,11 @@ TEST_F(ScanGridCommandsTest, AnUnattendedMoveMarksTheMovedFiles)
     Add({group});
     model->SelectItem(group->Items()[1]);
     const QString dest = dir.path() + QStringLiteral("/moved");
-    UnattendedMove(*model, dest);
+    scangridtest::ScriptedSite site;
+    TGridFileCommands commands(*model, site);
+    EXPECT_TRUE(commands.MoveSelectedItems(dest, false, {}, false));
+    EXPECT_EQ(site.Panels, 0);
+    EXPECT_TRUE(site.Shown.empty());
     EXPECT_EQ(group->Items()[1]->GroupState->State, kItemMoved);
     EXPECT_EQ(readFile(dest + QStringLiteral("/g0f1")), "same");
     EXPECT_EQ(model->SelectedCount(), 0);
