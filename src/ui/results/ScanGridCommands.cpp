@@ -1,6 +1,5 @@
 #include "ui/results/ScanGridCommands.h"
 
-#include "engine/ScanCompare2CRCBytes.h"
 #include "foundation/LibGenPaths.h"
 #include "foundation/Logs.h"
 #include "model/ScanGroupItems.h"
@@ -176,7 +175,8 @@ std::vector<TScanItem*> KeepOnePerWholeGroup(const std::vector<TScanItem*>& item
     return left;
 }
 
-TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params)
+TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params, platform::FileJobOps& ops,
+                   std::function<bool(const TJobEntry&)> sameBytes)
 {
     model.ResetFailedMarks();
     for (TJobEntry& entry : params.Entries) {
@@ -185,11 +185,8 @@ TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params)
             entry.ErrorCode = 0;
         }
     }
-    TFileJob job(type, std::move(params), platform::realFileJobOps());
-    job.SameBytes = [](const TJobEntry& entry) {
-        return entry.Item != nullptr && entry.MasterItem != nullptr &&
-               CompareItemBytes(*entry.Item, *entry.MasterItem, nullptr) == TByteCompare::Identical;
-    };
+    TFileJob job(type, std::move(params), ops);
+    job.SameBytes = std::move(sameBytes);
     struct TBusy {
         TScanGridModel& Model;
         explicit TBusy(TScanGridModel& model)

@@ -44,8 +44,9 @@ void MarkRefusedFolders(const TScanGridModel& model, std::vector<TJobEntry>& ent
 std::vector<TScanItem*> KeepOnePerWholeGroup(const std::vector<TScanItem*>& items,
                                              const std::function<bool(const TScanItem&)>& exists);
 
-// Runs the job on the calling thread over the real file system, with the
-// engine's byte comparison for the groups that ask for it, then writes its
-// outcome into the items. The failed marks of the shown files are cleared
-// first. No wait panel, report or new layout: the caller decides.
-TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params);
+// Runs the job on the calling thread, with the byte comparison for the groups
+// that ask for it, then writes its outcome into the items. The failed marks
+// of the shown files are cleared first. No wait panel, report or new layout:
+// the caller decides.
+TFileJob RunJobNow(TScanGridModel& model, uint32_t type, TJobParams params, platform::FileJobOps& ops,
+                   std::function<bool(const TJobEntry&)> sameBytes);

@@ -247,7 +247,9 @@ bool TGridFileCommands::Run(uint32_t type, TJobParams params, bool runInThread)
     m_site.Repaint();
     if (!runInThread) {
         // The automation: no panel, no report, no new layout.
-        TFileJob job = RunJobNow(m_model, type, std::move(params));
+        TGridCommandSite* site = &m_site;
+        TFileJob job = RunJobNow(m_model, type, std::move(params), Ops ? *Ops : platform::realFileJobOps(),
+                                 [site](const TJobEntry& entry) { return site->SameBytes(entry); });
         if (type == jtDeleteFiles || type == jtDeleteFolders || type == jtReplaceByLinks)
             m_site.AddVolume(job.JobVolume);
         return true;

@@ -105,6 +105,14 @@ QString TFileJob::GetItemsText() const
     return text;
 }
 
+QString TFileJob::DeletionDump() const
+{
+    return QStringLiteral("Num items:%1. %2\r\n\r\nFiles to delete:\r\n")
+               .arg(m_params.Entries.size())
+               .arg(m_params.bRecycleBin ? QStringLiteral("To recycle bin.") : QStringLiteral("Not to recycle bin.")) +
+           GetItemsText();
+}
+
 bool TFileJob::BytesConfirmed(const TJobEntry& entry) const
 {
     if (!entry.bCheckBytes || !SameBytes)
@@ -132,10 +140,7 @@ void TFileJob::Fail(TJobEntry& entry, uint32_t code, const QString& message, int
 void TFileJob::DeleteItem()
 {
     JobLog(QStringLiteral("DeleteItem"), QStringLiteral("Files deletion Begin"), LOG_INFO,
-           QStringLiteral("Num items:%1. %2\r\n\r\nFiles to delete:\r\n")
-                   .arg(m_params.Entries.size())
-                   .arg(m_params.bRecycleBin ? QStringLiteral("To recycle bin.") : QStringLiteral("Not to recycle bin.")) +
-               GetItemsText());
+           DeletionDump());
     for (TJobEntry& entry : m_params.Entries) {
         if (entry.State > 1)
             continue;
@@ -176,10 +181,7 @@ void TFileJob::DeleteItem()
 void TFileJob::DeleteDirItem()
 {
     JobLog(QStringLiteral("DeleteDirItem"), QStringLiteral("Folder deletion Begin"), LOG_INFO,
-           QStringLiteral("Num items:%1. %2\r\n\r\nFiles to delete:\r\n")
-                   .arg(m_params.Entries.size())
-                   .arg(m_params.bRecycleBin ? QStringLiteral("To recycle bin.") : QStringLiteral("Not to recycle bin.")) +
-               GetItemsText());
+           DeletionDump());
     const int32_t total = int32_t(m_params.Entries.size());
     for (int32_t i = 0; i < total; ++i) {
         TJobEntry& entry = m_params.Entries[size_t(i)];
@@ -232,38 +234,31 @@ void TFileJob::DeleteEmptyDir()
 
 void TFileJob::Move()
 {
-    JobLog(QStringLiteral("Move"), QStringLiteral("Files move Begin"), LOG_INFO,
-           QStringLiteral("Num items:%1. To %2\r\n\r\nFiles to delete:\r\n")
-                   .arg(m_params.Entries.size())
-                   .arg(platform::displayName(m_params.DestFolder)) +
-               GetItemsText());
-    for (TJobEntry& entry : m_params.Entries) {
-        if (entry.State > 1)
-            continue;
-        if (Canceled())
-            break;
-        Transfer(entry, true);
-    }
-    JobLog(QStringLiteral("Move"), QStringLiteral("Files move End"), LOG_INFO,
-           bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+    TransferAll(true);
 }
 
 void TFileJob::Copy()
 {
-    JobLog(QStringLiteral("Copy"), QStringLiteral("Files copy Begin"), LOG_INFO,
-           QStringLiteral("Num items:%1. To %2\r\n\r\nFiles to copy:\r\n")
+    TransferAll(false);
+}
+
+void TFileJob::TransferAll(bool move)
+{
+    const QString step = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    const QString what = move ? QStringLiteral("Files move") : QStringLiteral("Files copy");
+    JobLog(step, what + QStringLiteral(" Begin"), LOG_INFO,
+           QStringLiteral("Num items:%1. To %2\r\n\r\nFiles to %3:\r\n")
                    .arg(m_params.Entries.size())
-                   .arg(platform::displayName(m_params.DestFolder)) +
+                   .arg(platform::displayName(m_params.DestFolder), move ? QStringLiteral("delete") : QStringLiteral("copy")) +
                GetItemsText());
     for (TJobEntry& entry : m_params.Entries) {
         if (entry.State > 1)
             continue;
         if (Canceled())
             break;
-        Transfer(entry, false);
+        Transfer(entry, move);
     }
-    JobLog(QStringLiteral("Copy"), QStringLiteral("Files copy End"), LOG_INFO,
-           bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+    JobLog(step, what + QStringLiteral(" End"), LOG_INFO, bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
 }
 
 void TFileJob::Transfer(TJobEntry& entry, bool move)

@@ -132,10 +132,14 @@ private:
     void Move();
     void Copy();
     void ReplaceByLinks();
+    // Moves (true) or copies every entry in place, in order.
+    void TransferAll(bool move);
     // Move (true) or copy one entry to its destination.
     void Transfer(TJobEntry& entry, bool move);
     void ReplaceByLink(TJobEntry& entry);
     bool Canceled();
+    // The begin line's dump of the two deletions.
+    QString DeletionDump() const;
     // The byte comparison with the master, for the groups that ask for it.
     bool BytesConfirmed(const TJobEntry& entry) const;
     void Fail(TJobEntry& entry, uint32_t code, const QString& message, int32_t level);

@@ -1,9 +1,10 @@
+#include "ScanGridScriptedSite.h"
 #include "ScanGridTestSupport.h"
 
 #include "platform/FileFacts.h"
+#include "platform/FileJobOps.h"
 #include "support/FileTree.h"
 #include "support/LogCapture.h"
-#include "ScanGridScriptedSite.h"
 #include "ui/results/ScanGridCommands.h"
 
 #include <QTemporaryDir>
@@ -95,7 +96,7 @@ TEST_F(ScanGridCommandsTest, DestinationsAreResolvedBeforeTheJobAndAFileWithoutA
     EXPECT_TRUE(params.Entries[1].DestPath.isEmpty());
     EXPECT_EQ(params.Entries[2].DestPath, destination.DestFolder + QStringLiteral("/one/g0f1"));
 
-    TFileJob job = RunJobNow(*model, jtCopy, std::move(params));
+    TFileJob job = RunJobNow(*model, jtCopy, std::move(params), platform::realFileJobOps(), nullptr);
     EXPECT_EQ(hidden->Items()[1]->GroupState->State, 1);
     EXPECT_EQ(hidden->Items()[1]->GroupState->ErrorCode, kJobErrorNoRow);
     EXPECT_EQ(readFile(destination.DestFolder + QStringLiteral("/two/g1f1")), "same");

@@ -158,6 +158,25 @@ TEST_F(ScanGridJobsTest, DeletionMarksFilesAndKeepsEveryFileItCannotSafelyDelete
     ExpectNoContentLost(expected, after);
 }
 
+TEST_F(ScanGridJobsTest, AFileOnAnotherMountGoesToThatMountsTrash)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString name = shm.path().mid(shm.path().lastIndexOf(u'/') + 1) + QStringLiteral(".bin");
+    const QString file = shm.path() + u'/' + name;
+    makeFile(file, "on tmpfs");
+    const QString trash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+
+    TFileJob job = RunJob(jtDeleteFiles, {Scanned(file)}, true);
+
+    EXPECT_EQ(job.Entries()[0].State, kItemDeleted);
+    EXPECT_EQ(readFile(trash + QStringLiteral("/files/") + name), "on tmpfs");
+    EXPECT_TRUE(entryExists(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo")));
+    EXPECT_FALSE(entryExists(Trash() + QStringLiteral("/files/") + name));
+    QFile::remove(trash + QStringLiteral("/files/") + name);
+    QFile::remove(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+}
+
 TEST_F(ScanGridJobsTest, ADeletionInAReadOnlyFolderFailsWithItsCodeOnThatFileOnly)
 {
     makeFolder(root + QStringLiteral("/locked"));
