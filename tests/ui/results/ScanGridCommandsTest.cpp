@@ -158,4 +158,21 @@ TEST_F(ScanGridCommandsTest, FolderDeletionRefusesFoldersThatHoldAMasterOrALastC
     EXPECT_TRUE(entries[4].bFolderRefused);  // the folder of group 0's master
 }
 
+TEST_F(ScanGridCommandsTest, AMasterNoLongerInPlaceBlocksTheLinkReplacement)
+{
+    TGroupItems* group = FileGroup(2);
+    Add({group});
+    group->Items()[0]->GroupState->State = kItemMoved;
+    std::vector<TJobEntry> entries = ResolveJobEntries(*model, {group->Items()[1]}, nullptr);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].MasterPath.isEmpty());
+    TJobParams params;
+    params.Entries = std::move(entries);
+    params.LinkKind = kLinkHard;
+    RunJobNow(*model, jtReplaceByLinks, std::move(params), platform::realFileJobOps(), nullptr);
+    EXPECT_EQ(group->Items()[1]->GroupState->State, 1);
+    EXPECT_EQ(group->Items()[1]->GroupState->ErrorCode, kJobErrorNoMaster);
+    EXPECT_EQ(readFile(Path(group->Items()[1])), "same");
+}
+
 } // namespace
