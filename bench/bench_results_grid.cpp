@@ -2,8 +2,9 @@
 // all four pool kinds, from a seeded generator. Times the hand-over of the
 // results in batches of 1,000 (with and without an order of the files), the
 // re-sorting of every group, the selection commands and the totals, and the
-// painting of one screen in the middle of the grid at each size step; prints
-// the resident memory per file.
+// painting of one screen in the middle of the grid at each size step, every
+// files and groups order, and each export over 100,000 selected files;
+// prints the resident memory per file.
 
 #include "BenchProgramHome.h"
 #include "BenchScanItems.h"
@@ -15,9 +16,14 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridExport.h"
 #include "ui/results/ScanGridModel.h"
+#include "ui/results/ScanGridOrder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -235,6 +241,80 @@ void BM_GetResultsStats(benchmark::State& state)
         benchmark::DoNotOptimize(filled.Model->GetResultsStats());
 }
 BENCHMARK(BM_GetResultsStats)->Unit(benchmark::kMillisecond);
+
+// Every files order (both directions in turn) over the shown groups.
+void BM_FilesOrder(benchmark::State& state)
+{
+    FilledModel filled;
+    const int32_t key = int32_t(state.range(0));
+    bool ascending = true;
+    for (auto _ : state) {
+        filled.Model->ApplyDuplicatesOrder(ascending ? key : -key);
+        ascending = !ascending;
+        benchmark::DoNotOptimize(filled.Model->MasterVolume());
+    }
+    state.counters["files/s"] = benchmark::Counter(double(Shared().Files), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_FilesOrder)->DenseRange(1, kDuplicatesOrderKeys)->ArgName("key")->Unit(benchmark::kMillisecond);
+
+// Every group order (both directions in turn) over the 100,000 shown groups.
+void BM_GroupsOrder(benchmark::State& state)
+{
+    FilledModel filled;
+    filled.Model->SelectAllExceptMaster();
+    const int32_t key = int32_t(state.range(0));
+    bool ascending = true;
+    for (auto _ : state) {
+        filled.Model->SortShownGroups(ascending ? key : -key);
+        ascending = !ascending;
+        benchmark::DoNotOptimize(filled.Model->Groups().front());
+    }
+    state.counters["groups/s"] = benchmark::Counter(double(kGroups), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_GroupsOrder)->DenseRange(1, kGroupsOrderKeys)->ArgName("key")->Unit(benchmark::kMillisecond);
+
+// Each export over 100,000 selected files (the first 10,000 groups, every
+// file selected), with stubbed times so that the file system's speed stays
+// out; files and bytes per second, and the growth of the resident memory.
+void BM_Export(benchmark::State& state)
+{
+    Results& results = Shared();
+    std::vector<TGroupItems*> shown;
+    size_t files = 0;
+    for (auto& group : results.Groups) {
+        if (files >= 100000)
+            break;
+        for (TScanItem* item : group->Items())
+            item->GroupState->bSelected = true;
+        files += size_t(group->Count());
+        shown.push_back(group.get());
+    }
+    TExportOptions options;
+    options.Title = QStringLiteral("Results 1");
+    options.ReadTimes = [](const TScanItem&) {
+        TExportTimes times;
+        times.Known = true;
+        times.Creation = times.LastAccess = times.LastWrite = platform::fileTimeFromUnix(1703491509, 0);
+        return times;
+    };
+    const QString path = QDir::tempPath() + QStringLiteral("/bench_results_grid_export");
+    const auto format = TExportFormat(state.range(0));
+    const long before = ResidentKiB();
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        if (WriteExport(format, shown, path, options) != 0)
+            state.SkipWithError("export failed");
+        bytes += QFileInfo(path).size();
+    }
+    QFile::remove(path);
+    state.counters["files/s"] = benchmark::Counter(double(files), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["bytes/s"] = benchmark::Counter(double(bytes), benchmark::Counter::kIsRate);
+    state.counters["rss_growth_KiB"] = double(ResidentKiB() - before);
+    for (TGroupItems* group : shown)
+        for (TScanItem* item : group->Items())
+            item->GroupState->bSelected = false;
+}
+BENCHMARK(BM_Export)->DenseRange(0, 3)->ArgName("csv_html_xml_json")->Unit(benchmark::kMillisecond);
 
 void BM_PaintScreen(benchmark::State& state)
 {

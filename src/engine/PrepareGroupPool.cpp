@@ -166,7 +166,8 @@ void TfPrepareGroopPool::DisplayUpdate(const TPrepareGroupPoolProgress& progress
         m_display->ShowCounters(CounterText(m_filesFound), CounterText(m_filesKept));
         m_display->ShowFileInProgress(FileInProgressText(progress.Folder, progress.File, m_display->MaxChars()));
     }
-    m_mainWindow.KeepSystemAwakeTick(false);
+    // Identification keeps the system awake whatever the window's option says.
+    m_mainWindow.KeepSystemAwakeTick(true);
 }
 
 void TfPrepareGroopPool::DeviceThreadEnded(int32_t)

@@ -133,6 +133,8 @@ public:
 
     // Progress, volume and the results of the pools.
     void RefreshProgress(bool finished);
+    // The time display at `percent` done; feeds the remaining-time estimate.
+    void RefreshTimes(float percent);
     void AddVolume(uint64_t bytes);
     // A batch of results on the main thread; null only refreshes the counters.
     void AddResultGroups(std::unique_ptr<TGroupsUpdate> batch);
@@ -204,7 +206,6 @@ private:
     bool IsPageButtonDown(eScanButton button) const;
     // The message window's side of WM_SCAN_CALL.
     void RunPoolStart(TGroupPool* pool);
-    void RefreshTimes(float percent);
 
     const TScanCriteria m_criteria;
     TScanServices m_services;

@@ -8,6 +8,7 @@
 
 #include "platform/Messages.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -194,6 +195,16 @@ public:
     // The cell-size step 0 to 4 of the page's track bar; a grid without
     // sizes ignores it.
     virtual void SetCellsSize(int32_t) {}
+    // The page's text and look refreshes: the metadata of an item (none
+    // clears it), the popup's captions, the theme's colours, and the
+    // interval of the searching animation, set without starting its timer.
+    virtual void ShowItemProperties(const TScanItem*) {}
+    virtual void UpdateMenuCaptions() {}
+    virtual void ApplyThemeColor() {}
+    virtual void SetSearchingTimerInterval(int32_t) {}
+    // The picture of the item's file type in the size kind's icon size
+    // (2 the large one); none when the grid has no icons.
+    virtual QImage ItemIcon(const TScanItem&, int32_t) const { return {}; }
     // Takes in a batch of results: new groups into its shown or hidden list,
     // grouped items counted. The batch stays the caller's.
     virtual void TakeBatch(const TGroupsUpdate& batch) = 0;

@@ -183,8 +183,9 @@ public:
     // colour of code 13. Failures of the content test are logged and count
     // as different content.
     void Highlight(int32_t code, int32_t value, const THighlightHooks& hooks = {});
-    // With a code in force, orders the items by CompareHighlightNumbers (a
-    // new master may result); without one nothing changes.
+    // With a code in force, orders the items by ascending number, items
+    // without one last and equal numbers in the order they had (a new master
+    // may result); without one nothing changes.
     void SortByHighlight();
 
 private:

@@ -289,6 +289,10 @@ void TGroupItems::SortByHighlight()
 {
     if (HighlightCode == 0)
         return;
-    std::sort(m_items.begin(), m_items.end(),
-              [](const TScanItem* a, const TScanItem* b) { return CompareHighlightNumbers(a, b) < 0; });
+    // Equal numbers keep the group's order, never the items' addresses.
+    const auto number = [](const TScanItem* item) {
+        return item->GroupState ? item->GroupState->HighlightNo : kNoHighlight;
+    };
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [&number](const TScanItem* a, const TScanItem* b) { return number(a) < number(b); });
 }

@@ -176,7 +176,7 @@ OrderKey makeKey(const TScanItem& item, int32_t key)
         result.Collated = UserSortKey(collatedText(item, key));
         break;
     case KeyForm::Folded:
-        result.Folded = foldAscii(metadataText(item, key));
+        result.Folded = MetadataOrderText(item, key);
         break;
     case KeyForm::None:
         break;
@@ -263,6 +263,11 @@ int64_t ItemQualityScore(const TScanItem& item)
     return int64_t(score);
 }
 
+QString MetadataOrderText(const TScanItem& item, int32_t key)
+{
+    return foldAscii(metadataText(item, key));
+}
+
 int64_t CompareForOrder(const TScanItem& item, const TScanItem& other, int32_t itemOrder)
 {
     const int32_t key = keyOf(itemOrder);
@@ -288,8 +293,9 @@ int64_t SortItems(TGroupItems& group, int32_t itemOrder)
     keyed.reserve(items.size());
     for (TScanItem* item : items)
         keyed.emplace_back(item, makeKey(*item, key));
-    std::sort(keyed.begin(), keyed.end(), [itemOrder](const auto& a, const auto& b) {
-        return compareItems(a.first, a.second, b.first, b.second, itemOrder) < 0;
+    // Equal keys keep the order the group had, whatever the direction.
+    std::stable_sort(keyed.begin(), keyed.end(), [itemOrder](const auto& a, const auto& b) {
+        return compareDirected(a.second, b.second, itemOrder) < 0;
     });
     std::transform(keyed.begin(), keyed.end(), items.begin(), [](const auto& entry) { return entry.first; });
     return sizeChange(formerSize, items.front()->Size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 
@@ -53,7 +55,13 @@ int64_t CompareForOrder(const TScanItem& item, const TScanItem& other, int32_t i
 // same result. 0 only for an item compared with itself.
 int32_t CompareDuplicatesOrder(const TScanItem& a, const TScanItem& b, int32_t itemOrder);
 
-// Sorts the group by `itemOrder` (the scan's code) and answers the size of
+// The key of a metadata text code (ioTitle to ioModel): the item's text with
+// a-z folded to upper case, empty without a metadata record. The groups'
+// orders read their masters by it too.
+QString MetadataOrderText(const TScanItem& item, int32_t key);
+
+// Sorts the group by `itemOrder` (the scan's code), items with equal keys
+// keeping their order, and answers the size of
 // the new master minus that of the former one. Code 0 changes nothing and
 // answers 0.
 int64_t SortItems(TGroupItems& group, int32_t itemOrder);

@@ -45,10 +45,10 @@ struct TGroupItemState {
     uint8_t ThumbTries = 0;
     bool bBigFile = false;
     uint8_t State = kItemInPlace;
-    // The Windows error code of the last failed operation on the file (state
-    // 1); 0 when none is known.
-    uint16_t ErrorCode = 0;
     bool bSelected = false;
+    // With State 1: the Windows error code of the file job that failed on
+    // the item.
+    uint16_t ErrorCode = 0;
     bool bHidden = false;
 };
 

@@ -40,33 +40,42 @@ int replaceFileBytes(const QByteArray& target, const void* data, size_t size, mo
     return 0;
 }
 
-uint32_t replaceFileContents(const QString& path, const void* data, size_t size)
+uint32_t resolveReplaceTarget(const QString& path, ReplaceTarget& target)
 {
-    QByteArray target = nameToBytes(path);
-    if (target.isEmpty())
+    target.bytes = nameToBytes(path);
+    if (target.bytes.isEmpty())
         return kErrorPathNotFound;
 
     bool exists = false;
     struct stat st {};
-    if (::stat(target.constData(), &st) == 0) {
+    if (::stat(target.bytes.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return kErrorAccessDenied;
         exists = true;
         struct stat link {};
-        if (::lstat(target.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
-            char* resolved = ::realpath(target.constData(), nullptr);
+        if (::lstat(target.bytes.constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+            char* resolved = ::realpath(target.bytes.constData(), nullptr);
             if (resolved == nullptr)
                 return winErrorFromErrno(errno, ErrnoContext::General, path);
-            target = resolved;
+            target.bytes = resolved;
             std::free(resolved);
         }
     } else if (errno != ENOENT) {
         return winErrorFromErrno(errno, ErrnoContext::General, path);
     }
-
     // A new file gets the usual rights less the umask; an existing one keeps
     // its own.
-    const int err = replaceFileBytes(target, data, size, exists ? 0600 : 0666, exists ? int(st.st_mode & 0777) : -1);
+    target.createMode = exists ? 0600 : 0666;
+    target.finalMode = exists ? int(st.st_mode & 0777) : -1;
+    return kErrorSuccess;
+}
+
+uint32_t replaceFileContents(const QString& path, const void* data, size_t size)
+{
+    ReplaceTarget target;
+    if (const uint32_t code = resolveReplaceTarget(path, target); code != kErrorSuccess)
+        return code;
+    const int err = replaceFileBytes(target.bytes, data, size, target.createMode, target.finalMode);
     if (err != 0)
         return winErrorFromErrno(err, err == EEXIST ? ErrnoContext::CreateFile : ErrnoContext::General, path);
     return kErrorSuccess;

@@ -24,4 +24,39 @@ uint32_t replaceFileContents(const QString& path, const void* data, size_t size)
 // written, synced and renamed over `target`. Answers 0 or an errno.
 int replaceFileBytes(const QByteArray& target, const void* data, size_t size, mode_t createMode, int finalMode);
 
+// Where a replacement of `path` goes: the file a symbolic link names, the
+// rights of the temporary file and, for an existing file, its own rights to
+// give back. Answers 0 or a Windows error code (5 for a folder or a device).
+struct ReplaceTarget {
+    QByteArray bytes;
+    mode_t createMode = 0666;
+    int finalMode = -1;
+};
+uint32_t resolveReplaceTarget(const QString& path, ReplaceTarget& target);
+
+// A file whose new contents are written piece by piece to a temporary file
+// beside it; `commit` syncs it and renames it over the old one. Until then,
+// and whenever anything fails, the old file stays as it was; a file never
+// committed is removed when the object goes.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // 0 or a Windows error code.
+    uint32_t create(const QString& path);
+    // 0 or a Windows error code; after a failure nothing more is written.
+    uint32_t write(const void* data, size_t size);
+    uint32_t commit();
+
+private:
+    void discard();
+    QString m_path;
+    ReplaceTarget m_target;
+    QByteArray m_temporary;
+    int m_fd = -1;
+};
+
 } // namespace platform

@@ -289,17 +289,18 @@ TEST_F(ScanGroupItemsOrderTest, KeysThatCompareEqual)
             = c.Key == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -c.Key;
         EXPECT_EQ(CompareForOrder(a, b, opposite), 0);
 
-        // Only the identity of the records decides, the same way from any start.
+        // The comparison still decides by the identity of the records...
         const int32_t ab = CompareDuplicatesOrder(a, b, c.Key);
         EXPECT_NE(ab, 0);
         EXPECT_EQ(CompareDuplicatesOrder(b, a, c.Key), -ab);
         EXPECT_EQ(CompareDuplicatesOrder(a, a, c.Key), 0);
+        // ...but a sort keeps equal keys in the order the group had.
         const auto first = Group({&a, &b});
         const auto second = Group({&b, &a});
         SortItems(*first, c.Key);
         SortItems(*second, c.Key);
-        EXPECT_EQ(Order(*first), Order(*second));
-        EXPECT_EQ(Order(*first)[0], ab < 0 ? &a : &b);
+        EXPECT_EQ(Order(*first), (std::vector<TScanItem*>{&a, &b}));
+        EXPECT_EQ(Order(*second), (std::vector<TScanItem*>{&b, &a}));
     }
 }
 
@@ -392,8 +393,17 @@ TEST_F(ScanGroupItemsOrderTest, EveryCodeIsATotalOrderThatSortingFollows)
             const auto group = Group(start);
             SortItems(*group, code);
             const std::vector<TScanItem*>& sorted = group->Items();
-            for (size_t i = 1; i < n; ++i)
-                ASSERT_LT(CompareDuplicatesOrder(*sorted[i - 1], *sorted[i], code), 0) << i;
+            for (size_t i = 1; i < n; ++i) {
+                const int64_t keys = CompareForOrder(*sorted[i - 1], *sorted[i], code);
+                ASSERT_LE(keys, 0) << i;
+                // Equal keys stay in the order the group had before.
+                if (keys == 0) {
+                    const auto before = [&](const TScanItem* item) {
+                        return std::find(start.begin(), start.end(), item) - start.begin();
+                    };
+                    ASSERT_LT(before(sorted[i - 1]), before(sorted[i])) << i;
+                }
+            }
         }
     }
 }

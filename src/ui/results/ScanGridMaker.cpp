@@ -2,16 +2,22 @@
 
 #include "engine/Scan.h"
 #include "engine/ScanEnd.h"
+#include "engine/ScanEndAutomation.h"
+#include "foundation/widgets/LibGenWidgets.h"
+#include "model/ScanGroupItemsOrder.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCommandSite.h"
+#include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -70,6 +76,7 @@ public:
             m_scan.Page->HideMetadataGrid();
     }
     TScanPageView* Page() const override { return m_scan.Page.get(); }
+    TScan& Scan() const { return m_scan; }
     std::vector<TUngrouped> CollectUngrouped() const override
     {
         std::vector<TUngrouped> list;
@@ -133,17 +140,16 @@ public:
     int64_t ShownGroupCount() const override { return Stats().NumGroups; }
     int64_t ShownFileCount() const override { return Stats().NumItems; }
     uint64_t ShownVolume() const override { return Stats().VolumeExisting; }
-    // The orders, exports and file jobs come with their own commands.
-    void OrderByPathFilename(bool) override {}
-    void OrderByFilename(bool) override {}
-    void OrderByFileDate(bool) override {}
-    void OrderByFileSize(bool) override {}
-    void OrderByFileExt(bool) override {}
-    void OrderByQuality(bool) override {}
-    void OrderByDimension(bool) override {}
-    void OrderByBitrate(bool) override {}
-    void OrderByRate(bool) override {}
-    void OrderByDuration(bool) override {}
+    void OrderByPathFilename(bool ascending) override { OrderFiles(ioPathFileName, ascending); }
+    void OrderByFilename(bool ascending) override { OrderFiles(ioFileName, ascending); }
+    void OrderByFileDate(bool ascending) override { OrderFiles(ioFileDate, ascending); }
+    void OrderByFileSize(bool ascending) override { OrderFiles(ioFileSize, ascending); }
+    void OrderByFileExt(bool ascending) override { OrderFiles(ioFileExt, ascending); }
+    void OrderByQuality(bool ascending) override { OrderFiles(ioQuality, ascending); }
+    void OrderByDimension(bool ascending) override { OrderFiles(ioDimension, ascending); }
+    void OrderByBitrate(bool ascending) override { OrderFiles(ioBitrate, ascending); }
+    void OrderByRate(bool ascending) override { OrderFiles(ioRate, ascending); }
+    void OrderByDuration(bool ascending) override { OrderFiles(ioDuration, ascending); }
     void SelectAll() override { Select(&TScanGridModel::SelectAll); }
     void UnselectAll() override { Select(&TScanGridModel::UnselectAll); }
     void SelectInFolder(const QString& folder, bool withSubFolders) override
@@ -153,10 +159,10 @@ public:
     void SelectAllExceptMaster() override { Select(&TScanGridModel::SelectAllExceptMaster); }
     void InvertSelection() override { Select(&TScanGridModel::InvertSelection); }
     bool IsWholeGroupSelected() const override { return m_grid && m_grid->Model().IsWholeGroupSelected(); }
-    void ExportCSV(const QString&) override {}
-    void ExportHTML(const QString&) override {}
-    void ExportXML(const QString&) override {}
-    void ExportJSON(const QString&) override {}
+    void ExportCSV(const QString& path) override { Export(TExportFormat::Csv, path); }
+    void ExportHTML(const QString& path) override { Export(TExportFormat::Html, path); }
+    void ExportXML(const QString& path) override { Export(TExportFormat::Xml, path); }
+    void ExportJSON(const QString& path) override { Export(TExportFormat::Json, path); }
     // The automation's file commands run on the calling thread.
     void CopySelectedItems(const QString& folder) override
     {
@@ -175,6 +181,39 @@ public:
     }
 
 private:
+    // The files of every shown group by the scan's new code; the tab's
+    // counters follow the masters.
+    void OrderFiles(int32_t key, bool ascending)
+    {
+        if (!m_grid)
+            return;
+        const int32_t code = ascending ? key : -key;
+        m_host.Scan().ItemOrder = code;
+        RedrawLockOn(m_grid);
+        m_grid->Model().ApplyDuplicatesOrder(code);
+        RedrawLockOff(m_grid);
+        if (TScanPageView* page = m_host.Page())
+            page->RefreshCounters();
+    }
+
+    void Export(TExportFormat format, const QString& path)
+    {
+        if (!m_grid)
+            return;
+        TExportRun run;
+        run.Format = format;
+        run.Groups = m_grid->Model().Groups();
+        run.Grid = m_grid;
+        run.CmdLineScan = !ScanCommandLine().Profile.isEmpty();
+        const QWidget* window = m_grid->window();
+        if (const auto* dates = window->findChild<QComboBox*>(QStringLiteral("cbDateFormat")))
+            run.Options.DateFormat = dates->currentIndex();
+        if (const auto* separator = window->findChild<QLineEdit*>(QStringLiteral("leCsvSeparator")))
+            run.Options.Separator = CsvSeparatorOf(separator->text());
+        run.Options.Title = GetLangText(10001) + u' ' + QString::number(m_host.Scan().Params.SearchId);
+        RunExport(run, path);
+    }
+
     TResultsStats Stats() const { return m_grid ? m_grid->Model().GetResultsStats() : TResultsStats(); }
 
     // A selection command of the model, then the page hears of the change.

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -222,6 +223,32 @@ public:
     static int32_t DropIndex(int32_t startCol, int32_t dropCol, bool leftHalf);
     // False when busy or nothing moved.
     bool DropItem(TCell from, TCell to, bool leftHalf);
+
+    // Orders (ScanGridOrder.cpp), keys and codes as ScanGridOrder.h says:
+    // the files of every shown group, the master volume following; the
+    // files reversed, masters included; the shown groups.
+    void ApplyDuplicatesOrder(int32_t itemOrder);
+    void ReverseDuplicatesOrder();
+    void SortShownGroups(int32_t groupsOrder);
+
+    // Highlighting (ScanGridHighlight.cpp), types as the group's codes.
+    // Every type but 7 (same content, HighlightContent) on every shown group;
+    // type 13 gives the selected visible files `colour`, and when only one
+    // file is selected while `selectionChecked`, a file that already has that
+    // colour loses its mark instead. Answers false when nothing was done (13
+    // with nothing selected).
+    bool Highlight(int32_t type, int32_t colour, bool selectionChecked);
+    // The same-content pass over the shown groups, for a worker while the
+    // grid is busy: stops at the cancel flag, the groups done staying marked.
+    // `progress` hears the files of each group done. Answers false when
+    // cancelled.
+    bool HighlightContent(const std::atomic<bool>& cancel, const std::function<void(int32_t)>& progress);
+    // Adds to the selection the visible files still in place whose number is
+    // `colour`, or that have any number for -1.
+    void SelectHighlighted(int32_t colour);
+    // The files of every highlighted shown group by number, unmarked last,
+    // equal numbers in their order; the master volume follows.
+    void GroupHighlighted();
 
     // Go-to: the file to go to, or null to stay.
     TScanItem* CursorItem() const { return m_cursor; }

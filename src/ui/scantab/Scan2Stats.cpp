@@ -31,6 +31,9 @@ constexpr int32_t kRecoveredValueLeft = 45;
 constexpr int32_t kStatsTabHeight = 12;
 constexpr int32_t kStatsTabWidth = 25;
 
+// The sheets' place at the top of the side panel.
+const QRect kStatsDesign(0, 0, 200, 260);
+
 enum : int32_t { kTabFiles = 0, kTabHisto1 = 1, kTabHisto2 = 2, kTabFolders = 3 };
 
 QRect valueRect(int32_t row, int32_t left = kLabelLeft)
@@ -72,23 +75,10 @@ void TScanPage::labelPair(QWidget* sheet, const QString& name, int32_t row, int3
 
 void TScanPage::buildStatistics()
 {
-    const QWidget* ref = RequireRef(*m_refs, QStringLiteral("pcStats"));
     pcStats = new QTabWidget(pLeft);
     pcStats->setObjectName(QStringLiteral("pcStats"));
     noteCreated(pcStats);
-    if (const auto* layout = qobject_cast<const QTabWidget*>(ref))
-        CopyTabControlLayout(pcStats, layout);
-    place(pcStats, QRect(0, 0, 200, 260));
-    // Qt's tabs are taller than the design's; the sheets' labels need the
-    // height the design gives them.
-    const int32_t tabHeight = pcStats->property("TabHeight").isValid() ? pcStats->property("TabHeight").toInt()
-                                                                       : kStatsTabHeight;
-    const int32_t tabWidth = pcStats->property("TabWidth").isValid() ? pcStats->property("TabWidth").toInt()
-                                                                     : kStatsTabWidth;
-    pcStats->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; width: %2px; padding: 0px; }")
-                                         .arg(ScaleDesign(tabHeight, m_scale))
-                                         .arg(ScaleDesign(tabWidth, m_scale)));
-    pcStats->tabBar()->setIconSize(QSize(ThemeValues().ilStatsTabs.Width(), ThemeValues().ilStatsTabs.Height()));
+    layOutStats();
 
     buildFilesSheet();
     tsStatsHisto1 = buildChartSheet(1, sbStatsHisto1, lHistoTitle1, pmStatsHisto1);
@@ -104,6 +94,26 @@ void TScanPage::buildStatistics()
     pcStats->setTabVisible(kTabHisto2, false);
     pcStats->setTabVisible(kTabFolders, false);
     pcStats->setCurrentWidget(tsStatsFiles);
+}
+
+void TScanPage::layOutStats()
+{
+    if (const auto* layout = qobject_cast<const QTabWidget*>(RequireRef(*m_refs, QStringLiteral("pcStats"))))
+        CopyTabControlLayout(pcStats, layout);
+    // The sheets keep their place in the side panel, above its progress
+    // bar, whatever size the hidden reference control happens to have.
+    place(pcStats, kStatsDesign);
+    // Qt's tabs are taller than the design's; the sheets' labels need the
+    // height the design gives them.
+    const int32_t tabHeight = pcStats->property("TabHeight").isValid() ? pcStats->property("TabHeight").toInt()
+                                                                       : kStatsTabHeight;
+    const int32_t tabWidth = pcStats->property("TabWidth").isValid() ? pcStats->property("TabWidth").toInt()
+                                                                     : kStatsTabWidth;
+    pcStats->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; width: %2px; padding: 0px; }")
+                                         .arg(ScaleDesign(tabHeight, m_scale))
+                                         .arg(ScaleDesign(tabWidth, m_scale)));
+    pcStats->tabBar()->setIconSize(QSize(ThemeValues().ilStatsTabs.Width(), ThemeValues().ilStatsTabs.Height()));
+
 }
 
 void TScanPage::buildFilesSheet()

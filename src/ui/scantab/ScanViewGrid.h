@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,6 +53,14 @@ public:
     void ShowSelectItemsForm() override {}
     void HideSelectItemsForm() override {}
     void TakeBatch(const TGroupsUpdate& batch) override;
+    // The refresh calls are only noted in Calls, with the interval given.
+    void ShowItemProperties(const TScanItem*) override { Calls.append(QStringLiteral("ShowItemProperties")); }
+    void UpdateMenuCaptions() override { Calls.append(QStringLiteral("UpdateMenuCaptions")); }
+    void ApplyThemeColor() override { Calls.append(QStringLiteral("ApplyThemeColor")); }
+    void SetSearchingTimerInterval(int32_t ms) override
+    {
+        Calls.append(QStringLiteral("SetSearchingTimerInterval %1").arg(ms));
+    }
     uint32_t GroupsAdded() const override { return m_groups; }
     uint32_t FilesInGroups() const override { return m_files; }
     uint64_t VolumeOfGroups() const override { return m_volume; }
@@ -62,6 +71,7 @@ public:
     QMenu* Popup() const { return m_popup; }
     // Batches taken in.
     int32_t Batches() const { return m_batches; }
+    QStringList Calls;
 
 private:
     QPointer<QWidget> m_area;

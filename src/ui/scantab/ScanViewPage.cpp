@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int32_t kReducedPanelWidth = 10;
-
 int32_t tagOf(const QWidget* label)
 {
     return label->property("Tag").toInt();
@@ -210,80 +208,6 @@ int32_t TScanPage::CellSizePosition() const
 void TScanPage::SetCellSizePosition(int32_t position)
 {
     tbCellsSize->setValue(position);
-}
-
-void TScanPage::RefreshStatisticsPanel()
-{
-    if (ScanTab != nullptr)
-        ScanTab->ApplyTheme();
-}
-
-void TScanPage::RefreshTab(int32_t)
-{
-    RefreshStatisticsPanel();
-    SetPanelSizeItemCaption(GetLangText(SidePanelWidth() == kReducedPanelWidth ? 11352 : 11350));
-    SetFilesCaption(GetLangText(FilesValueMode() != 0 ? 11164 : 11169));
-    SetVolumeCaption(GetLangText(VolumeValueMode() != 0 ? 11176 : 11160));
-    SetTimeCaption(GetLangText(TimeValueMode() != 0 ? 11170 : 11156));
-    if (ScanTab != nullptr)
-        ScanTab->RefreshCaption();
-    RefreshFilesToScan();
-    RefreshCounters();
-    RefreshVolume();
-}
-
-void TScanPage::ShowWaitPanel(bool show, const QString& text, std::atomic<bool>* cancelFlag)
-{
-    m_cancelFlag = show ? cancelFlag : nullptr;
-    GridCalls.append(QStringLiteral("ShowWaitPanel %1 %2%3").arg(show).arg(text, cancelFlag ? QStringLiteral(" cancel")
-                                                                                        : QString()));
-}
-
-void TScanPage::SetWaitProgress(int32_t done, int32_t total)
-{
-    GridCalls.append(QStringLiteral("SetWaitProgress %1 %2").arg(done).arg(total));
-}
-
-void TScanPage::StepWaitProgress(int32_t step)
-{
-    GridCalls.append(QStringLiteral("StepWaitProgress %1").arg(step));
-}
-
-void TScanPage::SetStatusBarSelection(int32_t count, uint64_t volume)
-{
-    GridCalls.append(QStringLiteral("SetStatusBarSelection %1 %2").arg(count).arg(volume));
-}
-
-void TScanPage::SetStatusBarItem(const TScanItem* item)
-{
-    GridCalls.append(QStringLiteral("SetStatusBarItem %1").arg(item != nullptr ? "item" : "none"));
-}
-
-void TScanPage::ShowItemDetails(const QRect&, const QRect&, const TScanItem*)
-{
-    GridCalls.append(QStringLiteral("ShowItemDetails"));
-}
-
-void TScanPage::HideItemDetails()
-{
-    GridCalls.append(QStringLiteral("HideItemDetails"));
-}
-
-void TScanPage::ShowMetadataGrid(const QStringList& names, const QStringList&, const QStringList&)
-{
-    GridCalls.append(QStringLiteral("ShowMetadataGrid %1").arg(names.size()));
-}
-
-void TScanPage::HideMetadataGrid()
-{
-    GridCalls.append(QStringLiteral("HideMetadataGrid"));
-}
-
-void TScanPage::CellsSizeChanged(int32_t position)
-{
-    GridCalls.append(QStringLiteral("CellsSizeChanged %1").arg(position));
-    if (Scan.Grid != nullptr)
-        Scan.Grid->SetCellsSize(position);
 }
 
 bool TScanPage::eventFilter(QObject* watched, QEvent* event)

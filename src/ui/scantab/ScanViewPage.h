@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ScanViews.h"
+#include "platform/Messages.h"
 
 #include <QList>
 #include <QObject>
@@ -14,6 +15,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -23,6 +25,7 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
+class TExifGridFiller;
 class TPaintBox;
 class TScanPageRefs;
 class TScanTab;
@@ -39,9 +42,9 @@ class TScanPage : public QObject, public TScanPageView {
 
 public:
     // Makes the page panel, hidden, in `area` and its right panel, in
-    // which the results grid is made next; `refs` must last until
-    // BuildAfterGrid returns, `scale` is the screen's. Every step of the
-    // construction throws when a reference control is missing.
+    // which the results grid is made next; `refs` must outlive the page (the
+    // look refresh copies them again), `scale` is the screen's. Every step of
+    // the construction throws when a reference control is missing.
     TScanPage(TScan& scan, TScanTab* tab, const TScanPageRefs& refs, QWidget* area, float scale);
     ~TScanPage() override;
 
@@ -90,8 +93,7 @@ public:
     void RefreshStatisticsPanel() override;
     void RefreshTab(int32_t index) override;
 
-    // The results grid's calls; their panels come with the grid. Until then
-    // each call is only noted in GridCalls.
+    // The results grid's calls, each also noted in GridCalls.
     void ShowWaitPanel(bool show, const QString& text, std::atomic<bool>* cancelFlag) override;
     void SetWaitProgress(int32_t done, int32_t total) override;
     void StepWaitProgress(int32_t step) override;
@@ -102,6 +104,21 @@ public:
     void ShowMetadataGrid(const QStringList& names, const QStringList& values, const QStringList& gps) override;
     void HideMetadataGrid() override;
     void CellsSizeChanged(int32_t position) override;
+
+    // Paints the file-type picture of CellHintItem in pbCellHintIcon.
+    void CellHintIconPaint(QPainter& painter);
+    // The wait panel's animation step and cancel button.
+    void WaitTimerTick();
+    void WaitCancelClick();
+    // Where a grid task running on a worker posts its progress:
+    // WM_WaitSetProgress (wParam done, lParam total) and WM_WaitStepProgress
+    // (lParam the step), handled on the main thread.
+    platform::WindowHandle WaitProgressHandle() const { return m_waitTarget->handle(); }
+
+    // The side panel is reduced to its 10-pixel strip.
+    bool IsPanelReduced() const;
+    // The description of the scan's criteria in the page's hint.
+    void UpdateCriteriaHint();
 
     // The number of files to analyse, in its value label.
     void RefreshFilesToScan();
@@ -130,6 +147,9 @@ public:
     TShape* sJobRunningFront = nullptr;
     QPushButton* bJobRunning = nullptr;
     QLabel* lJobRunning = nullptr;
+    // The running task's flag that the cancel button raises; null for a
+    // task that cannot be stopped.
+    std::atomic<bool>* JobCancelFlag = nullptr;
     // The item details panel.
     TShape* sCellHintBackground = nullptr;
     QLabel* imCellHint = nullptr;
@@ -145,6 +165,13 @@ public:
     QLabel* lCellHintAnomalyCode = nullptr;
     TShape* sCellHintVideoStripe = nullptr;
     QList<QLabel*> CellHintFrames;
+    // The item the details panel shows, not owned; null while it is hidden,
+    // so that its icon never reads an item the grid has freed.
+    const TScanItem* CellHintItem = nullptr;
+    // The status bar's two panels: the selection, the item under the mouse.
+    QLabel* StatusPanels[2] = {};
+    // Fills sgExif.
+    std::unique_ptr<TExifGridFiller> ExifGrid;
     // The side panel.
     QFrame* pLeft = nullptr;
     QLabel* imLeft = nullptr;
@@ -228,6 +255,9 @@ private:
     void buildWaitPanel();
     void buildCellHint();
     void buildStatistics();
+    // The sheets' tab layout from their reference control, at their design
+    // place and scaled tab size.
+    void layOutStats();
     void buildFilesSheet();
     QWidget* buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup);
     void buildFoldersSheet();
@@ -236,9 +266,30 @@ private:
                    QLabel*& value);
     void buildSidePanelBottom();
     QToolButton* button(eScanButton which) const;
+    // Gives the control its reference control's looks again (that of
+    // refField + "Ref" when given), keeping its state and, with `keepText`,
+    // its text.
+    void relook(QWidget* control, bool keepText, const QString& refField = {});
+    // The figures of the sheets and the time display.
+    void refreshFigures();
+    void setStatusPanel(int32_t index, const QString& text);
+    void setWaitFill();
+    void handleWaitMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void placeCellHint(const QRect& gridArea, const QRect& cell);
+    bool showStripe(const TScanItem& item, int32_t margin);
 
     const TScanPageRefs* m_refs;
     const float m_scale;
     QList<QObject*> m_created;
-    std::atomic<bool>* m_cancelFlag = nullptr;
+    platform::MessageTarget* m_waitTarget = nullptr;
 };
+
+// Messages of the wait panel's progress target.
+constexpr uint32_t WM_WaitSetProgress = 1080;
+constexpr uint32_t WM_WaitStepProgress = 1081;
+
+// The status bar's texts: the item's full path, with " -> " and its target
+// for a link and the failed job's error text; the selection's volume and
+// count ("1.50 MB (3)"), empty for none.
+QString StatusBarItemText(const TScanItem* item);
+QString StatusBarSelectionText(int32_t count, uint64_t volume);

@@ -5,6 +5,7 @@
 #include "engine/Scan.h"
 #include "ui/look/Container.h"
 #include "ui/scantab/Scan2Tab.h"
+#include "ui/scantab/ScanViewExifGrid.h"
 #include "ui/scantab/ScanViewPageCopy.h"
 
 #include <QHBoxLayout>
@@ -30,9 +31,15 @@ constexpr int32_t kPanelSizeImage = 54;
 TScanPage::TScanPage(TScan& scan, TScanTab* tab, const TScanPageRefs& refs, QWidget* area, float scale)
     : Scan(scan)
     , ScanTab(tab)
+    , ExifGrid(std::make_unique<TExifGridStandIn>())
     , m_refs(&refs)
     , m_scale(scale)
 {
+    m_waitTarget = new platform::MessageTarget(
+        [this](uint32_t message, uintptr_t wParam, intptr_t lParam, std::unique_ptr<platform::MessagePayload>) {
+            handleWaitMessage(message, wParam, lParam);
+        },
+        this);
     auto* page = new QFrame(area);
     page->setObjectName(QStringLiteral("pScanResult"));
     page->hide();
@@ -77,10 +84,11 @@ void TScanPage::BuildAfterGrid(QWidget* gridWidget)
     sb = copy<QStatusBar>(pRight, QStringLiteral("sb"));
     sb->setFixedHeight(ScaleDesign(kStatusHeight, m_scale));
     sb->setSizeGripEnabled(false);
-    for (const int32_t width : {kStatusFirstWidth, kStatusSecondWidth}) {
+    for (const int32_t index : {0, 1}) {
         auto* text = new QLabel(sb);
-        text->setMinimumWidth(ScaleDesign(width, m_scale));
-        sb->addWidget(text);
+        text->setMinimumWidth(ScaleDesign(index == 0 ? kStatusFirstWidth : kStatusSecondWidth, m_scale));
+        sb->addWidget(text, index);
+        StatusPanels[index] = text;
     }
     // Shown with the grid's first status texts.
     sb->hide();
@@ -91,7 +99,6 @@ void TScanPage::BuildAfterGrid(QWidget* gridWidget)
     buildCellHint();
     buildStatistics();
     buildSidePanelBottom();
-    m_refs = nullptr;
 }
 
 void TScanPage::buildWaitPanel()
@@ -113,10 +120,8 @@ void TScanPage::buildWaitPanel()
     bJobRunning = copy<QPushButton>(pJobRunningRight, QStringLiteral("bJobRunning"), QRect(194, 63, 14, 14));
     bJobRunning->setText(QString(QChar(0x2718)));
     bJobRunning->setFocusPolicy(Qt::NoFocus);
-    connect(bJobRunning, &QPushButton::clicked, this, [this] {
-        if (m_cancelFlag != nullptr)
-            *m_cancelFlag = true;
-    });
+    connect(bJobRunning, &QPushButton::clicked, this, &TScanPage::WaitCancelClick);
+    connect(tJobRunning, &QTimer::timeout, this, &TScanPage::WaitTimerTick);
     lJobRunning = copy<QLabel>(pJobRunningRight, QStringLiteral("lJobRunning"), QRect(0, 27, 210, 22));
     lJobRunning->setAlignment(Qt::AlignCenter);
 }
@@ -140,6 +145,7 @@ void TScanPage::buildCellHint()
     lCellHintSize = copy<QLabel>(pCellHint, QStringLiteral("lCellHintSize"), QRect(29, 40, 140, 18));
     lCellHintTime = copy<QLabel>(pCellHint, QStringLiteral("lCellHintTime"), QRect(177, 40, 100, 18));
     lCellHintAnomalyCode = copy<QLabel>(pCellHint, QStringLiteral("lCellHintAnomalyCode"), QRect(130, 64, 140, 18));
+    connect(pbCellHintIcon, &TPaintBox::paint, this, &TScanPage::CellHintIconPaint);
     sCellHintVideoStripe = copy<TShape>(pCellHint, QStringLiteral("sCellHintVideoStripe"), QRect(5, 86, 268, 50));
 }
 

@@ -1,6 +1,7 @@
 #include "ui/scantab/ScanTabTestSupport.h"
 
 #include "engine/ScanEnd.h"
+#include "engine/ScanEndAutomation.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItemGroupState.h"
@@ -244,6 +245,49 @@ TEST_F(ScanGridMakerTest, SearchingStopsWhenTheScanIsAborted)
     EXPECT_TRUE(DrawGrid(*scan).IsSearchingAnimationRunning());
     scan->SetScanStatus(ssAboarted);
     EXPECT_FALSE(DrawGrid(*scan).IsSearchingAnimationRunning());
+}
+
+// The end-of-scan automation orders and exports through the grid: no
+// dialog for a command-line scan, the masters' volume following the order.
+TEST_F(ScanGridMakerTest, CommandLineOrdersAndExportsThroughTheGrid)
+{
+    auto scan = MakeIdenticalScan();
+    auto batch = std::make_unique<TGroupsUpdate>();
+    batch->Init(0);
+    TScanItem* first = Item(10);
+    TScanItem* second = Item(30);
+    groupStore.push_back(std::make_unique<TGroupItems>(nullptr, first, second, kGroupFound));
+    groupStore.back()->AddItem(Item(20));
+    TGroupItems* group = groupStore.back().get();
+    batch->AddNewGroup(group);
+    scan->AddResultGroups(std::move(batch));
+    EXPECT_EQ(scan->Grid->VolumeOfMasters(), 10u);
+
+    TScanResultsGrid& results = *scan->Results;
+    results.OrderByFileSize(false);
+    EXPECT_EQ(scan->ItemOrder.load(), -4);
+    EXPECT_EQ(group->Items().front()->Size, 30u);
+    EXPECT_EQ(scan->Grid->VolumeOfMasters(), 30u);
+    results.OrderByFilename(true);
+    EXPECT_EQ(scan->ItemOrder.load(), 2);
+    EXPECT_EQ(*group->Items().front()->Name, QStringLiteral("f0"));
+
+    ScanCommandLine().Profile = QStringLiteral("profile");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    results.SelectAll();
+    results.ExportCSV(dir.filePath("all.csv"));
+    QFile csv(dir.filePath("all.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 4);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n1,/d,f0,,,,10,,\r\n")));
+    // A folder that does not exist: nothing is written and nothing shown.
+    results.ExportJSON(dir.filePath("no/such.json"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("no/such.json")));
+    ScanCommandLine().Profile.clear();
 }
 
 } // namespace

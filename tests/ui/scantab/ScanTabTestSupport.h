@@ -28,6 +28,16 @@
 
 namespace scantabtest {
 
+// Identical files, compared by their content or not.
+inline TScanCriteria ByContentCriteria(bool content)
+{
+    TScanCriteria criteria;
+    criteria.Mode = smIdentical;
+    criteria.CritAllFilesCRC = content;
+    criteria.Update();
+    return criteria;
+}
+
 // The reference controls of a scan page, hidden under one container, with
 // captions as the main form's texts give them.
 inline void MakeRefControls(QWidget* root)
@@ -142,9 +152,8 @@ protected:
         ScanFixture::TearDown();
     }
 
-    std::unique_ptr<TScan> MakePagedScan(TScanCriteria criteria, int32_t searchId = 7)
+    std::unique_ptr<TScan> MakePagedScan(TScanCriteria criteria, int32_t searchId = 7, ScanParams params = {})
     {
-        ScanParams params;
         params.SearchId = searchId;
         return std::make_unique<TScan>(strip.get(), host.get(), std::move(params), std::move(criteria),
                                        QStringList(), false, services);

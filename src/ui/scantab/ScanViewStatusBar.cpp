@@ -1,0 +1,81 @@
+// The page's status bar (the selection, then the file under the mouse) and
+// its metadata list.
+
+#include "ui/scantab/ScanViewPage.h"
+
+#include "foundation/ErrorTexts.h"
+#include "foundation/LibGenSizes.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemPaths.h"
+#include "model/ScanItemRefs.h"
+#include "platform/FileNames.h"
+#include "settings/Lang.h"
+#include "ui/scantab/ScanViewExifGrid.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QTableWidget>
+
+namespace {
+
+// The state of an item whose last file job failed.
+constexpr uint8_t kItemJobFailed = 1;
+
+} // namespace
+
+QString StatusBarItemText(const TScanItem* item)
+{
+    if (item == nullptr)
+        return QString();
+    QString text = platform::displayName(GetItemPathFileName(*item));
+    if (item->IsLink())
+        text += QStringLiteral(" -> ") + platform::displayName(item->Link->TargetPath);
+    const TGroupItemState* state = item->GroupState.get();
+    if (state != nullptr && state->State == kItemJobFailed && state->ErrorCode != 0) {
+        const std::shared_ptr<TLang> lang = GetLang();
+        const auto language = uint16_t(lang != nullptr ? lang->GetPrimaryLanguage() : 0);
+        text += QStringLiteral("  Err=\"") + SystemErrorText(state->ErrorCode, language) + u'"';
+    }
+    return text;
+}
+
+QString StatusBarSelectionText(int32_t count, uint64_t volume)
+{
+    if (count == 0)
+        return QString();
+    return FormatByteSize(int64_t(volume), 2, QStringLiteral(" ")) + GetLangText(11041) + QStringLiteral(" (") +
+           QString::number(count) + u')';
+}
+
+void TScanPage::setStatusPanel(int32_t index, const QString& text)
+{
+    StatusPanels[index]->setText(text);
+    sb->show();
+}
+
+void TScanPage::SetStatusBarSelection(int32_t count, uint64_t volume)
+{
+    GridCalls.append(QStringLiteral("SetStatusBarSelection %1 %2").arg(count).arg(volume));
+    setStatusPanel(0, StatusBarSelectionText(count, volume));
+}
+
+void TScanPage::SetStatusBarItem(const TScanItem* item)
+{
+    GridCalls.append(QStringLiteral("SetStatusBarItem %1").arg(item != nullptr ? "item" : "none"));
+    setStatusPanel(1, StatusBarItemText(item));
+}
+
+void TScanPage::ShowMetadataGrid(const QStringList& names, const QStringList& values, const QStringList& gps)
+{
+    GridCalls.append(QStringLiteral("ShowMetadataGrid %1").arg(names.size()));
+    if (names.isEmpty())
+        sgExif->hide();
+    else
+        ExifGrid->FillExifGrid(sgExif, names, values, gps);
+}
+
+void TScanPage::HideMetadataGrid()
+{
+    GridCalls.append(QStringLiteral("HideMetadataGrid"));
+    sgExif->hide();
+}
