@@ -10,6 +10,7 @@
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
@@ -106,6 +107,8 @@ public:
         m_grid = new TScanDrawGrid(parent, m_host, 2);
         m_popup = new QMenu(m_grid);
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
+        m_site = std::make_unique<TScanGridCommandSite>(scan, *m_grid);
+        m_commands = std::make_unique<TGridFileCommands>(m_grid->Model(), *m_site);
     }
     ~TScanGridOwner() override { delete m_grid.data(); }
 
@@ -160,9 +163,22 @@ public:
     void ExportHTML(const QString& path) override { Export(TExportFormat::Html, path); }
     void ExportXML(const QString& path) override { Export(TExportFormat::Xml, path); }
     void ExportJSON(const QString& path) override { Export(TExportFormat::Json, path); }
-    void CopySelectedItems(const QString&) override {}
-    void MoveSelectedItems(const QString&) override {}
-    void DeleteSelectedItems(bool, bool) override {}
+    // The automation's file commands run on the calling thread.
+    void CopySelectedItems(const QString& folder) override
+    {
+        if (m_grid)
+            m_commands->CopySelectedItems(folder, false, {});
+    }
+    void MoveSelectedItems(const QString& folder) override
+    {
+        if (m_grid)
+            m_commands->MoveSelectedItems(folder, false, {}, false);
+    }
+    void DeleteSelectedItems(bool recycleBin, bool runInThread) override
+    {
+        if (m_grid)
+            m_commands->DeleteSelectedItems(recycleBin, runInThread);
+    }
 
 private:
     // The files of every shown group by the scan's new code; the tab's
@@ -220,6 +236,8 @@ private:
     TScanGridOfScan m_host;
     QPointer<TScanDrawGrid> m_grid;
     QPointer<QMenu> m_popup;
+    std::unique_ptr<TScanGridCommandSite> m_site;
+    std::unique_ptr<TGridFileCommands> m_commands;
 };
 
 } // namespace

@@ -486,8 +486,10 @@ void TScanGridModel::ResetFailedMarks()
     for (TGroupItems* group : *m_groups) {
         for (TScanItem* item : group->Items()) {
             TGroupItemState& state = *item->GroupState;
-            if (state.State == 1)
+            if (state.State == 1) {
                 state.State = kItemInPlace;
+                state.ErrorCode = 0;
+            }
         }
     }
 }

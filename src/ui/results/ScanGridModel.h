@@ -258,6 +258,11 @@ public:
     TScanItem* GoToPrevSelected();
     TScanItem* GoToNextGroup();
     TScanItem* GoToPrevGroup();
+    // Puts the cursor on the file (ScanGridItemCommands.cpp).
+    TScanItem* GoToItem(TScanItem* item) { return GoTo(item); }
+    // The file becomes its group's master in place of the former one, and
+    // the masters' volume follows (ScanGridItemCommands.cpp).
+    void DefineMaster(TScanItem* item);
 
 private:
     void AcceptGroup(TGroupItems* group, int32_t& largest);

@@ -4,12 +4,15 @@
 #include "engine/ScanEndAutomation.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanItemGroupState.h"
+#include "platform/FileFacts.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridMaker.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QMouseEvent>
@@ -114,6 +117,52 @@ TEST_F(ScanGridMakerTest, EndOfScanCountsAndSelectsThroughTheGrid)
     }
     results.SelectInFolder(QStringLiteral("/d"), false);
     EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), 5);
+}
+
+TEST_F(ScanGridMakerTest, AFileJobRunsOnItsThreadAndEndsOnTheMainThread)
+{
+    auto scan = MakeIdenticalScan();
+    QTemporaryDir dir;
+    auto batch = std::make_unique<TGroupsUpdate>();
+    batch->Init(0);
+    for (int g = 0; g < 2; ++g) {
+        std::vector<TScanItem*> files;
+        for (int n = 0; n < 2; ++n) {
+            const QString name = QStringLiteral("g%1f%2").arg(g).arg(n);
+            QFile file(dir.path() + u'/' + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("same");
+            file.close();
+            itemStore.push_back(Make(dir.path(), name, 4));
+            platform::FileFacts facts;
+            ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
+            itemStore.back()->LastWrite = facts.lastWriteTime;
+            files.push_back(itemStore.back().get());
+        }
+        groupStore.push_back(std::make_unique<TGroupItems>(nullptr, files[0], files[1], kGroupFound));
+        batch->AddNewGroup(groupStore.back().get());
+    }
+    scan->AddResultGroups(std::move(batch));
+    int32_t questions = 0;
+    SetMsgDlgExecHook([&questions](TfMsgDlg&) {
+        ++questions;
+        return kModalResultYes;
+    });
+    scan->Results->SelectAllExceptMaster();
+    scan->Results->DeleteSelectedItems(false, true);
+    // The job's end comes through the main thread's event loop.
+    for (int i = 0; i < 10000 && scan->Grid->IsJobRunning(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SetMsgDlgExecHook(nullptr);
+
+    EXPECT_FALSE(scan->Grid->IsJobRunning());
+    EXPECT_EQ(questions, 1); // the confirmation; a deletion without fault reports nothing
+    for (const auto& group : groupStore) {
+        EXPECT_EQ(group->Items()[0]->GroupState->State, 0);
+        EXPECT_EQ(group->Items()[1]->GroupState->State, kItemDeleted);
+        EXPECT_FALSE(QFile::exists(*group->Items()[1]->Folder + u'/' + *group->Items()[1]->Name));
+    }
+    EXPECT_TRUE(PageOf(*scan).GridCalls.contains(QStringLiteral("ShowWaitPanel 0 ")));
 }
 
 TEST_F(ScanGridMakerTest, GridTakesTheStepOfThePagesTrackBar)

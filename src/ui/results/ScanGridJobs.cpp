@@ -1,0 +1,477 @@
+#include "ui/results/ScanGridJobs.h"
+
+#include "foundation/LibGenFolders.h"
+#include "foundation/LibGenPathTexts.h"
+#include "foundation/LibGenPaths.h"
+#include "foundation/Logs.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemFileOps.h"
+#include "model/ScanItemGroupState.h"
+#include "platform/FileJobOps.h"
+#include "platform/FileNames.h"
+#include "ui/results/ScanGridModel.h"
+#include "platform/WinErrors.h"
+
+namespace {
+
+void JobLog(const QString& function, const QString& message, int32_t level, const QString& dump = QString(),
+            int32_t errorCode = -1)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("ScanGrid2"), 0, function, message, level, dump, errorCode);
+}
+
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString NameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+bool SameFile(const platform::FileFacts& a, const platform::FileFacts& b)
+{
+    return a.device == b.device && a.inode == b.inode;
+}
+
+// What the scan compared is what is there now.
+bool Unchanged(const platform::FileFacts& facts, int64_t size, uint64_t lastWrite)
+{
+    return facts.size == size && facts.lastWriteTime == lastWrite;
+}
+
+const char* const kCanceledDump = " Job has been canceled by user.";
+
+} // namespace
+
+QString JobDestPath(const QString& destFolder, const QString& sourceFolder, const QString& safeName,
+                    bool keepSourcePath, const QString& groupFolderName)
+{
+    QString folder = destFolder;
+    if (keepSourcePath) {
+        QString below = sourceFolder;
+        while (below.startsWith(u'/'))
+            below.remove(0, 1);
+        ReplaceForbiddenChars(below, u'%', false);
+        folder = JoinWithSlash(folder, below);
+    }
+    if (!groupFolderName.isEmpty())
+        folder = JoinWithSlash(folder, groupFolderName);
+    return JoinWithSlash(folder, safeName);
+}
+
+TFileJob::TFileJob(uint32_t type, TJobParams params, platform::FileJobOps& ops)
+    : m_type(type)
+    , m_params(std::move(params))
+    , m_ops(ops)
+{
+}
+
+void TFileJob::Run()
+{
+    switch (m_type) {
+    case jtDeleteFiles:
+        DeleteItem();
+        break;
+    case jtDeleteFolders:
+        DeleteDirItem();
+        break;
+    case jtDeleteEmptyFolders:
+        DeleteEmptyDir();
+        break;
+    case jtMove:
+        Move();
+        break;
+    case jtCopy:
+        Copy();
+        break;
+    case jtReplaceByLinks:
+        ReplaceByLinks();
+        break;
+    default:
+        break;
+    }
+}
+
+QString TFileJob::GetItemsText() const
+{
+    QString text;
+    for (const TJobEntry& entry : m_params.Entries)
+        text += platform::displayName(entry.Path) + QStringLiteral("\r\n");
+    return text;
+}
+
+QString TFileJob::DeletionDump() const
+{
+    return QStringLiteral("Num items:%1. %2\r\n\r\nFiles to delete:\r\n")
+               .arg(m_params.Entries.size())
+               .arg(m_params.bRecycleBin ? QStringLiteral("To recycle bin.") : QStringLiteral("Not to recycle bin.")) +
+           GetItemsText();
+}
+
+bool TFileJob::BytesConfirmed(const TJobEntry& entry) const
+{
+    if (!entry.bCheckBytes || !SameBytes)
+        return true;
+    return !entry.MasterPath.isEmpty() && SameBytes(entry);
+}
+
+bool TFileJob::Canceled()
+{
+    if (CancelFlag != nullptr && CancelFlag->load())
+        bCanceled = true;
+    return bCanceled;
+}
+
+void TFileJob::Fail(TJobEntry& entry, uint32_t code, const QString& message, int32_t level)
+{
+    entry.State = 1;
+    entry.ErrorCode = uint16_t(code);
+    static const char* const kSteps[] = {"", "DeleteItem", "DeleteDirItem", "DeleteEmptyDir", "Move", "Copy",
+                                         "ReplaceByLinks"};
+    const QString step = QString::fromLatin1(m_type < 7 ? kSteps[m_type] : "");
+    JobLog(step, message, level, platform::displayName(entry.Path), int32_t(code));
+}
+
+void TFileJob::DeleteItem()
+{
+    JobLog(QStringLiteral("DeleteItem"), QStringLiteral("Files deletion Begin"), LOG_INFO,
+           DeletionDump());
+    for (TJobEntry& entry : m_params.Entries) {
+        if (entry.State > 1)
+            continue;
+        if (Canceled())
+            break;
+        if (entry.bNoLocalFile) {
+            Fail(entry, platform::kErrorAccessDenied, QStringLiteral("File deletion failed!"), LOG_WARNING);
+            continue;
+        }
+        platform::FileFacts facts;
+        if (const uint32_t code = m_ops.Facts(entry.Path, facts, false)) {
+            Fail(entry, code, QStringLiteral("File deletion failed!"), LOG_WARNING);
+            continue;
+        }
+        if (!BytesConfirmed(entry)) {
+            Fail(entry, kJobErrorChanged, QStringLiteral("File differs from its master, not deleted!"), LOG_WARNING);
+            continue;
+        }
+        // The trash gives the file back; a deletion for good destroys only
+        // what the scan compared.
+        if (!m_params.bRecycleBin && !Unchanged(facts, entry.Size, entry.LastWrite)) {
+            Fail(entry, kJobErrorChanged, QStringLiteral("File changed since the scan, not deleted!"), LOG_WARNING);
+            continue;
+        }
+        const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(entry.Path) : m_ops.DeleteFile(entry.Path);
+        if (code != 0) {
+            Fail(entry, code, QStringLiteral("File deletion failed!"), LOG_WARNING);
+            continue;
+        }
+        entry.State = kItemDeleted;
+        entry.ErrorCode = 0;
+        JobVolume += uint64_t(facts.size);
+    }
+    JobLog(QStringLiteral("DeleteItem"), QStringLiteral("Files deletion End"), LOG_INFO,
+           bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+}
+
+void TFileJob::DeleteDirItem()
+{
+    JobLog(QStringLiteral("DeleteDirItem"), QStringLiteral("Folder deletion Begin"), LOG_INFO,
+           DeletionDump());
+    const int32_t total = int32_t(m_params.Entries.size());
+    for (int32_t i = 0; i < total; ++i) {
+        TJobEntry& entry = m_params.Entries[size_t(i)];
+        if (Progress)
+            Progress(i, total);
+        if (Canceled())
+            break;
+        if (entry.bNoLocalFile) {
+            Fail(entry, platform::kErrorAccessDenied, QStringLiteral("Folder deletion failed!"), LOG_WARNING);
+            continue;
+        }
+        if (entry.bFolderRefused) {
+            Fail(entry, platform::kErrorAccessDenied,
+                 QStringLiteral("Folder deletion refused: the folder holds a master or the last copy of a group, "
+                                "or is a protected place."),
+                 LOG_WARNING);
+            continue;
+        }
+        const QString folder = FolderOf(entry.Path);
+        platform::FileFacts facts;
+        // Gone with the folder of an earlier file: nothing left to do.
+        if (m_ops.Facts(folder, facts, false) != 0)
+            continue;
+        const int64_t before = FolderSize(folder, true);
+        const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(folder) : m_ops.DeleteTree(folder);
+        const bool stays = m_ops.Facts(folder, facts, false) == 0;
+        const int64_t after = stays ? FolderSize(folder, true) : 0;
+        if (before > after)
+            JobVolume += uint64_t(before - after);
+        if (stays)
+            Fail(entry, code != 0 ? code : uint32_t(platform::kErrorDirNotEmpty),
+                 QStringLiteral("Folder deletion failed!"), LOG_WARNING);
+    }
+    JobLog(QStringLiteral("DeleteDirItem"), QStringLiteral("Folder deletion End"), LOG_INFO,
+           bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+}
+
+void TFileJob::DeleteEmptyDir()
+{
+    JobLog(QStringLiteral("DeleteEmptyDir"), QStringLiteral("Empty folder deletion Begin"), LOG_INFO);
+    for (const QString& folder : m_params.Folders) {
+        if (Canceled())
+            break;
+        const int removed = DeleteEmptySubfolders(folder, m_params.bAlsoSystemDirs);
+        if (removed != -1)
+            DeletedFolderCount += removed;
+    }
+    JobLog(QStringLiteral("DeleteEmptyDir"), QStringLiteral("Empty folder deletion End"), LOG_INFO);
+}
+
+void TFileJob::Move()
+{
+    TransferAll(true);
+}
+
+void TFileJob::Copy()
+{
+    TransferAll(false);
+}
+
+void TFileJob::TransferAll(bool move)
+{
+    const QString step = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    const QString what = move ? QStringLiteral("Files move") : QStringLiteral("Files copy");
+    JobLog(step, what + QStringLiteral(" Begin"), LOG_INFO,
+           QStringLiteral("Num items:%1. To %2\r\n\r\nFiles to %3:\r\n")
+                   .arg(m_params.Entries.size())
+                   .arg(platform::displayName(m_params.DestFolder), move ? QStringLiteral("delete") : QStringLiteral("copy")) +
+               GetItemsText());
+    for (TJobEntry& entry : m_params.Entries) {
+        if (entry.State > 1)
+            continue;
+        if (Canceled())
+            break;
+        Transfer(entry, move);
+    }
+    JobLog(step, what + QStringLiteral(" End"), LOG_INFO, bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+}
+
+void TFileJob::Transfer(TJobEntry& entry, bool move)
+{
+    const QString failed = move ? QStringLiteral("File move failed!") : QStringLiteral("File copy failed!");
+    if (entry.DestPath.isEmpty()) {
+        Fail(entry, kJobErrorNoRow, failed + QStringLiteral(" The file has no row in the grid."), LOG_WARNING);
+        return;
+    }
+    if (move && entry.bNoLocalFile) {
+        Fail(entry, platform::kErrorAccessDenied, failed, LOG_WARNING);
+        return;
+    }
+    platform::FileFacts source;
+    if (const uint32_t code = m_ops.Facts(entry.Path, source, false)) {
+        Fail(entry, code, failed, LOG_WARNING);
+        return;
+    }
+    if (move && !BytesConfirmed(entry)) {
+        Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file differs from its master."), LOG_WARNING);
+        return;
+    }
+    QString target = entry.DestPath;
+    platform::FileFacts existing;
+    if (m_ops.Facts(target, existing, false) == 0) {
+        // The target is the file itself: nothing to do, and a copy onto
+        // itself would destroy it.
+        if (SameFile(existing, source)) {
+            JobLog(move ? QStringLiteral("Move") : QStringLiteral("Copy"),
+                   QStringLiteral("The target is the file itself; skipped."), LOG_INFO,
+                   platform::displayName(entry.Path));
+            return;
+        }
+        target = UniqueFileName(target, true);
+        JobLog(move ? QStringLiteral("Move") : QStringLiteral("Copy"),
+               QStringLiteral("Name conflict: the file takes another name."), LOG_INFO,
+               platform::displayName(entry.DestPath) + QStringLiteral(" --> ") + platform::displayName(target));
+    }
+    if (const uint32_t code = m_ops.CreateFolders(FolderOf(target))) {
+        Fail(entry, code, failed, LOG_WARNING);
+        return;
+    }
+    const uint32_t code = move ? m_ops.Move(entry.Path, target) : m_ops.Copy(entry.Path, target);
+    if (code == 0) {
+        entry.Result = target;
+        if (move) {
+            entry.State = kItemMoved;
+            entry.ErrorCode = 0;
+        }
+        return;
+    }
+    platform::FileFacts left;
+    if (move && m_ops.Facts(entry.Path, left, false) == 0 && m_ops.Facts(target, left, false) == 0) {
+        // Across file systems the copy was made but the source could not go:
+        // both stay, and the file is not counted as moved.
+        entry.Result = target;
+        Fail(entry, code,
+             QStringLiteral("File copied to %1 but its source could not be removed: both copies stay.")
+                 .arg(platform::displayName(target)),
+             LOG_WARNING);
+        return;
+    }
+    Fail(entry, code, failed, LOG_WARNING);
+}
+
+void TFileJob::ReplaceByLinks()
+{
+    JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("ReplaceByLinks Begin"), LOG_INFO,
+           QStringLiteral("Num items:%1\r\n\r\nFiles to delete:\r\n").arg(m_params.Entries.size()) + GetItemsText());
+    const int32_t total = int32_t(m_params.Entries.size());
+    for (int32_t i = 0; i < total; ++i) {
+        TJobEntry& entry = m_params.Entries[size_t(i)];
+        if (Progress)
+            Progress(i, total);
+        if (entry.State > 1)
+            continue;
+        if (Canceled())
+            break;
+        ReplaceByLink(entry);
+    }
+    JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("ReplaceByLinks End"), LOG_INFO,
+           bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
+}
+
+void TFileJob::ReplaceByLink(TJobEntry& entry)
+{
+    const QString failed = QStringLiteral("Link creation failed!");
+    if (entry.bNoLocalFile) {
+        Fail(entry, kJobErrorOnDevice, failed, LOG_WARNING);
+        return;
+    }
+    platform::FileFacts item;
+    if (const uint32_t code = m_ops.Facts(entry.Path, item, false)) {
+        Fail(entry, code, failed, LOG_WARNING);
+        return;
+    }
+    // The last real copy is never given up: the master must be there, a
+    // regular file, and another file than this one.
+    QString master;
+    platform::FileFacts masterFacts;
+    if (entry.MasterPath.isEmpty() || !item.isRegular) {
+        Fail(entry, kJobErrorNoMaster, failed, LOG_WARNING);
+        return;
+    }
+    if (const uint32_t code = m_ops.RealPath(entry.MasterPath, master, masterFacts)) {
+        Fail(entry, code, failed + QStringLiteral(" The master file is missing."), LOG_WARNING);
+        return;
+    }
+    if (!masterFacts.isRegular || SameFile(masterFacts, item)) {
+        Fail(entry, kJobErrorNoMaster, failed + QStringLiteral(" The master file is not another regular file."),
+             LOG_WARNING);
+        return;
+    }
+    if (!Unchanged(item, entry.Size, entry.LastWrite) ||
+        !Unchanged(masterFacts, entry.MasterSize, entry.MasterLastWrite)) {
+        Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file or its master changed since the scan."),
+             LOG_WARNING);
+        return;
+    }
+    if (!BytesConfirmed(entry)) {
+        Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file and its master differ."), LOG_WARNING);
+        return;
+    }
+
+    const QString temp = entry.Path + QString::fromUtf16(kTempLinkSuffix);
+    if (const uint32_t code = m_ops.Move(entry.Path, temp)) {
+        Fail(entry, code, QStringLiteral("Link creation failed!"), LOG_ERROR);
+        JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("MoveFile error. can not rename temporarily source file."),
+               LOG_ERROR, platform::displayName(temp), int32_t(code));
+        return;
+    }
+
+    static const char* const kFailures[] = {"Symbolic link creation failed!", "Hard link creation failed!",
+                                            "Shortcut creation failed!"};
+    const uint32_t kind = m_params.LinkKind <= kLinkShortcut ? m_params.LinkKind : kLinkSymbolic;
+    const QString linkFile = kind == kLinkShortcut ? entry.Path + QStringLiteral(".desktop") : entry.Path;
+    uint32_t code = 0;
+    switch (kind) {
+    case kLinkHard:
+        code = m_ops.CreateHardLink(master, linkFile);
+        break;
+    case kLinkShortcut:
+        code = m_ops.CreateDesktopLink(linkFile, master, NameOf(entry.Path));
+        break;
+    default:
+        code = m_ops.CreateSymbolicLink(master, linkFile);
+        break;
+    }
+    bool made = code == 0;
+    if (made) {
+        // The link must lead to the master before the file's last name goes.
+        platform::FileFacts check;
+        QString reached;
+        if (kind == kLinkSymbolic)
+            code = m_ops.RealPath(linkFile, reached, check);
+        else
+            code = m_ops.Facts(linkFile, check, false);
+        if (code == 0 && ((kind == kLinkSymbolic && !SameFile(check, masterFacts)) ||
+                          (kind == kLinkHard && !SameFile(check, masterFacts)) ||
+                          (kind == kLinkShortcut && !check.isRegular)))
+            code = platform::kErrorFileInvalid;
+    }
+    if (code != 0) {
+        if (made)
+            m_ops.DeleteFile(linkFile);
+        Fail(entry, code, QString::fromLatin1(kFailures[kind]), LOG_ERROR);
+        JobLog(QStringLiteral("ReplaceByLinks"), QString::fromLatin1(kFailures[kind]), LOG_ERROR,
+               platform::displayName(master) + QStringLiteral(" <-- ") + platform::displayName(entry.Path),
+               int32_t(code));
+        if (const uint32_t back = m_ops.Move(temp, entry.Path)) {
+            entry.ErrorCode = uint16_t(back);
+            JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("The file could not get its name back!"),
+                   LOG_ERROR, platform::displayName(temp), int32_t(back));
+        }
+        return;
+    }
+    if (const uint32_t gone = m_ops.DeleteFile(temp)) {
+        Fail(entry, gone, QStringLiteral("The replaced file could not be deleted!"), LOG_ERROR);
+        JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("The replaced file stays under a temporary name."),
+               LOG_ERROR, platform::displayName(temp), int32_t(gone));
+        return;
+    }
+    if (kind == kLinkSymbolic)
+        entry.Result = master;
+    JobVolume += uint64_t(item.size);
+}
+
+void ApplyJobResults(const TFileJob& job, TScanGridModel* model)
+{
+    for (const TJobEntry& entry : job.Entries()) {
+        if (entry.Item == nullptr || !entry.Item->GroupState)
+            continue;
+        TGroupItemState& state = *entry.Item->GroupState;
+        if (entry.State != 0) {
+            // A file no longer where the grid shows it is never selected.
+            if (entry.State >= 2 && state.bSelected && model != nullptr)
+                model->UnselectItem(entry.Item);
+            state.State = entry.State;
+            state.ErrorCode = entry.ErrorCode;
+        } else if (job.JobType() == jtReplaceByLinks && job.Params().LinkKind == kLinkSymbolic &&
+                   !entry.Result.isEmpty()) {
+            entry.Item->SetLink(entry.Result);
+        }
+    }
+    if (job.JobType() != jtDeleteFolders || model == nullptr)
+        return;
+    for (TGroupItems* group : model->Groups()) {
+        for (TScanItem* item : group->Items()) {
+            if (item->GroupState->State >= 2 || item->WpdRef || item->ArchiveRef || FileExists(*item))
+                continue;
+            if (item->GroupState->bSelected)
+                model->UnselectItem(item);
+            item->SetDeleted();
+        }
+    }
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+// The file jobs of the results grid: deleting, moving, copying and replacing
+// the user's files by links. A command resolves every path a job needs on the
+// main thread (the job never reads the grid); the job works on its own list,
+// records what became of each file, and the main thread writes that back into
+// the items once the job is over.
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class TScanItem;
+class TScanGridModel;
+
+namespace platform {
+class FileJobOps;
+}
+
+enum eJobType : uint32_t {
+    jtNone = 0,
+    jtDeleteFiles = 1,
+    jtDeleteFolders = 2,
+    jtDeleteEmptyFolders = 3,
+    jtMove = 4,
+    jtCopy = 5,
+    jtReplaceByLinks = 6,
+};
+
+enum : uint32_t {
+    kLinkSymbolic = 0,
+    kLinkHard = 1,
+    kLinkShortcut = 2,
+};
+
+// The suffix a file carries while a link takes its name.
+inline constexpr char16_t kTempLinkSuffix[] = u".TMP_LINK_ZTV";
+
+// Codes of the job's own: a file with no row in the grid has no destination,
+// and the file, or the master it would link to, is no longer what the scan
+// compared.
+enum : uint16_t {
+    kJobErrorNoRow = 1168,   // "Element not found."
+    kJobErrorChanged = 1006, // "The volume for a file has been externally altered..."
+    kJobErrorNoMaster = 22,
+    kJobErrorOnDevice = 15,
+};
+
+// One file of a job.
+struct TJobEntry {
+    // The grid's item, written back on the main thread only.
+    TScanItem* Item = nullptr;
+    QString Path;
+    // Move and copy: where the file goes ("" when it has no row: a fault).
+    QString DestPath;
+    // The group's master ("" when it has none usable): the link target, and
+    // what a byte check compares the file with.
+    QString MasterPath;
+    TScanItem* MasterItem = nullptr;
+    // What the scan saw of the file and of its master.
+    int64_t Size = 0;
+    uint64_t LastWrite = 0;
+    int64_t MasterSize = 0;
+    uint64_t MasterLastWrite = 0;
+    // A portable-device object or an archive entry: no file of its own.
+    bool bNoLocalFile = false;
+    // The group was compared by hashes that ask for a byte check first.
+    bool bCheckBytes = false;
+    // Folder deletion: the file's folder must stay (it holds a master or a
+    // group's last copy, or it is a protected place).
+    bool bFolderRefused = false;
+
+    // The outcome: the item's state (0 untouched, 1 fault, 3 deleted, 4
+    // moved) and the fault's code.
+    uint8_t State = 0;
+    uint16_t ErrorCode = 0;
+    // The name the file got (move and copy), or the target a symbolic link
+    // now names.
+    QString Result;
+};
+
+struct TJobParams {
+    std::vector<TJobEntry> Entries;
+    QStringList Folders; // type 3
+    bool bRecycleBin = false;
+    bool bAlsoSystemDirs = false;
+    uint32_t LinkKind = kLinkSymbolic;
+    QString DestFolder; // for the log only: every entry carries its target
+};
+
+// Where a moved or copied file goes: the destination folder, with
+// `keepSourcePath` the file's own folder below it (without its leading "/",
+// characters a name may not hold replaced by "%"), then the group's folder
+// name when there is one; then the file's name made safe.
+QString JobDestPath(const QString& destFolder, const QString& sourceFolder, const QString& safeName,
+                    bool keepSourcePath, const QString& groupFolderName);
+
+class TFileJob {
+public:
+    TFileJob(uint32_t type, TJobParams params, platform::FileJobOps& ops);
+
+    // Read between files: once set, the files not yet begun stay as they are.
+    const std::atomic<bool>* CancelFlag = nullptr;
+    // Before each file of a folder deletion or link replacement: its index and
+    // the number of files. Called on the job's thread.
+    std::function<void(int32_t done, int32_t total)> Progress;
+    // The byte comparison of an entry's file with its master's, for groups
+    // that ask for it: true when their contents are the same now.
+    std::function<bool(const TJobEntry&)> SameBytes;
+
+    // Runs the step of the job's type on the calling thread.
+    void Run();
+
+    uint32_t JobType() const { return m_type; }
+    const TJobParams& Params() const { return m_params; }
+    const std::vector<TJobEntry>& Entries() const { return m_params.Entries; }
+    uint64_t JobVolume = 0;
+    int32_t DeletedFolderCount = 0;
+    bool bCanceled = false;
+
+    // Each path followed by "\r\n".
+    QString GetItemsText() const;
+
+private:
+    void DeleteItem();
+    void DeleteDirItem();
+    void DeleteEmptyDir();
+    void Move();
+    void Copy();
+    void ReplaceByLinks();
+    // Moves (true) or copies every entry in place, in order.
+    void TransferAll(bool move);
+    // Move (true) or copy one entry to its destination.
+    void Transfer(TJobEntry& entry, bool move);
+    void ReplaceByLink(TJobEntry& entry);
+    bool Canceled();
+    // The begin line's dump of the two deletions.
+    QString DeletionDump() const;
+    // The byte comparison with the master, for the groups that ask for it.
+    bool BytesConfirmed(const TJobEntry& entry) const;
+    void Fail(TJobEntry& entry, uint32_t code, const QString& message, int32_t level);
+
+    uint32_t m_type;
+    TJobParams m_params;
+    platform::FileJobOps& m_ops;
+};
+
+// Writes the outcome of each entry into its item: on the main thread, after
+// the job. Files that left their place leave the model's selection; after a
+// folder deletion every shown file that is gone is marked deleted.
+void ApplyJobResults(const TFileJob& job, TScanGridModel* model);

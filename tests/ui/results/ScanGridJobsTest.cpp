@@ -1,0 +1,545 @@
+#include "ui/results/ScanGridJobs.h"
+
+#include "model/ScanItemGroupState.h"
+#include "platform/FileFacts.h"
+#include "platform/FileJobOps.h"
+#include "platform/FileNames.h"
+#include "platform/Links.h"
+#include "platform/Trash.h"
+#include "platform/WinErrors.h"
+#include "support/FileTree.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace zt::test;
+
+// What the scan saw of a file.
+TJobEntry Scanned(const QString& path, const QString& master = QString())
+{
+    TJobEntry entry;
+    entry.Path = path;
+    entry.MasterPath = master;
+    platform::FileFacts facts;
+    if (platform::readFileFacts(path, facts, false) == 0) {
+        entry.Size = facts.size;
+        entry.LastWrite = facts.lastWriteTime;
+    }
+    if (!master.isEmpty() && platform::readFileFacts(master, facts, false) == 0) {
+        entry.MasterSize = facts.size;
+        entry.MasterLastWrite = facts.lastWriteTime;
+    }
+    return entry;
+}
+
+TFileJob RunJob(uint32_t type, std::vector<TJobEntry> entries, bool recycle = false, uint32_t linkKind = 0,
+                platform::FileJobOps& ops = platform::realFileJobOps())
+{
+    TJobParams params;
+    params.Entries = std::move(entries);
+    params.bRecycleBin = recycle;
+    params.LinkKind = linkKind;
+    TFileJob job(type, std::move(params), ops);
+    job.Run();
+    return job;
+}
+
+// How many regular files below the folders hold each content (links not
+// followed): the census taken before and after a job.
+QMap<QByteArray, int> Census(const QStringList& folders)
+{
+    QMap<QByteArray, int> contents;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".trashinfo")))
+                ++contents[readFile(path)];
+        }
+    }
+    return contents;
+}
+
+// Every content there before is still held by some real file.
+void ExpectNoContentLost(const QMap<QByteArray, int>& before, const QMap<QByteArray, int>& after)
+{
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_GE(after.value(it.key()), 1) << "lost: " << it.key().toStdString();
+}
+
+// Runs `body` in a child process that may write at most `limit` bytes to a
+// file; its answer must fit in 0..255.
+int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit rl = {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &rl);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+class ScanGridJobsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = home.path() + QStringLiteral("/tree");
+        makeFolder(root);
+    }
+    QString File(const QString& name, const QByteArray& data)
+    {
+        const QString path = root + u'/' + name;
+        makeFile(path, data);
+        return path;
+    }
+    QString Trash() const { return platform::homeTrashDir(); }
+
+    TempHome home;
+    LogCapture log;
+    QString root;
+};
+
+TEST_F(ScanGridJobsTest, DeletionMarksFilesAndKeepsEveryFileItCannotSafelyDelete)
+{
+    const QString kept = File(QStringLiteral("a.jpg"), "master");
+    const QString trashed = File(QStringLiteral("b.jpg"), "dup-b");
+    const QString gone = File(QStringLiteral("c.jpg"), "dup-c");
+    const QString rewritten = File(QStringLiteral("d.jpg"), "dup-d");
+    const QString vanished = File(QStringLiteral("e.jpg"), "dup-e");
+    std::vector<TJobEntry> forGood = {Scanned(gone), Scanned(rewritten), Scanned(vanished)};
+    makeFile(rewritten, "new content the scan never saw");
+    ASSERT_EQ(::unlink(QFile::encodeName(vanished).constData()), 0);
+    const auto before = Census({root});
+
+    TFileJob toTrash = RunJob(jtDeleteFiles, {Scanned(trashed)}, true);
+    TFileJob deleted = RunJob(jtDeleteFiles, forGood, false);
+
+    EXPECT_EQ(toTrash.Entries()[0].State, kItemDeleted);
+    EXPECT_EQ(toTrash.JobVolume, 5u);
+    EXPECT_EQ(readFile(Trash() + QStringLiteral("/files/b.jpg")), "dup-b");
+    EXPECT_TRUE(entryExists(Trash() + QStringLiteral("/info/b.jpg.trashinfo")));
+    EXPECT_EQ(deleted.Entries()[0].State, kItemDeleted);
+    EXPECT_FALSE(entryExists(gone));
+    EXPECT_EQ(deleted.Entries()[1].State, 1);
+    EXPECT_EQ(deleted.Entries()[1].ErrorCode, kJobErrorChanged);
+    EXPECT_EQ(readFile(rewritten), "new content the scan never saw");
+    EXPECT_EQ(deleted.Entries()[2].State, 1);
+    EXPECT_EQ(deleted.Entries()[2].ErrorCode, platform::kErrorFileNotFound);
+    EXPECT_EQ(deleted.JobVolume, 5u);
+    EXPECT_EQ(readFile(kept), "master");
+    EXPECT_EQ(log.count(QStringLiteral("Files deletion Begin")), 2);
+    EXPECT_EQ(log.count(QStringLiteral("Files deletion End")), 2);
+
+    auto after = Census({root, Trash()});
+    after[QByteArrayLiteral("dup-c")] = 1; // deleted for good, as asked
+    auto expected = before;
+    expected.remove("dup-d"); // rewritten before the job
+    ExpectNoContentLost(expected, after);
+}
+
+TEST_F(ScanGridJobsTest, AFileOnAnotherMountGoesToThatMountsTrash)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString name = shm.path().mid(shm.path().lastIndexOf(u'/') + 1) + QStringLiteral(".bin");
+    const QString file = shm.path() + u'/' + name;
+    makeFile(file, "on tmpfs");
+    const QString trash = QStringLiteral("/dev/shm/.Trash-%1").arg(::getuid());
+
+    TFileJob job = RunJob(jtDeleteFiles, {Scanned(file)}, true);
+
+    EXPECT_EQ(job.Entries()[0].State, kItemDeleted);
+    EXPECT_EQ(readFile(trash + QStringLiteral("/files/") + name), "on tmpfs");
+    EXPECT_TRUE(entryExists(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo")));
+    EXPECT_FALSE(entryExists(Trash() + QStringLiteral("/files/") + name));
+    QFile::remove(trash + QStringLiteral("/files/") + name);
+    QFile::remove(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+}
+
+TEST_F(ScanGridJobsTest, ADeletionInAReadOnlyFolderFailsWithItsCodeOnThatFileOnly)
+{
+    makeFolder(root + QStringLiteral("/locked"));
+    const QString locked = File(QStringLiteral("locked/x.bin"), "x");
+    const QString free = File(QStringLiteral("y.bin"), "y");
+    const int code = withoutPrivileges(home.path(), [&] {
+        ::chmod(QFile::encodeName(root + QStringLiteral("/locked")).constData(), 0555);
+        TFileJob job = RunJob(jtDeleteFiles, {Scanned(locked), Scanned(free)});
+        if (job.Entries()[1].State != kItemDeleted || job.Entries()[0].State != 1)
+            return 255;
+        return int(job.Entries()[0].ErrorCode);
+    });
+    EXPECT_EQ(code, int(platform::kErrorAccessDenied));
+    EXPECT_EQ(readFile(locked), "x");
+}
+
+TEST_F(ScanGridJobsTest, MovesAndCopiesKeepContentModeAndTimesAcrossFileSystems)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString a = File(QStringLiteral("a.jpg"), "aaa");
+    const QString b = File(QStringLiteral("sub/a.jpg"), "bbb");
+    ::chmod(QFile::encodeName(a).constData(), 0640);
+    setWriteTime(a, 1500000000);
+    const auto before = Census({root});
+
+    for (const uint32_t type : {uint32_t(jtCopy), uint32_t(jtMove)}) {
+        SCOPED_TRACE(type);
+        const QString dest = shm.path() + (type == jtCopy ? QStringLiteral("/copies") : QStringLiteral("/moved"));
+        std::vector<TJobEntry> entries = {Scanned(a), Scanned(b)};
+        entries[0].DestPath = dest + QStringLiteral("/a.jpg");
+        entries[1].DestPath = dest + QStringLiteral("/a.jpg");
+        TFileJob job = RunJob(type, entries);
+
+        EXPECT_EQ(readFile(dest + QStringLiteral("/a.jpg")), "aaa");
+        EXPECT_EQ(readFile(dest + QStringLiteral("/a (2).jpg")), "bbb");
+        EXPECT_EQ(job.Entries()[1].Result, dest + QStringLiteral("/a (2).jpg"));
+        platform::FileFacts facts;
+        ASSERT_EQ(platform::readFileFacts(dest + QStringLiteral("/a.jpg"), facts), 0u);
+        EXPECT_EQ(facts.mode & 07777, 0640u);
+        EXPECT_EQ(facts.lastWriteTime, platform::fileTimeFromUnix(1500000000, 0));
+        const uint8_t done = type == jtMove ? kItemMoved : 0;
+        EXPECT_EQ(job.Entries()[0].State, done);
+        EXPECT_EQ(job.Entries()[1].State, done);
+        EXPECT_EQ(entryExists(a), type == jtCopy);
+    }
+    EXPECT_EQ(log.count(QStringLiteral("Name conflict")), 2);
+    ExpectNoContentLost(before, Census({shm.path() + QStringLiteral("/moved")}));
+}
+
+TEST_F(ScanGridJobsTest, ATargetThatIsTheFileItselfOrNoTargetChangesNothing)
+{
+    const QString a = File(QStringLiteral("a.jpg"), "aaa");
+    const QString b = File(QStringLiteral("b.jpg"), "bbb");
+    for (const uint32_t type : {uint32_t(jtCopy), uint32_t(jtMove)}) {
+        SCOPED_TRACE(type);
+        std::vector<TJobEntry> entries = {Scanned(a), Scanned(b)};
+        entries[0].DestPath = a;
+        TFileJob job = RunJob(type, entries);
+        EXPECT_EQ(job.Entries()[0].State, 0);
+        EXPECT_EQ(readFile(a), "aaa");
+        EXPECT_EQ(job.Entries()[1].State, 1);
+        EXPECT_EQ(job.Entries()[1].ErrorCode, kJobErrorNoRow);
+        EXPECT_EQ(treeOf(root), QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    }
+}
+
+TEST_F(ScanGridJobsTest, NamesThatAreNotUtf8GoThroughEveryJob)
+{
+    // "caf\xe9" is Latin-1, no UTF-8: its byte travels as an escape.
+    const QString odd = platform::nameFromBytes(QByteArray("caf\xe9"));
+    const QString name = root + u'/' + odd;
+    const QByteArray bytes = platform::nameToBytes(name);
+    ASSERT_TRUE(bytes.endsWith("caf\xe9"));
+    {
+        const int fd = ::open(bytes.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "odd", 3), 3);
+        ::close(fd);
+    }
+    const QString out = root + QStringLiteral("/out/") + odd;
+    std::vector<TJobEntry> entries = {Scanned(name)};
+    entries[0].DestPath = out;
+    EXPECT_EQ(RunJob(jtCopy, entries).Entries()[0].State, 0);
+    // The copy is in the way: the moved file takes "café (2)".
+    EXPECT_EQ(RunJob(jtMove, entries).Entries()[0].State, kItemMoved);
+    const QString moved = out + QStringLiteral(" (2)");
+    platform::FileFacts facts;
+    EXPECT_EQ(platform::readFileFacts(moved, facts), 0u);
+    EXPECT_EQ(RunJob(jtDeleteFiles, {Scanned(moved)}, true).Entries()[0].State, kItemDeleted);
+    const QString master = File(QStringLiteral("m"), "odd");
+    EXPECT_EQ(RunJob(jtReplaceByLinks, {Scanned(out, master)}).Entries()[0].ErrorCode, 0);
+    QString reached;
+    EXPECT_EQ(platform::resolveLinkTarget(out, reached, facts), 0u);
+    EXPECT_EQ(reached, master);
+}
+
+TEST_F(ScanGridJobsTest, ATargetWithoutRoomFailsWithItsCodeAndLeavesTheSource)
+{
+    const QString big = File(QStringLiteral("big.bin"), QByteArray(64 * 1024, 'b'));
+    const QString small = File(QStringLiteral("small.bin"), "s");
+    makeFolder(root + QStringLiteral("/out"));
+    const int answer = WithFileSizeLimit(4096, [&] {
+        std::vector<TJobEntry> entries = {Scanned(big), Scanned(small)};
+        entries[0].DestPath = root + QStringLiteral("/out/big.bin");
+        entries[1].DestPath = root + QStringLiteral("/out/small.bin");
+        TFileJob job = RunJob(jtCopy, entries);
+        if (job.Entries()[1].State != 0 || job.Entries()[0].State != 1)
+            return 1;
+        return job.Entries()[0].ErrorCode == platform::kErrorErrnoBase + EFBIG ? 0 : 2;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(readFile(big), QByteArray(64 * 1024, 'b'));
+    EXPECT_EQ(treeOf(root + QStringLiteral("/out")), QStringList(QStringLiteral("small.bin")));
+}
+
+TEST_F(ScanGridJobsTest, AMoveWhoseSourceCannotGoKeepsBothCopiesAndSaysSo)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    makeFolder(root + QStringLiteral("/locked"));
+    const QString source = File(QStringLiteral("locked/a.jpg"), "aaa");
+    const QString target = shm.path() + QStringLiteral("/out/a.jpg");
+    ::chmod(QFile::encodeName(shm.path()).constData(), 0777);
+    const int answer = withoutPrivileges(home.path(), [&] {
+        ::chmod(QFile::encodeName(root + QStringLiteral("/locked")).constData(), 0555);
+        std::vector<TJobEntry> entries = {Scanned(source)};
+        entries[0].DestPath = target;
+        TFileJob job = RunJob(jtMove, entries);
+        return job.Entries()[0].State == 1 && job.Entries()[0].ErrorCode == platform::kErrorAccessDenied ? 0 : 1;
+    });
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(readFile(source), "aaa");
+    EXPECT_EQ(readFile(target), "aaa");
+}
+
+TEST_F(ScanGridJobsTest, TheCancelFlagIsReadBetweenFiles)
+{
+    const QString master = File(QStringLiteral("m"), "same");
+    const QString a = File(QStringLiteral("a"), "same");
+    const QString b = File(QStringLiteral("b"), "same");
+    std::atomic<bool> cancel{false};
+    TJobParams params;
+    params.Entries = {Scanned(a, master), Scanned(b, master)};
+    TFileJob job(jtReplaceByLinks, std::move(params), platform::realFileJobOps());
+    job.CancelFlag = &cancel;
+    // The user cancels while the first file is replaced.
+    job.Progress = [&](int32_t done, int32_t) { cancel = done == 1; };
+    job.Run();
+    EXPECT_TRUE(job.bCanceled);
+    platform::FileFacts facts;
+    ASSERT_EQ(platform::readFileFacts(a, facts), 0u);
+    EXPECT_TRUE(facts.isSymlink);
+    ASSERT_EQ(platform::readFileFacts(b, facts), 0u);
+    EXPECT_TRUE(facts.isRegular);
+    EXPECT_EQ(job.Entries()[1].State, 0);
+    EXPECT_EQ(job.JobVolume, 4u);
+    EXPECT_EQ(log.count(QStringLiteral(" Job has been canceled by user.")), 1);
+}
+
+TEST_F(ScanGridJobsTest, AByteCheckThatFindsADifferenceKeepsTheFile)
+{
+    const QString master = File(QStringLiteral("m"), "same");
+    const QString differs = File(QStringLiteral("d"), "diff");
+    TJobEntry entry = Scanned(differs, master);
+    entry.bCheckBytes = true;
+    for (const uint32_t type : {uint32_t(jtDeleteFiles), uint32_t(jtReplaceByLinks)}) {
+        TJobParams params;
+        params.Entries = {entry};
+        TFileJob job(type, std::move(params), platform::realFileJobOps());
+        job.SameBytes = [](const TJobEntry& e) { return readFile(e.Path) == readFile(e.MasterPath); };
+        job.Run();
+        EXPECT_EQ(job.Entries()[0].ErrorCode, kJobErrorChanged);
+        EXPECT_EQ(readFile(differs), "diff");
+    }
+}
+
+TEST_F(ScanGridJobsTest, EachLinkKindReplacesTheFileAndKeepsTheMaster)
+{
+    for (const uint32_t kind : {kLinkSymbolic, kLinkHard, kLinkShortcut}) {
+        SCOPED_TRACE(kind);
+        const QString master = File(QStringLiteral("m%1.jpg").arg(kind), "content");
+        const QString dup = File(QStringLiteral("d%1.jpg").arg(kind), "content");
+        TFileJob job = RunJob(jtReplaceByLinks, {Scanned(dup, master)}, false, kind);
+        EXPECT_EQ(job.Entries()[0].State, 0);
+        EXPECT_EQ(job.JobVolume, 7u);
+        EXPECT_FALSE(entryExists(dup + QStringLiteral(".TMP_LINK_ZTV")));
+        platform::FileFacts facts;
+        platform::FileFacts masterFacts;
+        ASSERT_EQ(platform::readFileFacts(master, masterFacts), 0u);
+        EXPECT_TRUE(masterFacts.isRegular);
+        if (kind == kLinkShortcut) {
+            EXPECT_FALSE(entryExists(dup));
+            EXPECT_TRUE(readFile(dup + QStringLiteral(".desktop")).contains("Type=Link"));
+            EXPECT_TRUE(job.Entries()[0].Result.isEmpty());
+        } else {
+            ASSERT_EQ(platform::readFileFacts(dup, facts, true), 0u);
+            EXPECT_EQ(facts.inode, masterFacts.inode);
+            EXPECT_EQ(job.Entries()[0].Result.isEmpty(), kind != kLinkSymbolic);
+        }
+    }
+    EXPECT_EQ(log.count(QStringLiteral("ReplaceByLinks End")), 3);
+}
+
+// Fails the way no real tree can: the link call goes wrong after the rename.
+class BrokenLinks : public platform::FileJobOps {
+public:
+    uint32_t CreateSymbolicLink(const QString&, const QString& link) override
+    {
+        // A link is made, but to somewhere else: the check must catch it.
+        return platform::FileJobOps::CreateSymbolicLink(QStringLiteral("/nonexistent/target"), link);
+    }
+    uint32_t CreateHardLink(const QString&, const QString&) override { return platform::kErrorDiskFull; }
+};
+
+TEST_F(ScanGridJobsTest, AReplacementThatCannotBeMadeSafelyLeavesTheFileWhereItWas)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString master = File(QStringLiteral("master.jpg"), "content");
+    const QString folder = root + QStringLiteral("/folder");
+    makeFolder(folder);
+    const QString elsewhere = shm.path() + QStringLiteral("/master.jpg");
+    makeFile(elsewhere, "content");
+    const QString linkBack = root + QStringLiteral("/linkback.jpg");
+    const QString missing = root + QStringLiteral("/missing.jpg");
+    BrokenLinks broken;
+
+    struct Case {
+        const char* what;
+        QString master;
+        uint32_t kind;
+        uint32_t code;
+        platform::FileJobOps* ops;
+        std::function<void(const QString& dup)> after; // what changes after the scan
+    };
+    const std::vector<Case> cases = {
+        {"no master", QString(), kLinkSymbolic, kJobErrorNoMaster, nullptr, {}},
+        {"master deleted", missing, kLinkSymbolic, platform::kErrorFileNotFound, nullptr, {}},
+        {"master is a folder", folder, kLinkSymbolic, kJobErrorNoMaster, nullptr, {}},
+        {"master is a device", QStringLiteral("/dev/null"), kLinkSymbolic, kJobErrorNoMaster, nullptr, {}},
+        {"master links back", linkBack, kLinkSymbolic, kJobErrorNoMaster, nullptr, {}},
+        {"hard link across devices", elsewhere, kLinkHard, platform::kErrorNotSameDevice, nullptr, {}},
+        {"master rewritten", master, kLinkSymbolic, kJobErrorChanged, nullptr,
+         [&](const QString&) { setWriteTime(master, 1000); }},
+        {"file rewritten", master, kLinkHard, kJobErrorChanged, nullptr,
+         [&](const QString& dup) { setWriteTime(dup, 1000); }},
+        {"leftover temporary", master, kLinkSymbolic, platform::kErrorAlreadyExists, nullptr,
+         [&](const QString& dup) { makeFile(dup + QStringLiteral(".TMP_LINK_ZTV"), "leftover"); }},
+        {"link checked and wrong", master, kLinkSymbolic, platform::kErrorFileNotFound, &broken, {}},
+        {"link call fails", master, kLinkHard, platform::kErrorDiskFull, &broken, {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dup = File(QStringLiteral("dup%1.jpg").arg(n++), "content");
+        if (c.master == linkBack)
+            makeLink(dup, linkBack);
+        TJobEntry entry = Scanned(dup, c.master);
+        if (c.after)
+            c.after(dup);
+        const auto before = Census({root, shm.path()});
+        TFileJob job = RunJob(jtReplaceByLinks, {entry}, false, c.kind, c.ops ? *c.ops : platform::realFileJobOps());
+        EXPECT_EQ(job.Entries()[0].State, 1);
+        EXPECT_EQ(job.Entries()[0].ErrorCode, c.code);
+        EXPECT_EQ(job.JobVolume, 0u);
+        platform::FileFacts facts;
+        ASSERT_EQ(platform::readFileFacts(dup, facts), 0u);
+        EXPECT_TRUE(facts.isRegular);
+        EXPECT_EQ(readFile(dup), "content");
+        EXPECT_EQ(Census({root, shm.path()}), before);
+        if (c.master == linkBack)
+            ::unlink(QFile::encodeName(linkBack).constData());
+        setWriteTime(master, 2000000000);
+        ::unlink(QFile::encodeName(dup + QStringLiteral(".TMP_LINK_ZTV")).constData());
+    }
+}
+
+TEST_F(ScanGridJobsTest, FolderDeletionRemovesEachFolderOnceAndNeverFollowsALink)
+{
+    const QString outside = File(QStringLiteral("keep/outside.bin"), "outside");
+    const QString a = File(QStringLiteral("dups/a.bin"), "aaaa");
+    const QString b = File(QStringLiteral("dups/sub/b.bin"), "bb");
+    makeLink(root + QStringLiteral("/keep"), root + QStringLiteral("/dups/sub/link"));
+    const QString refused = File(QStringLiteral("master/c.bin"), "c");
+    std::vector<TJobEntry> entries = {Scanned(a), Scanned(a), Scanned(refused)};
+    entries[2].bFolderRefused = true;
+
+    for (const bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle);
+        if (recycle) {
+            makeFile(a, "aaaa");
+            makeFile(b, "bb");
+            makeLink(root + QStringLiteral("/keep"), root + QStringLiteral("/dups/sub/link"));
+        }
+        int32_t steps = 0;
+        TJobParams params;
+        params.Entries = entries;
+        params.bRecycleBin = recycle;
+        TFileJob job(jtDeleteFolders, std::move(params), platform::realFileJobOps());
+        job.Progress = [&](int32_t done, int32_t total) { steps += done == steps && total == 3; };
+        job.Run();
+        EXPECT_EQ(steps, 3);
+        EXPECT_FALSE(entryExists(root + QStringLiteral("/dups")));
+        EXPECT_EQ(job.JobVolume, 6u);
+        EXPECT_EQ(job.Entries()[0].State, 0);
+        EXPECT_EQ(job.Entries()[1].State, 0);
+        EXPECT_EQ(job.Entries()[2].State, 1);
+        EXPECT_EQ(readFile(refused), "c");
+        EXPECT_EQ(readFile(outside), "outside");
+    }
+    EXPECT_EQ(readFile(Trash() + QStringLiteral("/files/dups/sub/b.bin")), "bb");
+    EXPECT_TRUE(entryExists(Trash() + QStringLiteral("/info/dups.trashinfo")));
+    EXPECT_EQ(log.count(QStringLiteral("Folder deletion End")), 2);
+}
+
+TEST_F(ScanGridJobsTest, AFolderStillThereAfterItsDeletionIsAFault)
+{
+    const QString a = File(QStringLiteral("top/dups/a.bin"), "a");
+    const int code = withoutPrivileges(home.path(), [&] {
+        ::chmod(QFile::encodeName(root + QStringLiteral("/top")).constData(), 0555);
+        TFileJob job = RunJob(jtDeleteFolders, {Scanned(a)});
+        return job.Entries()[0].State == 1 ? int(job.Entries()[0].ErrorCode) : 0;
+    });
+    EXPECT_EQ(code, int(platform::kErrorAccessDenied));
+}
+
+TEST_F(ScanGridJobsTest, EmptyFolderRemovalCountsTheFoldersItRemoved)
+{
+    makeFolder(root + QStringLiteral("/one/empty/emptier"));
+    makeFolder(root + QStringLiteral("/two/empty"));
+    File(QStringLiteral("two/full/f"), "f");
+    TJobParams params;
+    params.Folders = {root + QStringLiteral("/one"), root + QStringLiteral("/two")};
+    TFileJob job(jtDeleteEmptyFolders, std::move(params), platform::realFileJobOps());
+    job.Run();
+    EXPECT_EQ(job.DeletedFolderCount, 3);
+    EXPECT_EQ(treeOf(root), QStringList({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("two/full"),
+                                         QStringLiteral("two/full/f")}));
+}
+
+TEST(ScanGridJobDestTest, DestinationRule)
+{
+    struct Case {
+        const char* dest;
+        const char* folder;
+        bool keep;
+        const char* group;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/dest", "/music", false, "", "/dest/a.mp3"},
+        {"/dest/", "/music", false, "", "/dest/a.mp3"},
+        {"/store", "/media/d/Music", true, "", "/store/media/d/Music/a.mp3"},
+        {"/store", "/odd:dir", true, "", "/store/odd%dir/a.mp3"},
+        {"/dest", "/music", false, "Group 2", "/dest/Group 2/a.mp3"},
+        {"/store", "/m", true, "g", "/store/m/g/a.mp3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JobDestPath(QString::fromUtf8(c.dest), QString::fromUtf8(c.folder), QStringLiteral("a.mp3"), c.keep,
+                              QString::fromUtf8(c.group)),
+                  QString::fromUtf8(c.expected))
+            << c.expected;
+}
+
+} // namespace
