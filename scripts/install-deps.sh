@@ -16,6 +16,7 @@ libssl3 gstreamer1.0-plugins-good gstreamer1.0-libav
 ffmpeg imagemagick sox libimage-exiftool-perl libheif-examples python3 python3-numpy python3-scipy python3-pywt 7zip xvfb xxhash unzip file desktop-file-utils
 jdupes rmlint time
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
+mate-backgrounds
 "
 
 missing=""
