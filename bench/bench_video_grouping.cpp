@@ -117,6 +117,7 @@ void Grouping(benchmark::State& state)
 
         double worst = 0.0;
         int64_t grouped = 0;
+        const auto begin = std::chrono::steady_clock::now();
         for (int32_t i = 0; i < count; ++i) {
             const auto start = std::chrono::steady_clock::now();
             const auto update = grouping.ManageItems(TWorkBatch{i, i, &videos->device.Items, &videos->device});
@@ -126,7 +127,10 @@ void Grouping(benchmark::State& state)
                 grouped += int64_t(update->NewGroups.size()) * 2 + int64_t(update->GroupedItems.size());
         }
 
+        const double total =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
         state.PauseTiming();
+        state.counters["us_per_video"] = total / count;
         state.counters["tests_per_video"] = double(grouping.PairTests()) / count;
         state.counters["compares_per_video"] = double(grouping.Comparisons()) / count;
         // Of the videos placed before it (count / 2 on average), the share
@@ -135,8 +139,6 @@ void Grouping(benchmark::State& state)
         state.counters["worst_batch_ms"] = worst;
         state.counters["grouped_videos"] = double(grouped);
         state.counters["copies"] = double(count / kCopyEvery);
-        state.counters["us_per_video"] = benchmark::Counter(double(count) * 1e-6,
-                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         videos.reset();
         state.ResumeTiming();
     }

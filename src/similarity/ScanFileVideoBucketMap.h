@@ -1,18 +1,25 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
-#include <set>
+#include <memory>
 #include <span>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TScanItem;
 
-// The index through which the video grouping finds candidates: an ordered
-// map from a 32-bit bucket key (a masked frame hash) to the videos filed
-// under it, in filing order. It points to the items; their work lists own
-// them. Only the grouping touches it, on the main thread one batch at a
-// time, so it takes no lock.
+// The index through which the video grouping finds candidates: a map from a
+// 32-bit bucket key (a masked frame hash) to the videos filed under it, in
+// filing order. It points to the items; their work lists own them. Only the
+// grouping touches it, on the main thread one batch at a time, so it takes
+// no lock.
+//
+// A large scan files millions of keys, most of them under one or two videos:
+// keys are only ever looked up exactly, so they are hashed rather than
+// ordered, and a bucket keeps a set of its videos only once it is long
+// enough for a search of its list to cost more.
 class VideoBucketMap {
 public:
     // Files `item` under `key`; false, and nothing changed, when it is
@@ -20,8 +27,18 @@ public:
     bool AddItem(uint32_t key, TScanItem* item)
     {
         TBucket& bucket = buckets_[key];
-        if (!bucket.Members.insert(item).second)
-            return false;
+        if (bucket.Members) {
+            if (!bucket.Members->insert(item).second)
+                return false;
+        } else {
+            if (std::find(bucket.Items.begin(), bucket.Items.end(), item) != bucket.Items.end())
+                return false;
+            if (bucket.Items.size() + 1 >= kSearchedBucketSize)
+                bucket.Members = std::make_unique<std::unordered_set<TScanItem*>>(bucket.Items.begin(),
+                                                                                  bucket.Items.end());
+            if (bucket.Members)
+                bucket.Members->insert(item);
+        }
         bucket.Items.push_back(item);
         return true;
     }
@@ -38,9 +55,10 @@ public:
     size_t KeyCount() const { return buckets_.size(); }
 
 private:
+    static constexpr size_t kSearchedBucketSize = 16;
     struct TBucket {
         std::vector<TScanItem*> Items;
-        std::set<TScanItem*> Members;
+        std::unique_ptr<std::unordered_set<TScanItem*>> Members;
     };
-    std::map<uint32_t, TBucket> buckets_;
+    std::unordered_map<uint32_t, TBucket> buckets_;
 };
