@@ -1,5 +1,6 @@
 #include "similarity/ScanFileVideoCompare.h"
 
+#include "settings/Settings.h"
 #include "similarity/VideoFingerprintTestSupport.h"
 #include "support/LogCapture.h"
 
@@ -175,6 +176,26 @@ TEST(VideoCompareTest, EmptyFingerprintsNeverMatch)
     PrepareVideoTimestampMaps(empty, 0xFFFFFF, 0xFFFFFFFF, 60000);
     EXPECT_FALSE(comparer.CompareVideos(TVideoSide{p.get(), 60000}, TVideoSide{&empty, 60000}));
     EXPECT_FALSE(comparer.CompareVideos(TVideoSide{&empty, 60000}, TVideoSide{&empty, 60000}));
+}
+
+TEST(VideoCompareTest, ForcedMatchesNeedAFirstFrameOnBothSides)
+{
+    const int32_t saved = Settings.VideoTutoForce.load();
+    Settings.VideoTutoForce.store(kDeveloperCode);
+    sVideoCompare comparer(3, kDefaultCapacity);
+    const auto p = MakeFingerprint({3, 0, 60000});
+    // Another source whose first frame ends in the same byte.
+    auto q = MakeFingerprint({4, 0, 60000});
+    TVideoFrameEntry& first = q->FrameMaps[0].begin()->second;
+    first.Hash = (first.Hash & ~0xFFu) | (p->FrameMaps[0].begin()->second.Hash & 0xFFu);
+    TVideoSubHash empty;
+    PrepareVideoTimestampMaps(empty, 0xFFFFFF, 0xFFFFFFFF, 60000);
+    const bool forced = comparer.CompareVideos(TVideoSide{p.get(), 60000}, TVideoSide{q.get(), 60000});
+    const bool withEmpty = comparer.CompareVideos(TVideoSide{p.get(), 60000}, TVideoSide{&empty, 60000});
+    Settings.VideoTutoForce.store(saved);
+    EXPECT_TRUE(forced);
+    EXPECT_FALSE(withEmpty);
+    EXPECT_FALSE(comparer.CompareVideos(TVideoSide{p.get(), 60000}, TVideoSide{q.get(), 60000})) << "switched off";
 }
 
 } // namespace
