@@ -11,6 +11,7 @@
 #include "BenchProgramHome.h"
 
 #include "decode/AVcodecVideoPlan.h"
+#include "engine/ScanEngineDoubles.h"
 #include "engine/ScanParams.h"
 #include "foundation/Stringsbank.h"
 #include "model/ScanGroup.h"
@@ -55,14 +56,7 @@ private:
     std::recursive_mutex lock_;
 };
 
-class BenchPool : public TGroupPool {
-public:
-    using TGroupPool::TGroupPool;
-    void StartScan() override {}
-    void Stop() override {}
-    bool Pause() override { return false; }
-    bool Resume() override { return false; }
-};
+using BenchPool = enginedoubles::IdlePool;
 
 // The videos of one run on one work list of the pool.
 struct Videos {
