@@ -51,7 +51,8 @@ make_photo_source() {
         -frames:v "$frames" "${venc[@]}" -c:v libx264 -crf 16 -preset medium "$target"
 }
 
-# Source n from test sources: segments of seeded generators, one after the other.
+# Source n from test sources: segments of seeded generators, one after the
+# other. Only generators whose output follows their seed alone are used.
 make_test_source() {
     local n=$1 target=$2
     local seconds segments part inputs="" filters="" i
@@ -61,7 +62,7 @@ make_test_source() {
     local kinds=(
         "life=s=${width}x${height}:r=$fps:seed=SEED:ratio=0.2:mold=10:life_color=#00ff88:death_color=#aa0000"
         "cellauto=s=${width}x${height}:r=$fps:seed=SEED:rule=RULE:scroll=1"
-        "gradients=s=${width}x${height}:r=$fps:seed=SEED:speed=0.03:nb_colors=4"
+        "sierpinski=s=${width}x${height}:r=$fps:seed=SEED:jump=JUMP:type=TYPE"
         "mandelbrot=s=${width}x${height}:r=$fps:start_scale=SCALE"
         "testsrc2=s=${width}x${height}:r=$fps"
     )
@@ -71,6 +72,9 @@ make_test_source() {
         spec=${spec//SEED/$((1000 * n + i + 1))}
         spec=${spec//RULE/$((30 + (n * 11 + i * 17) % 90))}
         spec=${spec//SCALE/$((2 + (n + i) % 5))}
+        spec=${spec//JUMP/$((20 + (n * 13 + i * 7) % 80))}
+        local types=(carpet triangle)
+        spec=${spec//TYPE/${types[$(((n + i) % 2))]}}
         inputs+=" -f lavfi -t $part -i $spec"
         filters+="[$i:v]format=yuv420p,setsar=1[s$i];"
     done
