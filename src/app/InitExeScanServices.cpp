@@ -9,7 +9,9 @@
 #include "metadata/MediaInfoReaders.h"
 #include "model/ScanItemCopySources.h"
 #include "model/ScanItemPairServices.h"
+#include "model/ScanItemServices.h"
 #include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanItemMediaServices.h"
 
 void InstallScanServices()
 {
@@ -17,6 +19,7 @@ void InstallScanServices()
     gArchiveExtractor.store(ZipAnalysisCopies(), std::memory_order_release);
     gArchiveEntryFinder.store(ZipEntryFinder(), std::memory_order_release);
     gScanItemPairServices.store(ScanFilePairServices(), std::memory_order_release);
+    gScanItemServices.store(ScanItemMediaServices(), std::memory_order_release);
     StartUpHooks().MFStartup = [] { MicrosoftMediaFoundation::MFStartup(); };
     ConnectMediaInfoReaders();
     // Its answer is logged by the loader; without libheif HEIF files are not decoded.

@@ -3,6 +3,7 @@
 #include "app/InitExeSequence.h"
 #include "app/InitExeStartFile.h"
 #include "app/InitExeWorkingDir.h"
+#include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
 #include "app/StartMessagesDialog.h"
@@ -20,8 +21,11 @@
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainMediaPlayer.h"
+#include "ui/main/MainProgramPlaces.h"
+#include "ui/main/MainTexts.h"
 #include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainCreateHooks.h"
 
@@ -86,16 +90,21 @@ int main(int argc, char** argv)
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
         MainCreateHooks().ManageCrashFiles = [](TfMain& form) { ManageCrashFiles(form); };
         MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& form) { PrepareWorkingDirectoryStep3(form); };
+        MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
         MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
         MainCreateHooks().ThemeFonts = [](TfMain& form) { return MakeMainTheme(form); };
         MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
         MainCreateHooks().ApplyThemeAndTexts = [](TfMain& form) { ApplyThemeAndTexts(form, false); };
         MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
         MainCreateHooks().ApplyMainLooks = [](TfMain& form) { ApplyMainLooks(form); };
+        MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
+        MainProgramPlaces().WebSiteUrl = [](bool withPage, bool withTag) { return GetWebSiteUrl(withPage, withTag); };
+        MainProgramPlaces().Misc1Dir = [] { return GetMisc1Dir(); };
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
-        QApplication::exec();
+        // An unattended run whose search could not start ends with a failure code.
+        exitCode = QApplication::exec();
         try {
             SaveControlsSettings(*window);
         } catch (...) {

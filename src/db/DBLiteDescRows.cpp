@@ -35,6 +35,9 @@ const std::array<TfField, 7> kAudioFingerprintFields = {kTfDurationMs,     kTfDu
                                                         kTfBitsOrChannels, kTfBitRate,        kTfCodecId,
                                                         kTfSubHashCount};
 
+const std::array<TfField, 7> kContentHashFields = {kTfHashAlgo, kTfCrc1,    kTfCrc2,   kTfCrc3,
+                                                   kTfHasCrc1,  kTfHasCrc2, kTfHasCrc3};
+
 namespace {
 
 constexpr std::array<CacheTable, 3> kSubHashTables = {CacheTable::TISH, CacheTable::TVSH, CacheTable::TASH};
@@ -115,6 +118,9 @@ public:
     RecordWriter(DBLiteTable& table, uint8_t* row, DBLiteFileRecord& record)
         : table_(table), row_(row), record_(record)
     {
+        // The row's data read once: each field set is compared with this
+        // copy instead of being looked up in the row again.
+        GetRowData(table, row, stored_.Bytes.data(), kTfDataSize);
     }
 
     void Set(TfField field, uint64_t value)
@@ -122,18 +128,38 @@ public:
         // Only an index that cannot take the key (no memory, logged) refuses.
         // A field that holds the value already keeps its index entry: a
         // record's first hash clears fields that a new row has at 0.
-        if (Stored(field) == value || SetFieldValue(table_, row_, field, value))
-            record_.Set(field, value);
-        else
-            ok_ = false;
+        if (stored_.Get(field) != value) {
+            if (WritableInPlace(field)) {
+                putField(table_, row_ + kRowHeaderSize, field, value);
+            } else if (!SetFieldValue(table_, row_, field, value)) {
+                ok_ = false;
+                return;
+            }
+            stored_.Set(field, value);
+        }
+        record_.Set(field, value);
     }
-    uint64_t Stored(TfField field) const { return GetFieldValue(table_, row_, field); }
+    uint64_t Stored(TfField field) const { return stored_.Get(field); }
     bool Ok() const { return ok_; }
 
 private:
+    // A plain integer field (no index to keep, no number to draw) is stored
+    // straight into the row: these writes run under the files table's
+    // exclusive lock, which every worker of a scan queues on.
+    bool WritableInPlace(TfField field) const
+    {
+        const DBLiteFieldDesc& desc = table_.Descriptors()[field];
+        const DBLiteIndexList* indexes = table_.Indexes();
+        const bool indexed =
+            desc.IndexKind != kIndexNone || (indexes && field < indexes->Slots.size() && indexes->Slots[field]);
+        const uint32_t width = DBLiteIntegerWidth(desc.TypeCode);
+        return !indexed && desc.AutoNumberWidth == 0 && width != 0 && width == desc.StoredSize;
+    }
+
     DBLiteTable& table_;
     uint8_t* row_;
     DBLiteFileRecord& record_;
+    DBLiteFileRecord stored_;
     bool ok_ = true;
 };
 
@@ -294,13 +320,21 @@ CacheContentHashes CachedContentHashes(const DBLiteFileRecord& record, int32_t h
     return hashes;
 }
 
-uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock)
+namespace {
+
+// Inserts the record's row with its path key, size and last-write time, and
+// with `withHashes` its content hashes, as the copy holds them; every other
+// field is cleared, in the copy too.
+uint64_t insertFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool withHashes, bool lock)
 {
-    const uint64_t size = record.Get(kTfFileSize);
-    const uint64_t time = record.Get(kTfLastWriteTime);
-    std::fill(record.Bytes.begin() + 16, record.Bytes.end(), 0);
-    record.Set(kTfFileSize, size);
-    record.Set(kTfLastWriteTime, time);
+    DBLiteFileRecord cleared;
+    cleared.SetPathKey(record.PathKey());
+    for (const TfField field : {kTfFileSize, kTfLastWriteTime})
+        cleared.Set(field, record.Get(field));
+    if (withHashes)
+        for (const TfField field : kContentHashFields)
+            cleared.Set(field, record.Get(field));
+    record = cleared;
 
     DBLiteTable& tf = filesTable(tables);
     const DBLiteWriteSection section(tf);
@@ -309,6 +343,18 @@ uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, b
         return 0;
     record.Set(kTfFileNumber, GetFieldValue(tf, row, kTfFileNumber));
     return tf.FileMap().RowId(row);
+}
+
+} // namespace
+
+uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock)
+{
+    return insertFileRecord(tables, record, false, lock);
+}
+
+uint64_t CreateFileRecordWithHashes(const CacheTables& tables, DBLiteFileRecord& record)
+{
+    return insertFileRecord(tables, record, true, false);
 }
 
 CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey, DBLiteFileRecord* copy)
@@ -412,7 +458,7 @@ bool WriteContentHashesAndUnlock(const CacheTables& tables, uint64_t rowId, DBLi
     bool written = false;
     if (uint8_t* row = recordRow(tf, rowId)) {
         RecordWriter writer(tf, row, record);
-        for (const TfField field : {kTfHashAlgo, kTfCrc1, kTfCrc2, kTfCrc3, kTfHasCrc1, kTfHasCrc2, kTfHasCrc3})
+        for (const TfField field : kContentHashFields)
             writer.Set(field, record.Get(field));
         written = writer.Ok();
     }

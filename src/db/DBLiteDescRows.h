@@ -65,6 +65,13 @@ struct CacheRecordRead {
 // the row could not be indexed.
 uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock);
 
+// The fields a content hash is kept in: HashAlgo, CRC1 to CRC3 and their flags.
+extern const std::array<TfField, 7> kContentHashFields;
+
+// The same with the copy's content hashes kept as well, the row not held: a file hashed before it had a row
+// gets it, hashes and index entries included, in one exclusive section.
+uint64_t CreateFileRecordWithHashes(const CacheTables& tables, DBLiteFileRecord& record);
+
 // The record of a path key, read into `copy` (none: the row id only).
 CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey, DBLiteFileRecord* copy);
 // The record at a known row id, read into the copy; RowId 0 when the id is

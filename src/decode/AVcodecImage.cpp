@@ -106,6 +106,11 @@ int32_t TAVcodec::ProcessImage(uint16_t fileFormat, bool bThumbnail, bool bHash,
         // Information only: the decoder is never opened.
         if (!bThumbnail && !bHash && bitmap == nullptr)
             return 0;
+        // The JPEG decoder fills a missing end in: for a fingerprint such a
+        // picture is refused. (Other decoders' strict mode would refuse
+        // sound files for tags they merely do not know.)
+        if (bHash && codecId == AV_CODEC_ID_MJPEG)
+            decoder->err_recognition |= AV_EF_EXPLODE;
         if (gFfmpeg.avcodec_open2(decoder, codec, nullptr) < 0 ||
             ProcessImageNext1(input.StreamIndex, format, decoder, bThumbnail, bHash, record, bitmap) != 0) {
             LogImage("ProcessImage", QStringLiteral("AVcodec: failed!"), LogText);

@@ -2,6 +2,7 @@
 
 #include "decode/BitmapEx.h"
 #include "decode/BitmapExFiles.h"
+#include "decode/GetImage.h"
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
 #include "platform/FileFacts.h"
@@ -53,6 +54,25 @@ QImage readImage(const QString& path, const QSize& box)
     if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
         reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     return fitInBox(reader.read(), box.width(), box.height());
+}
+
+// A camera RAW file that no image reader takes: its largest embedded
+// preview, turned upright as the desktop shows it.
+QImage readEmbeddedPreview(const QString& path, const QSize& box)
+{
+    sGetImageOptions options;
+    options.eCodec = 128;
+    options.bPreviewLargest = 1;
+    TBitmapEx preview;
+    sGetImageResult result;
+    GetImage(result, path, nullptr, preview, &options);
+    if (result.Status != 1)
+        return {};
+    QImage image = preview.ToQImage();
+    // The angle is the stored picture's clockwise turn away from upright.
+    if (!image.isNull() && result.Rotation % 360 != 0)
+        image = image.transformed(QTransform().rotate(-result.Rotation));
+    return fitInBox(image, box.width(), box.height());
 }
 
 void logFailure(const QString& path, int32_t code)
@@ -136,6 +156,8 @@ int GetThumbnail(const QString& path, TBitmapEx* bitmap, platform::PngImage* png
     QImage image = CachedThumbnail(path, width, height);
     if (image.isNull())
         image = readImage(path, QSize(width, height));
+    if (image.isNull())
+        image = readEmbeddedPreview(path, QSize(width, height));
     if (image.isNull()) {
         logFailure(path, -1);
         return 2;

@@ -161,6 +161,7 @@ void TPrepareGroupPoolFilter::ProcessFile(const QString& folder, const TFileEntr
     found.Size = sizeOf(entry.Data);
     found.Folder = folder;
     found.FindData = &entry.Data;
+    found.Path = &path;
     found.Identity = entry.Identity;
     found.ArchivePathLength = archivePathLength;
     found.bFromSearchList = fromList;

@@ -84,12 +84,15 @@ void SetHashInImage(TScanItem& item, CacheHash hash, uint64_t value)
 
 // The item's file row, held by the calling thread for the life of the
 // object, in the calling order the pools share: lock a known row and read
-// it; else create it locked; else find it, lock it and read it. Hashes made
-// while it is held go into the row image at once and into the row at the
-// give-back, in the exclusive section that gives the row back: for a file
-// that is hashed once that is two takes of the files table's lock (create,
-// write and give back) where a write of its own and a give-back of its own
-// made three, and under many workers those takes queue on one lock.
+// it; else find it, lock it and read it. Hashes made while it is held go
+// into the row image at once and into the row at the give-back, in the
+// exclusive section that gives the row back. An item without a row when the
+// hold starts (its file had none when it was found) gets its row only then,
+// made with its hashes in one exclusive section: a file hashed once costs the
+// files table one take instead of a locked creation and a give-back, and
+// under many workers those takes queue on one lock. Should another thread
+// have made the row meanwhile, that row is taken and the hashes written into
+// it as a held row's would be.
 class TRowHold {
 public:
     explicit TRowHold(TScanItem& item) : item_(item)
@@ -97,37 +100,29 @@ public:
         tables_ = ScanItemCacheTables();
         if (!tables_)
             return;
-        DBLiteTable& files = (*tables_)[CacheTable::TF];
         if (item.RowId == 0) {
-            if (item.GetDbRow(true, false)) {
-                rowId_ = item.RowId;
-                held_ = true;
-                return;
-            }
-            item.FindDbRowId();
-            if (item.RowId == 0)
-                return;
+            creating_ = true;
+            return;
         }
-        rowId_ = item.RowId;
-        held_ = LockRow(files, rowId_, 0);
-        try {
-            item.FindDbRow(true);
-        } catch (...) {
-            Release();
-            throw;
-        }
+        Hold();
     }
     ~TRowHold() { Release(); }
     TRowHold(const TRowHold&) = delete;
     TRowHold& operator=(const TRowHold&) = delete;
 
-    // Whether a hash of the item waits for the give-back: the row is held
-    // and is still the item's.
-    bool Defers() const { return held_ && item_.RowId == rowId_; }
+    // Whether a hash of the item waits for the give-back: the row is to be
+    // made then, or is held and still the item's.
+    bool Defers() const { return creating_ || (held_ && item_.RowId == rowId_); }
     void HashWaiting() { hashWaiting_ = true; }
 
     void Release() noexcept
     {
+        if (creating_) {
+            creating_ = false;
+            if (hashWaiting_)
+                CreateWithHashes();
+            return;
+        }
         if (!held_)
             return;
         held_ = false;
@@ -149,10 +144,52 @@ public:
     }
 
 private:
+    // Locks the item's row and reads it; the row id first when unknown.
+    void Hold()
+    {
+        if (item_.RowId == 0)
+            item_.FindDbRowId();
+        if (item_.RowId == 0)
+            return;
+        rowId_ = item_.RowId;
+        held_ = LockRow((*tables_)[CacheTable::TF], rowId_, 0);
+        try {
+            item_.FindDbRow(true);
+        } catch (...) {
+            Release();
+            throw;
+        }
+    }
+
+    void CreateWithHashes() noexcept
+    {
+        const DBLiteFileRecord hashes = item_.RowImage;
+        try {
+            if (item_.GetDbRowWithHashes())
+                return;
+            // Made meanwhile by another thread: that row is held and read,
+            // and this hold's hashes go into it at the give-back.
+            Hold();
+            if (held_ && item_.RowId == rowId_) {
+                for (const TfField field : kContentHashFields)
+                    item_.RowImage.Set(field, hashes.Get(field));
+                hashWaiting_ = true;
+                Release();
+                return;
+            }
+        } catch (...) {
+            // Whatever failed, the hashes stay in the row image for this scan.
+        }
+        Release();
+        item_.RowImage = hashes;
+        item_.RowId = 0;
+    }
+
     TScanItem& item_;
     std::optional<CacheTables> tables_;
     uint64_t rowId_ = 0;
     bool held_ = false;
+    bool creating_ = false;
     bool hashWaiting_ = false;
 };
 

@@ -191,6 +191,9 @@ public:
     virtual void HideEmptiedGroups(bool hide) = 0;
     virtual void ShowSelectItemsForm() = 0;
     virtual void HideSelectItemsForm() = 0;
+    // The cell-size step 0 to 4 of the page's track bar; a grid without
+    // sizes ignores it.
+    virtual void SetCellsSize(int32_t) {}
     // Takes in a batch of results: new groups into its shown or hidden list,
     // grouped items counted. The batch stays the caller's.
     virtual void TakeBatch(const TGroupsUpdate& batch) = 0;

@@ -117,11 +117,14 @@ QString JoinWithSeparator(const QString& a, const QString& b, QChar separator)
         return QString();
     const bool aEnds = a.endsWith(separator);
     const bool bStarts = b.startsWith(separator);
-    if (aEnds && bStarts)
-        return a.chopped(1) + b;
-    if (aEnds || bStarts)
-        return a + b;
-    return a + separator + b;
+    // One allocation: every item's path is joined this way, often more than once.
+    QString path;
+    path.reserve(a.size() + 1 + b.size());
+    path.append(QStringView(a).first(aEnds && bStarts ? a.size() - 1 : a.size()));
+    if (!aEnds && !bStarts)
+        path.append(separator);
+    path.append(b);
+    return path;
 }
 
 QString JoinWithSlash(const QString& a, const QString& b)

@@ -4,20 +4,14 @@
 #include "platform/DirWalker.h"
 #include "platform/FileNames.h"
 #include "platform/MountPoints.h"
-
-#include <QRegularExpression>
+#include "platform/Trash.h"
 
 #include <algorithm>
 #include <map>
 
 bool IsRecycleBinFolder(bool folderIsMountRoot, const QString& name)
 {
-    if (!folderIsMountRoot)
-        return false;
-    if (name.compare(u"$Recycle.Bin", Qt::CaseInsensitive) == 0 || name == u".Trash")
-        return true;
-    static const QRegularExpression userTrash(QStringLiteral("^\\.Trash-\\d+$"));
-    return userTrash.match(name).hasMatch();
+    return folderIsMountRoot && platform::isTrashName(name);
 }
 
 bool ListFolderContent(const QString& path, bool withFolders, bool withFiles, const TFolderListingOptions& options,

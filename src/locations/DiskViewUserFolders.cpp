@@ -1,7 +1,9 @@
 #include "locations/DiskViewUserFolders.h"
 
+#include "platform/Locations.h"
+#include "platform/UserDirs.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <array>
 
@@ -69,13 +71,5 @@ std::vector<TUserFolder> UserFoldersFrom(const QByteArray& userDirs, const QStri
 
 std::vector<TUserFolder> UserFolders()
 {
-    const QString home = QDir::homePath();
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (!config.startsWith(u'/'))
-        config = home + QStringLiteral("/.config");
-    QFile file(config + QStringLiteral("/user-dirs.dirs"));
-    QByteArray table;
-    if (file.open(QIODevice::ReadOnly))
-        table = file.read(64 * 1024);
-    return UserFoldersFrom(table, home);
+    return UserFoldersFrom(platform::readUserDirsTable(), platform::homeDir());
 }

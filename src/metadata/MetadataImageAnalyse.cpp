@@ -2,6 +2,7 @@
 #include "metadata/MetadataImageIfd.h"
 
 #include "foundation/ExceptionEx.h"
+#include "foundation/LibGenOrientation.h"
 #include "foundation/Logs.h"
 
 #include <unordered_set>
@@ -63,7 +64,11 @@ int32_t AnalyseData(ExifData& data, const uint8_t* block, uint64_t length, uint1
     uint32_t orientation = 0, width = 0, height = 0;
     uint8_t orientationClass = 255;
     data.PicturesResolved = data.ResolvePictureOrientation(orientation, orientationClass, width, height);
-    if (data.PicturesResolved) {
+    // With no picture of known size nothing was agreed on: an orientation
+    // the main directory gives stands.
+    const bool ownOrientationStands =
+        orientationClass == ORIENTATION_UNDEFINED && data.Orientation >= 1 && data.Orientation <= 8;
+    if (data.PicturesResolved && !ownOrientationStands) {
         data.Orientation = orientation;
         data.OrientationClass = orientationClass;
         data.Width = width;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 void TGroupPool::TakeItems(TWorkBatch& batch)
 {
@@ -80,8 +82,25 @@ void TGroupPool::MergeDevices()
     if (GroupingKey == gkNone)
         return;
     const uint32_t key = GroupingKey;
-    std::sort(target->Items.begin(), target->Items.end(),
-              [key](const std::unique_ptr<TScanItem>& a, const std::unique_ptr<TScanItem>& b) {
-                  return CompareByGroupingKey(*b, *a, key) < 0;
-              });
+    std::vector<std::unique_ptr<TScanItem>>& items = target->Items;
+    if (key == gkSizeAndContent) {
+        // Each size read once: a comparison through the items reaches two
+        // records scattered over the heap, and a large scan sorts a hundred
+        // thousand of them on the main thread before any worker starts. The
+        // comparisons are the same, so the order is the same as the general
+        // path's.
+        std::vector<std::pair<uint64_t, std::unique_ptr<TScanItem>>> sized;
+        sized.reserve(items.size());
+        for (std::unique_ptr<TScanItem>& item : items) {
+            const uint64_t size = item->ContentSize();
+            sized.emplace_back(size, std::move(item));
+        }
+        std::sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return b.first < a.first; });
+        for (size_t i = 0; i < sized.size(); ++i)
+            items[i] = std::move(sized[i].second);
+        return;
+    }
+    std::sort(items.begin(), items.end(), [key](const std::unique_ptr<TScanItem>& a, const std::unique_ptr<TScanItem>& b) {
+        return CompareByGroupingKey(*b, *a, key) < 0;
+    });
 }

@@ -2,9 +2,10 @@
 
 #include "db/DBLiteStats.h"
 #include "filekinds/IdCardsMap.h"
-#include "foundation/LibGenDateTexts.h"
 #include "foundation/LibGenPaths.h"
+#include "foundation/LibclassDates.h"
 #include "foundation/Stringsbank.h"
+#include "foundation/SystemTime.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemFilters.h"
@@ -36,6 +37,17 @@ QString extensionOf(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot);
+}
+
+// The local day of a file time, packed; 0 when it cannot be told. Only the
+// day is kept: formatting the date's text on the way cost a text per file.
+PackedDate localDayOf(FILETIME time)
+{
+    FILETIME local = 0;
+    SYSTEMTIME st;
+    if (!FileTimeToLocalFileTime(time, local) || !FileTimeToSystemTime(local, st))
+        return 0;
+    return PackDate(st.wYear, st.wMonth, st.wDay);
 }
 
 uint64_t fileSizeOf(const WIN32_FIND_DATAW& data)
@@ -149,11 +161,9 @@ void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATA
         FileDate = data.ftLastWriteTime;
         break;
     }
-    ::PackedDate packed = 0;
-    FileTimeText(FileDate, nullptr, &packed, 0);
-    PackedDate = packed;
+    PackedDate = localDayOf(FileDate);
 
-    const TPathKey key = TextKey128(GetItemPathFileName(*this));
+    const TPathKey key = TextKey128(found.Path != nullptr ? *found.Path : GetItemPathFileName(*this));
     RowImage.SetPathKey(key.data());
 }
 

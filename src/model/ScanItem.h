@@ -128,6 +128,10 @@ public:
     // False when the key has a row already (RowId 0), which with `fallBack`
     // is then read (FindDbRow with waiting).
     bool GetDbRow(bool lock, bool fallBack);
+    // The same, unlocked, with the content hashes the row image holds: for a
+    // file hashed before it had a row. False when the key has a row already
+    // or the cache takes no rows; the image keeps its hashes then.
+    bool GetDbRowWithHashes();
     // Reads the item's file row into the row image: by its row id, else by
     // its key. A row that another running thread holds is not read; with
     // `wait` it is tried six times in 1.5 s. The first read of a row found

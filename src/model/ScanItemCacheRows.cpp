@@ -155,29 +155,50 @@ std::optional<CacheTables> ScanItemCacheTables()
 
 // ---- the file row ----
 
-bool TScanItem::GetDbRow(bool lock, bool fallBack)
+namespace {
+
+// Makes the item's file row with `create`, from its key and its content's
+// size and last-write time; a refused row leaves the image as it was.
+template <typename Create>
+bool CreateItemRow(TScanItem& item, Create create)
 {
     const std::optional<CacheTables> tables = ScanItemCacheTables();
     if (!tables)
         return false;
-    RowImage.Set(kTfFileSize, ContentSize());
-    RowImage.Set(kTfLastWriteTime, ContentLastWrite());
+    item.RowImage.Set(kTfFileSize, item.ContentSize());
+    item.RowImage.Set(kTfLastWriteTime, item.ContentLastWrite());
     if (!gCacheWritesRefused.load(std::memory_order_acquire)) {
         // The creation clears the image's results: a refused row keeps them.
-        const DBLiteFileRecord image = RowImage;
+        const DBLiteFileRecord image = item.RowImage;
         try {
-            RowId = CreateFileRecord(*tables, RowImage, lock);
+            item.RowId = create(*tables, item.RowImage);
         } catch (const ExceptionEx& e) {
-            RowId = 0;
-            RowImage = image;
+            item.RowId = 0;
+            item.RowImage = image;
             RefuseCacheWrites(e);
         }
     }
-    if (RowId != 0)
+    return item.RowId != 0;
+}
+
+} // namespace
+
+bool TScanItem::GetDbRow(bool lock, bool fallBack)
+{
+    if (CreateItemRow(*this, [lock](const CacheTables& tables, DBLiteFileRecord& image) {
+            return CreateFileRecord(tables, image, lock);
+        }))
         return true;
     if (fallBack)
         FindDbRow(true);
     return false;
+}
+
+bool TScanItem::GetDbRowWithHashes()
+{
+    return CreateItemRow(*this, [](const CacheTables& tables, DBLiteFileRecord& image) {
+        return CreateFileRecordWithHashes(tables, image);
+    });
 }
 
 void TScanItem::FindDbRow(bool wait)

@@ -37,6 +37,9 @@ struct TFoundFile {
     // reference reads `CompactFindData` instead.
     const WIN32_FIND_DATAW* FindData = nullptr;
     const TCompactFindData* CompactFindData = nullptr;
+    // Valid only while the item is built: the folder and the name joined, as
+    // the finder built it already; null when it did not.
+    const QString* Path = nullptr;
     // A link's final target and its last-write time; empty for other files.
     QString LinkTarget;
     platform::FileTime LinkTargetLastWrite = 0;

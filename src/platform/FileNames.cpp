@@ -48,6 +48,14 @@ int validSequenceLength(const unsigned char* s, qsizetype n, qsizetype i, char32
     return len;
 }
 
+bool isAscii(const unsigned char* s, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (s[i] >= 0x80)
+            return false;
+    return true;
+}
+
 bool isEscape(char16_t c)
 {
     return c >= 0xDC80 && c <= 0xDCFF;
@@ -59,40 +67,55 @@ QString nameFromBytes(QByteArrayView bytes)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    QString out;
-    out.reserve(n);
+    // Most names are ASCII: one code unit per byte, no sequence to check.
+    if (isAscii(s, n))
+        return QString::fromLatin1(bytes.data(), n);
+    // No byte gives more than one code unit, and a four-byte sequence two:
+    // n units always suffice, and the text is written in place.
+    QString out(n, Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
     for (qsizetype i = 0; i < n;) {
         char32_t cp = 0;
         const int len = validSequenceLength(s, n, i, cp);
         if (len == 0) {
-            out.append(QChar(char16_t(kEscapeBase + s[i])));
+            *w++ = char16_t(kEscapeBase + s[i]);
             ++i;
             continue;
         }
         if (cp >= 0x10000) {
-            out.append(QChar(char16_t(0xD800 + ((cp - 0x10000) >> 10))));
-            out.append(QChar(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF))));
+            *w++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *w++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            out.append(QChar(char16_t(cp)));
+            *w++ = char16_t(cp);
         }
         i += len;
     }
+    out.truncate(w - reinterpret_cast<const char16_t*>(out.constData()));
     return out;
 }
 
 QByteArray nameToBytes(const QString& name)
 {
-    QByteArray out;
-    out.reserve(name.size() * 3);
     const qsizetype n = name.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = name.at(i).unicode();
+    const char16_t* s = reinterpret_cast<const char16_t*>(name.constData());
+    qsizetype ascii = 0;
+    while (ascii < n && s[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n)
+        return name.toLatin1();
+    // At most three bytes per code unit (a surrogate pair, two units, makes four).
+    QByteArray out(n * 3, Qt::Uninitialized);
+    char* w = out.data();
+    for (qsizetype i = 0; i < ascii; ++i)
+        *w++ = char(s[i]);
+    for (qsizetype i = ascii; i < n; ++i) {
+        const char16_t c = s[i];
         char32_t cp = c;
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
-            cp = QChar::surrogateToUcs4(c, name.at(i + 1).unicode());
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            cp = QChar::surrogateToUcs4(c, s[i + 1]);
             ++i;
         } else if (isEscape(c)) {
-            out.append(char(c - kEscapeBase));
+            *w++ = char(c - kEscapeBase);
             continue;
         } else if (QChar::isSurrogate(c)) {
             // A lone surrogate that is not an escaped byte cannot come from a
@@ -100,21 +123,22 @@ QByteArray nameToBytes(const QString& name)
             cp = 0xFFFD;
         }
         if (cp < 0x80) {
-            out.append(char(cp));
+            *w++ = char(cp);
         } else if (cp < 0x800) {
-            out.append(char(0xC0 | (cp >> 6)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            *w++ = char(0xC0 | (cp >> 6));
+            *w++ = char(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.append(char(0xE0 | (cp >> 12)));
-            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            *w++ = char(0xE0 | (cp >> 12));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = char(0x80 | (cp & 0x3F));
         } else {
-            out.append(char(0xF0 | (cp >> 18)));
-            out.append(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.append(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.append(char(0x80 | (cp & 0x3F)));
+            *w++ = char(0xF0 | (cp >> 18));
+            *w++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *w++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *w++ = char(0x80 | (cp & 0x3F));
         }
     }
+    out.truncate(w - out.constData());
     return out;
 }
 

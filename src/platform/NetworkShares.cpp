@@ -8,6 +8,8 @@
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 namespace {
@@ -89,7 +91,7 @@ NetResource ResourceOf(const smbc_dirent& entry, const QString& host)
     case SMBC_FILE_SHARE:
         resource.kind = NetResourceKind::Share;
         resource.remoteName = QStringLiteral("//") + host + QLatin1Char('/') + resource.name;
-        resource.url = serverUrl(host) + QLatin1Char('/') + Encoded(resource.name);
+        resource.url = shareUrl(host, resource.name);
         break;
     default:
         resource.remoteName = resource.name;
@@ -171,6 +173,25 @@ int32_t NetworkEnumeration::close()
     const int err = errno;
     smbc_free_context(context->library, 1);
     return result == 0 ? 0 : Failed(err);
+}
+
+int32_t statNetworkPath(const QString& url)
+{
+    const std::lock_guard lock(gLibraryLock);
+    SMBCCTX* library = NewContext();
+    if (library == nullptr)
+        return Failed(errno);
+    struct stat facts {};
+    errno = 0;
+    const int result = smbc_getFunctionStat(library)(library, url.toUtf8().constData(), &facts);
+    const int err = errno;
+    smbc_free_context(library, 1);
+    return result == 0 ? 0 : Failed(err);
+}
+
+QString shareUrl(const QString& host, const QString& share)
+{
+    return serverUrl(host) + QLatin1Char('/') + Encoded(share);
 }
 
 int32_t lastNetworkError()

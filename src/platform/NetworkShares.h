@@ -33,6 +33,12 @@ QString networkRootUrl();
 // percent-encoded.
 QString serverUrl(const QString& host);
 
+// The URL of one share of a server, both names percent-encoded.
+QString shareUrl(const QString& host, const QString& share);
+
+// Whether what the URL names answers: 0, or the errno of the failure.
+int32_t statNetworkPath(const QString& url);
+
 // One listing in three steps. Every failing step answers the errno of the
 // failure, which also becomes the thread's last network error.
 class NetworkEnumeration {

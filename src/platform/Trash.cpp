@@ -185,6 +185,8 @@ Outcome trashInMountRoot(const QByteArray& item, const QByteArray& canonical, co
     return trashInUserFolder(root + "/.Trash-" + uid, item, relative);
 }
 
+} // namespace
+
 bool isTrashName(const QString& name)
 {
     if (name.compare(QLatin1String("$Recycle.Bin"), Qt::CaseInsensitive) == 0 || name == QLatin1String(".Trash"))
@@ -197,8 +199,6 @@ bool isTrashName(const QString& name)
     }
     return true;
 }
-
-} // namespace
 
 QString homeTrashDir()
 {

@@ -23,6 +23,10 @@ uint32_t moveToTrash(const QString& path);
 // system ".Trash", ".Trash-<uid>" or a Windows "$Recycle.Bin" (in any case).
 bool isTrashFolder(const QString& path);
 
+// The names a volume's trash folder has at its root: ".Trash", ".Trash-<uid>"
+// or "$Recycle.Bin" (in any case).
+bool isTrashName(const QString& name);
+
 // The same test for the entry `name` of the folder `parent`.
 bool isTrashFolderEntry(const QString& parent, const QString& name);
 

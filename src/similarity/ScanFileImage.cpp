@@ -236,13 +236,12 @@ bool InfoKnown(const TScanItem& item)
     return item.RowImage.Get(kTfHasInfo) != 0;
 }
 
-// The cache keeps 16-bit sides: larger pictures keep the largest it can hold.
+} // namespace
+
 uint16_t CacheSide(int64_t side)
 {
     return uint16_t(std::clamp<int64_t>(side, 0, 65535));
 }
-
-} // namespace
 
 int32_t PngBitsPerPixel(uint8_t bitDepth, uint8_t colourType)
 {

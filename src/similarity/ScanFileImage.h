@@ -21,6 +21,10 @@ void RetrieveInfo(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>* a
 // information flag when it found the values. Raises ExceptionEx.
 void RetrieveInfoNext(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>* abort);
 
+// A picture's side as the cache's 16-bit field keeps it: larger sides keep
+// the largest value it holds.
+uint16_t CacheSide(int64_t side);
+
 // The bits per pixel a PNG header gives for its bit depth and colour type;
 // 0 for an unknown colour type.
 int32_t PngBitsPerPixel(uint8_t bitDepth, uint8_t colourType);

@@ -4,6 +4,7 @@
 #include "decode/BitmapEx.h"
 #include "engine/ScanParams.h"
 #include "foundation/ExceptionEx.h"
+#include "platform/PngImage.h"
 
 TScanFileImageWork::TScanFileImageWork(const ScanParams& params, int32_t variantCount,
                                        std::pmr::memory_resource* heap, const std::atomic<bool>* terminated)

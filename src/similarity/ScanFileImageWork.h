@@ -13,7 +13,12 @@
 
 class TAVcodec;
 class TBitmapEx;
+class TCrashFiles;
 struct ScanParams;
+
+namespace platform {
+class PngImage;
+}
 
 // What one similar-images worker owns to bring an image item up to date:
 // the hasher and its sampler, the FFmpeg wrapper feeding that sampler, the
@@ -38,6 +43,8 @@ struct TScanFileImageWork {
     int32_t VariantCount; // 5, or 10 when rotations or mirrors are compared
     std::pmr::memory_resource* Heap;
     const std::atomic<bool>* Terminated; // never null
+    // Marks the file in work while it is decoded; null marks nothing.
+    TCrashFiles* CrashFiles = nullptr;
 
     TImageHash Hasher;
     TImageGridSampler Sampler;
@@ -46,8 +53,15 @@ struct TScanFileImageWork {
     // Decodes and fingerprints one item; tests put a counting decoder here.
     std::function<void(TScanFileImageWork&, TScanItem&)> Decode = File2Hash;
 
-    // The decoded picture while a route works on it; null between calls.
+    // The decoded picture, and the PNG being read, while a route works on
+    // them; null between calls.
     std::unique_ptr<TBitmapEx> Picture;
+    std::unique_ptr<platform::PngImage> Png;
+
+    // The screen's size, taken on the main thread at the scan's start: the
+    // HEIF route writes the item's cached thumbnail fitted in it.
+    int32_t ScreenWidth = 1920;
+    int32_t ScreenHeight = 1080;
 
     bool IsTerminated() const { return Terminated->load(std::memory_order_acquire); }
 };

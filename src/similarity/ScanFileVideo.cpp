@@ -12,7 +12,7 @@
 #include "model/ScanItemCacheRows.h"
 #include "settings/SettingsContentReuse.h"
 #include "similarity/ScanFileVideoInfo.h"
-#include "similarity/ScanFileVideoRowHold.h"
+#include "model/ScanItemRowHold.h"
 #include "similarity/ScanFileVideoWork.h"
 
 #include <iterator>
@@ -113,7 +113,7 @@ void RetrieveData(TScanFileVideoWork& worker, TScanItem& item)
     if (item.RowId != 0 && CachedFrameCount(item) != 0) {
         item.LoadSubHashByKind(0);
     } else {
-        TVideoFileRowHold hold(item);
+        TScanItemRowHold hold(item);
         if (!hold.Held()) {
             // Nowhere to keep the result: the item is left out of this scan.
             item.SetProcessState(kProcessImpossible);

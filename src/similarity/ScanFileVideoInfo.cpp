@@ -7,7 +7,7 @@
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
-#include "similarity/ScanFileVideoRowHold.h"
+#include "model/ScanItemRowHold.h"
 
 #include <exception>
 #include <optional>
@@ -69,7 +69,7 @@ void RetrieveInfo(TScanItem& item, TAVcodec* reader)
     if (item.RowId != 0 && InfoKnown(item))
         return;
     try {
-        TVideoFileRowHold hold(item);
+        TScanItemRowHold hold(item);
         if (!hold.Held()) {
             // Nowhere to keep the result: the item is left out of this scan.
             item.SetProcessState(kCacheStateNotProcessable);

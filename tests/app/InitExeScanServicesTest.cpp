@@ -17,6 +17,8 @@
 #include "metadata/MediaInfo.h"
 #include "metadata/MetadataImageDispatch.h"
 #include "metadata/MetadataImageExif.h"
+#include "model/ScanItemServices.h"
+#include "similarity/ScanItemMediaServices.h"
 #include "support/SystemRoot.h"
 
 #include <QFile>
@@ -54,6 +56,14 @@ TEST(InitExeScanServices, ATiffTurnedByExifReachesTheStillImagePass)
     InstallScanServices();
     EXPECT_EQ(FileRotationOf(tiff), 270);
     gGetFileRotation.store(nullptr);
+}
+
+TEST(InitExeScanServices, ScanItemsReadTheirInformationThroughTheMediaReaders)
+{
+    gScanItemServices.store(nullptr);
+    InstallScanServices();
+    EXPECT_EQ(gScanItemServices.load(), ScanItemMediaServices());
+    gScanItemServices.store(nullptr);
 }
 
 TEST(InitExeScanServices, ContainerMetadataIsReadThroughTheWrapper)

@@ -56,6 +56,19 @@ protected:
         return CreateFileRecord(tables_, record, lock);
     }
 
+    // What a worker hashing a file computed: xxHash's CRC1 0x11 and CRC2
+    // 0x22, no CRC3.
+    static void setHashes(DBLiteFileRecord& record)
+    {
+        record.Set(kTfHashAlgo, 4);
+        record.Set(kTfCrc1, 0x11);
+        record.Set(kTfHasCrc1, 1);
+        record.Set(kTfCrc2, 0x22);
+        record.Set(kTfHasCrc2, 1);
+        record.Set(kTfCrc3, 0);
+        record.Set(kTfHasCrc3, 0);
+    }
+
     DBLiteFileRecord stored(uint64_t rowId)
     {
         DBLiteFileRecord record;
@@ -360,6 +373,41 @@ TEST_F(CacheRows, HashesOfAnotherAlgorithmCountAsAbsent)
     EXPECT_FALSE(WriteContentHash(tables_, rowId + 1, record, CacheHash::Crc1, 1, 1)) << "not a record's id";
 }
 
+TEST_F(CacheRows, ARecordMadeWithItsHashesTakesOneExclusiveSection)
+{
+    DBLiteTable& tf = tables_[CacheTable::TF];
+    DBLiteFileRecord record;
+    record.SetPathKey(pathKey(1).data());
+    record.Set(kTfFileSize, 100000);
+    record.Set(kTfLastWriteTime, 7);
+    setHashes(record);
+    record.Set(kTfProcessState, 3); // not a hash field: not kept
+    record.Set(kTfWidth, 640);
+
+    const uint64_t takes = tf.RwLock().ExclusiveTakes();
+    const uint64_t rowId = CreateFileRecordWithHashes(tables_, record);
+    ASSERT_NE(rowId, 0u);
+    EXPECT_EQ(tf.RwLock().ExclusiveTakes() - takes, 1u);
+    EXPECT_EQ(lockWord(rowId), 0u) << "the row is not held";
+    EXPECT_EQ(record.Get(kTfProcessState), 0u);
+    EXPECT_EQ(record.Get(kTfWidth), 0u);
+    EXPECT_NE(record.FileNumber(), 0u);
+    EXPECT_EQ(stored(rowId).Bytes, record.Bytes);
+    const CacheContentHashes hashes = CachedContentHashes(record, 4);
+    EXPECT_TRUE(hashes.HasCrc1 && hashes.HasCrc2 && !hashes.HasCrc3);
+    {
+        const DBLiteReadSection section(tf);
+        EXPECT_EQ(FindKey(tf, kTfCrc2, 0x22).RowId, rowId) << "the whole-file hash is indexed";
+        EXPECT_EQ(FindKey(tf, kTfCrc2, 0).RowId, 0u) << "never listed without a hash";
+    }
+
+    // A key that has its record already makes none, and leaves it as it was.
+    DBLiteFileRecord again = record;
+    again.Set(kTfCrc1, 0x33);
+    EXPECT_EQ(CreateFileRecordWithHashes(tables_, again), 0u);
+    EXPECT_EQ(stored(rowId).Bytes, record.Bytes);
+}
+
 TEST_F(CacheRows, HashesWrittenAtTheGiveBackReachRowAndIndexInOneExclusiveSection)
 {
     DBLiteTable& tf = tables_[CacheTable::TF];
@@ -370,13 +418,7 @@ TEST_F(CacheRows, HashesWrittenAtTheGiveBackReachRowAndIndexInOneExclusiveSectio
     // What a worker holding the row computed: hashes of another algorithm
     // than a first hash left in the row, which they replace.
     ASSERT_TRUE(WriteContentHash(tables_, rowId, record, CacheHash::Crc3, 5, 1));
-    record.Set(kTfHashAlgo, 4);
-    record.Set(kTfCrc1, 0x11);
-    record.Set(kTfHasCrc1, 1);
-    record.Set(kTfCrc2, 0x22);
-    record.Set(kTfHasCrc2, 1);
-    record.Set(kTfCrc3, 0);
-    record.Set(kTfHasCrc3, 0);
+    setHashes(record);
     record.Set(kTfProcessState, 2); // not a hash field: not written
 
     const uint64_t takes = tf.RwLock().ExclusiveTakes();

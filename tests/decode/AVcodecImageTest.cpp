@@ -254,3 +254,30 @@ TEST_F(AVcodecImageTest, DamagedPicturesFailAndNeverCrash)
 }
 
 } // namespace
+
+namespace {
+
+// A JPEG whose end is missing: the decoder would fill the lost rows in. The
+// fingerprint refuses it; a picture for the eye still shows what is there.
+TEST_F(AVcodecImageTest, ACutPictureIsRefusedForItsFingerprint)
+{
+    const QString whole = Magick(QStringLiteral("whole.jpg"), {QStringLiteral("-seed"), QStringLiteral("7"),
+                                                               QStringLiteral("-size"), QStringLiteral("64x48"),
+                                                               QStringLiteral("plasma:fractal")});
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    const QString cut = home.path() + QStringLiteral("/cut.jpg");
+    QFile target(cut);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write(bytes.left(bytes.size() * 2 / 5));
+    target.close();
+    MediaInfoRecord hashed;
+    EXPECT_EQ(Process(cut, FF_JPEG, false, true, &hashed, nullptr), 3);
+    MediaInfoRecord shown;
+    TBitmapEx bitmap;
+    EXPECT_EQ(Process(cut, FF_JPEG, false, false, &shown, &bitmap), 0);
+    EXPECT_EQ(bitmap.Width(), 64);
+}
+
+} // namespace

@@ -191,7 +191,7 @@ TEST_F(GetImageTest, ChainsFallBackInTheirOrder)
         {32, false, 1, 1, 2, 1, 1},
         {32, true, 0, 1, 1, 1, 1},
         {512, false, 1, 1, 2, 1, 1}, // the shell's picture
-        {512, true, 1, 1, 2, 3, 1},  // nothing reads it: the last decoder's failure
+        {512, true, 1, 1, 2, 3, 2},  // nothing reads it: the last decoder's failure; the desktop's picture asked the preview too
         {512, true, 1, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {

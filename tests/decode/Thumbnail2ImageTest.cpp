@@ -1,5 +1,6 @@
 #include "DecodeTestSupport.h"
 
+#include "decode/GetImage.h"
 #include "decode/Thumbnail2Image.h"
 #include "platform/FileUrl.h"
 #include "platform/Locations.h"
@@ -105,4 +106,39 @@ TEST(Thumbnail2Image, APngTargetKeepsItsAlphaTheRightWayUp)
     EXPECT_EQ(png.Alpha[size_t(2) * 100 + 50], 255);  // top rows opaque
     EXPECT_EQ(png.Alpha[size_t(47) * 100 + 50], 0);   // bottom rows clear
     EXPECT_EQ(png.Bgr[(size_t(2) * 100 + 5) * 3 + 2], 255); // red on the left
+}
+
+// The EXIF reader's preview stands in for a camera RAW file that no image
+// reader takes; this one is stored a quarter turn clockwise from upright.
+void turnedPreview(const QString&, TBitmapEx& target, const sGetImageOptions&, sGetImageResult& result)
+{
+    QImage image(40, 20, QImage::Format_RGB888);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, x < 20 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    target.Assign(image);
+    target.UpdateCache();
+    result.Rotation = 90;
+    result.Status = 1;
+}
+
+TEST(Thumbnail2Image, ACameraRawFileShowsItsEmbeddedPreviewUpright)
+{
+    zt::test::TempHome home;
+    const QString path = home.path() + QStringLiteral("/photo.cr2");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("II*\0\x08\0\0\0", 8) + QByteArray(200, '\x11'));
+    file.close();
+    SetExifPreviewDecoder(&turnedPreview);
+    TBitmapEx bitmap;
+    const int result = GetThumbnail(path, &bitmap, nullptr, 64, 64, nullptr);
+    SetExifPreviewDecoder(nullptr);
+    ASSERT_EQ(result, 0);
+    bitmap.UpdateCache();
+    EXPECT_EQ(bitmap.MaxX + 1, 20);
+    EXPECT_EQ(bitmap.MaxY + 1, 40);
+    // Turned back a quarter counter-clockwise, the left half lies below.
+    EXPECT_EQ(colourAt(bitmap, 10, 35), qRgb(255, 0, 0));
+    EXPECT_EQ(colourAt(bitmap, 10, 5), qRgb(0, 0, 255));
 }

@@ -25,9 +25,12 @@ protected:
         return {DiskItem(pathA), DiskItem(pathB)};
     }
 
-    // Whether another thread could take the item's row now.
+    // Whether another thread could take the item's row now (an item without
+    // a row holds none).
     bool RowIsFree(const TScanItem& item)
     {
+        if (item.RowId == 0)
+            return true;
         DBLiteTable& files = cache->Tables()[CacheTable::TF];
         if (!LockRow(files, item.RowId, -1))
             return false;
@@ -236,11 +239,11 @@ TEST_F(Compare2CRCTest, AVanishedFileIsLeftOutAndLeavesItsRowFree)
     EXPECT_FALSE(Compare2CRC(*a, *b, false, nullptr));
 }
 
-// A hashing step holds the file's row from before it reads it until its
-// hashes are written, and writes them in the section that gives the row
-// back: a small file costs the files table two exclusive takes (its row made
-// locked; hashes and give-back), a large one whose first block matches two
-// more (the row taken again; the whole-file hash and give-back).
+// A hashing step writes its hashes in one section at its end: a file without
+// a row gets it then, hashes included, and a held row takes them in the
+// section that gives it back. A small file costs the files table one
+// exclusive take (its row made with its hash), a large one whose first block
+// matches two more (its row taken; the whole-file hash and give-back).
 TEST_F(Compare2CRCTest, HashesAreWrittenInTheSectionThatGivesTheRowBack)
 {
     DBLiteRwLock& lock = cache->Tables()[CacheTable::TF].RwLock();
@@ -249,8 +252,8 @@ TEST_F(Compare2CRCTest, HashesAreWrittenInTheSectionThatGivesTheRowBack)
         QByteArray Content;
         uint64_t Takes;
     } cases[] = {
-        {"small", RandomBytes(3000, 15), 2 * 2},
-        {"large", RandomBytes(kMiB, 16), 2 * 4},
+        {"small", RandomBytes(3000, 15), 2 * 1},
+        {"large", RandomBytes(kMiB, 16), 2 * 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -264,6 +267,25 @@ TEST_F(Compare2CRCTest, HashesAreWrittenInTheSectionThatGivesTheRowBack)
             EXPECT_EQ(Stored(*item).Get(kTfHasCrc2), 1u);
         }
     }
+}
+
+// A file without a row when its hashing started, whose row another thread
+// made meanwhile: the hashes go into that row, which is given back.
+TEST_F(Compare2CRCTest, ARowMadeMeanwhileTakesTheHashes)
+{
+    auto [a, b] = Pair(QStringLiteral("meanwhile"), RandomBytes(3000, 17), RandomBytes(3000, 17));
+    ASSERT_EQ(a->RowId, 0u);
+    auto other = DiskItem(pathA);
+    ASSERT_TRUE(other->GetDbRow(false, false));
+
+    RetreiveData(*a, kHashFirstBlock, nullptr);
+    EXPECT_EQ(a->RowId, other->RowId);
+    EXPECT_TRUE(RowIsFree(*a));
+    const DBLiteFileRecord row = Stored(*a);
+    EXPECT_EQ(row.Bytes, a->RowImage.Bytes);
+    EXPECT_EQ(row.Get(kTfHasCrc1), 1u);
+    EXPECT_EQ(row.FileNumber(), other->RowImage.FileNumber());
+    EXPECT_TRUE(Compare2CRC(*a, *b, false, nullptr));
 }
 
 TEST_F(Compare2CRCTest, OnlyTheFourHashKindsComputeAnything)

@@ -217,6 +217,14 @@ TEST(ExifFileTest, EmptyMissingAndRotatedFiles)
                                       QStringLiteral("Orientation")),
               QStringLiteral("6"));
     EXPECT_EQ(GetFileRotation(turned), 270);
+
+    // A JPEG whose EXIF data holds the orientation and no picture of known
+    // size keeps its own orientation.
+    const QString plain = folder.filePath(QStringLiteral("turned.jpg"));
+    metadatatest::runTool(QStringLiteral("convert"),
+                          {QStringLiteral("-size"), QStringLiteral("64x48"), QStringLiteral("xc:gray"), plain});
+    metadatatest::runTool(QStringLiteral("exiftool"), QStringList(std::begin(arguments), std::end(arguments)) << plain);
+    EXPECT_EQ(GetFileRotation(plain), 270);
 }
 
 int32_t refusingPsd(ExifData&, const uint8_t*, uint64_t)

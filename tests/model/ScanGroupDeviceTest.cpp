@@ -1,4 +1,5 @@
 #include "model/ScanGroupTestSupport.h"
+#include "model/ScanItemOrder.h"
 
 #include <algorithm>
 #include <latch>
@@ -119,6 +120,31 @@ TEST_F(ScanGroupDeviceTest, RunsCoverTheMergedListInSharesOfEqualItems)
     EXPECT_EQ(second.DoneCount.load(), 6);
     EXPECT_EQ(second.ActiveWorkers.load(), 0);
     EXPECT_EQ(runs.Items, nullptr);
+}
+
+// The size order sorts on sizes read once; equal sizes keep the places the
+// general comparison through the items gives them, item for item.
+TEST_F(ScanGroupDeviceTest, SizeOrderPlacesEveryItemAsTheItemComparisonDoes)
+{
+    std::mt19937 random(7);
+    for (const int32_t count : {1, 2, 17, 400}) {
+        auto pool = MakePool(skFiles);
+        pool->GroupingKey = gkSizeAndContent;
+        TGroupPoolDevice& device = AddDevice(*pool, 4);
+        for (int32_t i = 0; i < count; ++i)
+            AddItem(*pool, device, uint64_t(random() % 12));
+        std::vector<TScanItem*> expected;
+        for (const auto& item : device.Items)
+            expected.push_back(item.get());
+        std::sort(expected.begin(), expected.end(), [](const TScanItem* a, const TScanItem* b) {
+            return CompareByGroupingKey(*b, *a, gkSizeAndContent) < 0;
+        });
+        pool->MergeDevices();
+        std::vector<TScanItem*> items;
+        for (const auto& item : device.Items)
+            items.push_back(item.get());
+        EXPECT_EQ(items, expected) << count;
+    }
 }
 
 TEST_F(ScanGroupDeviceTest, BigFilesWithWholeFileHashesComeInSmallSharesOfWholeRuns)

@@ -18,7 +18,9 @@
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainFormBuild.h"
+#include "ui/main/MainMessages.h"
 #include "ui/main/MainProfileHost.h"
+#include "ui/main/MainScanStartScans.h"
 #include "ui/main/MainSensibilitySlider.h"
 #include "ui/main/MainStartChoices.h"
 #include "ui/main/MainTreeEvents.h"
@@ -42,13 +44,10 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <chrono>
 
 TfMain* fMain = nullptr;
 
 namespace {
-
-constexpr uint32_t WM_ScanProgressTick = platform::WM_USER + 35; // 1059
 
 const QString kModule = QStringLiteral("Main");
 
@@ -123,7 +122,14 @@ TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
     WatchEscapeKey();
     try {
         m_target = new platform::MessageTarget(
-            [this](uint32_t message, uintptr_t wParam, intptr_t lParam, std::unique_ptr<platform::MessagePayload>) {
+            [this](uint32_t message, uintptr_t wParam, intptr_t lParam,
+                   std::unique_ptr<platform::MessagePayload> payload) {
+                // A record posted by the logger from another thread.
+                if (message == WM_LogLine) {
+                    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+                        logs->LogPosted(std::move(payload));
+                    return;
+                }
                 OnMessage(message, wParam, lParam);
             },
             this);
@@ -289,7 +295,10 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     }
     case S::ScanList:
-        runMaker(hooks.ScanList, m_objects->ScanList);
+        if (hooks.ScanList)
+            runMaker(hooks.ScanList, m_objects->ScanList);
+        else
+            m_objects->ScanList = std::make_unique<TMainScans>(*this);
         break;
     case S::ProgressTimer:
         makeProgressTimer();
@@ -446,20 +455,15 @@ TCrashFiles* TfMain::CrashFiles() const
     return m_objects ? m_objects->CrashFiles.get() : nullptr;
 }
 
+TMainScans* TfMain::Scans() const
+{
+    return dynamic_cast<TMainScans*>(m_objects ? m_objects->ScanList.get() : nullptr);
+}
+
 void TfMain::TreeExDirsEvent(TTreeExNode* node, int32_t event)
 {
     if (LocationTree)
         ::TreeExDirsEvent(*LocationTree, node, event);
-}
-
-void TfMain::OnMessage(uint32_t message, uintptr_t, intptr_t)
-{
-    if (message == WM_ScanProgressTick)
-        OnScanProgressTick();
-}
-
-void TfMain::OnScanProgressTick()
-{
 }
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
@@ -510,16 +514,6 @@ void TfMain::ShowStartPage()
 void TfMain::ShowResultsPage()
 {
     findChild<QTabWidget*>(QStringLiteral("pcMain"))->setCurrentWidget(child(this, "tsScanResult"));
-}
-
-void TfMain::SetScanRunningState(TScan&)
-{
-    if (TimerExProgress)
-        TimerExProgress->Start();
-    if (FirstScanStartTick == 0)
-        FirstScanStartTick = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
 }
 
 void TfMain::SetBusyCursor(bool busy)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/PrepareGroupPool.h"
 #include "engine/ScanViews.h"
 #include "foundation/LibclassColors.h"
 #include "ui/main/MainCreateHooks.h"
 #include "ui/main/MainCreateSteps.h"
+#include "ui/main/MainMessagesOutside.h"
 #include "ui/main/MainStartGuard.h"
 
 #include <QList>
@@ -30,6 +32,7 @@ class TCrashFiles;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
+class TMainScans;
 class TPaintBox;
 class TSensibilitySlider;
 class TTimerEx;
@@ -59,7 +62,7 @@ void WatchEscapeKey();
 // The main window: its controls come from the form description, its
 // creation runs the ordered steps of MainCreate. One per run, in fMain.
 // Everything but Handle() runs on the main thread.
-class TfMain : public QWidget, public TScanMainWindow {
+class TfMain : public QWidget, public TPrepareGroupPoolMainWindow {
     Q_OBJECT
 
 public:
@@ -118,12 +121,18 @@ public:
     // visual states, until then they stay as they are.
     void SetConfigTabCaptions();
 
-    // The operations the shortcuts reach that come with the scan start and
-    // the maintenance page. Until those join, each one records its call in
-    // StandInCalls and does nothing.
+    // The operations the shortcuts reach that come with the maintenance
+    // page. Until those join, each one records its call in StandInCalls and
+    // does nothing.
     QStringList StandInCalls;
     void StartClickGuard(int32_t threadOverride);
+    // Whether the cache database is open; else logs and, unless silent, tells
+    // the user why not.
     bool VerifyDbLiteReady(bool silent);
+    // 0 open, 1 still opening, 2 anything else (none at all included).
+    int32_t DbLiteOpenState() const;
+    // Reads the configuration into a new scan and hands it to its file
+    // identification window.
     void StartScan(int32_t threadOverride, bool cmdLineStart);
     // The command line's own start, once, at the end of the creation.
     void CmdLineAutoStart();
@@ -193,8 +202,25 @@ public:
     QRect Bounds() const override;
     void SendThreadCrashEventToServer(const QString& text) override;
 
-    // The handler of the progress tick (1059).
+    bool IsCloseAccepted() const override;
+    void KeepSystemAwakeTick(bool forced) override;
+
+    // The open scans; none while the form is being made or gone.
+    TMainScans* Scans() const;
+    // What the scans' notifications reach outside the window; the window
+    // owns it.
+    TMainOutside& Outside();
+    void SetOutside(std::unique_ptr<TMainOutside> outside);
+
+    // The handlers of the messages posted to the window.
     virtual void OnScanProgressTick();
+    void WM_ScanChangeStatus(TScan& scan, int32_t status);
+    void OnScanEnded(TScan& scan);
+    void OnScanClosed(TScan* scan);
+    void OnPrepareResult(TIdentificationWindow* window, int32_t outcome);
+    // Names dropped at a point of the window: files and folders to the
+    // file lists or the folder tree, when the point lies on the folder panel.
+    void OnDropFiles(const QPoint& at, const QStringList& names);
 
     // The handlers of the form description.
     void FormActivate(QObject* sender);
@@ -436,6 +462,8 @@ protected:
     // Messages posted to the window; runs on the main thread.
     virtual void OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct ProgramObjects;
@@ -474,6 +502,9 @@ private:
     // The criteria and filters pages choose their first page once a run.
     bool m_criteriaShown = false;
     bool m_filtersShown = false;
+    std::unique_ptr<TMainOutside> m_outside;
+    // The progress ticks handled, for the every-other-tick refreshes.
+    uint32_t m_progressTicks = 0;
 };
 
 // The program's main window while it lives; null before and after.

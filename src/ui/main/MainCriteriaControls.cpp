@@ -1,10 +1,12 @@
 #include "ui/main/MainCriteriaControls.h"
 
+#include "foundation/widgets/LabeledEdit.h"
 #include "ui/main/Main.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 
 int32_t TFormCriteriaControls::Position(const QString& name) const
@@ -21,8 +23,15 @@ int32_t TFormCriteriaControls::Index(const QString& name) const
 
 QString TFormCriteriaControls::Text(const QString& name) const
 {
-    const auto* edit = m_form.findChild<QLineEdit*>(name);
-    return edit ? edit->text() : QString();
+    if (const auto* labeled = m_form.findChild<TLabeledEdit*>(name))
+        return labeled->text();
+    if (const auto* edit = m_form.findChild<QLineEdit*>(name))
+        return edit->text();
+    if (const auto* list = m_form.findChild<QComboBox*>(name))
+        return list->currentText();
+    if (const auto* memo = m_form.findChild<QPlainTextEdit*>(name))
+        return memo->toPlainText();
+    return QString();
 }
 
 TDateTime TFormCriteriaControls::DateTime(const QString& name) const

@@ -29,6 +29,7 @@ public:
     }
 
     TTreeEx& Tree() const { return m_tree; }
+    TFolderSource& Source() const { return m_source; }
     TTreeExNode* PopupNode() const;
     TFolderMenuRules MenuRules() const;
     // Captions, visibility and enabling of the menu's items for its node.

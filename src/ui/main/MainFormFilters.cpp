@@ -171,11 +171,20 @@ void TMainFormBuilder::buildFilterProperties(QWidget* surface)
         grid->addWidget(captionLabel ? captionLabel : new QLabel(QLatin1String(caption), surface), row, 1, 1, 3);
         ++row;
     };
+    // The reversing box with its caption beside it: "cbXInv" and "lXInv".
     auto inversion = [&](const char* name) {
-        QCheckBox* box = check(surface, QLatin1String(name), QStringLiteral("Invert"));
+        auto* line = new QHBoxLayout;
+        QCheckBox* box = check(surface, QLatin1String(name), QString());
         box->setEnabled(false);
-        grid->addWidget(box, row++, 1, 1, 3);
+        line->addWidget(box);
+        const QString caption = QStringLiteral("l") + QLatin1String(name).mid(2);
+        line->addWidget(label(surface, caption, QStringLiteral("Rev.")));
+        line->addStretch(1);
+        grid->addLayout(line, row++, 1, 1, 3);
     };
+
+    grid->addWidget(label(surface, QStringLiteral("lCritPropertiesAnalyse"), QStringLiteral("Analyze files:")), row++,
+                    0, 1, 4);
 
     toggle("tsFilenameWildcards", "tsFilenameWildcardsClick", nullptr,
            label(surface, QStringLiteral("lFilenameWildcards"), QStringLiteral("File names")));
@@ -185,7 +194,8 @@ void TMainFormBuilder::buildFilterProperties(QWidget* surface)
     grid->addWidget(names, row++, 1, 1, 3);
     inversion("cbFilenameWildcardsInv");
 
-    toggle("tsPathWildcards", "tsPathWildcardsClick", "Paths", nullptr);
+    toggle("tsPathWildcards", "tsPathWildcardsClick", nullptr,
+           label(surface, QStringLiteral("lPathWildcards"), QStringLiteral("Paths")));
     QPlainTextEdit* paths = make<QPlainTextEdit>(surface, QStringLiteral("mPathWildcards"));
     paths->setFixedHeight(54);
     popup(paths, m_form.findChild<QMenu*>(QStringLiteral("pmPathWildcards")));
@@ -194,8 +204,12 @@ void TMainFormBuilder::buildFilterProperties(QWidget* surface)
 
     toggle("tsMinMaxFileDate", "tsMinMaxFileDateClick", nullptr,
            label(surface, QStringLiteral("lMinMaxFileDate"), QStringLiteral("File dates")));
-    grid->addWidget(picker(surface, QStringLiteral("dtpDateTimeFrom"), true), row, 1);
-    grid->addWidget(picker(surface, QStringLiteral("dtpDateTimeTo"), true), row++, 2);
+    auto* dates = new QHBoxLayout;
+    dates->addWidget(label(surface, QStringLiteral("lDateFrom"), QStringLiteral("Min.")));
+    dates->addWidget(picker(surface, QStringLiteral("dtpDateTimeFrom"), true), 1);
+    dates->addWidget(label(surface, QStringLiteral("lDateTo"), QStringLiteral("Max.")));
+    dates->addWidget(picker(surface, QStringLiteral("dtpDateTimeTo"), true), 1);
+    grid->addLayout(dates, row++, 1, 1, 3);
     inversion("cbMinMaxFileDateInv");
 
     toggle("tsMinMaxFileSize", "tsMinMaxFileSizeClick", nullptr,

@@ -140,6 +140,9 @@ void TMainFormBuilder::buildParams(QWidget* tsParams)
     {
         QFrame* p = nullptr;
         QBoxLayout* c = settingsPage(*this, pcParams, "tsParamsClouds", "pParamsClouds", "Clouds", &p);
+        QBoxLayout* heads = row(c);
+        heads->addWidget(label(p, QStringLiteral("lCloudName"), QStringLiteral("Cloud name:")), 1);
+        heads->addWidget(label(p, QStringLiteral("lCloudPath"), QStringLiteral("Path:")), 2);
         QWidget* clouds = nullptr;
         c->addWidget(scrollBox(p, QStringLiteral("sbClouds"), &clouds), 1);
         QBoxLayout* line = row(c);
@@ -174,6 +177,8 @@ void TMainFormBuilder::buildParams(QWidget* tsParams)
             labeledEdit(p, QStringLiteral("leJockerEscape"), QStringLiteral("Wildcard escape"), QString(), false, 1);
         on(escape, TFormEvent::Exit, QStringLiteral("leJockerEscapeExit"));
         edits->addWidget(escape);
+        edits->addWidget(label(p, QStringLiteral("lMediaSimilarContentSearchMode"), QStringLiteral("Search mode")),
+                         0, Qt::AlignBottom);
         edits->addWidget(list(p, QStringLiteral("cmbMediaSimilarContentSearchMode"),
                               {QStringLiteral("Mode 1"), QStringLiteral("Mode 2")}),
                          0, Qt::AlignBottom);
@@ -328,7 +333,7 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
         on(marginMode, TFormEvent::Click, QStringLiteral("cbImageMargin100ModeClick"));
         on(marginMode, TFormEvent::Enter, QStringLiteral("cbImageMargin100ModeEnter"));
         grid->addWidget(marginMode, r++, 1, Qt::AlignBottom);
-        grid->addWidget(new QLabel(QStringLiteral("Video analysis"), p), r, 0);
+        grid->addWidget(label(p, QStringLiteral("lVideoAnalysisMode"), QStringLiteral("Video analysis")), r, 0);
         QComboBox* video = list(p, QStringLiteral("cmbVideoAnalysisMode"),
                                 {QStringLiteral("Default"), QStringLiteral("Thorough (Slow)")}, 0);
         on(video, TFormEvent::Click, QStringLiteral("cmbVideoAnalysisModeClick"));

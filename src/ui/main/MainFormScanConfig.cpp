@@ -119,6 +119,8 @@ void TMainFormBuilder::buildModePage(QWidget* page)
     // counted in pixels of this panel.
     QLabel* imFond = picture(pMode, QStringLiteral("imFond"));
     imFond->setGeometry(0, 0, 480, 440);
+    // The theme's background fills the page whatever its picture's size.
+    imFond->setScaledContents(true);
     on(imFond, TFormEvent::MouseEnter, QStringLiteral("imFondMouseEnter"));
 
     struct Rollover {

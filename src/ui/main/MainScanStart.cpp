@@ -1,13 +1,65 @@
+#include "db/DBLiteDesc.h"
+#include "decode/AVcodecMediaState.h"
 #include "engine/ScanClock.h"
+#include "foundation/LibGenFolders.h"
+#include "foundation/Logs.h"
+#include "foundation/widgets/LabeledEdit.h"
+#include "model/ScanGroupCriteria.h"
+#include "platform/Locations.h"
+#include "settings/Lang.h"
+#include "sysinfo/SysinfoMemory.h"
+#include "ui/look/MsgDlg.h"
+#include "ui/look/TreeEx.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainCriteriaControls.h"
+#include "ui/main/MainFolderPanel.h"
+#include "ui/main/MainMessages.h"
+#include "ui/main/MainScanStartParams.h"
+#include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainScanStartWindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QThread>
 
+#include <cstdio>
+#include <utility>
+#include <vector>
+
 namespace {
+
+const QString kStartModule = QStringLiteral("Main");
+
+// A file-list root of the tree that is ticked with a list that is not empty.
+bool FileListChosen(const TTreeEx& tree, int32_t kind, const QStringList& files)
+{
+    if (files.isEmpty() || !tree.Root)
+        return false;
+    // The file lists are roots: the top levels are enough.
+    std::vector<std::pair<const TTreeExNode*, int>> pending{{tree.Root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (node->Kind == kind && node != tree.Root)
+            return node->Row.CheckState == csChecked;
+        if (depth < 2)
+            for (const TTreeExNode* child : node->Children)
+                pending.push_back({child, depth + 1});
+    }
+    return false;
+}
+
+// What the user reads as the name of an edit: its caption, else its name.
+QString ControlCaption(const TfMain& form, const QString& name)
+{
+    if (const auto* labeled = form.findChild<TLabeledEdit*>(name))
+        if (const QString caption = labeled->EditLabel()->text(); !caption.isEmpty())
+            return caption;
+    return name;
+}
 
 // Whether Escape is down, followed through the whole application's key
 // events: the start guard asks while the Start button takes its click.
@@ -67,6 +119,99 @@ void TfMain::CmdLineAutoStart()
         return;
     // The window is not shown yet: the wait blocks its creation on purpose.
     if (WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); },
-                           [](uint32_t ms) { QThread::msleep(ms); }))
+                           [](uint32_t ms) { QThread::msleep(ms); })) {
         StartScan(0, true);
+        return;
+    }
+    // Nobody watches an unattended run: rather than wait for ever, it says
+    // why on standard error and ends once its event loop runs.
+    std::fprintf(stderr, "Zentrovo: the cache database did not become ready; the search of profile \"%s\" does not "
+                         "start.\n",
+                 qUtf8Printable(m_options.Profile));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+bool TfMain::VerifyDbLiteReady(bool silent)
+{
+    const std::optional<TDbLiteRefusal> refusal = DbLiteRefusal(DbLiteOpenState());
+    if (!refusal)
+        return true;
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kStartModule, __LINE__, QStringLiteral("VerifyDbLiteReady"), QStringLiteral("DB lite"),
+                  refusal->Level, GetLangText(refusal->TextId), -1, false);
+    if (!silent)
+        ShowMsgDlg(DbLiteRefusalText(*refusal, QStringLiteral("Zentrovo")), mkWarning);
+    return false;
+}
+
+int32_t TfMain::DbLiteOpenState() const
+{
+    const DBLiteTableSet* tables = gDBLiteTableSet.load(std::memory_order_acquire);
+    return tables ? tables->GetOpenState() : DBLiteTableSet::kOpenFailed;
+}
+
+void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
+{
+    TMainScans* scans = Scans();
+    if (!scans)
+        return;
+    // Similar media need the decoders and their comparison pools: without
+    // them only identical files are searched.
+    if (GetScanMode() != smIdentical) {
+        if (!IsMediaSearchOn()) {
+            ShowMsgDlg(MediaOffText(), mkWarning);
+            return;
+        }
+        if (!TMainScanMakers::MediaPools()) {
+            ShowMsgDlg(QStringLiteral("The search for similar images, videos and audio is not available yet."),
+                       mkWarning);
+            return;
+        }
+    }
+    const TFormCriteriaControls controls(*this);
+    TPrepareGroupPoolSources sources;
+    bool searchFilesMode = false;
+    bool compareFilesMode = false;
+    if (FolderPanel) {
+        FolderPanel->Tree().GetCheckedPaths(sources.CheckedPaths);
+        sources.SearchFiles = FolderPanel->Source().SearchFilesList();
+        sources.CompareFiles = FolderPanel->Source().CompareFilesList();
+        searchFilesMode = FileListChosen(FolderPanel->Tree(), tdSearchFiles, sources.SearchFiles);
+        compareFilesMode = FileListChosen(FolderPanel->Tree(), tdCompareFiles, sources.CompareFiles);
+    }
+    const TStartChoicesRead read =
+        ReadScanStartChoices(controls, bDebugMode, threadOverride, searchFilesMode, compareFilesMode);
+    if (read.Error) {
+        ShowMsgDlg(StartInputErrorText(ControlCaption(*this, read.Error->Control), read.Error->Text), mkWarning);
+        return;
+    }
+
+    runHook(MainCreateHooks().CreateAllCacheDirectories);
+    ForceFolder(platform::workingDir() + QStringLiteral("/Temp"));
+    Outside().SetTaskbarProgress(0);
+
+    TScanCriteria criteria;
+    BuildScanCriteria(controls, criteria);
+    ScanParams params = BuildScanParams(read.Choices, ++NumSearch);
+
+    QString criteriaText;
+    criteria.GetText(criteriaText, false);
+    const QString banner = ScanBanner(QStringLiteral("STARTING   SCAN   "), params.SearchId) +
+                           QStringLiteral("sScanParams:\r\n===========\r\n") + ScanParams2Text(params, false) +
+                           QStringLiteral("\r\nsCriteria:\r\n=========\r\n") + criteriaText;
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire)) {
+        logs->Log(kStartModule, __LINE__, QStringLiteral("StartScan"), QStringLiteral("Starting new scan"), LOG_INFO,
+                  banner, -1, false);
+        logs->Log(kStartModule, __LINE__, QStringLiteral("StartScan"), QStringLiteral("Memory Snapshot"), LOG_INFO,
+                  GetMemoryStatusText(), -1, false);
+    }
+
+    sources.CrashFiles = CrashFiles();
+    auto display = std::make_unique<TScanStartDisplay>(this);
+    TScanStartDisplay& shown = *display;
+    // The window lives until it closes itself once its result is posted.
+    auto* identification = new TfPrepareGroopPool(scans->List(), *this, std::move(display), cmdLineStart,
+                                                  std::move(criteria), std::move(params), std::move(sources));
+    shown.Bind(*identification);
+    identification->StartDevicePathsThreads();
 }

@@ -3,6 +3,7 @@
 #include "settings/Settings.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
+#include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainCreateHooks.h"
 #include "ui/main/MainFormBinding.h"
@@ -90,6 +91,9 @@ void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
     } else {
         ApplyThemeDrawing(form, false, ThemeValues().MenuOwnerDraw);
     }
+    // The folder tree draws its captions in the theme's font.
+    for (TTreeExView* tree : form.findChildren<TTreeExView*>())
+        tree->ApplyTheme();
     if (!looksAndTexts)
         return;
     const TMainCreateHooks& hooks = MainCreateHooks();

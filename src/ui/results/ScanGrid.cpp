@@ -3,17 +3,21 @@
 #include "foundation/LibGenSizes.h"
 #include "foundation/LibclassDates.h"
 #include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemSimilarity.h"
 #include "platform/FileNames.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridTexts.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -54,6 +58,17 @@ void DrawCenteredLines(QPainter& painter, const QRect& area, const QString& text
 }
 
 constexpr int32_t kSearchingTickMs = 100;
+// How far the mouse moves with the button held before a drag starts.
+constexpr int32_t kDragThreshold = 4;
+
+// The duplicate-folders search hands its groups over in one batch of its
+// own; they go to the top of the grid rather than after the file groups.
+bool IsFoldersBatch(const TGroupsUpdate& batch)
+{
+    return !batch.NewGroups.empty() && batch.GroupedItems.empty()
+           && std::all_of(batch.NewGroups.begin(), batch.NewGroups.end(),
+                          [](const TGroupItems* group) { return group && group->GroupType == kGroupFolders; });
+}
 
 } // namespace
 
@@ -69,6 +84,7 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     , m_target([this](uint32_t message, uintptr_t wParam, intptr_t, std::unique_ptr<platform::MessagePayload>) {
         OnMessage(message, wParam);
     })
+    , m_input(std::make_unique<TScanGridNoInput>())
 {
     setObjectName(QStringLiteral("dgScan"));
     setFrameShape(QFrame::NoFrame);
@@ -84,7 +100,8 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
         worker->Start();
     viewport()->setMouseTracking(true);
     connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
-    m_tick.setInterval(kSearchingTickMs);
+    const int32_t interval = ThemeValues().AnimSearchingTimer;
+    m_tick.setInterval(interval > 0 ? interval : kSearchingTickMs);
     // The beat reaches the grid as its message, like every other report.
     connect(&m_tick, &QTimer::timeout, this,
             [this] { platform::postMessage(m_target.handle(), WM_GridSearchingTick, 0, 0); });
@@ -99,6 +116,31 @@ TScanDrawGrid::~TScanDrawGrid()
     m_thumbnailTh.reset();
     m_sgExifTh.reset();
     m_infoTh.reset();
+}
+
+bool TScanDrawGrid::RefreshDisplay()
+{
+    if (!m_model.Refresh(FileSystemRefreshProbe()))
+        return false;
+    // What the properties showed may be gone.
+    m_host.HideMetadataGrid();
+    SelectionChanged(true);
+    return true;
+}
+
+bool TScanDrawGrid::ShowUniqueFiles(bool on)
+{
+    const int32_t status = m_host.ScanStatus();
+    if ((status != ssAboarted && status != ssEnded) || !m_model.SetUniqueView(on))
+        return false;
+    Relayout();
+    SelectionChanged(true);
+    return true;
+}
+
+void TScanDrawGrid::SetInput(std::unique_ptr<TScanGridInput> input)
+{
+    m_input = input ? std::move(input) : std::make_unique<TScanGridNoInput>();
 }
 
 void TScanDrawGrid::StartWaitTimer()
@@ -151,7 +193,10 @@ void TScanDrawGrid::HideEmptiedGroups(bool hide)
 
 void TScanDrawGrid::TakeBatch(const TGroupsUpdate& batch)
 {
-    m_model.AddGroups(batch);
+    if (IsFoldersBatch(batch))
+        m_model.InsertGroups(batch.NewGroups);
+    else
+        m_model.AddGroups(batch);
     if (m_model.NextGroupId() != 0)
         m_tick.stop();
     Relayout();
@@ -269,9 +314,18 @@ void TScanDrawGrid::paintEvent(QPaintEvent*)
     FitRows();
     QPainter painter(viewport());
     const TThemeValues& theme = ThemeValues();
-    painter.fillRect(viewport()->rect(), Colour(theme.ColorFixedBorder));
     const int32_t width = viewport()->width();
     const int32_t height = viewport()->height();
+    // The one-pixel lines show between the cells only; past the last column
+    // and row the area is blank.
+    painter.fillRect(viewport()->rect(), Colour(theme.ColorCellBack));
+    int32_t right = m_model.ColWidth(0) + 1;
+    for (int32_t col = LeftCol(); col < m_model.ColCount() && right < width; ++col)
+        right += m_model.ColWidth(col) + 1;
+    int32_t bottom = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && bottom < height; ++row)
+        bottom += m_model.RowHeight(row) + 1;
+    painter.fillRect(QRect(0, 0, std::min(right, width), std::min(bottom, height)), Colour(theme.ColorFixedBorder));
     auto paintRow = [&](int32_t row, int32_t y) {
         const QRect fixed(0, y, m_model.ColWidth(0), m_model.RowHeight(row));
         PaintFixedCells(painter, 0, row, fixed);
@@ -324,8 +378,24 @@ void TScanDrawGrid::PaintEmptyCell(QPainter& painter, const QRect& rect)
                                                     : GridText(11261, "No duplicates\r\nfound!");
         DrawCenteredLines(painter, rect, text, spacing);
     } else if (m_tick.isActive()) {
-        DrawCenteredLines(painter, rect, GridText(11260, "Searching\u2026"), spacing);
+        PaintSearching(painter, rect);
     }
+}
+
+void TScanDrawGrid::PaintSearching(QPainter& painter, const QRect& rect)
+{
+    const TThemeImageList& frames = ThemeValues().ilProgressCell;
+    const QString text = GridText(11260, "Searching\u2026");
+    const QFontMetrics metrics(painter.font());
+    const int32_t frameHeight = frames.Count() > 0 ? frames.Height() : 0;
+    const int32_t gap = (rect.height() - frameHeight - metrics.height()) / 3;
+    if (frames.Count() > 0) {
+        const QRect frame(rect.left() + (rect.width() - frames.Width()) / 2, rect.top() + gap, frames.Width(),
+                          frames.Height());
+        frames.Draw(painter, frame, m_tickCount % frames.Count());
+    }
+    painter.drawText(QRect(rect.left(), rect.top() + 2 * gap + frameHeight, rect.width(), metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, text);
 }
 
 void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
@@ -385,8 +455,17 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         const PackedDate date = item->PackedDate;
         line(2, theme.ColorDataDateFont, PackedDateText(&date, 0), Qt::AlignRight);
     }
-    // The fourth line waits for the media information, which a worker
-    // fetches; the degree of similarity is shown only with its menu item.
+    if (parts.Lines >= 4) {
+        // The master is what the others are measured against: it shows no degree.
+        int32_t similarity = -1;
+        const TScanItem* master = state.Group ? state.Group->GetVisibleItem(0) : nullptr;
+        if (m_model.IsSimilarityShown() && col >= 2 && !m_model.IsUniqueView() && master)
+            similarity = GetSimilarityPercent(*item, *master, item->Criteria().Sensibility);
+        // Until a worker reads the media information the line stays empty.
+        const TCellExtraLine extra = CellExtraLine(*item, kind, similarity, rect.width());
+        line(3, theme.ColorDataExtraFont, extra.Left);
+        line(3, theme.ColorDataExtraFont, extra.Right, Qt::AlignRight);
+    }
 
     if (item == m_model.CursorItem()) {
         const QColor sight = Colour(theme.ColorCellTargetSight);
@@ -504,6 +583,11 @@ void TScanDrawGrid::leaveEvent(QEvent* event)
 
 void TScanDrawGrid::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_dragFrom.Col >= 0 && !m_dragging && event->buttons().testFlag(Qt::LeftButton)
+        && (event->position().toPoint() - m_dragStart).manhattanLength() > kDragThreshold) {
+        m_dragging = true;
+        viewport()->setCursor(Qt::DragMoveCursor);
+    }
     if (m_sizingCol < 0) {
         HoverAt(event->position().toPoint());
         return;
@@ -526,6 +610,7 @@ void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
         }
     }
     const TCell cell = CellAt(event->position().toPoint());
+    m_mouseDown = cell;
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers() | event->modifiers();
     TScanGridModel::TPress press;
     press.Col = cell.Col;
@@ -533,13 +618,40 @@ void TScanDrawGrid::mousePressEvent(QMouseEvent* event)
     press.Left = event->button() == Qt::LeftButton;
     press.Shift = modifiers.testFlag(Qt::ShiftModifier);
     press.Ctrl = modifiers.testFlag(Qt::ControlModifier);
-    m_model.MousePress(press);
+    if (m_model.MousePress(press)) {
+        m_dragFrom = cell;
+        m_dragStart = point;
+    }
     SelectionChanged(false);
+}
+
+void TScanDrawGrid::DropAt(const QPoint& point)
+{
+    const TCell to = CellAt(point);
+    const QRect target = CellRect(to.Col, to.Row);
+    const int32_t x = point.x() - target.left();
+    const bool hasFile = m_model.GetCellItem(to.Col, to.Row) != nullptr;
+    if (target.isEmpty() || !TScanGridModel::AcceptsDrop(m_dragFrom, to, x, target.width(), hasFile))
+        return;
+    const uint64_t masters = m_model.MasterVolume();
+    if (!m_model.DropItem(m_dragFrom, to, x < target.width() / 2))
+        return;
+    if (m_model.MasterVolume() != masters)
+        if (TScanPageView* page = m_host.Page())
+            page->RefreshCounters();
+    viewport()->update();
 }
 
 void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
+    if (m_dragging)
+        DropAt(event->position().toPoint());
+    if (m_dragFrom.Col >= 0) {
+        m_dragFrom = {};
+        m_dragging = false;
+        viewport()->unsetCursor();
+    }
     if (m_sizingCol < 0)
         return;
     m_sizingCol = -1;
@@ -549,6 +661,22 @@ void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
     if (equalize >= 0)
         platform::postMessage(m_target.handle(), WM_GridEqualizeColumns, uintptr_t(equalize), 0);
     Relayout();
+}
+
+void TScanDrawGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Like the mouse events, it arrives in the viewport's coordinates.
+    m_mouseDown = CellAt(event->pos());
+    m_input->PopupAt(m_mouseDown, event->globalPos());
+    event->accept();
+}
+
+void TScanDrawGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (m_input->KeyDown(event->key(), event->modifiers()))
+        event->accept();
+    else
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void TScanDrawGrid::wheelEvent(QWheelEvent* event)

@@ -9,6 +9,7 @@
 #include "platform/Messages.h"
 #include "settings/SettingsCellHint.h"
 #include "ui/results/ScanGrid2Workers.h"
+#include "ui/results/ScanGridInput.h"
 #include "ui/results/ScanGridModel.h"
 
 #include <QAbstractScrollArea>
@@ -64,10 +65,11 @@ public:
     QRect CellRect(int32_t col, int32_t row) const;
     int32_t TopRow() const { return verticalScrollBar()->value() + TScanGridModel::kFixedRows; }
     int32_t LeftCol() const { return horizontalScrollBar()->value() + TScanGridModel::kFixedCols; }
-    void SetCellsSize(int32_t step);
+    void SetCellsSize(int32_t step) override;
     // Re-reads the rows and columns after a model change and repaints.
     void Relayout();
     bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
+    int32_t SearchingBeats() const { return m_tickCount; }
     TStackExtractGridTh& ThumbnailTh() { return *m_thumbnailTh; }
     TStackExtractGridTh& InfoTh() { return *m_infoTh; }
     TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
@@ -81,6 +83,18 @@ public:
     int32_t LineHeight() const;
     // One beat of the searching animation.
     void SearchingTick();
+    // Refresh (F5): files gone or rewritten on disk are marked deleted and
+    // every thumbnail is made again; false when refused as busy.
+    bool RefreshDisplay();
+    // The unique files (F3) or the results again; only once the scan is
+    // over and no task runs.
+    bool ShowUniqueFiles(bool on);
+    // The popup menu's and keys' commands; null brings back the stand-in.
+    void SetInput(std::unique_ptr<TScanGridInput> input);
+    // The cell the popup and the cell commands act on: of the last press or
+    // popup request.
+    TCell MouseDownCell() const { return m_mouseDown; }
+    bool IsDragging() const { return m_dragging; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -88,6 +102,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -99,11 +115,15 @@ private:
     void PaintFixedCells(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintItemCell(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintEmptyCell(class QPainter& painter, const QRect& rect);
+    // The frame of the current beat over the searching text.
+    void PaintSearching(class QPainter& painter, const QRect& rect);
     // The column whose right border lies under x in the header row, or -1.
     int32_t BorderAt(int32_t x) const;
     void OnMessage(uint32_t message, uintptr_t wParam);
     void ApplyHint(const TCellHintTimer::TActions& actions);
     void HoverAt(const QPoint& point);
+    // The drag of a file ends over `point`: moved when the drop is taken.
+    void DropAt(const QPoint& point);
     QFont CellFont() const;
     QFont MessageFont() const;
 
@@ -118,6 +138,13 @@ private:
     std::vector<int32_t> m_savedColWidths;
     platform::MessageTarget m_target;
     int32_t m_workerReports = 0;
+    std::unique_ptr<TScanGridInput> m_input;
+    TCell m_mouseDown;
+    // A Ctrl press on a file may become a drag once the mouse moves far
+    // enough with the button held.
+    TCell m_dragFrom;
+    QPoint m_dragStart;
+    bool m_dragging = false;
     TCellHintTimer m_hint;
     QTimer m_hintTimer;
     TCell m_hintCell;

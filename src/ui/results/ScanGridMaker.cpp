@@ -1,13 +1,16 @@
 #include "ui/results/ScanGridMaker.h"
 
 #include "engine/Scan.h"
+#include "engine/ScanEnd.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridSizes.h"
+#include "ui/scantab/ScanViewPage.h"
 
+#include <QAbstractButton>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -36,12 +39,21 @@ public:
         return screen ? float(screen->logicalDotsPerInch() / 96.0) : 1.0f;
     }
     int32_t ScanStatus() const override { return m_scan.ScanStatus.load(); }
-    // The grid's own long tasks show the wait panel; none exists yet.
-    bool IsWaitPanelShown() const override { return false; }
+    bool IsWaitPanelShown() const override
+    {
+        const auto* page = dynamic_cast<const TScanPage*>(m_scan.Page.get());
+        return page != nullptr && page->pJobRunning != nullptr && !page->pJobRunning->isHidden();
+    }
     bool IsShowHintChecked() const override { return m_scan.MainWindow().IsShowHintChecked(); }
-    // The option box is the main window's; until it reaches the scans the
-    // hint stays off.
-    bool IsCellHintChecked() const override { return false; }
+    // The option box lives on the main window that holds the page; the
+    // hint stays off where there is none.
+    bool IsCellHintChecked() const override
+    {
+        if (m_cellHintBox.isNull() && m_parent) {
+            m_cellHintBox = m_parent->window()->findChild<QAbstractButton*>(QStringLiteral("cbShowCellHint"));
+        }
+        return m_cellHintBox && m_cellHintBox->isChecked();
+    }
     void ScheduleFirstResultsTip() override
     {
         platform::postMessageDelayed(m_scan.MainWindow().Handle(), WM_ShowTip, 1, 0, 2000);
@@ -72,17 +84,18 @@ public:
 private:
     TScan& m_scan;
     QPointer<QWidget> m_parent;
+    mutable QPointer<QAbstractButton> m_cellHintBox;
 };
 
 // The scan's view of its grid: the grid widget belongs to the page, which
 // may free it first; the host it reads lives here, past the widget.
-class TScanGridOwner : public TScanGridView {
+class TScanGridOwner : public TScanGridView, public TScanResultsGrid {
 public:
     TScanGridOwner(TScan& scan, QWidget* parent)
         : m_host(scan, parent)
     {
         // The page's track bar is not built yet: the grid starts at the
-        // step of a new page's bar.
+        // step of a new page's bar and takes the bar's own once it exists.
         m_grid = new TScanDrawGrid(parent, m_host, 2);
         m_popup = new QMenu(m_grid);
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
@@ -104,6 +117,7 @@ public:
     void HideEmptiedGroups(bool hide) override { Call(&TScanGridView::HideEmptiedGroups, hide); }
     void ShowSelectItemsForm() override {}
     void HideSelectItemsForm() override {}
+    void SetCellsSize(int32_t step) override { Call(&TScanGridView::SetCellsSize, step); }
     void TakeBatch(const TGroupsUpdate& batch) override { Call(&TScanGridView::TakeBatch, batch); }
     uint32_t GroupsAdded() const override { return m_grid ? m_grid->GroupsAdded() : 0; }
     uint32_t FilesInGroups() const override { return m_grid ? m_grid->FilesInGroups() : 0; }
@@ -111,7 +125,52 @@ public:
     uint64_t VolumeOfMasters() const override { return m_grid ? m_grid->VolumeOfMasters() : 0; }
     platform::WindowHandle Handle() const override { return m_grid ? m_grid->Handle() : platform::WindowHandle(); }
 
+    // TScanResultsGrid.
+    int64_t GroupCounter() const override { return m_grid ? m_grid->Model().NextGroupId() : 0; }
+    int64_t ShownGroupCount() const override { return Stats().NumGroups; }
+    int64_t ShownFileCount() const override { return Stats().NumItems; }
+    uint64_t ShownVolume() const override { return Stats().VolumeExisting; }
+    // The orders, exports and file jobs come with their own commands.
+    void OrderByPathFilename(bool) override {}
+    void OrderByFilename(bool) override {}
+    void OrderByFileDate(bool) override {}
+    void OrderByFileSize(bool) override {}
+    void OrderByFileExt(bool) override {}
+    void OrderByQuality(bool) override {}
+    void OrderByDimension(bool) override {}
+    void OrderByBitrate(bool) override {}
+    void OrderByRate(bool) override {}
+    void OrderByDuration(bool) override {}
+    void SelectAll() override { Select(&TScanGridModel::SelectAll); }
+    void UnselectAll() override { Select(&TScanGridModel::UnselectAll); }
+    void SelectInFolder(const QString& folder, bool withSubFolders) override
+    {
+        Select(&TScanGridModel::SelectInFolder, folder, withSubFolders);
+    }
+    void SelectAllExceptMaster() override { Select(&TScanGridModel::SelectAllExceptMaster); }
+    void InvertSelection() override { Select(&TScanGridModel::InvertSelection); }
+    bool IsWholeGroupSelected() const override { return m_grid && m_grid->Model().IsWholeGroupSelected(); }
+    void ExportCSV(const QString&) override {}
+    void ExportHTML(const QString&) override {}
+    void ExportXML(const QString&) override {}
+    void ExportJSON(const QString&) override {}
+    void CopySelectedItems(const QString&) override {}
+    void MoveSelectedItems(const QString&) override {}
+    void DeleteSelectedItems(bool, bool) override {}
+
 private:
+    TResultsStats Stats() const { return m_grid ? m_grid->Model().GetResultsStats() : TResultsStats(); }
+
+    // A selection command of the model, then the page hears of the change.
+    template <class... Params, class... Args>
+    void Select(void (TScanGridModel::*method)(Params...), Args&&... args)
+    {
+        if (!m_grid)
+            return;
+        (m_grid->Model().*method)(std::forward<Args>(args)...);
+        m_grid->SelectionChanged(false);
+    }
+
     template <class... Params, class... Args>
     void Call(void (TScanGridView::*method)(Params...), Args&&... args)
     {
@@ -132,6 +191,7 @@ TScanGridParts TScanGridResultsMaker::MakeGrid(TScan& scan, QWidget* parent, QSi
     TScanGridParts parts;
     parts.Widget = owner->Grid();
     parts.Popup = owner->Popup();
+    parts.Results = owner.get();
     parts.Grid = std::move(owner);
     return parts;
 }

@@ -4,6 +4,7 @@
 #include "model/ScanGroupItemsOrder.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemFileOps.h"
 #include "settings/SettingsSwitches.h"
 
 #include <algorithm>
@@ -25,6 +26,14 @@ constexpr uint32_t kNoThumbnailCodec = 32768;
 
 } // namespace
 
+TRefreshProbe FileSystemRefreshProbe()
+{
+    TRefreshProbe probe;
+    probe.Exists = [](const TScanItem& item) { return FileExists(item); };
+    probe.Unchanged = [](const TScanItem& item) { return item.IsUnchanged(); };
+    return probe;
+}
+
 TScanGridModel::TScanGridModel(TScanGridHost& host, int32_t sizeIndex)
     : m_host(host)
     , m_sizeIndex(std::clamp(sizeIndex, 0, kCellSizeSteps - 1))
@@ -36,7 +45,16 @@ TScanGridModel::TScanGridModel(TScanGridHost& host, int32_t sizeIndex)
         SetColumnWidth(col, false);
 }
 
-TScanGridModel::~TScanGridModel() = default;
+TScanGridModel::~TScanGridModel()
+{
+    // The files of the unique view belong to the scan's pools, which outlive
+    // the grid: they go back to being in no group rather than keep a state
+    // that points to a group freed here.
+    for (const std::unique_ptr<TGroupItems>& group : m_singleOwned)
+        for (TScanItem* item : group->Items())
+            if (item->GroupState && item->GroupState->Group == group.get())
+                item->GroupState.reset();
+}
 
 bool TScanGridModel::IsBusy() const
 {
@@ -125,9 +143,10 @@ void TScanGridModel::AddGroups(const TGroupsUpdate& batch)
 void TScanGridModel::InsertGroups(const std::vector<TGroupItems*>& list)
 {
     for (TGroupItems* group : list) {
-        if (group == nullptr)
+        if (group == nullptr || group->bInGrid)
             continue;
         GiveNumber(group);
+        group->bInGrid = true;
         m_groups->insert(m_groups->begin(), group);
     }
     LayoutRowsCols();

@@ -77,6 +77,9 @@ struct TRefreshProbe {
     std::function<bool(const TScanItem&)> Unchanged;
 };
 
+// The probe of the files as they are on disk.
+TRefreshProbe FileSystemRefreshProbe();
+
 struct TCell {
     int32_t Col = -1;
     int32_t Row = -1;
@@ -124,6 +127,11 @@ public:
     TCell GetItemCell(const TScanItem* item) const;
     int32_t GetGroupRowCount() const;
     void LayoutRowsCols();
+
+    // The popup's "Show the degree of similarity": the files after each
+    // group's master show theirs.
+    bool IsSimilarityShown() const { return m_showSimilarity; }
+    void ShowSimilarity(bool on) { m_showSimilarity = on; }
 
     // Sizes.
     int32_t CellsSizeIndex() const { return m_sizeIndex; }
@@ -251,6 +259,7 @@ private:
     uint64_t m_masterVolume = 0;
     int32_t m_nextGroupId = 0;
     bool m_jobRunning = false;
+    bool m_showSimilarity = false;
 
     std::vector<TGroupItems*> m_allGroups;
     std::vector<TGroupItems*> m_allHidden;

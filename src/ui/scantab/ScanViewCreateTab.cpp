@@ -39,11 +39,14 @@ void CreateTab(TScan& scan, const TScanTabContext& context)
     auto page = std::make_unique<TScanPage>(scan, tab.get(), *context.Refs, host->Area, context.Scale);
     TScanGridParts grid = context.GridMaker->MakeGrid(scan, page->pRight, DefaultCellSize(scan.Criteria()));
     page->BuildAfterGrid(grid.Widget);
+    // The grid is made before the page's track bar: it takes its step now.
+    grid.Grid->SetCellsSize(page->CellSizePosition());
 
     TScanPage* const built = page.get();
     scan.ScanTab = std::move(tab);
     scan.Page = std::move(page);
     scan.Grid = std::move(grid.Grid);
+    scan.Results = grid.Results;
     try {
         scan.RefreshProgress(false);
         built->BuildPopups(grid.Popup);
@@ -51,6 +54,7 @@ void CreateTab(TScan& scan, const TScanTabContext& context)
         scan.OnPageBuilt();
         built->RefreshFilesToScan();
     } catch (...) {
+        scan.Results = nullptr;
         scan.Grid.reset();
         scan.Page.reset();
         scan.ScanTab.reset();

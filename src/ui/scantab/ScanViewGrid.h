@@ -11,6 +11,7 @@
 
 class QMenu;
 class QWidget;
+class TScanResultsGrid;
 struct TScanCriteria;
 
 // The default cell of a new page's grid: 180 x 120 for identical files
@@ -19,11 +20,13 @@ QSize DefaultCellSize(const TScanCriteria& criteria);
 
 // What the maker of a scan's results grid hands back: the grid, its widget
 // (named "dgScan", a child of the page's right panel, which frees it) and
-// its popup menu, which the page lists with its own.
+// its popup menu, which the page lists with its own. Results is the grid's
+// side the end of the scan uses, owned with Grid; none for a stand-in.
 struct TScanGridParts {
     std::unique_ptr<TScanGridView> Grid;
     QWidget* Widget = nullptr;
     QMenu* Popup = nullptr;
+    TScanResultsGrid* Results = nullptr;
 };
 
 class TScanGridMaker {

@@ -282,6 +282,8 @@ void TScanPage::HideMetadataGrid()
 void TScanPage::CellsSizeChanged(int32_t position)
 {
     GridCalls.append(QStringLiteral("CellsSizeChanged %1").arg(position));
+    if (Scan.Grid != nullptr)
+        Scan.Grid->SetCellsSize(position);
 }
 
 bool TScanPage::eventFilter(QObject* watched, QEvent* event)

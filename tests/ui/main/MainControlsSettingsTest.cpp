@@ -10,6 +10,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +22,12 @@
 
 namespace {
 
-class MainControlsSettings : public ::testing::Test {
+class MainControlsSettings : public MainWindowTest {
 protected:
-    zt::test::TempHome home;
-    std::unique_ptr<platform::RegistryStore> store =
-        std::make_unique<platform::RegistryStore>(platform::configDir() + QStringLiteral("/registry.json"));
-    zt::test::LogCapture log{1};
-    std::unique_ptr<TfMain> form;
-
     void SetUp() override
     {
-        platform::RegistryStore::setGlobalForTests(store.get());
-        SetDefaultSettings(true);
-        MainCreateHooks() = {};
+        MainWindowTest::SetUp();
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& f) { RegistryLoadStep2(f); };
-    }
-    void TearDown() override
-    {
-        form.reset();
-        MainCreateHooks() = {};
-        platform::RegistryStore::setGlobalForTests(nullptr);
-    }
-    template <typename T>
-    T* find(const char* name) const
-    {
-        T* found = form->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
     }
     static int32_t stored(const char* subKey, const char* name)
     {
@@ -237,6 +217,8 @@ TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)
 } // namespace
 
 #include "ui/look/Themes.h"
+#include "ui/look/TreeEx.h"
+#include "ui/look/TreeExView.h"
 #include "ui/main/MainThemeRefresh.h"
 
 #include <QDir>
@@ -254,7 +236,8 @@ protected:
     {
         MainControlsSettings::SetUp();
         const QString root = home.path() + QStringLiteral("/Themes");
-        writeTheme(root + QStringLiteral("/Plain"), "[Common]\nMenuOwnerDraw=0\n");
+        writeTheme(root + QStringLiteral("/Plain"),
+                   "[Common]\nMenuOwnerDraw=0\nTreeExCaptionFont=(DejaVu Serif, 15, 0x00, 0x000000)\n");
         writeTheme(root + QStringLiteral("/Styled"), "[Common]\nVclStyle=Missing.qss\nMenuOwnerDraw=1\n");
         SetThemesRoot(root);
         SetCurrentTheme(&theme);
@@ -342,6 +325,19 @@ TEST_F(MainThemeRefreshTest, AStyledThemeTakesTheTabHandlersAndTheMenusFollowThe
     EXPECT_EQ(ran, (QStringList{"looks", "texts"}));
 }
 
+TEST_F(MainThemeRefreshTest, TheFolderTreeTakesTheThemesCaptionFont)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    TTreeEx tree;
+    TThemeImageList arrows{15, 15}, icons{16, 16}, boxes{15, 15};
+    auto* view = new TTreeExView(tree, arrows, icons, boxes, 1.0f, form.get());
+    ASSERT_NE(view->CaptionFont().pointSize(), 15);
+    choose("Plain");
+    EXPECT_EQ(view->CaptionFont().pointSize(), 15);
+    EXPECT_EQ(view->CaptionFont().family(), QStringLiteral("DejaVu Serif"));
+    delete view;
+}
+
 } // namespace
 
 #include "ui/main/MainMediaPlayer.h"
@@ -402,7 +398,21 @@ TEST(MainMediaPlayer, PlaysByKeyAndTheEndSoundClearsTheKeyWithOrWithoutAudio)
 } // namespace
 
 #include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesApply.h"
 #include "ui/main/MainLooks.h"
+#include "ui/main/MainProgramPlaces.h"
+
+#include <QDir>
+#include <QFile>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QSplitter>
+#include <QIcon>
+#include <QPixmap>
+
+#include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -474,6 +484,143 @@ TEST_F(MainLooksTest, ASecondCallGivesTheSameLooksAndScriptFontsLiftTheLabelsFro
     ThemeValues().PcSelectParamsOwnerDraw = false;
     ApplyMainLooks(*form);
     EXPECT_FALSE(find<QTabWidget>("pcMain")->property("OwnerDraw").toBool());
+}
+
+class MainLooksColoursTest : public MainLooksTest {
+protected:
+    TThemeValues savedTheme = ThemeValues();
+
+    void TearDown() override
+    {
+        ThemeValues() = savedTheme;
+        MainProgramPlaces() = {};
+        MainLooksTest::TearDown();
+    }
+    static QColor back(const QWidget* widget) { return widget->palette().color(QPalette::Window); }
+    static QColor text(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
+    // Fonts and colours of a sample of every group the looks touch.
+    QStringList looks() const
+    {
+        QStringList all;
+        for (const char* name : {"lModeFileX", "lImages", "tsCritImage", "tsParamsGeneral", "pFilters", "sbHelp",
+                                 "lScanResultLeft", "lParamsLeft", "bStart", "lSensibility", "lSensibilityMax",
+                                 "lNumFiles2ScanRef", "lProgressRef", "lHistoValRef", "pParams", "fMain"}) {
+            const QWidget* widget = name == std::string_view("fMain") ? form.get() : find<QWidget>(name);
+            all << QLatin1String(name) + u'=' + widget->font().toString() + u'/' + text(widget).name() + u'/' +
+                       back(widget).name();
+        }
+        return all;
+    }
+};
+
+TEST_F(MainLooksColoursTest, FontsAndColoursByGroupAreTheSameAfterASecondCall)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    TThemeValues& theme = ThemeValues();
+    // Relative sizes would grow at every call without the design fonts.
+    for (TThemeFont* font : {&theme.TabConfigFont, &theme.GroupPoolFont, &theme.CriteriaFiltersFont,
+                             &theme.DefaultFont, &theme.StartFont, &theme.StatsDescFont})
+        *font = TThemeFont{QString(), '+', 3, 0, 0x204060};
+    theme.ColorTitle2Font = 0x0000C0;
+    theme.ColorPanelRightBack = 0x00F0E0;
+    theme.ColorStatsHistoFont = 0x808080;
+    theme.ColorMainBack = 0x102030;
+
+    ApplyMainLooks(*form);
+    const QStringList first = looks();
+    ApplyMainLooks(*form);
+    EXPECT_EQ(looks().join(u'\n').toStdString(), first.join(u'\n').toStdString());
+
+    EXPECT_EQ(text(find<QWidget>("lParamsLeft")), ToQColor(theme.ColorTitle2Font));
+    EXPECT_EQ(find<QWidget>("lHelpLeft")->font(), find<QWidget>("lScanResultLeft")->font());
+    EXPECT_EQ(back(find<QWidget>("pParamsExpert3")), ToQColor(theme.ColorPanelRightBack));
+    EXPECT_EQ(back(form.get()), ToQColor(theme.ColorMainBack));
+    // The histogram's values are a shade darker than its titles.
+    EXPECT_EQ(text(find<QWidget>("lHistoTitleRef")), ToQColor(theme.ColorStatsHistoFont));
+    EXPECT_EQ(text(find<QWidget>("lHistoValRef")), ToQColor(AdjustColorHsl(theme.ColorStatsHistoFont, -0.05F, 0, -0.04F)));
+    EXPECT_LT(text(find<QWidget>("lHistoValRef")).lightness(), text(find<QWidget>("lHistoTitleRef")).lightness());
+}
+
+TEST_F(MainLooksColoursTest, AnIconThatCannotBeReadKeepsTheWindowsOneAndTheOtherLooks)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    const QString misc1 = home.path() + QStringLiteral("/Misc1");
+    ASSERT_TRUE(QDir().mkpath(misc1 + QStringLiteral("/Icons")));
+    MainProgramPlaces().Misc1Dir = [misc1] { return misc1; };
+    QPixmap mark(16, 16);
+    mark.fill(Qt::red);
+    form->setWindowIcon(QIcon(mark));
+    const qint64 before = form->windowIcon().cacheKey();
+    ThemeValues().ColorPanelRightBack = 0x00F0E0;
+
+    const QString iconFile = misc1 + QStringLiteral("/Icons/IconForm.ico");
+    for (const QByteArray& content : {QByteArray(), QByteArray("not an icon")}) {
+        if (!content.isNull()) {
+            QFile file(iconFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        ApplyMainLooks(*form);
+        EXPECT_EQ(form->windowIcon().cacheKey(), before);
+        EXPECT_EQ(back(find<QWidget>("pParams")), ToQColor(0x00F0E0));
+    }
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    ASSERT_TRUE(icon.save(iconFile, "ICO"));
+    ApplyMainLooks(*form);
+    EXPECT_NE(form->windowIcon().cacheKey(), before);
+}
+
+TEST_F(MainLooksColoursTest, TheStartButtonShowsItsStatesPictureAndTheFilesGridTheThemesHeight)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    form->resize(900, 700);
+    TThemeImageList& pictures = ThemeValues().ilStart;
+    pictures.Clear();
+    const QColor states[] = {Qt::gray, Qt::green, Qt::blue, Qt::red}; // disabled, hovered, normal, down
+    for (const QColor& colour : states) {
+        QImage picture(pictures.Width(), pictures.Height(), QImage::Format_ARGB32);
+        picture.fill(colour);
+        pictures.Add(picture);
+    }
+    ThemeValues().SgFilesHeight = 120;
+    ApplyMainLooks(*form);
+    ApplyMainLooks(*form);
+    auto* start = find<QAbstractButton>("bStart");
+    start->setText(QString());
+    const auto face = [start] {
+        const QImage shot = start->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    };
+    for (const auto& [enabled, down, colour] : {std::tuple{true, false, states[2]}, std::tuple{true, true, states[3]},
+                                                std::tuple{false, false, states[0]}}) {
+        start->setEnabled(enabled);
+        start->setDown(down);
+        EXPECT_EQ(face(), colour) << enabled << down;
+    }
+
+    form->show();
+    const auto* splitter = find<QSplitter>("sSelectDirs");
+    EXPECT_EQ(splitter->sizes().value(1), 120);
+    form->resize(900, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(splitter->sizes().value(1), 120);
+    EXPECT_GT(splitter->sizes().value(0), 120);
+}
+
+TEST_F(MainLooksColoursTest, WithoutShowHintNoControlOfTheFormShowsItsHint)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    auto* showHint = find<QCheckBox>("cbShowHint");
+    QWidget* control = find<QWidget>("cbScanArchives");
+    QHelpEvent tip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    for (const bool on : {false, true, false}) {
+        showHint->setChecked(on);
+        ApplyMainLooks(*form);
+        const QList<QObject*> gates = form->findChildren<QObject*>(QStringLiteral("HintGate"));
+        ASSERT_EQ(gates.size(), 1);
+        EXPECT_EQ(gates[0]->eventFilter(control, &tip), !on) << on;
+    }
 }
 
 } // namespace

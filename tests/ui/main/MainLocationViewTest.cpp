@@ -9,7 +9,10 @@
 
 #include <QTemporaryDir>
 
+#include <QDir>
+
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,123 @@ TEST(MainLocationView, ServerNodesOnlyForPlainHostNames)
     EXPECT_EQ(f.view.AddServerNode(QString(300, u'x')), nullptr);
     EXPECT_EQ(f.view.AddServerNode(QStringLiteral("x\ty")), nullptr);
     EXPECT_EQ(f.view.NetworkRoot()->ChildCount(), 1);
+}
+
+// A volume of the test's own mount table, expanded and selected: its folder
+// and file watches keep the node and the rows in step with the disk.
+struct WatchedVolume : ViewFixture {
+    QTemporaryDir volume;
+    zt::test::SystemTree system;
+    std::optional<zt::test::SystemRoot> root;
+    TTreeExNode* disk = nullptr;
+
+    WatchedVolume()
+    {
+        makeFolder(volume.path() + "/beta");
+        makeFolder(volume.path() + "/Alpha/inner");
+        makeFile(volume.path() + "/a.txt");
+        system.write("/proc/self/mountinfo", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                             "2 1 8:2 / " + QFile::encodeName(volume.path()) + " rw - ext4 /dev/sda2 rw\n");
+        root.emplace(system.path());
+        tree.Init(&owner);
+        view.ClearRootTeDirs();
+        tree.Clear();
+        view.CreateRootTeDirs();
+        disk = view.ThisPcRoot()->FindChild(volume.path());
+        view.ThisPcRoot()->ToggleExpansion();
+        disk->ToggleExpansion();
+        tree.SelectNode(disk);
+    }
+    ~WatchedVolume() { tree.Clear(); }
+
+    QStringList children(const TTreeExNode* node) const
+    {
+        QStringList names;
+        for (const TTreeExNode* child : node->Children)
+            names << child->GetName() + (child->Visible ? "" : "(hidden)");
+        return names;
+    }
+
+    // The tree's events go to the view, as the main window sends them.
+    struct Owner : TTreeExOwner {
+        explicit Owner(TDiskView& v)
+            : view(v)
+        {
+        }
+        TDiskView& view;
+        void TreeExEvent(TTreeExNode* node, int32_t event) override { TreeExDirsEvent(view, node, event); }
+    } owner{view};
+};
+
+TEST(MainLocationView, WatchedFoldersFollowTheDisk)
+{
+    WatchedVolume f;
+    ASSERT_EQ(f.children(f.disk), QStringList({"Alpha", "beta"}));
+    ASSERT_NE(f.view.NodeData(f.disk), nullptr);
+    EXPECT_NE(f.view.NodeData(f.disk)->FolderWatch, nullptr);
+    EXPECT_NE(f.view.NodeData(f.disk)->FileWatch, nullptr);
+    const int shows = f.shows;
+
+    makeFolder(f.volume.path() + "/Gamma");
+    makeFolder(f.volume.path() + "/.hidden");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.children(f.disk), QStringList({"Alpha", "beta", "Gamma"})) << "sorted in, hidden ones left out";
+    EXPECT_EQ(f.shows, shows) << "folders do not list the files again";
+
+    QDir(f.volume.path()).rename("Alpha", "zeta");
+    QDir(f.volume.path()).rmdir("beta");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.children(f.disk), QStringList({"Gamma", "zeta"}));
+
+    // An open child is compared with the disk too.
+    TTreeExNode* gamma = f.disk->FindChild("Gamma");
+    gamma->ToggleExpansion();
+    makeFolder(f.volume.path() + "/Gamma/one");
+    makeFolder(f.volume.path() + "/two");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.children(gamma), QStringList({"one"}));
+
+    // Files: created, renamed, deleted list the rows again; writing does not.
+    makeFile(f.volume.path() + "/b.txt");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.shows, shows + 1);
+    ASSERT_EQ(f.rows.size(), 2u);
+    makeFile(f.volume.path() + "/b.txt", "more");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.shows, shows + 1);
+    QFile::rename(f.volume.path() + "/b.txt", f.volume.path() + "/c.txt");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.rows.back().Name, "c.txt");
+}
+
+TEST(MainLocationView, WatchesGoWithTheirNodesAndAreNotStacked)
+{
+    WatchedVolume f;
+    EXPECT_EQ(f.view.WatchCount(), 2);
+    // Asked again for the same content, the node keeps one watch of each kind.
+    f.view.LoadNodeContent(f.disk, true, false);
+    f.view.LoadNodeContent(f.disk, false, true);
+    EXPECT_EQ(f.view.WatchCount(), 2);
+
+    TTreeExNode* beta = f.disk->FindChild("beta");
+    beta->ToggleExpansion();
+    EXPECT_EQ(f.view.WatchCount(), 3);
+    f.tree.SelectNode(beta);
+    EXPECT_EQ(f.view.WatchCount(), 3) << "the selection took its file watch along";
+    EXPECT_EQ(f.view.NodeData(f.disk)->FileWatch, nullptr);
+    f.tree.ClearSelection();
+    EXPECT_EQ(f.view.WatchCount(), 2);
+
+    // A folder deleted on disk takes its node's watches with it.
+    QDir(f.volume.path()).rmdir("beta");
+    f.view.ReadWatchChanges();
+    EXPECT_EQ(f.disk->FindChild("beta"), nullptr);
+    EXPECT_EQ(f.view.WatchCount(), 1);
+
+    // Collapsing drops the children and the folder watch.
+    f.disk->ToggleExpansion();
+    EXPECT_EQ(f.view.NodeData(f.disk)->FolderWatch, nullptr);
+    EXPECT_EQ(f.view.WatchCount(), 0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "settings/Lang.h"
 #include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
@@ -350,27 +351,32 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
     // Keys typed into an edit reach the window once.
     find<QLineEdit>("eFiltVideoFPS")->setFocus();
 
+    // With no cache database every road through the cache check ends at its
+    // message (the start's included), the other operations still run.
     const struct {
         int key;
         Qt::KeyboardModifiers modifiers;
         QStringList calls;
+        qsizetype messages;
     } cases[] = {
-        {Qt::Key_3, Qt::ControlModifier, {}},
-        {Qt::Key_1, Qt::NoModifier, {}},
-        {Qt::Key_Delete, Qt::ControlModifier,
-         {"VerifyDbLiteReady(0)", "ClearCacheForceSimilarity", "ExcludedFilesClearAll"}},
-        {Qt::Key_F3, Qt::NoModifier, {"VerifyDbLiteReady(0)", "StartScan(1,0)"}},
-        {Qt::Key_F4, Qt::ShiftModifier, {"VerifyDbLiteReady(0)", "StartScan(0,0)"}},
+        {Qt::Key_3, Qt::ControlModifier, {}, 0},
+        {Qt::Key_1, Qt::NoModifier, {}, 0},
+        {Qt::Key_Delete, Qt::ControlModifier, {"ClearCacheForceSimilarity", "ExcludedFilesClearAll"}, 1},
+        {Qt::Key_F3, Qt::NoModifier, {}, 1},
+        {Qt::Key_F4, Qt::ShiftModifier, {}, 1},
     };
     // Far enough apart for the start guard.
     SetScanTickSource([tick = uint64_t(0)]() mutable { return tick += 2000; });
     for (const auto& c : cases) {
         form->StandInCalls.clear();
+        shown.clear();
         release(c.key, c.modifiers);
         EXPECT_EQ(form->StandInCalls, c.calls) << std::hex << c.key;
+        ASSERT_EQ(shown.size(), c.messages) << std::hex << c.key;
+        if (c.messages)
+            EXPECT_EQ(shown.front(), GetLangText1(10137, QStringLiteral("Zentrovo"))) << std::hex << c.key;
     }
     SetScanTickSource({});
-    EXPECT_EQ(shown.size(), 1);
     SetMsgDlgExecHook(nullptr);
 
     // F5 makes the folder tree again: the files grid keeps only its header.
@@ -554,31 +560,37 @@ TEST_F(ScanConfigTest, CriteriaAreReadFromTheFormsOwnControls)
 
 TEST_F(ScanConfigTest, TheStartButtonGoesThroughTheGuardAndTheCacheCheck)
 {
+    // Without a cache database every click that passes the guard is refused
+    // with the cache's message, and a refused one still holds the next back.
+    qsizetype refused = 0;
+    SetMsgDlgExecHook([&refused](TfMsgDlg& dialog) {
+        refused += dialog.Message()->text() == GetLangText1(10137, QStringLiteral("Zentrovo"));
+        return int32_t(mrOk);
+    });
     uint64_t now = 100000;
     SetScanTickSource([&now] { return now; });
     auto* start = button("bStart");
     const struct {
         uint64_t after;
-        bool starts;
+        bool passes;
     } clicks[] = {{0, true}, {1499, false}, {1, true}, {1499, false}};
     for (const auto& click : clicks) {
         now += click.after;
-        form->StandInCalls.clear();
+        refused = 0;
         form->bStartClick(start);
-        const QStringList expected =
-            click.starts ? QStringList{"VerifyDbLiteReady(0)", "StartScan(0,0)"} : QStringList{};
-        EXPECT_EQ(form->StandInCalls, expected) << now;
+        EXPECT_EQ(refused, click.passes ? 1 : 0) << now;
     }
     // Escape held lets a click through at once.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &press);
-    form->StandInCalls.clear();
+    refused = 0;
     form->bStartClick(start);
-    EXPECT_EQ(form->StandInCalls.size(), 2);
+    EXPECT_EQ(refused, 1);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(form.get(), &release);
-    form->StandInCalls.clear();
+    refused = 0;
     form->bStartClick(start);
-    EXPECT_TRUE(form->StandInCalls.isEmpty());
+    EXPECT_EQ(refused, 0);
     SetScanTickSource({});
+    SetMsgDlgExecHook(nullptr);
 }

@@ -1,4 +1,5 @@
 #include "db/DBLiteDesc.h"
+#include "db/DBLiteDescTestSupport.h"
 #include "foundation/widgets/LabeledEdit.h"
 #include "foundation/widgets/Shape.h"
 #include "foundation/widgets/ToggleSwitch.h"
@@ -14,6 +15,8 @@
 #include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainControlsSettings.h"
+#include "ui/main/MainDefaultConfiguration.h"
 #include "ui/main/MainParamsRules.h"
 #include "ui/main/MainSensibilitySlider.h"
 #include "ui/main/ProfilesWindow.h"
@@ -398,14 +401,31 @@ TEST_F(MainProfiles, TheCommandLineStartsAStoredProfilesScanOnlyWhenAskedTo)
         bool autoStart;
         bool starts;
     } cases[] = {{"Profile 0", true, true}, {"Profile 0", false, false}, {"", true, false}, {"Mistyped", true, false}};
+    // The cache is open, so the start does not wait for it.
+    zt::test::CacheFolders folders;
+    DBLiteTableSet tables(folders.db(), 7);
+    tables.StartOpenDb(0, false);
+    ASSERT_EQ(zt::test::waitForOpening(tables), DBLiteTableSet::kOpenReady);
+    gDBLiteTableSet.store(&tables);
+    gLogs.load()->SetLogLevel(3);
+    // The window's settings and configuration as the program sets them, for
+    // identical files (the similar-media search is not installed here).
+    MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
+    MainCreateHooks().DefaultConfiguration = [](TfMain& form) {
+        DefaultConfiguration(form);
+        form.SetScanMode(0);
+    };
     for (const auto& c : cases) {
         TMainStartOptions options;
         options.Profile = QLatin1String(c.profile);
         options.AutoStart = c.autoStart;
+        const qsizetype before = log.count(QStringLiteral("Starting new scan"));
         makeForm(options);
-        EXPECT_EQ(form->StandInCalls.contains("StartScan(0,1)"), c.starts) << c.profile << c.autoStart;
+        EXPECT_EQ(log.count(QStringLiteral("Starting new scan")) - before, c.starts ? 1 : 0)
+            << c.profile << c.autoStart << shown.join(u'|').toStdString();
         form.reset();
     }
+    gDBLiteTableSet.store(nullptr);
 }
 
 TEST_F(MainProfiles, ParamsDefaultsPutEveryListedControlBack)
@@ -489,7 +509,7 @@ TEST_F(MainProfiles, SpeedBoxGoesBackUnlessTheCacheCouldBeCleared)
     gDBLiteTableSet.store(nullptr);
     EXPECT_TRUE(box->isChecked());
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(form->StandInCalls, QStringList{"VerifyDbLiteReady(0)"});
+    EXPECT_EQ(shown.last(), GetLangText1(10146, QStringLiteral("Zentrovo")));
 
     // Yes with no cache database at all.
     answers = {mrYes};

@@ -1,9 +1,16 @@
 #include "ui/scantab/ScanTabTestSupport.h"
 
+#include "engine/ScanEnd.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridMaker.h"
+
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QSlider>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +30,36 @@ protected:
         return itemStore.back().get();
     }
 
+    std::unique_ptr<TScan> MakeIdenticalScan()
+    {
+        TScanCriteria criteria;
+        criteria.Mode = smIdentical;
+        criteria.CritAllFilesCRC = true;
+        criteria.Update();
+        auto scan = MakePagedScan(criteria);
+        CreateTab(*scan, context);
+        return scan;
+    }
+
+    static TScanDrawGrid& DrawGrid(TScan& scan) { return *qobject_cast<TScanDrawGrid*>(PageOf(scan).dgScan); }
+
+    // Hands the scan a batch of new groups of the given file counts.
+    std::vector<TGroupItems*> Hand(TScan& scan, std::initializer_list<int> counts, int32_t type = kGroupFound)
+    {
+        auto batch = std::make_unique<TGroupsUpdate>();
+        batch->Init(0);
+        std::vector<TGroupItems*> made;
+        for (int count : counts) {
+            groupStore.push_back(std::make_unique<TGroupItems>(nullptr, Item(1024), Item(1024), type));
+            for (int i = 2; i < count; ++i)
+                groupStore.back()->AddItem(Item(1024));
+            batch->AddNewGroup(groupStore.back().get());
+            made.push_back(groupStore.back().get());
+        }
+        scan.AddResultGroups(std::move(batch));
+        return made;
+    }
+
     TScanGridResultsMaker maker;
     std::vector<std::unique_ptr<TScanItem>> itemStore;
     std::vector<std::unique_ptr<TGroupItems>> groupStore;
@@ -30,32 +67,132 @@ protected:
 
 TEST_F(ScanGridMakerTest, PageShowsTheResultsGridAndItsCounters)
 {
-    TScanCriteria criteria;
-    criteria.Mode = smIdentical;
-    criteria.CritAllFilesCRC = true;
-    criteria.Update();
-    auto scan = MakePagedScan(criteria);
-    CreateTab(*scan, context);
-    auto* grid = qobject_cast<TScanDrawGrid*>(PageOf(*scan).dgScan);
-    ASSERT_NE(grid, nullptr);
-
-    auto batch = std::make_unique<TGroupsUpdate>();
-    batch->Init(0);
-    for (int g = 0; g < 2; ++g) {
-        groupStore.push_back(std::make_unique<TGroupItems>(nullptr, Item(1024), Item(1024), kGroupFound));
-        batch->AddNewGroup(groupStore.back().get());
-    }
-    groupStore[1]->AddItem(Item(1024));
-    scan->AddResultGroups(std::move(batch));
+    auto scan = MakeIdenticalScan();
+    ASSERT_NE(qobject_cast<TScanDrawGrid*>(PageOf(*scan).dgScan), nullptr);
+    Hand(*scan, {2, 3});
     EXPECT_EQ(scan->Grid->GroupsAdded(), 2u);
     EXPECT_EQ(scan->Grid->FilesInGroups(), 5u);
     EXPECT_EQ(scan->Grid->VolumeOfMasters(), 2048u);
     EXPECT_EQ(PageOf(*scan).lNumGroupsFilesValue->text(), QStringLiteral("2"));
-    EXPECT_EQ(grid->Model().RowCount(), 3);
-    EXPECT_EQ(grid->Model().ColCount(), 4);
+    EXPECT_EQ(DrawGrid(*scan).Model().RowCount(), 3);
+    EXPECT_EQ(DrawGrid(*scan).Model().ColCount(), 4);
 
     // The grid goes with the scan, its workers first.
     scan.reset();
+}
+
+TEST_F(ScanGridMakerTest, EndOfScanCountsAndSelectsThroughTheGrid)
+{
+    auto scan = MakeIdenticalScan();
+    ASSERT_NE(scan->Results, nullptr);
+    Hand(*scan, {2, 3});
+    TScanResultsGrid& results = *scan->Results;
+    EXPECT_EQ(results.GroupCounter(), 2);
+    EXPECT_EQ(results.ShownGroupCount(), 2);
+    EXPECT_EQ(results.ShownFileCount(), 5);
+    EXPECT_EQ(results.ShownVolume(), 5u * 1024);
+
+    const struct {
+        void (TScanResultsGrid::*command)();
+        int32_t selected;
+        bool wholeGroup;
+    } steps[] = {
+        {&TScanResultsGrid::SelectAll, 5, true},
+        {&TScanResultsGrid::UnselectAll, 0, false},
+        {&TScanResultsGrid::SelectAllExceptMaster, 3, false},
+        {&TScanResultsGrid::InvertSelection, 2, false},
+    };
+    for (const auto& step : steps) {
+        (results.*step.command)();
+        EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), step.selected);
+        EXPECT_EQ(results.IsWholeGroupSelected(), step.wholeGroup);
+        EXPECT_EQ(PageOf(*scan).GridCalls.last(),
+                  QStringLiteral("SetStatusBarSelection %1 %2").arg(step.selected).arg(step.selected * 1024));
+    }
+    results.SelectInFolder(QStringLiteral("/d"), false);
+    EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), 5);
+}
+
+TEST_F(ScanGridMakerTest, GridTakesTheStepOfThePagesTrackBar)
+{
+    refsRoot->findChild<QSlider*>(QStringLiteral("tbCellsSizeRef"))->setValue(4);
+    auto scan = MakeIdenticalScan();
+    EXPECT_EQ(PageOf(*scan).tbCellsSize->value(), 4);
+    EXPECT_EQ(DrawGrid(*scan).Model().CellsSizeIndex(), 4);
+    PageOf(*scan).tbCellsSize->setValue(1);
+    EXPECT_EQ(DrawGrid(*scan).Model().CellsSizeIndex(), 1);
+    scan->ChangeZoom(0);
+    EXPECT_EQ(DrawGrid(*scan).Model().CellsSizeIndex(), 2);
+}
+
+TEST_F(ScanGridMakerTest, FolderGroupsGoToTheTop)
+{
+    auto scan = MakeIdenticalScan();
+    const std::vector<TGroupItems*> files = Hand(*scan, {2});
+    const std::vector<TGroupItems*> folders = Hand(*scan, {2, 2}, kGroupFolders);
+    const TScanGridModel& model = DrawGrid(*scan).Model();
+    ASSERT_EQ(model.Groups().size(), 3u);
+    EXPECT_EQ(model.Groups()[0], folders[1]);
+    EXPECT_EQ(model.Groups()[1], folders[0]);
+    EXPECT_EQ(model.Groups()[2], files[0]);
+    EXPECT_EQ(folders[1]->GroupNo, 2);
+    EXPECT_EQ(model.RowCount(), 4);
+}
+
+TEST_F(ScanGridMakerTest, ShownWaitPanelMakesTheGridBusyAndRefusesChanges)
+{
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2, 2});
+    scan->Results->SelectAll();
+    int32_t warnings = 0;
+    SetMsgDlgExecHook([&warnings](TfMsgDlg&) {
+        ++warnings;
+        return kModalResultYes;
+    });
+    PageOf(*scan).pJobRunning->show();
+    EXPECT_TRUE(scan->Grid->IsJobRunning());
+    EXPECT_FALSE(scan->IsEnded(true));
+    TScanGridModel& model = DrawGrid(*scan).Model();
+    EXPECT_FALSE(model.HideGroupsWithSelection());
+    EXPECT_EQ(model.Groups().size(), 2u);
+    EXPECT_EQ(model.SelectedCount(), 4);
+    EXPECT_EQ(warnings, 1);
+
+    PageOf(*scan).pJobRunning->hide();
+    EXPECT_FALSE(scan->Grid->IsJobRunning());
+    EXPECT_TRUE(model.HideGroupsWithSelection());
+    EXPECT_TRUE(model.Groups().empty());
+    SetMsgDlgExecHook(nullptr);
+}
+
+TEST_F(ScanGridMakerTest, CellHintFollowsTheMainWindowsOption)
+{
+    auto* option = new QCheckBox(window.get());
+    option->setObjectName(QStringLiteral("cbShowCellHint"));
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2});
+    TScanDrawGrid& grid = DrawGrid(*scan);
+    grid.resize(800, 600);
+    const QRect block = CellTextBlock(grid.CellRect(1, 1), grid.Model().CellsSizeIndex(), 0, grid.LineHeight());
+    auto moveTo = [&grid](const QPoint& point) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(point), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(grid.viewport(), &move);
+    };
+    moveTo(block.center());
+    EXPECT_FALSE(grid.IsCellHintTimerRunning());
+    option->setChecked(true);
+    moveTo(block.center() + QPoint(1, 0));
+    EXPECT_TRUE(grid.IsCellHintTimerRunning());
+}
+
+TEST_F(ScanGridMakerTest, SearchingStopsWhenTheScanIsAborted)
+{
+    auto scan = MakeIdenticalScan();
+    scan->SetScanStatus(ssRun);
+    EXPECT_TRUE(DrawGrid(*scan).IsSearchingAnimationRunning());
+    scan->SetScanStatus(ssAboarted);
+    EXPECT_FALSE(DrawGrid(*scan).IsSearchingAnimationRunning());
 }
 
 } // namespace

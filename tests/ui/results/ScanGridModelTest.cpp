@@ -1,7 +1,9 @@
 #include "ScanGridTestSupport.h"
 
+#include "db/DBLiteDescTables.h"
+#include "ui/results/ScanGridTexts.h"
+
 #include "model/ScanGroupItemsOrder.h"
-#include "model/ScanItemFileOps.h"
 #include "platform/FileFacts.h"
 #include "settings/Settings.h"
 #include "ui/results/ScanGridFullScreen.h"
@@ -283,6 +285,56 @@ TEST_F(ScanGridModelTest, UniqueViewIsBuiltOnceAndSwitchesTheLists)
     EXPECT_EQ(model->GroupCount(), 1);
 }
 
+TEST_F(ScanGridModelTest, FourthLineByPoolKind)
+{
+    const struct {
+        int8_t kind;
+        bool info;
+        uint64_t durationMs;
+        int32_t similarity;
+        int32_t colWidth;
+        const char* left;
+        const char* right;
+    } cases[] = {
+        {1, true, 0, 87, 180, "640 x 480", "87%"},
+        {1, true, 0, -1, 180, "640 x 480", ""},
+        {2, true, 3723000, 90, 200, "640 x 480", "1:02:03   90%"},
+        {2, true, 3723000, 90, 190, "640 x 480", "1:02:03"},
+        {2, true, 0, -1, 200, "640 x 480", ""},
+        {3, true, 125000, 90, 180, "320 kbps", "02:05  90%"},
+        {3, true, 3600000, -1, 180, "320 kbps", "1:00:00"},
+        {3, false, 125000, 90, 180, "", ""},
+        {0, true, 0, 90, 180, "", ""},
+    };
+    for (const auto& one : cases) {
+        TScanItem* item = Item(1000);
+        item->RowImage.Set(kTfHasInfo, one.info ? 1 : 0);
+        item->RowImage.Set(kTfWidth, 640);
+        item->RowImage.Set(kTfHeight, 480);
+        item->RowImage.Set(kTfBitRate, 320000);
+        item->RowImage.Set(kTfDurationMs, one.durationMs);
+        const TCellExtraLine line = CellExtraLine(*item, one.kind, one.similarity, one.colWidth);
+        EXPECT_EQ(line.Left, QString::fromUtf8(one.left)) << int(one.kind) << " " << one.durationMs;
+        EXPECT_EQ(line.Right, QString::fromUtf8(one.right)) << int(one.kind) << " " << one.durationMs;
+    }
+}
+
+TEST_F(ScanGridModelTest, UniqueViewGivesItsFilesBackWhenTheGridGoes)
+{
+    TScanItem* alone = Item(8);
+    host.Ungrouped.push_back({&images, {alone}});
+    model->SetUniqueView(true);
+    ASSERT_NE(alone->GroupState, nullptr);
+    model.reset();
+    EXPECT_EQ(alone->GroupState, nullptr);
+
+    // A grid made again for the same scan finds the file ungrouped.
+    model = std::make_unique<TScanGridModel>(host, 2);
+    model->SetUniqueView(true);
+    EXPECT_EQ(model->GetCellItem(1, 1), alone);
+    EXPECT_EQ(alone->GroupState->Group->GroupType, kGroupUngrouped);
+}
+
 TEST_F(ScanGridModelTest, BusyGateRefusesEveryChangeOfGroupsAndMasters)
 {
     TGroupItems* a = Group(images, {1, 2});
@@ -358,10 +410,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
         file.close();
-        TRefreshProbe probe;
-        probe.Exists = [](const TScanItem& item) { return FileExists(item); };
-        probe.Unchanged = [](const TScanItem& item) { return item.IsUnchanged(); };
-        ASSERT_TRUE(model->Refresh(probe));
+        ASSERT_TRUE(model->Refresh(FileSystemRefreshProbe()));
     }
 
     QString root;

@@ -1,6 +1,8 @@
 #include "ScanGridTestSupport.h"
 
+#include "db/DBLiteDescTables.h"
 #include "engine/ScanTestSupport.h"
+#include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 
 #include "model/ScanGroup.h"
@@ -8,6 +10,9 @@
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
 
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QWheelEvent>
 #include <QTest>
@@ -40,7 +45,7 @@ protected:
         theme.ColorFixedBorder = 0x808080;
         theme.ColorCellBorder = 0x808080;
         theme.ColorDataFilenameFont = theme.ColorDataPathFont = theme.ColorDataSizeFont = kInk;
-        theme.ColorDataDateFont = kInk;
+        theme.ColorDataDateFont = theme.ColorDataExtraFont = kInk;
         theme.MessageFont.Colour = kInk;
         grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
         grid->resize(1300, 900);
@@ -188,6 +193,99 @@ TEST_F(ScanGridWidgetTest, EndMessageStaysOnceTheScanIsOver)
     grid->StartWaitTimer();
     Take({Group(images, {1, 2})}, 1);
     EXPECT_FALSE(grid->IsSearchingAnimationRunning());
+}
+
+TEST_F(ScanGridWidgetTest, DegreeOfSimilarityShowsAfterTheMasterOnly)
+{
+    device.Kind = 1;
+    device.Crit.Sensibility = 6;
+    TGroupItems* a = Group(images, {1, 2, 3});
+    for (TScanItem* item : a->Items()) {
+        item->RowImage.Set(kTfHasInfo, 1);
+        item->RowImage.Set(kTfWidth, 640);
+        item->RowImage.Set(kTfHeight, 480);
+    }
+    Take({a}, 1);
+    auto halves = [this](int32_t col) {
+        const TCellParts parts = CellParts(grid->CellRect(col, 1), 2, 1, grid->LineHeight());
+        const QRect left(parts.TextX, parts.LineY(3), parts.TextWidth / 2, parts.LineHeight);
+        const QImage shot = Shot();
+        return std::make_pair(HasInk(shot, left, Rgb(kDataBack)),
+                              HasInk(shot, left.translated(parts.TextWidth / 2, 0), Rgb(kDataBack)));
+    };
+    EXPECT_EQ(halves(2), std::make_pair(true, false));
+    grid->Model().ShowSimilarity(true);
+    for (int32_t col : {1, 2, 3})
+        EXPECT_EQ(halves(col), std::make_pair(true, col >= 2)) << col;
+}
+
+TEST_F(ScanGridWidgetTest, RefreshShowsFilesGoneFromDiskAsDeleted)
+{
+    const QString root = home.path() + QStringLiteral("/grid");
+    QDir().mkpath(root);
+    auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QFile file(root + u'/' + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("abc");
+        file.close();
+        items.push_back(Make(root, QLatin1String(name), 3));
+        platform::FileFacts facts;
+        ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
+        items.back()->RowImage.Set(kTfLastWriteTime, facts.lastWriteTime);
+        group->AddItem(items.back().get());
+    }
+    groups.push_back(std::move(group));
+    Take({groups.back().get()}, 1);
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/b.jpg")));
+    const TCellParts parts = CellParts(grid->CellRect(2, 1), 2, 1, grid->LineHeight());
+    EXPECT_FALSE(HasInk(Shot(), parts.ThumbBox, Rgb(kTopBack)));
+    host.WaitPanel = true;
+    EXPECT_FALSE(grid->RefreshDisplay());
+    EXPECT_EQ(State(items.back().get()).State, kItemInPlace);
+    host.WaitPanel = false;
+    EXPECT_TRUE(grid->RefreshDisplay());
+    EXPECT_EQ(State(items.back().get()).State, kItemDeleted);
+    EXPECT_EQ(State(items[items.size() - 2].get()).State, kItemInPlace);
+    EXPECT_TRUE(HasInk(Shot(), parts.ThumbBox, Rgb(kTopBack)));
+    EXPECT_EQ(host.MetadataHides, 1);
+
+    // The unique files only once the scan is over.
+    host.Status = ssRun;
+    EXPECT_FALSE(grid->ShowUniqueFiles(true));
+    host.Status = ssEnded;
+    EXPECT_TRUE(grid->ShowUniqueFiles(true));
+    EXPECT_TRUE(grid->Model().IsUniqueView());
+}
+
+TEST_F(ScanGridWidgetTest, SearchingShowsTheThemesFramesInTurn)
+{
+    const QRgb frameColours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    for (QRgb colour : frameColours) {
+        QImage frame(66, 66, QImage::Format_ARGB32);
+        frame.fill(colour);
+        ThemeValues().ilProgressCell.Add(frame);
+    }
+    auto shows = [this](QRgb colour) {
+        const QImage shot = Shot();
+        const QRect cell = grid->CellRect(1, 1);
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            if ((shot.pixel(cell.center().x(), y) & 0xFFFFFF) == (colour & 0xFFFFFF))
+                return true;
+        return false;
+    };
+    host.Status = ssRun;
+    grid->StartWaitTimer();
+    EXPECT_TRUE(shows(frameColours[0]));
+    EXPECT_FALSE(shows(frameColours[1]));
+    grid->SearchingTick();
+    EXPECT_TRUE(shows(frameColours[1]));
+    grid->SearchingTick();
+    EXPECT_TRUE(shows(frameColours[0]));
+    host.Status = ssEnded;
+    grid->SearchingTick();
+    EXPECT_FALSE(shows(frameColours[0]));
+    EXPECT_FALSE(shows(frameColours[1]));
 }
 
 TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
@@ -377,11 +475,93 @@ public:
     const TScanItem* Item = nullptr;
 };
 
-TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
-{
+class ScanGridPageTest : public ScanGridWidgetTest {
+protected:
+    void SetUp() override
+    {
+        ScanGridWidgetTest::SetUp();
+        host.PageView = &page;
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        host.PageView = nullptr;
+        ScanGridWidgetTest::TearDown();
+    }
     scantest::Journal journal;
-    RecordingPage page(journal);
-    host.PageView = &page;
+    RecordingPage page{journal};
+};
+
+TEST_F(ScanGridPageTest, CtrlDragMovesAFileWithinItsRow)
+{
+    TGroupItems* a = Group(exact, {1, 2, 3});
+    Take({a}, 0);
+    const std::vector<TScanItem*> before = a->Items();
+    auto send = [this](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::ControlModifier);
+        QCoreApplication::sendEvent(grid->viewport(), &event);
+    };
+    auto drag = [&](int32_t fromCol, const QPoint& to) {
+        const QPoint start = grid->CellRect(fromCol, 1).center();
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        EXPECT_TRUE(grid->IsDragging());
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        EXPECT_FALSE(grid->IsDragging());
+    };
+    const QRect third = grid->CellRect(3, 1);
+    drag(1, third.center()); // the middle of a cell takes no drop
+    EXPECT_EQ(a->Items(), before);
+    drag(1, QPoint(third.right() - 5, third.center().y()));
+    EXPECT_EQ(a->Items(), (std::vector<TScanItem*>{before[1], before[2], before[0]}));
+    EXPECT_EQ(grid->Model().MasterVolume(), 2u);
+    EXPECT_EQ(page.CounterRefreshes, 1);
+
+    // Pressed and let go in place: the press toggles, nothing moves.
+    const QPoint still = grid->CellRect(2, 1).center();
+    send(QEvent::MouseButtonPress, still, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, still, Qt::NoButton);
+    EXPECT_FALSE(grid->IsDragging());
+    EXPECT_EQ(a->Items()[1], before[2]);
+}
+
+class RecordingInput : public TScanGridInput {
+public:
+    QStringList& calls;
+    explicit RecordingInput(QStringList& list)
+        : calls(list)
+    {
+    }
+    void PopupAt(TCell cell, const QPoint&) override { calls << QStringLiteral("popup %1 %2").arg(cell.Col).arg(cell.Row); }
+    bool KeyDown(int key, Qt::KeyboardModifiers) override
+    {
+        calls << QStringLiteral("key %1").arg(key);
+        return key == Qt::Key_F5;
+    }
+};
+
+TEST_F(ScanGridWidgetTest, PopupAndKeysReachTheInstalledCommands)
+{
+    Take({Group(images, {1, 2})}, 1);
+    QStringList calls;
+    grid->SetInput(std::make_unique<RecordingInput>(calls));
+    const QPoint at = grid->CellRect(2, 1).center();
+    QContextMenuEvent popup(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid->viewport(), &popup);
+    EXPECT_EQ(grid->MouseDownCell(), (TCell{2, 1}));
+    QTest::keyClick(grid.get(), Qt::Key_F5);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("popup 2 1"), QStringLiteral("key %1").arg(int(Qt::Key_F5))}));
+
+    // The stand-in takes nothing.
+    grid->SetInput(nullptr);
+    QCoreApplication::sendEvent(grid->viewport(), &popup);
+    QTest::keyClick(grid.get(), Qt::Key_F5);
+    EXPECT_EQ(calls.size(), 2);
+}
+
+TEST_F(ScanGridPageTest, SelectionCountAndVolumeReachThePage)
+{
     TGroupItems* a = Group(exact, {5, 7, 11});
     Take({a}, 0);
     Click(0, 1);
@@ -394,8 +574,6 @@ TEST_F(ScanGridWidgetTest, SelectionCountAndVolumeReachThePage)
                      Qt::NoModifier);
     QCoreApplication::sendEvent(grid->viewport(), &move);
     EXPECT_EQ(page.Item, a->Items()[1]);
-    grid.reset();
-    host.PageView = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/KeepAwake.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// What the main window's scan notifications reach beyond the window: the
+// taskbar's progress, the sleep countdown, the end-of-scan sound, the tips,
+// the network discovery and the system's keep-awake. The program installs
+// the real ones as they join; until then the stand-in below only records.
+class TMainOutside {
+public:
+    virtual ~TMainOutside() = default;
+
+    virtual void SetTaskbarProgress(int32_t percent) = 0;
+    // Opens the countdown window that puts the system to sleep at its end.
+    virtual void ShowSleepCountdown(const QString& text) = 0;
+    // The end-of-scan sound, played once.
+    virtual void PlayEndSound() = 0;
+    virtual void ShowTipOfKind(int32_t kind) = 0;
+    // The network discovery: milliseconds since the last one ended (none
+    // before any has), whether one runs, starting one the user did not ask
+    // for, and the Network node refreshed once one has ended.
+    virtual std::optional<int64_t> MsSinceDiscoveryEnded() const = 0;
+    virtual bool IsDiscoveryRunning() const = 0;
+    virtual void StartDiscovery() = 0;
+    virtual void RefreshNetworkNode() = 0;
+    // Asks the system to stay awake while scans run; released once none runs.
+    virtual void KeepAwake() = 0;
+    virtual void ReleaseKeepAwake() = 0;
+};
+
+// Records every call, one line each ("SetTaskbarProgress(100)"), and answers
+// the discovery's questions from its fields.
+class TMainOutsideStandIn : public TMainOutside {
+public:
+    void SetTaskbarProgress(int32_t percent) override;
+    void ShowSleepCountdown(const QString& text) override;
+    void PlayEndSound() override;
+    void ShowTipOfKind(int32_t kind) override;
+    std::optional<int64_t> MsSinceDiscoveryEnded() const override { return SinceDiscovery; }
+    bool IsDiscoveryRunning() const override { return DiscoveryRunning; }
+    void StartDiscovery() override;
+    void RefreshNetworkNode() override;
+    void KeepAwake() override;
+    void ReleaseKeepAwake() override;
+
+    QStringList Calls;
+    std::optional<int64_t> SinceDiscovery;
+    bool DiscoveryRunning = false;
+};
+
+// The program's own: the system really kept awake and the sound played; the
+// rest recorded until it joins.
+class TMainOutsideProgram : public TMainOutsideStandIn {
+public:
+    void PlayEndSound() override;
+    void KeepAwake() override;
+    void ReleaseKeepAwake() override;
+
+private:
+    platform::KeepAwake m_keepAwake;
+};
