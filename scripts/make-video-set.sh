@@ -46,8 +46,10 @@ make_photo_source() {
     local seconds frames
     seconds=$(duration_of "$n")
     frames=$((seconds * fps))
+    local zoom="z='1.2+0.2*sin(on/(37+$n))'"
+    local pan="x='(iw-iw/zoom)*(0.5+0.45*sin(on/(53+$n)))':y='(ih-ih/zoom)*(0.5+0.45*cos(on/(71+$n)))'"
     ffmpeg "${exact[@]}" -loop 1 -framerate "$fps" -t "$seconds" -i "$photo" \
-        -vf "scale=1280:-2,setsar=1,zoompan=z='1.2+0.2*sin(on/(37+$n))':x='(iw-iw/zoom)*(0.5+0.45*sin(on/(53+$n)))':y='(ih-ih/zoom)*(0.5+0.45*cos(on/(71+$n)))':d=1:s=${width}x${height}:fps=$fps,format=yuv420p" \
+        -vf "scale=1280:-2,setsar=1,zoompan=$zoom:$pan:d=1:s=${width}x${height}:fps=$fps,format=yuv420p" \
         -frames:v "$frames" "${venc[@]}" -c:v libx264 -crf 16 -preset medium "$target"
 }
 
