@@ -16,7 +16,9 @@
 # OUTPUT_FOLDER/truth.tsv lists every file with the source it belongs to
 # (a mirrored copy belongs to none: "-") and its kind.
 #
-# --small: two sources of 20 s with three copies each, for the tests.
+# --small: two sources of 80 s with three copies each, for the tests: long
+# enough that cutting 5 s keeps the duration ratio (75/80) that levels 0 to
+# 4 ask of a pair when durations are compared.
 set -euo pipefail
 
 out=${1:?output folder}
@@ -37,7 +39,7 @@ venc=(-map_metadata -1 -fflags +bitexact -flags:v +bitexact -threads 1)
 # A duration of 20 to 130 s for source n, the same on every run.
 duration_of() {
     local n=$1
-    if ((small)); then echo 20; else echo $((20 + (n * 37 + 11) % 111)); fi
+    if ((small)); then echo 80; else echo $((20 + (n * 37 + 11) % 111)); fi
 }
 
 # Source n from a photograph: zoom in and out while the view pans across.
