@@ -56,9 +56,8 @@ make_photo_source() {
 }
 
 # Source n from test sources: segments of seeded generators, one after the
-# other. Only generators whose output follows their seed alone are used:
-# unseeded ones (a test pattern, a fractal zoom) would make every source
-# share the same pictures.
+# other. Only generators whose pictures follow their seed are used: the
+# others (test patterns, fractals) show the same pictures in every source.
 make_test_source() {
     local n=$1 target=$2
     local seconds segments part inputs="" filters="" i
@@ -68,16 +67,12 @@ make_test_source() {
     local kinds=(
         "life=s=${width}x${height}:r=$fps:seed=SEED:ratio=0.2:mold=10:life_color=#00ff88:death_color=#aa0000"
         "cellauto=s=${width}x${height}:r=$fps:seed=SEED:rule=RULE:scroll=1"
-        "sierpinski=s=${width}x${height}:r=$fps:seed=SEED:jump=JUMP:type=TYPE"
     )
     for ((i = 0; i < segments; i++)); do
         local k=$(((n + i) % ${#kinds[@]}))
         local spec=${kinds[$k]}
         spec=${spec//SEED/$((1000 * n + i + 1))}
         spec=${spec//RULE/$((30 + (n * 11 + i * 17) % 90))}
-        spec=${spec//JUMP/$((20 + (n * 13 + i * 7) % 80))}
-        local types=(carpet triangle)
-        spec=${spec//TYPE/${types[$(((n + i) % 2))]}}
         inputs+=" -f lavfi -t $part -i $spec"
         filters+="[$i:v]format=yuv420p,setsar=1[s$i];"
     done

@@ -24,7 +24,7 @@ protected:
         VideoClipFixture::TearDown();
     }
 
-    // 30 s of three generators one after the other, each following its seed.
+    // 30 s of three seeded generators one after the other.
     static QString Source(const QString& name, int seed)
     {
         const QString size = QStringLiteral("s=192x144:r=25");
@@ -34,7 +34,7 @@ protected:
             {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("10"),
              QStringLiteral("-i"), QStringLiteral("life=%1:seed=%2:ratio=0.2:mold=10").arg(size).arg(seed),
              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("10"),
-             QStringLiteral("-i"), QStringLiteral("sierpinski=%1:seed=%2:jump=40").arg(size).arg(seed),
+             QStringLiteral("-i"), QStringLiteral("life=%1:seed=%2:ratio=0.5").arg(size).arg(seed + 100),
              QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("10"),
              QStringLiteral("-i"),
              QStringLiteral("cellauto=%1:seed=%2:rule=%3:scroll=1").arg(size).arg(seed).arg(30 + seed),
