@@ -5,6 +5,8 @@
 
 #include "similarity/ScanFileVideo.h"
 
+#include "similarity/ScanFileVideoClipFixture.h"
+
 #include "decode/AVcodec.h"
 #include "decode/AVcodecTestSupport.h"
 #include "engine/ScanParams.h"
@@ -68,30 +70,12 @@ private:
     TVideoHasher real_;
 };
 
-class ScanFileVideoTest : public scanitemtest::CacheItemFixture {
+class ScanFileVideoTest : public VideoClipFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        ffmpeg = new avcodectest::ScopedFfmpeg;
-        clips = new QTemporaryDir;
-    }
-    static void TearDownTestSuite()
-    {
-        delete clips;
-        delete ffmpeg;
-        clips = nullptr;
-        ffmpeg = nullptr;
-    }
-
     void SetUp() override
     {
-        CacheItemFixture::SetUp();
-        ASSERT_TRUE(ffmpeg->Loaded());
-        device.Kind = skVideo;
+        VideoClipFixture::SetUp();
         Settings.RecopyVideo = kRecopyDefault;
-        crash = std::make_unique<TCrashFiles>(ProgramRegistryKey());
-        work = std::make_unique<TScanFileVideoWork>(params, &stop, crash.get());
-        ASSERT_TRUE(work->CreateAVcodec());
         auto hasher = std::make_unique<WatchingHasher>();
         watching = hasher.get();
         work->Avcodec->VideoHash = std::move(hasher);
@@ -102,15 +86,7 @@ protected:
     void TearDown() override
     {
         blind.reset();
-        work.reset();
-        crash.reset();
-        CacheItemFixture::TearDown();
-    }
-
-    // A clip made by ffmpeg once per suite.
-    static QString Clip(const QString& name, const QStringList& arguments)
-    {
-        return avcodectest::MakeOnceIn(clips->path(), name, arguments);
+        VideoClipFixture::TearDown();
     }
 
     // 6 s of a moving picture stored 160 x 96 and shown turned a quarter
@@ -178,12 +154,6 @@ protected:
         return rows;
     }
 
-    static inline avcodectest::ScopedFfmpeg* ffmpeg = nullptr;
-    static inline QTemporaryDir* clips = nullptr;
-    ScanParams params;
-    std::atomic<bool> stop{false};
-    std::unique_ptr<TCrashFiles> crash;
-    std::unique_ptr<TScanFileVideoWork> work;
     std::unique_ptr<TScanFileVideoWork> blind;
     WatchingHasher* watching = nullptr;
 };
