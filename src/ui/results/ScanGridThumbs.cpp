@@ -112,6 +112,8 @@ int32_t TGridThumbnails::Push(TScanItem& item, int32_t size, bool front)
     job->Size = size;
     job->Window = m_window;
     job->StatusAtQueueing = status;
+    if (!needsLocalCopy(item))
+        job->Path = desktopCachePath(item);
     // The status goes first: the thread may finish the job before Push
     // returns, and its answer must not be overwritten.
     state.ThumbStatus = kThumbQueued;

@@ -25,6 +25,10 @@ struct TThumbnailJob {
     int32_t Size = -1; // the side asked for, or -1 for the decoder's own choice
     platform::WindowHandle Window{};
     uint8_t StatusAtQueueing = 0;
+    // The file's path as the main thread knew it when queueing, so that a
+    // rename meanwhile is no race; empty for archive entries and device
+    // objects, which the thread copies out first.
+    QString Path;
 };
 
 // The grid's own-cache thumbnails are read at most this large: a larger
