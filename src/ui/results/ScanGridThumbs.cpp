@@ -216,3 +216,22 @@ int32_t TGridThumbnails::Request(TScanItem& item, int32_t thumbSize, bool front)
         return kThumbDrawn;
     }
 }
+
+void TGridThumbnails::Trim(int32_t itemRow, int32_t rowCount, const TRowFiles& rowFiles)
+{
+    const bool upwards = itemRow < rowCount / 2;
+    int32_t freed = 0;
+    for (int32_t i = 1; i < rowCount && freed < kTrimBatch; ++i) {
+        const std::vector<TScanItem*>* files = rowFiles(upwards ? rowCount - i : i);
+        if (files == nullptr)
+            continue;
+        for (TScanItem* item : *files) {
+            if (freed == kTrimBatch)
+                break;
+            if (item->GroupState && item->GroupState->Thumbnail) {
+                Release(*item->GroupState);
+                ++freed;
+            }
+        }
+    }
+}

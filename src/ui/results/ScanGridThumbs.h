@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TScanItem;
 struct TGroupItemState;
@@ -84,6 +85,19 @@ public:
     // 0 when the desktop cache gave the bitmap, 3 or 6 on failure, else
     // 5 x (push answer) + 2.
     int32_t ExtractDesktopCache(TScanItem& item, int32_t thumbSize, bool front);
+
+    // Trimming starts when a paint finds this many bitmaps held, and frees
+    // at most kTrimBatch of them, the farthest from the row just drawn.
+    static constexpr int32_t kTrimFrom = 51;
+    static constexpr int32_t kTrimBatch = 10;
+    // The files of a grid row (hidden ones too), or null for a row without
+    // a group; rows run from 1 to rowCount - 1.
+    using TRowFiles = std::function<const std::vector<TScanItem*>*(int32_t row)>;
+    // From the far end of the grid as seen from `itemRow` (-1 when the file
+    // drawn is not shown): the last row upwards when it lies in the upper
+    // half, else the first row downwards. The statuses stay, so a later
+    // paint reloads a freed thumbnail from its cache.
+    void Trim(int32_t itemRow, int32_t rowCount, const TRowFiles& rowFiles);
 
     // Bitmaps held by the grid's files.
     int32_t BitmapCount() const { return m_bitmapCount; }

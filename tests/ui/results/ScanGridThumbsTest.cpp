@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -208,6 +209,43 @@ TEST_F(GridThumbsTest, VisibleCellsAskAtTheFrontAndTheLookAheadAtTheEnd)
     EXPECT_EQ(thumbs->Request(*visible, 256, true), kThumbAccepted);
     EXPECT_EQ(thumbs->Request(*below, 256, false), kThumbAccepted);
     EXPECT_EQ(queue.Fronts, (std::vector<bool>{true, false}));
+}
+
+TEST_F(GridThumbsTest, TrimmingFreesTheFarthestTenBitmapsAndKeepsTheStatus)
+{
+    // 11 rows of 5 files, every file holding its thumbnail: 55 bitmaps.
+    std::vector<std::unique_ptr<TScanItem>> files;
+    std::vector<std::vector<TScanItem*>> rows(12);
+    for (int32_t row = 1; row <= 11; ++row)
+        for (int i = 0; i < 5; ++i) {
+            files.push_back(Picture(10));
+            files.back()->GroupState->ThumbStatus = kThumbOwnCache;
+            thumbs->Hold(*files.back()->GroupState, picture(64), false);
+            rows[size_t(row)].push_back(files.back().get());
+        }
+    ASSERT_GE(thumbs->BitmapCount(), TGridThumbnails::kTrimFrom);
+    const auto rowFiles = [&rows](int32_t row) { return row == 5 ? nullptr : &rows[size_t(row)]; };
+    struct Case {
+        int32_t itemRow;
+        std::vector<int32_t> emptied; // rows left without bitmaps
+    };
+    for (const Case& c : {Case{2, {11, 10}}, Case{9, {1, 2}}, Case{-1, {11, 10}}}) {
+        SCOPED_TRACE(c.itemRow);
+        for (auto& file : files)
+            if (!file->GroupState->Thumbnail)
+                thumbs->Hold(*file->GroupState, picture(64), false);
+        thumbs->Trim(c.itemRow, 12, rowFiles);
+        EXPECT_EQ(thumbs->BitmapCount(), 45);
+        for (int32_t row = 1; row <= 11; ++row) {
+            const bool emptied = std::find(c.emptied.begin(), c.emptied.end(), row) != c.emptied.end();
+            for (TScanItem* file : rows[size_t(row)]) {
+                EXPECT_EQ(file->GroupState->Thumbnail == nullptr, emptied) << row;
+                EXPECT_EQ(file->GroupState->ThumbStatus.load(), kThumbOwnCache);
+            }
+        }
+    }
+    for (auto& file : files)
+        thumbs->Release(*file->GroupState);
 }
 
 } // namespace
