@@ -7,6 +7,7 @@
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemMediaValues.h"
 #include "settings/Settings.h"
+#include "support/LogCapture.h"
 
 #include <QImage>
 
@@ -168,6 +169,23 @@ TEST_F(GridThumbsTest, RequestsFollowStatusAttemptsRetryModeAndCacheAnswer)
         thumbs->Release(state);
         EXPECT_EQ(thumbs->BitmapCount(), 0);
     }
+}
+
+TEST_F(GridThumbsTest, UnreadableCachesAreLoggedAndShowTheTypeIcon)
+{
+    zt::test::LogCapture log;
+    desktop = TCachedThumbnail::Damaged;
+    auto fromDesktop = Picture(10);
+    EXPECT_EQ(thumbs->Request(*fromDesktop, 256, true), kThumbIcon);
+    ownFile = 2;
+    auto fromOwn = Picture(10);
+    EXPECT_EQ(thumbs->Request(*fromOwn, 256, true), kThumbDrawn);
+    for (TScanItem* item : {fromDesktop.get(), fromOwn.get()})
+        EXPECT_EQ(item->GroupState->ThumbStatus.load(), kThumbFailed);
+    EXPECT_EQ(log.records(QStringLiteral("ScanGrid")),
+              QStringList({QStringLiteral("ExtractThumbnailWinThumb: Thumbnail extraction failed!"),
+                           QStringLiteral("ExtractThumbnailZtvCache: damaged")}));
+    EXPECT_TRUE(queue.Taken.empty());
 }
 
 TEST_F(GridThumbsTest, ARaisedStepReadsALargerDesktopEntryOfALargePicture)
