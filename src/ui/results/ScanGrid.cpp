@@ -140,6 +140,14 @@ bool TScanDrawGrid::RefreshDisplay()
 {
     if (!m_model.Refresh(FileSystemRefreshProbe()))
         return false;
+    // The refresh dropped the shown files' thumbnails behind the counter's back.
+    int32_t held = 0;
+    for (const std::vector<TGroupItems*>* list : {&m_model.Groups(), &m_model.HiddenGroups()})
+        for (const TGroupItems* group : *list)
+            for (const TScanItem* item : group->Items())
+                held += item->GroupState && item->GroupState->Thumbnail ? 1 : 0;
+    m_thumbs->Recount(held);
+    viewport()->update();
     // What the properties showed may be gone.
     m_host.HideMetadataGrid();
     SelectionChanged(true);

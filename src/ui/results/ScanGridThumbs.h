@@ -101,6 +101,8 @@ public:
 
     // Bitmaps held by the grid's files.
     int32_t BitmapCount() const { return m_bitmapCount; }
+    // After the files' bitmaps were dropped elsewhere (the grid's refresh).
+    void Recount(int32_t held) { m_bitmapCount = held; }
     void Hold(TGroupItemState& state, const QImage& image, bool alpha);
     void Release(TGroupItemState& state);
 

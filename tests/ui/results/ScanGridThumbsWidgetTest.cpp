@@ -3,6 +3,7 @@
 #include "filekinds/IdCardsCard.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItemGroupState.h"
+#include "settings/Settings.h"
 #include "ui/results/ScanGrid.h"
 
 #include <QCoreApplication>
@@ -117,6 +118,20 @@ TEST_F(GridThumbsWidgetTest, VisibleCellsShowTheirThumbnailsAndTheLookAheadStops
     // Every decode ran on the thumbnail thread.
     ASSERT_FALSE(decodeThreads.empty());
     EXPECT_EQ(decodeThreads.count(QThread::currentThread()), 0u);
+
+    // The refresh makes every thumbnail again: none is held or counted, and
+    // the next paint asks anew.
+    EXPECT_GT(grid->Thumbnails().BitmapCount(), 0);
+    // Only the thumbnails: the files stay in place.
+    const int32_t refresh = Settings.SDGRefresh;
+    Settings.SDGRefresh = 0;
+    ASSERT_TRUE(grid->RefreshDisplay());
+    Settings.SDGRefresh = refresh;
+    EXPECT_EQ(grid->Thumbnails().BitmapCount(), 0);
+    EXPECT_EQ(StatusAt(1, lastVisible + 1), kThumbNone);
+    Settle();
+    EXPECT_EQ(StatusAt(1, 1), kThumbOwnCache);
+    EXPECT_GT(grid->Thumbnails().BitmapCount(), 0);
 }
 
 } // namespace
