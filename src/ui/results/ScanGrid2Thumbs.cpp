@@ -94,26 +94,19 @@ uint8_t TStackExtractThumbnailTh::ShellThumbnail(const TThumbnailJob& job, const
 {
     const TScanItem& item = *job.Item;
     // The desktop's cache is only read, so what had to be made goes to the
-    // program's own cache.
-    if (item.Card->Transparent != 0) {
-        platform::PngImage png;
-        const int32_t answer = Shell(path, nullptr, &png, kOwnSide);
-        if (answer == -1) {
-            job.Item->GroupState->ThumbRetryTick = Clock() + kThumbShellRetryMs;
-            return kThumbShellBusy;
-        }
-        if (answer != 0)
-            return kThumbFailed;
-        return SaveThumbnailPng(item, &png) == 0 ? kThumbOwnCache : kThumbFailed;
-    }
+    // program's own cache: with its alpha as PNG, else through a bitmap.
+    const bool transparent = item.Card->Transparent != 0;
+    platform::PngImage png;
     TBitmapEx bitmap;
-    const int32_t answer = Shell(path, &bitmap, nullptr, kOwnSide);
+    const int32_t answer = Shell(path, transparent ? nullptr : &bitmap, transparent ? &png : nullptr, kOwnSide);
     if (answer == -1) {
         job.Item->GroupState->ThumbRetryTick = Clock() + kThumbShellRetryMs;
         return kThumbShellBusy;
     }
     if (answer != 0)
         return kThumbFailed;
+    if (transparent)
+        return SaveThumbnailPng(item, &png) == 0 ? kThumbOwnCache : kThumbFailed;
     return store(item, bitmap, 0, kOwnSide, kOwnSide);
 }
 
