@@ -178,6 +178,49 @@ TEST_F(ThumbThreadTest, EachDecoderStoresItsThumbnailInTheOwnCache)
     EXPECT_EQ(done, int(std::size(cases)));
 }
 
+TEST_F(ThumbThreadTest, AudioFilesGiveTheirCoverOrNoThumbnail)
+{
+    runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("700x700"), QStringLiteral("xc:purple"),
+                                        Path(QStringLiteral("cover.jpg"))});
+    const QStringList tone{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                           QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=1")};
+    const QStringList cover{QStringLiteral("-i"), Path(QStringLiteral("cover.jpg")), QStringLiteral("-map"),
+                            QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c:v"),
+                            QStringLiteral("copy"), QStringLiteral("-disposition:v"), QStringLiteral("attached_pic")};
+    const QString mp3 = QStringLiteral("libmp3lame");
+    runTool(QStringLiteral("ffmpeg"), tone + cover + QStringList{QStringLiteral("-c:a"), mp3, QStringLiteral("-id3v2_version"),
+                                                                 QStringLiteral("3"), Path(QStringLiteral("with.mp3"))});
+    runTool(QStringLiteral("ffmpeg"), tone + QStringList{QStringLiteral("-c:a"), mp3, Path(QStringLiteral("without.mp3"))});
+    runTool(QStringLiteral("ffmpeg"), tone + cover + QStringList{QStringLiteral("-c:a"), QStringLiteral("flac"),
+                                                                 Path(QStringLiteral("with.flac"))});
+    runTool(QStringLiteral("ffmpeg"), tone + QStringList{QStringLiteral("-c:a"), QStringLiteral("flac"),
+                                                         Path(QStringLiteral("without.flac"))});
+    struct Case {
+        const char* name;
+        const char* extension;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"with.mp3", ".mp3", kThumbOwnCache},
+        {"without.mp3", ".mp3", kThumbFailed},
+        {"with.flac", ".flac", kThumbOwnCache},
+        {"without.flac", ".flac", kThumbFailed},
+    };
+    StartThread();
+    thread->Start();
+    size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TScanItem& item = Item(QString::fromLatin1(c.name), eCodecAudioTags, FT_AUDIO);
+        cards.back()->FF = Card(QString::fromLatin1(c.extension))->FF;
+        ASSERT_EQ(Queue(item), 0);
+        WaitForReports(++asked);
+        EXPECT_EQ(item.GroupState->ThumbStatus.load(), c.status);
+        if (c.status == kThumbOwnCache)
+            EXPECT_EQ(identify(GetThumbnailPath(item)), QStringLiteral("512 512 False JPEG"));
+    }
+}
+
 TEST_F(ThumbThreadTest, AShellStillBusyWaitsAndTheNextJobTakesAnotherDecoder)
 {
     runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("800x600"), QStringLiteral("xc:orange"),
