@@ -110,11 +110,12 @@ void SetThumbnailRecordReader(TThumbnailRecordReader reader)
     gRecordReader.store(reader, std::memory_order_release);
 }
 
-QImage CachedThumbnail(const QString& path, int width, int height)
+TCachedThumbnail ReadCachedThumbnail(const QString& path, int side)
 {
+    TCachedThumbnail answer;
     platform::FileFacts facts;
     if (platform::readFileFacts(path, facts, true) != 0)
-        return {};
+        return answer;
     int64_t seconds = 0;
     uint32_t nanoseconds = 0;
     platform::unixFromFileTime(facts.lastWriteTime, seconds, nanoseconds);
@@ -124,7 +125,6 @@ QImage CachedThumbnail(const QString& path, int width, int height)
     const QString root = platform::xdgCacheHome() + QStringLiteral("/thumbnails/");
     // The smallest folder whose pictures fill the box first, then larger ones,
     // then the smaller ones that are all that may be there.
-    const int side = std::max(width, height);
     std::vector<const CacheFolder*> order;
     for (const CacheFolder& f : kCacheFolders)
         if (f.Side >= side)
@@ -132,16 +132,51 @@ QImage CachedThumbnail(const QString& path, int width, int height)
     for (auto it = std::rbegin(kCacheFolders); it != std::rend(kCacheFolders); ++it)
         if (it->Side < side)
             order.push_back(&*it);
+    QString damaged;
     for (const CacheFolder* folder : order) {
-        const QImage image = readImage(root + QLatin1String(folder->Name) + QLatin1Char('/') + name, QSize(1 << 14, 1 << 14));
-        if (image.isNull())
+        const QString entry = root + QLatin1String(folder->Name) + QLatin1Char('/') + name;
+        QByteArray bytes;
+        try {
+            bytes = platform::readImageFileBytes(entry);
+        } catch (const platform::PlatformError&) {
             continue;
+        }
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            if (damaged.isEmpty())
+                damaged = entry;
+            continue;
+        }
         if (image.text(QStringLiteral("Thumb::URI")).toLatin1() != uri ||
             image.text(QStringLiteral("Thumb::MTime")) != QString::number(seconds))
             continue;
-        return fitInBox(image, width, height);
+        // A picture smaller than its folder's side is the file at its own
+        // size, as large as it gets.
+        if (folder->Side >= side || std::max(image.width(), image.height()) < folder->Side) {
+            answer.Result = TCachedThumbnail::Found;
+            answer.Image = fitInBox(image, side, side);
+            return answer;
+        }
+        if (answer.Result == TCachedThumbnail::Missing) {
+            answer.Result = TCachedThumbnail::LowQuality;
+            answer.Image = image;
+        }
     }
-    return {};
+    if (answer.Result == TCachedThumbnail::Missing && !damaged.isEmpty()) {
+        answer.Result = TCachedThumbnail::Damaged;
+        answer.EntryPath = damaged;
+    }
+    return answer;
+}
+
+QImage CachedThumbnail(const QString& path, int width, int height)
+{
+    const TCachedThumbnail cached = ReadCachedThumbnail(path, std::max(width, height));
+    if (cached.Result != TCachedThumbnail::Found && cached.Result != TCachedThumbnail::LowQuality)
+        return {};
+    return fitInBox(cached.Image, width, height);
 }
 
 int GetThumbnail(const QString& path, TBitmapEx* bitmap, platform::PngImage* png, int width, int height,

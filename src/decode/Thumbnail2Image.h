@@ -28,6 +28,18 @@ void SetThumbnailRecordReader(TThumbnailRecordReader reader);
 // cache is only read, never written.
 QImage CachedThumbnail(const QString& path, int width, int height);
 
+// What the cache holds for a file whose thumbnail should have `side`
+// pixels on its larger side.
+struct TCachedThumbnail {
+    enum TResult { Missing, Found, LowQuality, Damaged };
+    TResult Result = Missing;
+    // Found: an entry at least `side` large, fitted in the box; LowQuality:
+    // the largest smaller entry as it is stored.
+    QImage Image;
+    QString EntryPath; // Damaged: the entry that could not be read
+};
+TCachedThumbnail ReadCachedThumbnail(const QString& path, int side);
+
 // Into the bitmap or the PNG (with its alpha), or fetched and dropped when
 // neither is given: 0 done, 1 both targets given (nothing done), 2 no
 // thumbnail (logged).

@@ -241,7 +241,7 @@ TGroupItemState& TScanItem::CreateGroupState(bool checkBig)
 {
     GroupState = std::make_unique<TGroupItemState>();
     if (Card->eCodecThumb == eCodecNoThumb)
-        GroupState->ThumbState = kThumbDone;
+        GroupState->ThumbStatus = kThumbFailed;
     if (checkBig && Card->Crc3 != 0) {
         GroupState->bBigFile = FileCountsAsBig(int64_t(ContentSize()));
     }

@@ -10,12 +10,14 @@ class TGroupItems;
 class TBitmapEx;
 struct MediaInfoRecord;
 
-// Thumbnail states kept for the results grid.
+// Thumbnail statuses kept for the results grid.
 enum : uint8_t {
-    kThumbNone = 0,
-    kThumbQueued = 1,
-    kThumbDone = 4, // done, or nothing to extract
-    kThumbFailed = 5,
+    kThumbNone = 0, // not requested
+    kThumbQueued = 1, // a job waits or runs
+    kThumbShellBusy = 2, // asked again once ThumbRetryTick has passed
+    kThumbSystemCache = 3, // in the desktop's thumbnail cache
+    kThumbOwnCache = 4, // in the program's own thumbnail cache
+    kThumbFailed = 5, // no thumbnail: the file-type icon
 };
 
 // Where an item's file is: in place (0, or 1 with the meaning the results
@@ -41,8 +43,9 @@ struct TGroupItemState {
     // Two values of the results grid's own.
     int32_t GridWord0 = 0;
     uint32_t GridWord1 = 0;
-    uint8_t ThumbState = kThumbNone;
-    uint8_t ThumbTries = 0;
+    // The thumbnail thread writes these two while the grid paints.
+    std::atomic<uint8_t> ThumbStatus{kThumbNone};
+    uint8_t ThumbAttempts = 0; // jobs accepted for the file
     bool bBigFile = false;
     uint8_t State = kItemInPlace;
     bool bSelected = false;
@@ -50,6 +53,9 @@ struct TGroupItemState {
     // the item.
     uint16_t ErrorCode = 0;
     bool bHidden = false;
+    // Steady-clock milliseconds before which no new thumbnail request is
+    // made; 64 bits, so that no wrap ever blocks a request.
+    std::atomic<uint64_t> ThumbRetryTick{0};
 };
 
 // The main window's "hide empty groups" option (cbAutoHideEmptyGroups): while

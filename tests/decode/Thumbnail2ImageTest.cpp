@@ -2,15 +2,21 @@
 
 #include "decode/GetImage.h"
 #include "decode/Thumbnail2Image.h"
+#include "platform/FileNames.h"
 #include "platform/FileUrl.h"
 #include "platform/Locations.h"
 #include "platform/PngImage.h"
 #include "support/TempHome.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+
+#include <sys/stat.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -141,4 +147,84 @@ TEST(Thumbnail2Image, ACameraRawFileShowsItsEmbeddedPreviewUpright)
     // Turned back a quarter counter-clockwise, the left half lies below.
     EXPECT_EQ(colourAt(bitmap, 10, 35), qRgb(255, 0, 0));
     EXPECT_EQ(colourAt(bitmap, 10, 5), qRgb(0, 0, 255));
+}
+
+namespace {
+
+enum class Kept { Valid, StaleTime, OtherUri, Damaged };
+
+// An entry of `side` pixels wide in the cache folder `folder` for the file of
+// raw name bytes `bytes`; the URI is spelt out here, byte by byte.
+void writeEntryFor(const QByteArray& bytes, const char* folder, int side, Kept kept)
+{
+    const QByteArray uri = "file://" + bytes.toPercentEncoding("/");
+    struct stat facts {};
+    ASSERT_EQ(::stat(bytes.constData(), &facts), 0);
+    const QString dir = platform::xdgCacheHome() + QStringLiteral("/thumbnails/") + QLatin1String(folder);
+    QDir().mkpath(dir);
+    const QString entry =
+        dir + QLatin1Char('/') + QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex()) +
+        QStringLiteral(".png");
+    if (kept == Kept::Damaged) {
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG\r\n\x1a\n broken");
+        return;
+    }
+    QImage image(side, side / 2, QImage::Format_RGB32);
+    image.fill(qRgb(0, 255, 0));
+    image.setText(QStringLiteral("Thumb::URI"), QString::fromLatin1(kept == Kept::OtherUri ? uri + "x" : uri));
+    image.setText(QStringLiteral("Thumb::MTime"),
+                  QString::number(kept == Kept::StaleTime ? facts.st_mtime - 1 : facts.st_mtime));
+    ASSERT_TRUE(image.save(entry));
+}
+
+} // namespace
+
+TEST(Thumbnail2Image, TheCacheAnswerTellsAnEntryLargeEnoughFromASmallerOrADamagedOne)
+{
+    using C = TCachedThumbnail;
+    struct Case {
+        const char* what;
+        const char* folder;
+        int entrySide;
+        Kept kept;
+        int side;
+        C::TResult result;
+        int width; // of the image answered
+    };
+    const Case cases[] = {
+        {"valid", "large", 256, Kept::Valid, 256, C::Found, 256},
+        {"larger folder fitted", "x-large", 512, Kept::Valid, 256, C::Found, 256},
+        {"stale time", "large", 256, Kept::StaleTime, 256, C::Missing, 0},
+        {"other URI", "large", 256, Kept::OtherUri, 256, C::Missing, 0},
+        {"only smaller", "normal", 128, Kept::Valid, 256, C::LowQuality, 128},
+        {"small picture at its own size", "normal", 90, Kept::Valid, 256, C::Found, 90},
+        {"damaged", "large", 256, Kept::Damaged, 256, C::Damaged, 0},
+    };
+    for (const char* name : {"picture.png", "bild\xe9.png"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + name);
+            zt::test::TempHome home;
+            const QByteArray bytes = QFile::encodeName(home.path()) + '/' + name;
+            const QString path = platform::nameFromBytes(bytes);
+            {
+                QImage picture(600, 300, QImage::Format_RGB32);
+                picture.fill(Qt::blue);
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                picture.save(&buffer, "PNG");
+                std::FILE* file = std::fopen(bytes.constData(), "wb");
+                ASSERT_NE(file, nullptr);
+                std::fwrite(png.constData(), 1, size_t(png.size()), file);
+                std::fclose(file);
+            }
+            writeEntryFor(bytes, c.folder, c.entrySide, c.kept);
+            const C answer = ReadCachedThumbnail(path, c.side);
+            EXPECT_EQ(answer.Result, c.result);
+            EXPECT_EQ(answer.Image.width(), c.width);
+            EXPECT_EQ(answer.EntryPath.isEmpty(), c.result != C::Damaged);
+        }
+    }
 }

@@ -232,7 +232,7 @@ TEST_F(ScanItemTest, LinkKeepsItsTargetAndCountsBigByTheTarget)
         EXPECT_EQ(state.bBigFile, c.big) << c.item->GetLogText(0).toStdString() << c.checkBig;
         EXPECT_EQ(c.item->GroupState.get(), &state);
         EXPECT_EQ(state.HighlightNo, kNoHighlight);
-        EXPECT_EQ(state.ThumbState, kThumbNone);
+        EXPECT_EQ(state.ThumbStatus.load(), kThumbNone);
         EXPECT_EQ(state.State, kItemInPlace);
     }
 }

@@ -7,6 +7,8 @@
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
+#include "decode/BitmapEx.h"
 #include "model/ScanItemSimilarity.h"
 #include "platform/FileNames.h"
 #include "ui/look/ThemeValues.h"
@@ -20,12 +22,24 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 #include <algorithm>
 
 namespace {
+
+// HEIF thumbnails are kept at the screen's size.
+QSize ThumbScreenSize()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size() * screen->devicePixelRatio();
+        if (!size.isEmpty())
+            return size;
+    }
+    return QSize(1920, 1080);
+}
 
 QColor Colour(TColor colour)
 {
@@ -93,10 +107,13 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     horizontalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
-    m_thumbnailTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridThumbnailReady);
+    m_thumbnailTh = std::make_unique<TStackExtractThumbnailTh>(ThumbScreenSize());
+    m_thumbs = std::make_unique<TGridThumbnails>(
+        [this](TThumbnailJob* job, bool atFront) { return m_thumbnailTh->PushJob(job, atFront); }, m_target.handle());
     m_sgExifTh = std::make_unique<TStackExtractGridTh>(1, m_target.handle(), WM_GridMetadataReady);
     m_infoTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridInfoDone);
-    for (TStackExtractGridTh* worker : {m_thumbnailTh.get(), m_sgExifTh.get(), m_infoTh.get()})
+    m_thumbnailTh->Start();
+    for (TStackExtractGridTh* worker : {m_sgExifTh.get(), m_infoTh.get()})
         worker->Start();
     viewport()->setMouseTracking(true);
     connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
@@ -114,6 +131,7 @@ TScanDrawGrid::~TScanDrawGrid()
     // Each worker ends and is joined before the files and groups it may
     // still report about can go; what it posted is dropped with the target.
     m_thumbnailTh.reset();
+    m_thumbs.reset();
     m_sgExifTh.reset();
     m_infoTh.reset();
 }
@@ -122,6 +140,14 @@ bool TScanDrawGrid::RefreshDisplay()
 {
     if (!m_model.Refresh(FileSystemRefreshProbe()))
         return false;
+    // The refresh dropped the shown files' thumbnails behind the counter's back.
+    int32_t held = 0;
+    for (const std::vector<TGroupItems*>* list : {&m_model.Groups(), &m_model.HiddenGroups()})
+        for (const TGroupItems* group : *list)
+            for (const TScanItem* item : group->Items())
+                held += item->GroupState && item->GroupState->Thumbnail ? 1 : 0;
+    m_thumbs->Recount(held);
+    viewport()->update();
     // What the properties showed may be gone.
     m_host.HideMetadataGrid();
     SelectionChanged(true);
@@ -433,8 +459,8 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         if (!text.isEmpty())
             DrawCenteredLines(painter, parts.Thumb, text, step >= 2 ? 5 : 0);
     }
-    // Thumbnails and file-type icons come with their own drawing; the box
-    // stays empty until then.
+    if (state.State <= 1)
+        PaintThumbnail(painter, *item, row, parts.ThumbBox, true);
 
     painter.setFont(CellFont());
     painter.fillRect(parts.Texts, Colour(theme.ColorDataBack));
@@ -499,8 +525,11 @@ void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
         if (m_tick.isActive())
             SearchingTick();
         break;
-    case WM_GridThumbnailReady:
     case WM_GridThumbnailsDone:
+        ++m_workerReports;
+        QueueThumbnailsBelow();
+        break;
+    case WM_GridThumbnailReady:
     case WM_GridInfoDone:
     case WM_GridMetadataReady:
         ++m_workerReports;
@@ -508,6 +537,70 @@ void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
         break;
     default:
         break;
+    }
+}
+
+void TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front)
+{
+    const int32_t step = m_model.CellsSizeIndex();
+    m_thumbs->Request(item, CellLayout(step).ThumbSize, front);
+    const std::shared_ptr<TBitmapEx> held = item.GroupState->Thumbnail;
+    if (!held)
+        return;
+    const QImage image = held->ToQImage();
+    QSize size = image.size();
+    if (size.width() > box.width() || size.height() > box.height())
+        size = size.scaled(box.size(), Qt::KeepAspectRatio);
+    const QRect target(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
+                       size.width(), size.height());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    if (m_thumbs->BitmapCount() >= TGridThumbnails::kTrimFrom) {
+        const TGroupItems* group = item.GroupState->Group;
+        m_thumbs->Trim(group && m_model.GetRowGroup(row) == group ? row : -1, m_model.RowCount(),
+                       [this](int32_t r) -> const std::vector<TScanItem*>* {
+                           const TGroupItems* g = m_model.GetRowGroup(r);
+                           return g ? &g->Items() : nullptr;
+                       });
+    }
+}
+
+int32_t TScanDrawGrid::VisibleRowCount() const
+{
+    int32_t count = 0;
+    int32_t y = m_model.RowHeight(0) + 1;
+    for (int32_t row = TopRow(); row < m_model.RowCount() && y < viewport()->height(); ++row, ++count)
+        y += m_model.RowHeight(row) + 1;
+    return count;
+}
+
+int32_t TScanDrawGrid::VisibleColCount() const
+{
+    int32_t count = 0;
+    int32_t x = m_model.ColWidth(0) + 1;
+    for (int32_t col = LeftCol(); col < m_model.ColCount() && x < viewport()->width(); ++col, ++count)
+        x += m_model.ColWidth(col) + 1;
+    return count;
+}
+
+void TScanDrawGrid::QueueThumbnailsBelow()
+{
+    constexpr int32_t kRowsAhead = 10;
+    int32_t lastCol = LeftCol() + VisibleColCount();
+    if (lastCol >= m_model.ColCount())
+        --lastCol;
+    const int32_t first = TopRow() + VisibleRowCount();
+    const int32_t last = std::min(m_model.RowCount() - 1, first + kRowsAhead - 1);
+    const int32_t thumbSize = CellLayout(m_model.CellsSizeIndex()).ThumbSize;
+    for (int32_t row = first; row <= last; ++row) {
+        if (m_model.GetRowGroup(row) == nullptr)
+            break;
+        for (int32_t col = LeftCol(); col <= lastCol; ++col) {
+            TScanItem* item = m_model.GetCellItem(col, row);
+            if (item == nullptr || item->GroupState->ThumbStatus.load() != kThumbNone)
+                break;
+            m_thumbs->Request(*item, thumbSize, false);
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
 #include "settings/SettingsCellHint.h"
+#include "ui/results/ScanGrid2Thumbs.h"
 #include "ui/results/ScanGrid2Workers.h"
 #include "ui/results/ScanGridInput.h"
 #include "ui/results/ScanGridModel.h"
@@ -70,7 +71,8 @@ public:
     void Relayout();
     bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
     int32_t SearchingBeats() const { return m_tickCount; }
-    TStackExtractGridTh& ThumbnailTh() { return *m_thumbnailTh; }
+    TStackExtractThumbnailTh& ThumbnailTh() { return *m_thumbnailTh; }
+    TGridThumbnails& Thumbnails() { return *m_thumbs; }
     TStackExtractGridTh& InfoTh() { return *m_infoTh; }
     TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
     // One expiry of the cell hint's timer.
@@ -120,6 +122,14 @@ private:
     // The column whose right border lies under x in the header row, or -1.
     int32_t BorderAt(int32_t x) const;
     void OnMessage(uint32_t message, uintptr_t wParam);
+    // The thumbnail of a file cell: asked for, and drawn when held.
+    void PaintThumbnail(class QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front);
+    // Once the thumbnail queue runs empty: the files of up to 10 rows below
+    // the view are asked for at the queue's end.
+    void QueueThumbnailsBelow();
+    // The rows and columns the viewport shows, from the top-left cell.
+    int32_t VisibleRowCount() const;
+    int32_t VisibleColCount() const;
     void ApplyHint(const TCellHintTimer::TActions& actions);
     void HoverAt(const QPoint& point);
     // The drag of a file ends over `point`: moved when the drop is taken.
@@ -152,7 +162,8 @@ private:
     QRect m_hintBlock;
     // Made after the target they post to and joined in the destructor,
     // before anything they report about goes.
-    std::unique_ptr<TStackExtractGridTh> m_thumbnailTh;
+    std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;
+    std::unique_ptr<TGridThumbnails> m_thumbs;
     std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
     std::unique_ptr<TStackExtractGridTh> m_infoTh;
 };

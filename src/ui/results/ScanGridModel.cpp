@@ -474,8 +474,9 @@ bool TScanGridModel::Refresh(const TRefreshProbe& probe)
             UnselectItem(item);
             state.State = kItemDeleted;
         }
-        state.ThumbState = item->Card && item->Card->eCodecThumb == kNoThumbnailCodec ? kThumbDone : kThumbNone;
-        state.ThumbTries = 0;
+        state.ThumbStatus = item->Card && item->Card->eCodecThumb == kNoThumbnailCodec ? kThumbFailed : kThumbNone;
+        state.ThumbAttempts = 0;
+        state.ThumbRetryTick = 0;
         state.Thumbnail.reset();
     });
     return true;

@@ -401,8 +401,9 @@ protected:
         groups.push_back(std::move(group));
         Add({groups.back().get()});
         for (TScanItem* item : {kept, removed, rewritten}) {
-            State(item).ThumbState = kThumbFailed;
-            State(item).ThumbTries = 3;
+            State(item).ThumbStatus = kThumbFailed;
+            State(item).ThumbAttempts = 3;
+            State(item).ThumbRetryTick = 1000;
         }
         model->SelectAll();
         ASSERT_TRUE(QFile::remove(root + QStringLiteral("/removed.jpg")));
@@ -429,8 +430,9 @@ TEST_F(RefreshTest, MarksRemovedAndRewrittenFilesDeleted)
     EXPECT_EQ(model->SelectedCount(), 1);
     EXPECT_EQ(model->SelectedVolume(), 3u);
     for (TScanItem* item : {kept, removed, rewritten}) {
-        EXPECT_EQ(State(item).ThumbState, kThumbNone);
-        EXPECT_EQ(State(item).ThumbTries, 0);
+        EXPECT_EQ(State(item).ThumbStatus.load(), kThumbNone);
+        EXPECT_EQ(State(item).ThumbAttempts, 0);
+        EXPECT_EQ(State(item).ThumbRetryTick.load(), 0u);
     }
 }
 
@@ -439,8 +441,8 @@ TEST_F(RefreshTest, WithTheSettingOffOnlyThumbnailsAreMadeAgain)
     Run(0);
     for (TScanItem* item : {kept, removed, rewritten}) {
         EXPECT_EQ(State(item).State, kItemInPlace);
-        EXPECT_EQ(State(item).ThumbState, kThumbNone);
-        EXPECT_EQ(State(item).ThumbTries, 0);
+        EXPECT_EQ(State(item).ThumbStatus.load(), kThumbNone);
+        EXPECT_EQ(State(item).ThumbAttempts, 0);
     }
     EXPECT_EQ(model->SelectedCount(), 3);
 }

@@ -1,0 +1,204 @@
+#include "ui/results/ScanGrid2Thumbs.h"
+
+#include "decode/AVcodec.h"
+#include "decode/AVcodecThumbnails.h"
+#include "decode/AVcodecVideo.h"
+#include "decode/BitmapEx.h"
+#include "decode/GetImage.h"
+#include "decode/Heif.h"
+#include "decode/MediaInfoRecord.h"
+#include "decode/Thumbnail2Image.h"
+#include "filekinds/IdCardsCard.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+#include "metadata/MetadataAudio.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
+#include "model/ScanItemLocalCopy.h"
+#include "model/ScanItemThumbnails.h"
+#include "platform/Messages.h"
+#include "platform/PngImage.h"
+#include "ui/results/ScanGrid.h"
+
+namespace {
+
+constexpr uint32_t kCoverMask = 0x80000000u;
+constexpr int kOwnSide = kThumbBoxMax;
+
+void logThread(int32_t line, const char* function, const QString& message, int32_t level,
+               const QString& dump = QString())
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("ScanGrid2"), line, QString::fromLatin1(function), message, level, dump);
+}
+
+int32_t desktopThumbnail(const QString& path, TBitmapEx* bitmap, platform::PngImage* png, int side)
+{
+    return GetThumbnail(path, bitmap, png, side, side, nullptr) == 0 ? 0 : 2;
+}
+
+// Stored in the own cache: 4, or 5 when there was nothing to store.
+uint8_t store(const TScanItem& item, TBitmapEx& picture, int32_t rotation, int width, int height)
+{
+    return MakeZtvCacheThumbnail(item, &picture, rotation, width, height) == 0 ? kThumbOwnCache : kThumbFailed;
+}
+
+} // namespace
+
+TStackExtractThumbnailTh::TStackExtractThumbnailTh(QSize screen)
+    : TStackTh(kCapacity)
+    , Shell(desktopThumbnail)
+    , m_screen(screen)
+{
+}
+
+TStackExtractThumbnailTh::~TStackExtractThumbnailTh()
+{
+    Shutdown();
+    m_avcodec.reset();
+    logThread(__LINE__, "~TStackExtractThumbnailTh", QStringLiteral("Delete Thumbnail extraction thread"), LOG_INFO);
+}
+
+int32_t TStackExtractThumbnailTh::PushJob(TThumbnailJob* job, bool atFront)
+{
+    // Counted first: the worker may take the job before Push returns.
+    ++m_waiting;
+    const int32_t answer = Push(job, atFront, false);
+    if (answer != PUSH_QUEUED)
+        --m_waiting;
+    return answer;
+}
+
+void TStackExtractThumbnailTh::FreeItem(void* job)
+{
+    --m_waiting;
+    delete static_cast<TThumbnailJob*>(job);
+}
+
+int32_t TStackExtractThumbnailTh::InitThread()
+{
+    if (!StartHook || StartHook())
+        return 0;
+    logThread(__LINE__, "OnEnterRun", QStringLiteral("Thumbnail extraction could not start!"), LOG_WARNING,
+              QStringLiteral("Thumbnail extraction not possible!"));
+    return 1;
+}
+
+void TStackExtractThumbnailTh::TerminatedSet()
+{
+    m_abort = true;
+    TStackTh::TerminatedSet();
+}
+
+uint8_t TStackExtractThumbnailTh::ShellThumbnail(const TThumbnailJob& job, const QString& path)
+{
+    const TScanItem& item = *job.Item;
+    // The desktop's cache is only read, so what had to be made goes to the
+    // program's own cache: with its alpha as PNG, else through a bitmap.
+    const bool transparent = item.Card->Transparent != 0;
+    platform::PngImage png;
+    TBitmapEx bitmap;
+    const int32_t answer = Shell(path, transparent ? nullptr : &bitmap, transparent ? &png : nullptr, kOwnSide);
+    if (answer == -1) {
+        job.Item->GroupState->ThumbRetryTick = Clock() + kThumbShellRetryMs;
+        return kThumbShellBusy;
+    }
+    if (answer != 0)
+        return kThumbFailed;
+    if (transparent)
+        return SaveThumbnailPng(item, &png) == 0 ? kThumbOwnCache : kThumbFailed;
+    return store(item, bitmap, 0, kOwnSide, kOwnSide);
+}
+
+uint8_t TStackExtractThumbnailTh::Decode(const TThumbnailJob& job, const QString& path)
+{
+    TScanItem& item = *job.Item;
+    const IdCard& card = *item.Card;
+    uint32_t decoder = card.eCodecThumb;
+    // The shell was still busy with this file: another decoder of the card
+    // gets its turn.
+    if (job.StatusAtQueueing == kThumbShellBusy && decoder == eCodecShellThumb) {
+        decoder = card.eCodecHash;
+        if (decoder == eCodecShellThumb)
+            decoder = card.eCodecViewer;
+    }
+    switch (decoder) {
+    case 0:
+    case eCodecNoThumb:
+        return kThumbFailed;
+    case eCodecHeif: {
+        TBitmapEx bitmap;
+        if (heif::Decode(path, bitmap, pf24bit) != 0)
+            return kThumbFailed;
+        return store(item, bitmap, 0, m_screen.width(), m_screen.height());
+    }
+    case eCodecCameraRaw:
+    case eCodecShellThumb:
+        return ShellThumbnail(job, path);
+    case eCodecAudioTags: {
+        TMetadataAudio reader;
+        MediaInfoRecord record;
+        if (reader.OpenFile(path, card.FF) != 0 || reader.Read(kCoverMask, record) != 0 || !record.Cover)
+            return kThumbFailed;
+        return store(item, *record.Cover, 0, kOwnSide, kOwnSide);
+    }
+    case eCodecFFmpeg:
+        // Made on first use: it throws when the FFmpeg libraries are missing,
+        // which then fails only the jobs that need them.
+        if (!m_avcodec)
+            m_avcodec = std::make_unique<TAVcodec>(&m_abort);
+        switch (IdCardKind(card)) {
+        case FT_IMAGE:
+            return m_avcodec->ProcessImage(item, true, false, nullptr, nullptr) == 0 ? kThumbOwnCache : kThumbFailed;
+        case FT_VIDEO: {
+            sVideoInfo info;
+            return m_avcodec->ProcessVideo(item, info, false, true, 0) == 0 ? kThumbOwnCache : kThumbFailed;
+        }
+        case FT_AUDIO: {
+            MediaInfoRecord record;
+            if (m_avcodec->ProcessMetadata(item, record, kCoverMask) != 0 || !record.Cover)
+                return kThumbFailed;
+            return store(item, *record.Cover, 0, kOwnSide, kOwnSide);
+        }
+        default:
+            return kThumbFailed;
+        }
+    default: {
+        if (IdCardKind(card) != FT_IMAGE)
+            return kThumbFailed;
+        sGetImageOptions options;
+        options.eCodec = card.eCodecViewer;
+        TBitmapEx picture;
+        sGetImageResult result;
+        GetImage(result, path, &card, picture, &options);
+        if (result.Status != 1)
+            return kThumbFailed;
+        return store(item, picture, 0, kOwnSide, kOwnSide);
+    }
+    }
+}
+
+void TStackExtractThumbnailTh::ProcessItem(void* raw)
+{
+    --m_waiting;
+    std::unique_ptr<TThumbnailJob> job(static_cast<TThumbnailJob*>(raw));
+    TScanItem& item = *job->Item;
+    uint8_t status = kThumbFailed;
+    try {
+        if (BeforeDecode)
+            BeforeDecode(*job);
+        const QString path = job->Path.isEmpty() ? CacheFile4Analysis(item, true, &m_abort) : job->Path;
+        status = Decode(*job, path);
+    } catch (const ExceptionEx& e) {
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->LogExceptionEx(e);
+        status = kThumbFailed;
+    } catch (const std::exception& e) {
+        logThread(__LINE__, "ProcessItem", QString::fromUtf8(e.what()), LOG_WARNING, item.GetLogText(2));
+        status = kThumbFailed;
+    }
+    item.GroupState->ThumbStatus = status;
+    platform::postMessage(job->Window, WM_GridThumbnailReady, reinterpret_cast<uintptr_t>(&item), 0);
+    if (m_waiting.load() == 0)
+        platform::postMessage(job->Window, WM_GridThumbnailsDone, 0, 0);
+}

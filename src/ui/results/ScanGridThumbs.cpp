@@ -1,0 +1,237 @@
+#include "ui/results/ScanGridThumbs.h"
+
+#include "decode/BitmapEx.h"
+#include "filekinds/IdCardsCard.h"
+#include "foundation/Logs.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
+#include "model/ScanItemMediaValues.h"
+#include "model/ScanItemPaths.h"
+#include "model/ScanItemThumbnails.h"
+#include "platform/ImageFileBytes.h"
+#include "platform/PlatformError.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+void logThumb(int32_t line, const char* function, const QString& message, int32_t level, const QString& dump)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("ScanGrid"), line, QString::fromLatin1(function), message, level, dump);
+}
+
+int32_t largerSide(const TScanItem& item)
+{
+    return std::max<int32_t>(ItemWidth(item), ItemHeight(item));
+}
+
+// Archive entries and device objects would have to be copied out before the
+// desktop cache could be asked; that is the thread's work.
+bool needsLocalCopy(const TScanItem& item)
+{
+    return item.ArchiveRef || item.WpdRef;
+}
+
+QString desktopCachePath(TScanItem& item)
+{
+    return item.Link ? item.GetAnalysisPath() : GetItemPathFileName(item);
+}
+
+} // namespace
+
+uint64_t ThumbSteadyMs()
+{
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+QImage LoadOwnCacheThumbnail(const TScanItem& item, QString& error)
+{
+    QByteArray bytes;
+    try {
+        bytes = platform::readImageFileBytes(GetThumbnailPath(item));
+    } catch (const platform::PlatformError& e) {
+        error = QString::fromUtf8(e.what());
+        return {};
+    }
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    const QSize box(kThumbBoxMax, kThumbBoxMax);
+    if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
+        reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        error = reader.errorString();
+    return image;
+}
+
+TGridThumbnails::TGridThumbnails(TPush push, platform::WindowHandle window)
+    : OwnCacheExists([](const TScanItem& item) { return ThumbnailExists(item); })
+    , m_push(std::move(push))
+    , m_window(window)
+{
+}
+
+void TGridThumbnails::Hold(TGroupItemState& state, const QImage& image, bool alpha)
+{
+    Release(state);
+    auto bitmap = std::make_shared<TBitmapEx>();
+    bitmap->Assign(image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32));
+    bitmap->SetPixelFormat(alpha ? pf32bit : pf24bit);
+    state.Thumbnail = std::move(bitmap);
+    ++m_bitmapCount;
+}
+
+void TGridThumbnails::Release(TGroupItemState& state)
+{
+    if (!state.Thumbnail)
+        return;
+    state.Thumbnail.reset();
+    --m_bitmapCount;
+}
+
+int32_t TGridThumbnails::Push(TScanItem& item, int32_t size, bool front)
+{
+    TGroupItemState& state = *item.GroupState;
+    const uint8_t status = state.ThumbStatus.load();
+    if (status == kThumbQueued || status == kThumbFailed)
+        return 1;
+    if (state.ThumbAttempts >= kThumbMaxAttempts) {
+        state.ThumbStatus = kThumbFailed;
+        return 1;
+    }
+    auto job = std::make_unique<TThumbnailJob>();
+    job->Item = &item;
+    job->Size = size;
+    job->Window = m_window;
+    job->StatusAtQueueing = status;
+    if (!needsLocalCopy(item))
+        job->Path = desktopCachePath(item);
+    // The status goes first: the thread may finish the job before Push
+    // returns, and its answer must not be overwritten.
+    state.ThumbStatus = kThumbQueued;
+    if (m_push(job.get(), front) != 0) {
+        state.ThumbStatus = status;
+        return 1;
+    }
+    job.release();
+    ++state.ThumbAttempts;
+    return 0;
+}
+
+void TGridThumbnails::ExtractOwnCache(TScanItem& item)
+{
+    TGroupItemState& state = *item.GroupState;
+    QString error;
+    const QImage image = OwnCache(item, error);
+    if (image.isNull()) {
+        logThumb(__LINE__, "ExtractThumbnailZtvCache", error, LOG_WARNING,
+                 item.GetLogText(2) + QStringLiteral("  PathFilenameCacheThumbnail=") + GetThumbnailPath(item));
+        state.ThumbStatus = kThumbFailed;
+        Release(state);
+        return;
+    }
+    Hold(state, image, item.Card->Transparent != 0);
+}
+
+int32_t TGridThumbnails::ExtractDesktopCache(TScanItem& item, int32_t thumbSize, bool front)
+{
+    const bool ownCache = item.UseWinThumbCache();
+    int32_t size = kThumbBoxMax;
+    if (!ownCache) {
+        size = thumbSize;
+        const int32_t side = largerSide(item);
+        if (side > 0 && side < size)
+            size = side;
+    }
+    if (item.Card->eCodecThumb != eCodecShellThumb)
+        return 5 * Push(item, -1, front) + 2;
+    if (ownCache || needsLocalCopy(item))
+        return 5 * Push(item, size, front) + 2;
+    TGroupItemState& state = *item.GroupState;
+    const QString path = desktopCachePath(item);
+    const TCachedThumbnail cached = DesktopCache(path, size);
+    switch (cached.Result) {
+    case TCachedThumbnail::Found:
+        Hold(state, cached.Image, item.Card->Transparent != 0);
+        state.ThumbStatus = kThumbSystemCache;
+        return kThumbDrawn;
+    case TCachedThumbnail::Damaged:
+        state.ThumbStatus = kThumbFailed;
+        logThumb(__LINE__, "ExtractThumbnailWinThumb", QStringLiteral("Thumbnail extraction failed!"), LOG_VERBOSE,
+                 QStringLiteral("\n") + item.GetLogText(2) + QStringLiteral("\nExtractFilename=") + path +
+                     QStringLiteral("\nThumbnail=") + cached.EntryPath);
+        return kThumbIcon;
+    case TCachedThumbnail::Missing:
+    case TCachedThumbnail::LowQuality:
+        break;
+    }
+    return 5 * Push(item, size, front) + 2;
+}
+
+int32_t TGridThumbnails::Request(TScanItem& item, int32_t thumbSize, bool front)
+{
+    TGroupItemState& state = *item.GroupState;
+    if (Clock() < state.ThumbRetryTick.load())
+        return kThumbNotNow;
+    if (item.ContentSize() == 0) {
+        state.ThumbStatus = kThumbFailed;
+        return kThumbIcon;
+    }
+    if (state.Thumbnail && item.Card->eCodecThumb == eCodecShellThumb &&
+        state.ThumbStatus.load() == kThumbSystemCache) {
+        const TBitmapEx& held = *state.Thumbnail;
+        if (std::max(held.MaxX, held.MaxY) + 1 < thumbSize && largerSide(item) >= thumbSize)
+            Release(state);
+    }
+    if (state.Thumbnail)
+        return kThumbDrawn;
+    switch (state.ThumbStatus.load()) {
+    case kThumbNone:
+        if (OwnCacheExists(item)) {
+            state.ThumbStatus = kThumbOwnCache;
+            ExtractOwnCache(item);
+            return kThumbDrawn;
+        }
+        return ExtractDesktopCache(item, thumbSize, front);
+    case kThumbQueued:
+        return kThumbPending;
+    case kThumbFailed:
+        return kThumbIcon;
+    case kThumbShellBusy:
+    case kThumbSystemCache:
+        ExtractDesktopCache(item, thumbSize, front);
+        return kThumbDrawn;
+    case kThumbOwnCache:
+        ExtractOwnCache(item);
+        return kThumbDrawn;
+    default:
+        return kThumbDrawn;
+    }
+}
+
+void TGridThumbnails::Trim(int32_t itemRow, int32_t rowCount, const TRowFiles& rowFiles)
+{
+    const bool upwards = itemRow < rowCount / 2;
+    int32_t freed = 0;
+    for (int32_t i = 1; i < rowCount && freed < kTrimBatch; ++i) {
+        const std::vector<TScanItem*>* files = rowFiles(upwards ? rowCount - i : i);
+        if (files == nullptr)
+            continue;
+        for (TScanItem* item : *files) {
+            if (freed == kTrimBatch)
+                break;
+            if (item->GroupState && item->GroupState->Thumbnail) {
+                Release(*item->GroupState);
+                ++freed;
+            }
+        }
+    }
+}

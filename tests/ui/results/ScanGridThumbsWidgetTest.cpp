@@ -1,0 +1,137 @@
+#include "ScanGridTestSupport.h"
+
+#include "filekinds/IdCardsCard.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanItemGroupState.h"
+#include "settings/Settings.h"
+#include "ui/results/ScanGrid.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <set>
+
+namespace {
+
+using scangridtest::FakePool;
+using scangridtest::GridFixture;
+
+class GridThumbsWidgetTest : public GridFixture {
+protected:
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        ASSERT_TRUE(files.isValid());
+        card.FT = FT_IMAGE;
+        card.eCodecThumb = eCodecShellThumb;
+        card.eCodecViewer = eCodecImageReader;
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(picture.save(files.path() + QStringLiteral("/p.jpg")));
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        GridFixture::TearDown();
+    }
+
+    // Groups of five pictures, all copies of one file under names of their own.
+    void Fill(int groups)
+    {
+        TGroupsUpdate batch;
+        batch.Init(1);
+        for (int g = 0; g < groups; ++g) {
+            auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
+            for (int i = 0; i < 5; ++i) {
+                const QString name = QStringLiteral("g%1_%2.jpg").arg(g).arg(i);
+                QFile::copy(files.path() + QStringLiteral("/p.jpg"), files.path() + u'/' + name);
+                items.push_back(Make(files.path(), name, 1000));
+                items.back()->Card = &card;
+                group->AddItem(items.back().get());
+            }
+            groups_.push_back(std::move(group));
+            batch.AddNewGroup(groups_.back().get());
+        }
+        grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
+        grid->resize(1300, 700);
+        grid->ThumbnailTh().BeforeDecode = [this](const TThumbnailJob&) {
+            const std::lock_guard lock(seamLock);
+            decodeThreads.insert(QThread::currentThread());
+        };
+        grid->TakeBatch(batch);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    }
+
+    // Lets the paints, the jobs and the look-ahead run until nothing changes.
+    void Settle()
+    {
+        int32_t before = -1;
+        const QDeadlineTimer deadline(120000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (grid->WorkerReports() == before)
+                break;
+            before = grid->WorkerReports();
+        }
+    }
+
+    uint8_t StatusAt(int32_t col, int32_t row) { return grid->Model().GetCellItem(col, row)->GroupState->ThumbStatus.load(); }
+
+    QTemporaryDir files;
+    IdCard card;
+    std::vector<std::unique_ptr<TGroupItems>> groups_;
+    std::unique_ptr<TScanDrawGrid> grid;
+    std::mutex seamLock;
+    std::set<QThread*> decodeThreads;
+};
+
+TEST_F(GridThumbsWidgetTest, VisibleCellsShowTheirThumbnailsAndTheLookAheadStopsTenRowsBelow)
+{
+    Fill(40);
+    Settle();
+    int32_t lastVisible = 1;
+    const auto shown = [this](int32_t row) {
+        const QRect rect = grid->CellRect(1, row);
+        return !rect.isEmpty() && rect.top() < grid->viewport()->height();
+    };
+    while (lastVisible + 1 < grid->Model().RowCount() && shown(lastVisible + 1))
+        ++lastVisible;
+    ASSERT_LT(lastVisible + 11, grid->Model().RowCount());
+    for (int32_t row = 1; row <= lastVisible + 10; ++row)
+        EXPECT_EQ(StatusAt(1, row), kThumbOwnCache) << row;
+    EXPECT_EQ(StatusAt(1, lastVisible + 11), kThumbNone);
+    // The red picture shows in a visible cell's thumbnail box.
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect cell = grid->CellRect(1, 1);
+    const QColor ink = shot.pixelColor(cell.center().x(), cell.top() + cell.height() / 3);
+    EXPECT_TRUE(ink.red() > 240 && ink.green() < 16 && ink.blue() < 16) << ink.name().toStdString();
+    // Every decode ran on the thumbnail thread.
+    ASSERT_FALSE(decodeThreads.empty());
+    EXPECT_EQ(decodeThreads.count(QThread::currentThread()), 0u);
+
+    // The refresh makes every thumbnail again: none is held or counted, and
+    // the next paint asks anew.
+    EXPECT_GT(grid->Thumbnails().BitmapCount(), 0);
+    // Only the thumbnails: the files stay in place.
+    const int32_t refresh = Settings.SDGRefresh;
+    Settings.SDGRefresh = 0;
+    ASSERT_TRUE(grid->RefreshDisplay());
+    Settings.SDGRefresh = refresh;
+    EXPECT_EQ(grid->Thumbnails().BitmapCount(), 0);
+    EXPECT_EQ(StatusAt(1, lastVisible + 1), kThumbNone);
+    Settle();
+    EXPECT_EQ(StatusAt(1, 1), kThumbOwnCache);
+    EXPECT_GT(grid->Thumbnails().BitmapCount(), 0);
+}
+
+} // namespace
