@@ -126,6 +126,9 @@ private:
     {
         const TImageSensibility& row = *m_settings.Row;
         for (TScanItem* candidate : m_grouping.Buckets->Bucket(key)) {
+            // A batch grouped again after a failure finds its own images filed.
+            if (candidate == &item)
+                continue;
             if (!HasFingerprint(*candidate))
                 continue;
             if (!TestCandidate(m_grouping, item, *candidate, row.SizeRatioMin, row.BlockDistMax, row.NegativeMargin))
