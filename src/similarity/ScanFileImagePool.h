@@ -16,6 +16,7 @@ class TCrashFiles;
 class TScanFileImageTh;
 class TScanItem;
 struct ScanParams;
+struct TScanFileImageWork;
 
 // Entry points for tests, empty in the program; set before StartScan.
 struct TScanFileImageHooks {
@@ -27,6 +28,8 @@ struct TScanFileImageHooks {
     // Runs on the main thread before each batch is grouped; an exception
     // thrown here reaches the worker and ends it as a crash.
     std::function<void(TScanFileImageTh&)> BeforeGrouping;
+    // Replaces each worker's decoding of a file into its fingerprint.
+    std::function<void(TScanFileImageWork&, TScanItem&)> Decode;
 };
 
 // How a worker's end is reported to its pool.

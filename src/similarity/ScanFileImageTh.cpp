@@ -30,6 +30,8 @@ TScanFileImageTh::TScanFileImageTh(int32_t threadIndex, TGroupPoolScan& scan, TS
     , m_work(std::make_unique<TScanFileImageWork>(pool.Params(), pool.VariantCount(), pool.Heap.get(), &m_stop))
 {
     m_work->CrashFiles = pool.CrashFiles;
+    if (pool.Hooks.Decode)
+        m_work->Decode = pool.Hooks.Decode;
     SetPriority(WorkerPriorityCode());
 }
 
