@@ -100,6 +100,16 @@ protected:
         return pool;
     }
 
+    // Each item's processing waits at the gate first.
+    static void HoldAtGate(TScanFileImage& pool, Gate& gate)
+    {
+        auto process = pool.Hooks.ProcessItem;
+        pool.Hooks.ProcessItem = [&gate, process](TScanFileImageTh& worker, TScanItem& item) {
+            gate.Wait();
+            process(worker, item);
+        };
+    }
+
     // Runs the main thread's events until `done` holds; false after a
     // minute, so that a fault shows as a failure and not as a hang.
     static bool PumpUntil(const std::function<bool()>& done)
@@ -174,11 +184,7 @@ TEST_F(ImagePoolTest, PausesWithItsProgressResumesAndStops)
         scan.PostedMessages.clear();
         const auto pool = MakePool(10);
         Gate gate;
-        auto process = pool->Hooks.ProcessItem;
-        pool->Hooks.ProcessItem = [&gate, process](TScanFileImageTh& worker, TScanItem& item) {
-            gate.Wait();
-            process(worker, item);
-        };
+        HoldAtGate(*pool, gate);
         pool->StartScan();
         ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
         EXPECT_TRUE(pool->Pause());
@@ -210,11 +216,7 @@ TEST_F(ImagePoolTest, StopFromRunEndsAboarted)
 {
     const auto pool = MakePool(10);
     Gate gate;
-    auto process = pool->Hooks.ProcessItem;
-    pool->Hooks.ProcessItem = [&gate, process](TScanFileImageTh& worker, TScanItem& item) {
-        gate.Wait();
-        process(worker, item);
-    };
+    HoldAtGate(*pool, gate);
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 1; }));
     pool->Stop();
