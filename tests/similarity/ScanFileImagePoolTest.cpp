@@ -262,4 +262,23 @@ TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)
     EXPECT_EQ(pool->Status, ssEnded);
 }
 
+TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(6);
+    Gate gate;
+    pool->Hooks.AfterTake = [&gate](TScanFileImageTh&) {
+        gate.Wait();
+        throw std::runtime_error("injected");
+    };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+    pool->Stop();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssAboarted);
+    EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 0);
+}
+
 } // namespace
