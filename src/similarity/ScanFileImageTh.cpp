@@ -80,8 +80,9 @@ void TScanFileImageTh::Run()
             m_requeued = left.Requeued;
         } else {
             m_requeued = 0;
-            const TGroupPoolDevice* previous = Batch.Device;
-            Pool->TakeItems(Batch);
+            const TGroupPoolDevice* previous = m_own.Device;
+            Pool->TakeItems(m_own);
+            Batch = m_own;
             if (Batch.Items == nullptr) {
                 SCANFILEIMAGETH_LOG("Run", QStringLiteral("Thread not assigned to new TGroopPoolDevice"), LOG_INFO,
                                     QStringLiteral("GPD=None"), -1);
@@ -211,8 +212,9 @@ void TScanFileImageTh::EndOfThread()
             ++m_nextIndex;
         }
         SCANFILEIMAGETH_LOG("~TScanFileImageTh", QStringLiteral("Thread crash!"), LOG_ERROR, dump, -1);
-        if (Batch.Device != nullptr)
-            Batch.Device->ReleaseWorker();
+        // The list the worker was admitted to, not that of a batch it took over.
+        if (m_own.Device != nullptr)
+            m_own.Device->ReleaseWorker();
         LeaveBatch();
         change = kImageWorkerDied;
     }

@@ -30,6 +30,7 @@ public:
     // True until the work loop returned normally.
     std::atomic<bool> bRunning{true};
     int32_t ItemsTreated = 0;
+    // The batch in hand: the worker's own, or one a dead worker left.
     TWorkBatch Batch;
 
     void PausePoint();
@@ -47,6 +48,9 @@ private:
     void EndOfThread();
     void LeaveBatch();
 
+    // The last batch the worker's own list gave it: the list holds its
+    // place there, which a batch taken over must not move.
+    TWorkBatch m_own;
     std::atomic<bool> m_stop{false};
     std::unique_ptr<TScanFileImageWork> m_work;
     DBLiteTableSet* m_tables = nullptr;
