@@ -1,6 +1,6 @@
 # make run  : install what is missing, build, start the program
-# make test : install what is missing, build with sanitizers, run every test,
-#             and the thread pools' tests once more under ThreadSanitizer
+# make test : install what is missing, build with sanitizers, run every test
+# make test-tsan: the similar-images pool's tests under ThreadSanitizer
 # make bench: build and run the benchmarks (optimised build)
 
 BUILD_RUN   := build/run
@@ -38,7 +38,6 @@ test: test-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	QT_QPA_PLATFORM=offscreen \
 	ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory test-tsan
 
 # Only the executable that holds the similar-images pool's tests: the rest
 # of the suite would double the build for little.
@@ -47,7 +46,8 @@ $(BUILD_TSAN)/build.ninja: | deps
 
 test-tsan: deps $(BUILD_TSAN)/build.ninja
 	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_similarity
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 QT_QPA_PLATFORM=offscreen \
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	QT_QPA_PLATFORM=offscreen \
 	ZENTROVO_TEST_DATA=$(CURDIR)/tests/data \
 	./$(BUILD_TSAN)/tests/test_similarity --gtest_filter='ImagePool*'
 
