@@ -1,14 +1,16 @@
 # make run  : install what is missing, build, start the program
 # make test : install what is missing, build with sanitizers, run every test
+# make test-tsan: the similar-images pool's tests under ThreadSanitizer
 # make bench: build and run the benchmarks (optimised build)
 
 BUILD_RUN   := build/run
 BUILD_TEST  := build/test
+BUILD_TSAN  := build/tsan
 BUILD_BENCH := build/bench
 JOBS        ?= $(shell nproc)
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps run build test test-build bench clean
+.PHONY: all deps run build test test-build test-tsan bench clean
 
 all: build
 
@@ -36,6 +38,18 @@ test: test-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	QT_QPA_PLATFORM=offscreen \
 	ctest --output-on-failure -j $(JOBS)
+
+# Only the executable that holds the similar-images pool's tests: the rest
+# of the suite would double the build for little.
+$(BUILD_TSAN)/build.ninja: | deps
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_TSAN=ON
+
+test-tsan: deps $(BUILD_TSAN)/build.ninja
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_similarity
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	QT_QPA_PLATFORM=offscreen \
+	ZENTROVO_TEST_DATA=$(CURDIR)/tests/data \
+	./$(BUILD_TSAN)/tests/test_similarity --gtest_filter='ImagePool*'
 
 $(BUILD_BENCH)/build.ninja: | deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZENTROVO_TESTS=OFF -DZENTROVO_BENCH=ON

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 namespace platform {
@@ -27,9 +28,14 @@ void synchronize(const std::function<void()>& work)
     // An exception must not unwind through Qt's event dispatch: catch it
     // there and hand it back to the waiting caller.
     std::exception_ptr failure;
+    // Qt's own hand-over is invisible to a race detector that does not see
+    // inside Qt: a mutex taken on both sides of each edge states it.
+    std::mutex edges;
+    { const std::lock_guard before(edges); }
     QMetaObject::invokeMethod(
         app,
         [&] {
+            const std::lock_guard during(edges);
             try {
                 work();
             } catch (...) {
@@ -37,6 +43,7 @@ void synchronize(const std::function<void()>& work)
             }
         },
         Qt::BlockingQueuedConnection);
+    { const std::lock_guard after(edges); }
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -1,0 +1,305 @@
+// A real similar-media scan over the folders given, run headless: the
+// identification window with its threads, the scan and its similar pool,
+// the settings and the cache database of the current user's folders (HOME
+// and XDG_* choose them). Rotated and mirrored copies count as similar. The
+// groups go to standard output the way `fdupes -r` writes them (one path per
+// line, master first, a blank line after each group); one line of figures
+// on standard error ends it:
+//   files=N groups=N duplicates=N decoded=N seconds=S
+// (decoded: files whose content was decoded in this run)
+//
+// Usage: similar_scan --kind image [--level N] [--threads N] [--thorough] PATH...
+// (level 0 to 5, default 3; --thorough compares every pair)
+
+#include "BenchHeadlessScan.h"
+#include "db/DBLiteDesc.h"
+#include "decode/AVcodecLibraries.h"
+#include "engine/PrepareGroupPool.h"
+#include "engine/PrepareGroupPoolThread.h"
+#include "engine/Scan.h"
+#include "engine/ScanFileX.h"
+#include "engine/ScanList.h"
+#include "engine/ScanEngineDoubles.h"
+#include "engine/ScanMakers.h"
+#include "similarity/ScanFileImageDecode.h"
+#include "similarity/ScanFileImagePool.h"
+#include "similarity/ScanMediaMakers.h"
+#include "similarity/ScanFilePairServices.h"
+#include "engine/ScanParams.h"
+#include "engine/ScanViews.h"
+#include "filekinds/IdCardsFileClasses.h"
+#include "filekinds/IdCardsMap.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsList.h"
+#include "model/ScanItemCacheRows.h"
+#include "model/ScanItemPaths.h"
+#include "model/ScanSkips.h"
+#include "platform/FileHandle.h"
+#include "platform/FileNames.h"
+#include "platform/Locations.h"
+#include "platform/Messages.h"
+#include "platform/OpenFileLimit.h"
+#include "settings/SettingsStore.h"
+#include "sysinfo/SysinfoDisk.h"
+#include "sysinfo/SysinfoDiskList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The groups of the similar pool, counted as they are written out. They are
+// written while every item is still alive, straight to standard output: a
+// copy of every path kept until the scan is gone would stand in the peak
+// memory that the comparison measures.
+struct Groups {
+    size_t Count = 0;
+    size_t Duplicates = 0;
+};
+
+// Starts the scan once identification is over and collects its groups when
+// it ends; the event loop quits then.
+class MainWindow : public enginedoubles::QuietMainWindow {
+public:
+    platform::WindowHandle Handle() const override { return target_.handle(); }
+    void SendThreadCrashEventToServer(const QString& text) override
+    {
+        std::fprintf(stderr, "worker crash: %s\n", qUtf8Printable(text));
+    }
+
+    ScanList* List = nullptr;
+    TScan* Scan = nullptr;
+    int32_t Files = 0;
+    std::atomic<int64_t> Decoded{0};
+    bool Failed = false;
+    Groups Found;
+
+private:
+    void Receive(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        if (message == WM_PrepareResult)
+            OnPrepareResult(reinterpret_cast<TIdentificationWindow*>(wParam), int32_t(lParam));
+        else if (message == WM_ScanChangeStatus)
+            OnChangeStatus(reinterpret_cast<TScan*>(wParam), int32_t(lParam));
+    }
+
+    void OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
+    {
+        for (const ScanList::FormEntry& form : List->Forms)
+            if (form.Window == window)
+                Scan = form.Scan;
+        List->RemoveForm(window);
+        if (outcome == kPrepareNothingToSearch || outcome == kPrepareCancelled || Scan == nullptr) {
+            // The identification window takes the scan away with it.
+            Failed = outcome == kPrepareCancelled;
+            Scan = nullptr;
+            QCoreApplication::quit();
+            return;
+        }
+        Files = Scan->Pools[skImage]->GetItemCount();
+        if (auto* pool = dynamic_cast<TScanFileImage*>(Scan->Pools[skImage].get()))
+            pool->Hooks.Decode = [this](TScanFileImageWork& work, TScanItem& item) {
+                Decoded.fetch_add(1, std::memory_order_relaxed);
+                File2Hash(work, item);
+            };
+        Scan->OnPageBuilding();
+        Scan->OnPageBuilt();
+        Scan->Start(outcome == kPrepareStartedEarly);
+    }
+
+    void OnChangeStatus(TScan* scan, int32_t status)
+    {
+        if (status == ssPausing) {
+            scan->SetScanStatus(ssPause);
+        } else if (status == ssAborting) {
+            scan->SetScanStatus(ssAboarted);
+            Failed = true;
+            QCoreApplication::quit();
+        } else if (status == ssEnding) {
+            scan->SetScanStatus(ssEnded);
+            Collect(*scan->Pools[skImage]);
+            QCoreApplication::quit();
+        }
+    }
+
+    void Collect(const TGroupPool& pool)
+    {
+        if (pool.Groups == nullptr)
+            return;
+        for (int32_t i = 0; i < pool.Groups->Count(); ++i) {
+            const TGroupItems& group = *pool.Groups->At(i);
+            if (group.Count() < 2)
+                continue;
+            for (const TScanItem* item : group.Items()) {
+                const QByteArray path = platform::nameToBytes(GetItemPathFileName(*item));
+                std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
+                std::fputc('\n', stdout);
+            }
+            std::fputc('\n', stdout);
+            ++Found.Count;
+            Found.Duplicates += size_t(group.Count() - 1);
+        }
+    }
+
+    platform::MessageTarget target_{[this](uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                           std::unique_ptr<platform::MessagePayload>) {
+        Receive(message, wParam, lParam);
+    }};
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: similar_scan --kind image [--level N] [--threads N] [--thorough] PATH...\n");
+    return 2;
+}
+
+int Run(int argc, char** argv);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // As the program does at start.
+    platform::raiseOpenFileLimit();
+    QCoreApplication app(argc, argv);
+    try {
+        return Run(argc, argv);
+    } catch (const ExceptionEx& e) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    return 1;
+}
+
+namespace {
+
+using benchscan::FolderArgument;
+using benchscan::Look;
+using benchscan::OpenCache;
+
+int Run(int argc, char** argv)
+{
+    int32_t threads = 0;
+    int32_t level = 3;
+    bool thorough = false;
+    bool images = false;
+    QStringList folders;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--kind") == 0) {
+            if (++i == argc || std::strcmp(argv[i], "image") != 0)
+                return Usage();
+            images = true;
+        } else if (std::strcmp(argv[i], "--level") == 0) {
+            if (++i == argc)
+                return Usage();
+            level = std::atoi(argv[i]);
+            if (level < 0 || level > 5 || argv[i][0] < '0' || argv[i][0] > '9')
+                return Usage();
+        } else if (std::strcmp(argv[i], "--thorough") == 0) {
+            thorough = true;
+        } else if (std::strcmp(argv[i], "--threads") == 0) {
+            if (++i == argc)
+                return Usage();
+            threads = std::atoi(argv[i]);
+            if (threads <= 0)
+                return Usage();
+        } else {
+            folders.append(FolderArgument(argv[i]));
+        }
+    }
+    if (folders.isEmpty() || !images)
+        return Usage();
+
+    RegistryLoadStep1();
+    const TMimeFileClasses fileClasses;
+    const TExtIdCards cards(fileClasses, DarkTextsFromSettings());
+    gExtIdCards.store(&cards);
+    TStringsBank bank(true);
+    gStringsBank = &bank;
+    gScanItemPairServices.store(ScanFilePairServices());
+    // As the program does at start: pictures the platform readers do not
+    // take go through FFmpeg.
+    InstallAndLoadLib();
+    OpenCache cache(platform::workingDir());
+    if (!cache.Opened()) {
+        std::fprintf(stderr, "the cache database under %s did not open\n", qUtf8Printable(platform::workingDir()));
+        return 1;
+    }
+
+    TDiskList disks;
+    for (const QString& folder : folders)
+        AddLocalVolumeToDiskList(disks, SysInfo(folder));
+    if (threads > 0)
+        for (auto& device : disks)
+            device->ThreadsImages = threads;
+    DiskList = &disks;
+
+    TScanStartChoices choices;
+    // As fdupes and jdupes: hidden files and folders are searched too.
+    choices.ScanHiddenFiles = true;
+    choices.ScanHiddenFolders = true;
+    ScanParams params = BuildScanParams(choices, 1);
+    params.NumMaxThread = threads;
+    params.SimilarContentDefaultMode = !thorough;
+    TScanCriteria criteria;
+    criteria.Mode = smMediaSimilarContent;
+    criteria.Images = true;
+    criteria.Sensibility = level;
+    criteria.CritImageRot = true;
+    criteria.CritImageSym = true;
+    criteria.Update();
+
+    TMediaScanMakers makers;
+    Look look;
+    MainWindow mainWindow;
+    TScanServices services;
+    services.MainWindow = &mainWindow;
+    services.Look = &look;
+    services.Makers = &makers;
+    QElapsedTimer timer;
+    timer.start();
+    double seconds = 0;
+    {
+        ScanList list(nullptr, nullptr, services);
+        mainWindow.List = &list;
+        TPrepareGroupPoolSources sources;
+        for (const QString& folder : folders)
+            sources.CheckedPaths.push_back(SetPathToScan(folder, true));
+        auto* window = new TfPrepareGroopPool(list, mainWindow, std::make_unique<enginedoubles::NullDisplay>(), false, criteria, params,
+                                              std::move(sources));
+        window->StartDevicePathsThreads();
+        QCoreApplication::exec();
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        mainWindow.List = nullptr;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "files=%d groups=%zu duplicates=%zu decoded=%lld seconds=%.3f\n", mainWindow.Files,
+                 mainWindow.Found.Count, mainWindow.Found.Duplicates,
+                 static_cast<long long>(mainWindow.Decoded.load()), seconds);
+
+    DiskList = nullptr;
+    gScanItemPairServices.store(nullptr);
+    FreeRessources();
+    gStringsBank = nullptr;
+    gExtIdCards.store(nullptr);
+    return mainWindow.Failed ? 1 : 0;
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+#include "similarity/ScanFileImageGroup.h"
+
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanGroupPoolScan.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemPairTests.h"
+#include "model/ScanItemSimilarity.h"
+#include "similarity/Imagehash.h"
+#include "similarity/ScanFileImageLevels.h"
+#include "similarity/ScanFilePairServices.h"
+
+#include <algorithm>
+#include <bit>
+#include <exception>
+#include <set>
+#include <vector>
+
+namespace ScanFileImage {
+namespace {
+
+// The variants whose keys an image is filed under besides its main hash.
+constexpr size_t kVariantKeys[] = {kDctHashLeft, kDctHash180, kDctHashRight, kDctHashFlipV, kDctHashFlipH};
+
+TGroupItems* GroupOf(const TScanItem& item)
+{
+    return item.GroupState != nullptr ? item.GroupState->Group : nullptr;
+}
+
+// The hashes the grouping reads; empty unless the item carries all of them.
+std::span<const uint64_t> Fingerprint(const TScanItem& item, int32_t variantCount)
+{
+    const TSubHashBuffer* buffer = item.SubHashBuffer();
+    if (buffer == nullptr || buffer->Hashes().size() < size_t(std::max(variantCount, int32_t(kDctHashHigh) + 1)))
+        return {};
+    return buffer->Hashes();
+}
+
+uint64_t FileSize(const TScanItem& item)
+{
+    return item.IsLink() ? item.Link->TargetSize : item.Size;
+}
+
+// The level's row and the options, read once per batch.
+struct TBatchSettings {
+    const TImageSensibility* Row = nullptr;
+    TImageCompareLimits Limits;
+    int32_t Level = 0;
+    uint16_t Mask = 0;
+    bool Rotations = false;
+    bool Mirrors = false;
+    bool Negatives = false;
+};
+
+// A list of candidates in order of finding, each once.
+struct TCandidates {
+    std::vector<TScanItem*> List;
+    std::set<const TScanItem*> Members;
+
+    void Clear()
+    {
+        List.clear();
+        Members.clear();
+    }
+    void Add(TScanItem* item)
+    {
+        if (Members.insert(item).second)
+            List.push_back(item);
+    }
+};
+
+class TBatchGrouping {
+public:
+    TBatchGrouping(const TImageGrouping& grouping, TGroupsUpdate& update)
+        : m_grouping(grouping)
+        , m_update(update)
+    {
+        const TScanCriteria& criteria = grouping.Pool->Scan->Criteria();
+        m_settings.Level = criteria.Sensibility;
+        m_settings.Row = &ImageSensibility(criteria.Sensibility);
+        m_settings.Limits = ImageCompareLimits(criteria.Sensibility);
+        m_settings.Mask = grouping.bDefaultSimilarSearch ? m_settings.Row->BucketMask : uint16_t(0);
+        m_settings.Rotations = criteria.CritImageRot;
+        m_settings.Mirrors = criteria.CritImageSym;
+        m_settings.Negatives = criteria.CritImageNegative;
+    }
+
+    void Place(TScanItem& item)
+    {
+        if (GroupOf(item) != nullptr || !item.IsComparable())
+            return;
+        const std::span<const uint64_t> hashes = Fingerprint(item, m_grouping.VariantCount);
+        if (hashes.empty())
+            return;
+        m_grouped.Clear();
+        m_ungrouped.Clear();
+        m_refused.clear();
+        const std::set<uint16_t> keys = Keys(hashes);
+        for (const uint16_t key : keys) {
+            Collect(item, key);
+            if (m_settings.Negatives)
+                Collect(item, uint16_t(~key & m_settings.Mask));
+        }
+        JoinGroup(item);
+        PullIn(item);
+        for (const uint16_t key : keys)
+            m_grouping.Buckets->AddItem(key, &item);
+    }
+
+private:
+    std::set<uint16_t> Keys(std::span<const uint64_t> hashes) const
+    {
+        std::set<uint16_t> keys{KeyOf(hashes[kDctHash])};
+        if (m_settings.Rotations || m_settings.Mirrors)
+            for (const size_t index : kVariantKeys)
+                keys.insert(KeyOf(hashes[index]));
+        return keys;
+    }
+
+    uint16_t KeyOf(uint64_t hash) const { return uint16_t(hash & m_settings.Mask); }
+
+    void Collect(TScanItem& item, uint16_t key)
+    {
+        const TImageSensibility& row = *m_settings.Row;
+        for (TScanItem* candidate : m_grouping.Buckets->Bucket(key)) {
+            // A batch grouped again after a failure finds its own images filed.
+            if (candidate == &item)
+                continue;
+            if (!HasFingerprint(*candidate))
+                continue;
+            if (!TestCandidate(m_grouping, item, *candidate, row.SizeRatioMin, row.BlockDistMax, row.NegativeMargin))
+                continue;
+            (GroupOf(*candidate) != nullptr ? m_grouped : m_ungrouped).Add(candidate);
+        }
+    }
+
+    // A candidate's hashes may have gone since it was filed (its cache rows
+    // lost, its buffer freed): they are loaded again, else the candidate is
+    // left out of this image's search with one warning.
+    bool HasFingerprint(TScanItem& candidate)
+    {
+        if (m_refused.count(&candidate) != 0)
+            return false;
+        if (!Fingerprint(candidate, m_grouping.VariantCount).empty())
+            return true;
+        const int32_t loaded = candidate.LoadSubHashByKind(m_grouping.VariantCount);
+        if (loaded != -1 && !Fingerprint(candidate, m_grouping.VariantCount).empty())
+            return true;
+        m_refused.insert(&candidate);
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->Log(QStringLiteral("ScanFileImage"), __LINE__, QStringLiteral("ManageItems"),
+                      QStringLiteral("Wrong number of SubHash"), LOG_WARNING,
+                      candidate.GetLogText(2) + QStringLiteral("\r\nNumSubHash=-1 Expected=") +
+                          QString::number(m_grouping.VariantCount),
+                      -1);
+        return false;
+    }
+
+    bool Similar(const TScanItem& item, const TScanItem& candidate) const
+    {
+        return TestSimilarImage(item, candidate, m_settings.Limits, m_settings.Row->VariantDistMax,
+                                m_settings.Rotations, m_settings.Mirrors, m_settings.Negatives);
+    }
+
+    void JoinGroup(TScanItem& item)
+    {
+        for (TScanItem* candidate : m_grouped.List) {
+            if (!Similar(item, *candidate))
+                continue;
+            GroupOf(*candidate)->AddItem(&item);
+            m_update.AddGroupedItem(&item);
+            return;
+        }
+    }
+
+    void PullIn(TScanItem& item)
+    {
+        for (TScanItem* candidate : m_ungrouped.List) {
+            if (!Similar(item, *candidate))
+                continue;
+            if (TGroupItems* group = GroupOf(item)) {
+                group->AddItem(candidate);
+                m_update.AddGroupedItem(candidate);
+            } else {
+                // The image being placed leads its new group.
+                m_update.AddNewGroup(m_grouping.Pool->AddGroup(&item, candidate));
+            }
+        }
+    }
+
+    const TImageGrouping& m_grouping;
+    TGroupsUpdate& m_update;
+    TBatchSettings m_settings;
+    TCandidates m_grouped;
+    TCandidates m_ungrouped;
+    std::set<const TScanItem*> m_refused;
+};
+
+void LogPlacementFailure(const TScanItem& item)
+{
+    try {
+        throw;
+    } catch (const ExceptionEx& e) {
+        ZT_LOG_EXCEPTION(e);
+    } catch (const std::exception& e) {
+        ZT_LOG(QStringLiteral("Exception..."), LOG_ERROR, item.GetLogText(2) + QStringLiteral("\r\n") +
+                                                              QString::fromLocal8Bit(e.what()), -1);
+    } catch (...) {
+        ZT_LOG(QStringLiteral("Exception..."), LOG_ERROR, item.GetLogText(2), -1);
+    }
+}
+
+} // namespace
+
+bool TestCandidate(const TImageGrouping& grouping, const TScanItem& item, const TScanItem& candidate,
+                   float sizeRatioMin, int32_t blockDistMax, int32_t negativeMargin)
+{
+    const TScanCriteria& criteria = grouping.Pool->Scan->Criteria();
+    if (criteria.bCompareContent) {
+        if (sizeRatioMin != 0.0f) {
+            const uint64_t a = FileSize(item), b = FileSize(candidate);
+            const uint64_t larger = std::max(a, b);
+            const double ratio = larger == 0 ? 1.0 : double(std::min(a, b)) / double(larger);
+            if (double(sizeRatioMin) > ratio)
+                return false;
+        }
+        if (!criteria.CritImageRot && !criteria.CritImageSym) {
+            const std::span<const uint64_t> x = Fingerprint(item, grouping.VariantCount);
+            const std::span<const uint64_t> y = Fingerprint(candidate, grouping.VariantCount);
+            if (x.empty() || y.empty())
+                return false;
+            const int32_t d = std::popcount(x[kBlockHash] ^ y[kBlockHash]);
+            const bool negative = criteria.CritImageNegative && d >= 64 - negativeMargin;
+            if (d > blockDistMax && !negative)
+                return false;
+        }
+    }
+    if (criteria.bPropertiesCrit && !TestPropertiesCriteria(item, candidate))
+        return false;
+    if (criteria.bImageMetadataCrit && !TestMetadataCriteria(item, candidate))
+        return false;
+    return TestImageInfoCriteria(item, candidate);
+}
+
+std::unique_ptr<TGroupsUpdate> ManageItems(const TImageGrouping& grouping, const TWorkBatch& batch)
+{
+    auto update = std::make_unique<TGroupsUpdate>();
+    update->Init(grouping.Pool->Kind);
+    if (batch.Items != nullptr && batch.First >= 0) {
+        TBatchGrouping placing(grouping, *update);
+        const int32_t last = std::min(batch.Last, int32_t(batch.Items->size()) - 1);
+        for (int32_t index = batch.First; index <= last; ++index) {
+            TScanItem& item = *(*batch.Items)[size_t(index)];
+            // One image that cannot be placed costs neither the rest of the
+            // batch nor the groups already made.
+            try {
+                placing.Place(item);
+            } catch (...) {
+                LogPlacementFailure(item);
+            }
+        }
+    }
+    if (update->IsEmpty())
+        return nullptr;
+    return update;
+}
+
+} // namespace ScanFileImage

@@ -1,0 +1,12 @@
+#include "similarity/ScanMediaMakers.h"
+
+#include "engine/Scan.h"
+#include "model/ScanGroupCriteria.h"
+#include "similarity/ScanFileImagePool.h"
+
+std::unique_ptr<TGroupPool> TMediaScanMakers::MakeMediaPool(TScan& scan, int8_t kind)
+{
+    if (kind == skImage)
+        return std::make_unique<TScanFileImage>(scan, scan.Params, kind);
+    return MakeExactPool(scan, kind);
+}

@@ -1,0 +1,284 @@
+#include "similarity/ScanFileImagePool.h"
+
+#include "engine/ScanParams.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupTestSupport.h"
+#include "similarity/Imagehash.h"
+#include "similarity/ScanFileImageTh.h"
+#include "similarity/ScanFilePairServices.h"
+#include "support/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+// Two pictures far apart; an item's name starts with the one it shows.
+uint64_t PictureHash(QChar picture, size_t index)
+{
+    const uint64_t seed = picture == u'a' ? 0x0123456789abcdefull : 0x6a6a6a6a6a6a6a6aull;
+    return seed * (index + 1) ^ (seed >> (index % 7));
+}
+
+// Lets workers through once the test opens it.
+class Gate {
+public:
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int32_t Waiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int32_t m_waiting = 0;
+    bool m_open = false;
+};
+
+class ImagePoolTest : public scanitemtest::ScanItemFixture {
+protected:
+    void SetUp() override
+    {
+        ScanItemFixture::SetUp();
+        gScanItemPairServices.store(ScanFilePairServices());
+        scan.Crit.Mode = smMediaSimilarContent;
+        scan.Crit.Images = true;
+        scan.Crit.bCompareContent = true;
+        scan.Crit.Sensibility = 3;
+        scan.MaxThreads = 3;
+        params.SimilarContentDefaultMode = true;
+    }
+    void TearDown() override
+    {
+        gScanItemPairServices.store(nullptr);
+        ScanItemFixture::TearDown();
+    }
+
+    // A pool over `perDevice` items on each of two work lists, half of them
+    // copies of picture a, half of picture b; its items' processing writes
+    // their fingerprints.
+    std::unique_ptr<TScanFileImage> MakePool(int32_t perDevice)
+    {
+        auto pool = std::make_unique<TScanFileImage>(scan, params, skImage);
+        for (int32_t d = 0; d < 2; ++d) {
+            pool->Devices.push_back(
+                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
+            for (int32_t i = 0; i < perDevice; ++i) {
+                TFoundFile found = Found(QStringLiteral("/pictures"),
+                                         QStringLiteral("%1%2-%3.jpg").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i), 1000);
+                pool->AddItemToDevice(*pool->Devices.back(), found, false);
+            }
+        }
+        pool->Hooks.ProcessItem = [](TScanFileImageTh& worker, TScanItem& item) {
+            item.AllocSubHashBuffer(size_t(worker.Pool->VariantCount()));
+            auto hashes = item.SubHashBuffer()->Hashes();
+            for (size_t k = 0; k < hashes.size(); ++k)
+                hashes[k] = PictureHash(item.Name->at(0), k);
+        };
+        return pool;
+    }
+
+    // Each item's processing waits at the gate first.
+    static void HoldAtGate(TScanFileImage& pool, Gate& gate)
+    {
+        auto process = pool.Hooks.ProcessItem;
+        pool.Hooks.ProcessItem = [&gate, process](TScanFileImageTh& worker, TScanItem& item) {
+            gate.Wait();
+            process(worker, item);
+        };
+    }
+
+    // Runs the main thread's events until `done` holds; false after a
+    // minute, so that a fault shows as a failure and not as a hang.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer deadline(60000);
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+
+    static bool Ended(const TScanFileImage& pool)
+    {
+        return pool.Status == ssEnded || pool.Status == ssAboarted;
+    }
+
+    // Every comparable item is in a group of copies of its own picture.
+    static void ExpectGroupedByPicture(const TScanFileImage& pool)
+    {
+        int32_t comparable = 0;
+        for (const auto& device : pool.Devices)
+            for (const auto& item : device->Items)
+                if (item->IsComparable()) {
+                    ++comparable;
+                    ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
+                        << item->Name->toStdString();
+                    for (const TScanItem* other : item->GroupState->Group->Items())
+                        EXPECT_EQ(other->Name->at(0), item->Name->at(0));
+                }
+        EXPECT_GT(comparable, 0);
+        EXPECT_EQ(pool.Groups->Count(), 2);
+    }
+
+    scangrouptest::RecordingScan scan;
+    scangrouptest::ScopedDiskList disks;
+    ScanParams params;
+};
+
+TEST_F(ImagePoolTest, RunsItsWorkersToTheEndAndGroupsEveryPicture)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(10);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
+    EXPECT_EQ(log.count(QStringLiteral("\r\n\t - 0x")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("Ending GP(1) Scan.")), 1);
+    ExpectGroupedByPicture(*pool);
+}
+
+TEST_F(ImagePoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
+{
+    const auto empty = std::make_unique<TScanFileImage>(scan, params, skImage);
+    empty->StartScan();
+    EXPECT_TRUE(PumpUntil([&] { return Ended(*empty); }));
+    EXPECT_EQ(empty->Status, ssEnded);
+
+    const auto stopped = MakePool(4);
+    stopped->Stop();
+    stopped->StartScan();
+    EXPECT_EQ(stopped->Status, ssAboarted);
+    EXPECT_EQ(stopped->Groups->Count(), 0);
+}
+
+TEST_F(ImagePoolTest, PausesWithItsProgressResumesAndStops)
+{
+    for (const bool stopWhilePaused : {false, true}) {
+        SCOPED_TRACE(stopWhilePaused ? "stopped while paused" : "resumed");
+        scan.PostedMessages.clear();
+        const auto pool = MakePool(10);
+        Gate gate;
+        HoldAtGate(*pool, gate);
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+        EXPECT_TRUE(pool->Pause());
+        EXPECT_FALSE(pool->Pause());
+        EXPECT_FALSE(pool->Resume()); // Pausing is not Pause yet
+        gate.Open();
+        ASSERT_TRUE(PumpUntil([&] { return pool->Status == ssPause; }));
+        EXPECT_EQ(pool->PausedThreads, 3);
+        scan.Deliver();
+        int32_t progress = 0;
+        for (const auto& posted : scan.PostedMessages)
+            progress += posted.Message == WM_SCAN_PROGRESS ? 1 : 0;
+        EXPECT_EQ(progress, 3);
+        if (stopWhilePaused) {
+            pool->Stop();
+            ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+            EXPECT_EQ(pool->Status, ssAboarted);
+        } else {
+            EXPECT_TRUE(pool->Resume());
+            EXPECT_EQ(pool->PausedThreads, 0);
+            ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+            EXPECT_EQ(pool->Status, ssEnded);
+            ExpectGroupedByPicture(*pool);
+        }
+    }
+}
+
+TEST_F(ImagePoolTest, StopFromRunEndsAboarted)
+{
+    const auto pool = MakePool(10);
+    Gate gate;
+    HoldAtGate(*pool, gate);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 1; }));
+    pool->Stop();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssAboarted);
+}
+
+TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
+{
+    struct Injection {
+        const char* Name;
+        bool InGrouping;
+    };
+    for (const Injection& injection : {Injection{"taking a batch", false}, Injection{"grouping", true}}) {
+        SCOPED_TRACE(injection.Name);
+        zt::test::LogCapture log;
+        const auto pool = MakePool(10);
+        std::atomic<int32_t> failures{1};
+        auto failOnce = [&failures](TScanFileImageTh&) {
+            if (failures.fetch_sub(1) > 0)
+                throw std::runtime_error("injected");
+        };
+        if (injection.InGrouping)
+            pool->Hooks.BeforeGrouping = failOnce;
+        else
+            pool->Hooks.AfterTake = failOnce;
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+        EXPECT_EQ(pool->Status, ssEnded);
+        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
+        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
+        ExpectGroupedByPicture(*pool);
+    }
+}
+
+TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)
+{
+    const auto pool = MakePool(6);
+    pool->Hooks.AfterTake = [](TScanFileImageTh&) { throw std::runtime_error("injected"); };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+}
+
+TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(6);
+    Gate gate;
+    pool->Hooks.AfterTake = [&gate](TScanFileImageTh&) {
+        gate.Wait();
+        throw std::runtime_error("injected");
+    };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+    pool->Stop();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssAboarted);
+    EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 0);
+}
+
+} // namespace
