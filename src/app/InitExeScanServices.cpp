@@ -12,6 +12,8 @@
 #include "model/ScanItemServices.h"
 #include "similarity/ScanFilePairServices.h"
 #include "similarity/ScanItemMediaServices.h"
+#include "similarity/ScanMediaMakers.h"
+#include "ui/main/MainScanStartScans.h"
 
 void InstallScanServices()
 {
@@ -24,4 +26,8 @@ void InstallScanServices()
     ConnectMediaInfoReaders();
     // Its answer is logged by the loader; without libheif HEIF files are not decoded.
     StartUpHooks().HeifLoadRessources = [] { heif::LoadRessources(); };
+    // The window's scans take their similar-media pools from the similarity search.
+    TMainScanMakers::MediaPools() = [](TScan& scan, int8_t kind) {
+        return TMediaScanMakers().MakeMediaPool(scan, kind);
+    };
 }

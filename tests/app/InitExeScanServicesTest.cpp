@@ -20,6 +20,7 @@
 #include "model/ScanItemServices.h"
 #include "similarity/ScanItemMediaServices.h"
 #include "support/SystemRoot.h"
+#include "ui/main/MainScanStartScans.h"
 
 #include <QFile>
 #include <QProcess>
@@ -64,6 +65,15 @@ TEST(InitExeScanServices, ScanItemsReadTheirInformationThroughTheMediaReaders)
     InstallScanServices();
     EXPECT_EQ(gScanItemServices.load(), ScanItemMediaServices());
     gScanItemServices.store(nullptr);
+}
+
+// Without the similar-media pools the window refuses every similar-media start.
+TEST(InitExeScanServices, TheWindowsScansGetTheSimilarMediaPools)
+{
+    TMainScanMakers::MediaPools() = nullptr;
+    InstallScanServices();
+    EXPECT_TRUE(static_cast<bool>(TMainScanMakers::MediaPools()));
+    TMainScanMakers::MediaPools() = nullptr;
 }
 
 TEST(InitExeScanServices, ContainerMetadataIsReadThroughTheWrapper)
