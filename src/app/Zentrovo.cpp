@@ -21,6 +21,7 @@
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainFirstShow.h"
 #include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainMediaPlayer.h"
@@ -96,6 +97,11 @@ int main(int argc, char** argv)
         MainCreateHooks().ThemesInit = [](TfMain& form) { ThemesInit(form); };
         MainCreateHooks().ApplyThemeAndTexts = [](TfMain& form) { ApplyThemeAndTexts(form, false); };
         MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
+        MainCreateHooks().PrepareLogsStep3 = [](TfMain& form) { PrepareLogsStep3(form, ThumbCacheReport()); };
+        MainCreateHooks().ConfigIssues = [](TfMain& form) { ConfigIssues(form); };
+        MainCreateHooks().CheckReady4Release = [](TfMain& form) {
+            ShowReady4ReleaseText(form, StartFileParams().StartFileFound, StartFileParams().ValidSection);
+        };
         MainCreateHooks().ApplyMainLooks = [](TfMain& form) { ApplyMainLooks(form); };
         MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
         MainProgramPlaces().WebSiteUrl = [](bool withPage, bool withTag) { return GetWebSiteUrl(withPage, withTag); };
@@ -104,14 +110,8 @@ int main(int argc, char** argv)
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();
         // An unattended run whose search could not start ends with a failure code.
+        // The window saves its own controls when its close is accepted.
         exitCode = QApplication::exec();
-        try {
-            SaveControlsSettings(*window);
-        } catch (...) {
-            // The other settings are still saved below.
-            LogCaughtException(QStringLiteral("Zentrovo"), __LINE__, QStringLiteral("SaveControlsSettings"),
-                               QStringLiteral("Controls not saved"));
-        }
         RegistrySaveStep1();
     } catch (...) {
         ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));

@@ -91,6 +91,8 @@ public:
 
     // An index outside 0..3 is kept but leaves the mask as it was.
     void SetLogLevel(int32_t index);
+    // The index last set; 3 is the verbose mode.
+    int32_t LevelIndex() const { return m_levelIndex.load(std::memory_order_relaxed); }
     // The level bits written now; callers build costly texts of a level
     // (Verbose listings) only when its bit is in.
     int32_t LevelMask() const { return m_levelMask.load(std::memory_order_relaxed); }

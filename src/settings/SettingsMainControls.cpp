@@ -194,9 +194,17 @@ void SaveMainControls(const TMainControlsState& state, const QString& storageDir
                 bool ok = false;
                 int32_t number = text.toInt(&ok);
                 if (!ok) {
-                    // The closing must not lose every setting for one bad edit.
+                    // The closing must not lose every setting for one bad
+                    // edit: the value stored before stays, else the default.
                     number = QString::fromLatin1(value.DefaultText).toInt();
-                    logWarning(QStringLiteral("Not a number in %1: default %2 stored").arg(name).arg(number), text);
+                    if (registry.valueExists(name)) {
+                        try {
+                            number = registry.readInt32(name);
+                        } catch (const RegistryError&) {
+                            // of another type: the default replaces it
+                        }
+                    }
+                    logWarning(QStringLiteral("Not a number in %1: %2 kept").arg(name).arg(number), text);
                 }
                 registry.writeInt32(name, number);
                 break;

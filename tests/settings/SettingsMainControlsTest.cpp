@@ -172,7 +172,7 @@ TEST_F(MainControlsTest, StoredValuesOutsideTheirRange)
     EXPECT_EQ(registry.readInt32(QStringLiteral("ScanArchives")), 1);
 }
 
-TEST_F(MainControlsTest, ALetterInANumericEditStoresThatValuesDefaultAndKeepsTheOthers)
+TEST_F(MainControlsTest, ALetterInANumericEditKeepsThatValuesStoredOneOrItsDefaultAndTheOthers)
 {
     TMainControlsState state = MainControlsDefaults(kStorage);
     state.Texts[QStringLiteral("leArchivesSizeMax")] = QStringLiteral("12a");
@@ -188,6 +188,12 @@ TEST_F(MainControlsTest, ALetterInANumericEditStoresThatValuesDefaultAndKeepsThe
     EXPECT_EQ(read.Texts.value(QStringLiteral("leAutoPurgeCacheFileDays")), QStringLiteral("45"));
     EXPECT_EQ(read.Numbers.value(QStringLiteral("cbShowExif")), 0);
     EXPECT_EQ(logCount(QStringLiteral("Not a number")), 2);
+
+    // Once stored, a value survives a later bad edit.
+    state.Texts[QStringLiteral("leAutoPurgeCacheFileDays")] = QStringLiteral("4x");
+    SaveMainControls(state, kStorage);
+    EXPECT_EQ(ReadMainControls(kThreadItems).Texts.value(QStringLiteral("leAutoPurgeCacheFileDays")),
+              QStringLiteral("45"));
 }
 
 } // namespace

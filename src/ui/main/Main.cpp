@@ -44,6 +44,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <utility>
+
 
 TfMain* fMain = nullptr;
 
@@ -99,11 +101,15 @@ struct TfMain::ProgramObjects {
     std::unique_ptr<TMainOwned> MediaPlayer;
     std::unique_ptr<TMainOwned> ScanList;
     std::unique_ptr<TTimerEx, TTimerEnd> ProgressTimer;
+    std::unique_ptr<TTimerEx, TTimerEnd> NetworkTimer;
 
     ~ProgramObjects()
     {
-        ProgressTimer.reset();
+        // The scans close first: a running one is waited for while the
+        // timers still tick.
         ScanList.reset();
+        ProgressTimer.reset();
+        NetworkTimer.reset();
         MediaPlayer.reset();
         ThemeFonts.reset();
         LocationView.reset();
@@ -157,6 +163,7 @@ TfMain::~TfMain()
     LocationTree = nullptr;
     ProfileFolders = nullptr;
     TimerExProgress = nullptr;
+    m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
     m_objects.reset();
     SensibilitySlider.reset();
     TreeExDirs.reset();

@@ -3,6 +3,7 @@
 #include "engine/PrepareGroupPool.h"
 #include "engine/ScanViews.h"
 #include "foundation/LibclassColors.h"
+#include "ui/main/MainClose.h"
 #include "ui/main/MainCreateHooks.h"
 #include "ui/main/MainCreateSteps.h"
 #include "ui/main/MainMessagesOutside.h"
@@ -82,6 +83,7 @@ public:
     QList<QMenu*> PopupMenus;
     // The progress timer frees itself once told to end.
     TTimerEx* TimerExProgress = nullptr;
+    // Made at the first activation; ends with the window.
     TTimerEx* TimerExNetwork = nullptr;
     QString OverlayText;
     TColor OverlayTextColor = 0;
@@ -221,6 +223,13 @@ public:
     // Names dropped at a point of the window: files and folders to the
     // file lists or the folder tree, when the point lies on the folder panel.
     void OnDropFiles(const QPoint& at, const QStringList& names);
+
+    // The close: the query sets bCanClose (true on entry) and may ask; an
+    // accepted close saves the window's controls and purges the cache.
+    void PurgeFilesInCache();
+    // The first activation's discovery ticks: one soon after, and the
+    // periodic timer (TimerExNetwork) when a period is set.
+    void PrepareNetServStep2();
 
     // The handlers of the form description.
     void FormActivate(QObject* sender);
@@ -459,6 +468,9 @@ public:
     void udCritFileSizeMouseUp(QObject* sender);
 
 protected:
+    // What the open scans say to a close.
+    virtual TCloseCounts CloseCounts() const;
+    void closeEvent(QCloseEvent* event) override;
     // Messages posted to the window; runs on the main thread.
     virtual void OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     bool eventFilter(QObject* watched, QEvent* event) override;

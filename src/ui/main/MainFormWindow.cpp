@@ -45,7 +45,10 @@ void TMainFormBuilder::buildWindow()
     on(imgRibbon, TFormEvent::DblClick, QStringLiteral("imgRibbonDblClick"));
     popup(imgRibbon, f.findChild<QMenu*>(QStringLiteral("pmRibbon")));
     ribbonLayout->addWidget(imgRibbon);
-    ribbonLayout->addWidget(label(ribbon, QStringLiteral("lReady4Release"), QStringLiteral("lReady4Release")));
+    // Shown only when the copy is not fit for release.
+    QLabel* ready4Release = label(ribbon, QStringLiteral("lReady4Release"), QStringLiteral("lReady4Release"));
+    ready4Release->hide();
+    ribbonLayout->addWidget(ready4Release);
     ribbonLayout->addWidget(
         label(ribbon, QStringLiteral("lReady4ReleaseWarning"), QStringLiteral("lReady4ReleaseWarning")));
     layout->addWidget(ribbon);

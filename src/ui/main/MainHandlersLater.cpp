@@ -3,18 +3,6 @@
 // The handlers whose work comes with the rest of the main window. They are
 // bound from the start so that every event of the form has its place.
 
-void TfMain::FormActivate(QObject*)
-{
-}
-
-void TfMain::FormClose(QObject*)
-{
-}
-
-void TfMain::FormCloseQuery(QObject*)
-{
-}
-
 void TfMain::FormResize(QObject*)
 {
 }

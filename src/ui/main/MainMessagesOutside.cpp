@@ -29,6 +29,21 @@ void TMainOutsideStandIn::StartDiscovery()
     Calls << QStringLiteral("StartDiscovery");
 }
 
+void TMainOutsideStandIn::AbortDiscovery()
+{
+    Calls << QStringLiteral("AbortDiscovery");
+}
+
+void TMainOutsideStandIn::CheckNewVersion(bool forced)
+{
+    Calls << QStringLiteral("CheckNewVersion(%1)").arg(forced ? 1 : 0);
+}
+
+void TMainOutsideStandIn::StatNewZtvInstall(int32_t first, int32_t second)
+{
+    Calls << QStringLiteral("StatNewZtvInstall(%1,%2)").arg(first).arg(second);
+}
+
 void TMainOutsideStandIn::RefreshNetworkNode()
 {
     Calls << QStringLiteral("RefreshNetworkNode");

@@ -28,7 +28,14 @@ public:
     virtual std::optional<int64_t> MsSinceDiscoveryEnded() const = 0;
     virtual bool IsDiscoveryRunning() const = 0;
     virtual void StartDiscovery() = 0;
+    // Stops a running discovery and lets none start again: the window closes.
+    virtual void AbortDiscovery() = 0;
     virtual void RefreshNetworkNode() = 0;
+    // The first activation's contacts with the web service: the new-version
+    // check and the install statistics. Neither may wait on a dialog in an
+    // unattended run.
+    virtual void CheckNewVersion(bool forced) = 0;
+    virtual void StatNewZtvInstall(int32_t first, int32_t second) = 0;
     // Asks the system to stay awake while scans run; released once none runs.
     virtual void KeepAwake() = 0;
     virtual void ReleaseKeepAwake() = 0;
@@ -45,6 +52,9 @@ public:
     std::optional<int64_t> MsSinceDiscoveryEnded() const override { return SinceDiscovery; }
     bool IsDiscoveryRunning() const override { return DiscoveryRunning; }
     void StartDiscovery() override;
+    void AbortDiscovery() override;
+    void CheckNewVersion(bool forced) override;
+    void StatNewZtvInstall(int32_t first, int32_t second) override;
     void RefreshNetworkNode() override;
     void KeepAwake() override;
     void ReleaseKeepAwake() override;

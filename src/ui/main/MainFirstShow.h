@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class TfMain;
+
+// What the main window does once around its first appearance: the logged
+// reports of its creation and the first activation's network discovery.
+
+// When the first activation posts discovery ticks: one after FirstTickMs
+// (none when negative), then one every PeriodMs (none when 0), from the
+// settings ScanOnStart and PeriodDiscov.
+struct TDiscoveryTickPlan {
+    int32_t FirstTickMs = -1;
+    int64_t PeriodMs = 0;
+};
+TDiscoveryTickPlan DiscoveryTickPlan();
+
+// The ribbon's line of conditions a shipped copy should not have; empty for
+// none.
+QString Ready4ReleaseText(bool startFileFound, bool startFileValid, bool debugMode, bool verboseMode);
+
+// The creation's steps: the logger's cross-thread lines go to the window,
+// and the computer report and the desktop's thumbnail cache are logged.
+void PrepareLogsStep3(TfMain& form, const QString& thumbCacheReport);
+// Logs the configuration issues the memo lists, or that there are none.
+void ConfigIssues(TfMain& form);
+// Shows the ribbon's line when there is one.
+void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid);
