@@ -515,6 +515,8 @@ private:
     bool m_criteriaShown = false;
     bool m_filtersShown = false;
     std::unique_ptr<TMainOutside> m_outside;
+    // An unattended close waiting for the grids' tasks comes back once.
+    bool m_closeRetryPending = false;
     // The progress ticks handled, for the every-other-tick refreshes.
     uint32_t m_progressTicks = 0;
 };

@@ -97,7 +97,13 @@ void TfMain::FormCloseQuery(QObject*)
         logLine(__LINE__, QStringLiteral("FormCloseQuery"), QStringLiteral("Closing waits for the grids' tasks"),
                 LOG_INFO);
         bCanClose = false;
-        QTimer::singleShot(kCloseRetryMs, this, [this] { close(); });
+        if (!m_closeRetryPending) {
+            m_closeRetryPending = true;
+            QTimer::singleShot(kCloseRetryMs, this, [this] {
+                m_closeRetryPending = false;
+                close();
+            });
+        }
         break;
     case TCloseVerdict::Close:
         break;
