@@ -9,6 +9,7 @@
 //
 //   bench_image_grouping [--benchmark_filter=...]
 
+#include "BenchGroupingScan.h"
 #include "BenchProgramHome.h"
 
 #include "engine/ScanEngineDoubles.h"
@@ -42,30 +43,18 @@ namespace {
 constexpr int32_t kCopyEvery = 10;
 constexpr size_t kVariants = kImageSubHashCount;
 
-class BenchScan : public TGroupPoolScan {
-public:
-    explicit BenchScan(int32_t level)
-    {
-        criteria_.Mode = smMediaSimilarContent;
-        criteria_.Images = true;
-        criteria_.bCompareContent = true;
-        criteria_.Sensibility = level;
-        criteria_.CritImageRot = true;
-        criteria_.CritImageSym = true;
-    }
-    std::recursive_mutex& Lock() override { return lock_; }
-    void OnGroupPoolChangeStatus(int32_t) override {}
-    platform::WindowHandle Dispatcher() const override { return 0; }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    int32_t NumMaxThread() const override { return 1; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-private:
-    TScanCriteria criteria_;
-    std::recursive_mutex lock_;
-};
+// The similar-images search of `level`, rotated and mirrored copies included.
+TScanCriteria Criteria(int32_t level)
+{
+    TScanCriteria criteria;
+    criteria.Mode = smMediaSimilarContent;
+    criteria.Images = true;
+    criteria.bCompareContent = true;
+    criteria.Sensibility = level;
+    criteria.CritImageRot = true;
+    criteria.CritImageSym = true;
+    return criteria;
+}
 
 using BenchPool = enginedoubles::IdlePool;
 
@@ -155,7 +144,7 @@ void Grouping(benchmark::State& state)
     const uint16_t mask = thorough ? uint16_t(0) : ImageSensibility(level).BucketMask;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchScan scan(level);
+        BenchGroupingScan scan(Criteria(level));
         BenchPool pool(scan, skImage);
         auto pictures = std::make_unique<Pictures>(pool, count);
         TLockedBucketMap buckets;
