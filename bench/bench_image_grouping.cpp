@@ -35,6 +35,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,16 +44,17 @@ namespace {
 constexpr int32_t kCopyEvery = 10;
 constexpr size_t kVariants = kImageSubHashCount;
 
-// The similar-images search of `level`, rotated and mirrored copies included.
-TScanCriteria Criteria(int32_t level)
+// The similar-images search of `level`, with or without rotated and
+// mirrored copies.
+TScanCriteria Criteria(int32_t level, bool turned)
 {
     TScanCriteria criteria;
     criteria.Mode = smMediaSimilarContent;
     criteria.Images = true;
     criteria.bCompareContent = true;
     criteria.Sensibility = level;
-    criteria.CritImageRot = true;
-    criteria.CritImageSym = true;
+    criteria.CritImageRot = turned;
+    criteria.CritImageSym = turned;
     return criteria;
 }
 
@@ -109,13 +111,13 @@ public:
             index_[items[i].get()] = i;
     }
 
-    Visits Count(const TLockedBucketMap& buckets, int32_t placed, const TScanItem& item, uint16_t mask)
+    Visits Count(const TLockedBucketMap& buckets, int32_t placed, const TScanItem& item, uint16_t mask, bool turned)
     {
         const std::span<const uint64_t> hashes = item.SubHashBuffer()->Hashes();
-        std::set<uint16_t> keys;
-        for (const size_t index :
-             {kDctHash, kDctHashLeft, kDctHash180, kDctHashRight, kDctHashFlipV, kDctHashFlipH})
-            keys.insert(uint16_t(hashes[index] & mask));
+        std::set<uint16_t> keys{uint16_t(hashes[kDctHash] & mask)};
+        if (turned)
+            for (const size_t index : {kDctHashLeft, kDctHash180, kDctHashRight, kDctHashFlipV, kDctHashFlipH})
+                keys.insert(uint16_t(hashes[index] & mask));
         Visits visits;
         for (const uint16_t key : keys) {
             for (const TScanItem* candidate : buckets.Bucket(key)) {
@@ -140,15 +142,16 @@ void Grouping(benchmark::State& state)
     const auto count = int32_t(state.range(0));
     const auto level = int32_t(state.range(1));
     const bool thorough = state.range(2) != 0;
-    state.SetLabel(thorough ? "Thorough" : "Default");
+    const bool turned = state.range(3) != 0;
+    state.SetLabel(std::string(thorough ? "Thorough" : "Default") + (turned ? ", turned and mirrored" : ""));
     const uint16_t mask = thorough ? uint16_t(0) : ImageSensibility(level).BucketMask;
     for (auto _ : state) {
         state.PauseTiming();
-        BenchGroupingScan scan(Criteria(level));
+        BenchGroupingScan scan(Criteria(level, turned));
         BenchPool pool(scan, skImage);
         auto pictures = std::make_unique<Pictures>(pool, count);
         TLockedBucketMap buckets;
-        const TImageGrouping grouping{&pool, &buckets, int32_t(kVariants), !thorough};
+        const TImageGrouping grouping{&pool, &buckets, turned ? int32_t(kVariants) : 5, !thorough};
 
         double worst = 0.0;
         double total = 0.0;
@@ -157,7 +160,7 @@ void Grouping(benchmark::State& state)
         int64_t grouped = 0;
         VisitCounter counter(pictures->device.Items);
         for (int32_t i = 0; i < count; ++i) {
-            const Visits visits = counter.Count(buckets, i, *pictures->device.Items[size_t(i)], mask);
+            const Visits visits = counter.Count(buckets, i, *pictures->device.Items[size_t(i)], mask, turned);
             entries += double(visits.Entries);
             tests += double(visits.Candidates);
             state.ResumeTiming();
@@ -189,14 +192,19 @@ void Grouping(benchmark::State& state)
 
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    // Level 0's empty mask puts every earlier picture in one bucket, as the
-    // Thorough mode does: quadratic by design, so 100k is left out.
+    // With turned and mirrored copies a picture is filed and searched under
+    // six keys: its buckets hold about 36 in 2^bits of the earlier pictures.
+    // Level 0's empty mask holds all of them, as the Thorough mode does,
+    // quadratic by design; up to level 3 100k pictures take hours.
     for (int64_t level = 0; level <= 5; ++level) {
-        b->Args({10000, level, 0});
-        if (level >= 3)
-            b->Args({100000, level, 0});
+        b->Args({10000, level, 0, 1});
+        if (level >= 4)
+            b->Args({100000, level, 0, 1});
     }
-    b->Args({10000, 3, 1});
+    b->Args({10000, 3, 1, 1});
+    // One key each: 1 in 2^16 at level 5.
+    for (int64_t count : {10000, 100000})
+        b->Args({count, 5, 0, 0});
 }
 
 BENCHMARK(Grouping)->Apply(Sizes)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
