@@ -8,6 +8,7 @@
 //
 //   bench_video_grouping [--benchmark_filter=...]
 
+#include "BenchGroupingScan.h"
 #include "BenchProgramHome.h"
 
 #include "decode/AVcodecVideoPlan.h"
@@ -35,26 +36,13 @@ namespace {
 constexpr int32_t kClipMs = 20000;
 constexpr int32_t kCopyEvery = 10;
 
-class BenchScan : public TGroupPoolScan {
-public:
-    explicit BenchScan(int32_t level)
-    {
-        criteria_.Mode = smMediaSimilarContent;
-        criteria_.Sensibility = level;
-    }
-    std::recursive_mutex& Lock() override { return lock_; }
-    void OnGroupPoolChangeStatus(int32_t) override {}
-    platform::WindowHandle Dispatcher() const override { return 0; }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    int32_t NumMaxThread() const override { return 1; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-private:
-    TScanCriteria criteria_;
-    std::recursive_mutex lock_;
-};
+TScanCriteria Criteria(int32_t level)
+{
+    TScanCriteria criteria;
+    criteria.Mode = smMediaSimilarContent;
+    criteria.Sensibility = level;
+    return criteria;
+}
 
 using BenchPool = enginedoubles::IdlePool;
 
@@ -101,7 +89,7 @@ void Grouping(benchmark::State& state)
     state.SetLabel(thorough ? "Thorough" : "Default");
     for (auto _ : state) {
         state.PauseTiming();
-        BenchScan scan(level);
+        BenchGroupingScan scan(Criteria(level));
         BenchPool pool(scan, skVideo);
         ScanParams params;
         params.SimilarContentDefaultMode = !thorough;

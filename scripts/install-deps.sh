@@ -17,7 +17,7 @@ ffmpeg imagemagick sox libimage-exiftool-perl libheif-examples python3 python3-n
 jdupes rmlint time
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
 tidy python3-html5lib libxml2-utils
-mate-backgrounds
+mate-backgrounds gnome-backgrounds python3-skimage findimagedupes
 "
 
 missing=""

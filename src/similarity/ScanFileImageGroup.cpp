@@ -17,6 +17,7 @@
 #include <bit>
 #include <exception>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 namespace ScanFileImage {
@@ -97,13 +98,15 @@ public:
             return;
         m_grouped.Clear();
         m_ungrouped.Clear();
-        m_refused.clear();
+        m_tested.clear();
         const std::set<uint16_t> keys = Keys(hashes);
-        for (const uint16_t key : keys) {
-            Collect(item, key);
-            if (m_settings.Negatives)
-                Collect(item, uint16_t(~key & m_settings.Mask));
-        }
+        const std::vector<uint16_t> searched = SearchedKeys(keys);
+        // A bucket holds an image once; only an image filed under several of
+        // the keys searched (its turned and mirrored forms, an inverted key)
+        // could come up twice, and is tested once.
+        const bool once = searched.size() > 1;
+        for (const uint16_t key : searched)
+            Collect(item, key, once);
         JoinGroup(item);
         PullIn(item);
         for (const uint16_t key : keys)
@@ -120,14 +123,32 @@ private:
         return keys;
     }
 
+    // The keys and, with negatives, each one's inverse after it, each once.
+    std::vector<uint16_t> SearchedKeys(const std::set<uint16_t>& keys) const
+    {
+        std::vector<uint16_t> searched;
+        const auto add = [&searched](uint16_t key) {
+            if (std::find(searched.begin(), searched.end(), key) == searched.end())
+                searched.push_back(key);
+        };
+        for (const uint16_t key : keys) {
+            add(key);
+            if (m_settings.Negatives)
+                add(uint16_t(~key & m_settings.Mask));
+        }
+        return searched;
+    }
+
     uint16_t KeyOf(uint64_t hash) const { return uint16_t(hash & m_settings.Mask); }
 
-    void Collect(TScanItem& item, uint16_t key)
+    void Collect(TScanItem& item, uint16_t key, bool once)
     {
         const TImageSensibility& row = *m_settings.Row;
         for (TScanItem* candidate : m_grouping.Buckets->Bucket(key)) {
             // A batch grouped again after a failure finds its own images filed.
             if (candidate == &item)
+                continue;
+            if (once && !m_tested.insert(candidate).second)
                 continue;
             if (!HasFingerprint(*candidate))
                 continue;
@@ -139,17 +160,14 @@ private:
 
     // A candidate's hashes may have gone since it was filed (its cache rows
     // lost, its buffer freed): they are loaded again, else the candidate is
-    // left out of this image's search with one warning.
+    // left out of this image's search with a warning.
     bool HasFingerprint(TScanItem& candidate)
     {
-        if (m_refused.count(&candidate) != 0)
-            return false;
         if (!Fingerprint(candidate, m_grouping.VariantCount).empty())
             return true;
         const int32_t loaded = candidate.LoadSubHashByKind(m_grouping.VariantCount);
         if (loaded != -1 && !Fingerprint(candidate, m_grouping.VariantCount).empty())
             return true;
-        m_refused.insert(&candidate);
         if (TLogs* logs = gLogs.load(std::memory_order_acquire))
             logs->Log(QStringLiteral("ScanFileImage"), __LINE__, QStringLiteral("ManageItems"),
                       QStringLiteral("Wrong number of SubHash"), LOG_WARNING,
@@ -196,7 +214,7 @@ private:
     TBatchSettings m_settings;
     TCandidates m_grouped;
     TCandidates m_ungrouped;
-    std::set<const TScanItem*> m_refused;
+    std::unordered_set<const TScanItem*> m_tested;
 };
 
 void LogPlacementFailure(const TScanItem& item)
