@@ -10,6 +10,7 @@
 //
 // Usage: grid_thumbnails FOLDER STEP [WIDTH HEIGHT]
 
+#include "BenchGridHost.h"
 #include "BenchProgramHome.h"
 #include "BenchScanItems.h"
 #include "foundation/Stringsbank.h"
@@ -61,24 +62,6 @@ class ImagesPool : public TGroupItemsPool {
 public:
     int8_t PoolKind() const override { return 1; }
     bool IsGroupHidden(const TGroupItems&) const override { return false; }
-};
-
-class Host : public TScanGridHost {
-public:
-    bool SearchFilesMode() const override { return false; }
-    int32_t DuplicatesOrder() const override { return 0; }
-    bool IdenticalContent() const override { return false; }
-    float DpiScale() const override { return 1.0f; }
-    int32_t ScanStatus() const override { return 7; }
-    bool IsWaitPanelShown() const override { return false; }
-    bool IsShowHintChecked() const override { return false; }
-    bool IsCellHintChecked() const override { return false; }
-    void ScheduleFirstResultsTip() override {}
-    void StopSearchingAnimation() override {}
-    void ShowBusyWarning() override {}
-    void HideMetadataGrid() override {}
-    TScanPageView* Page() const override { return nullptr; }
-    std::vector<TUngrouped> CollectUngrouped() const override { return {}; }
 };
 
 // A file cell is done when it holds its thumbnail or shows its type icon.
@@ -161,7 +144,7 @@ int main(int argc, char** argv)
     qint64 longestWaitNs = 0;
     qint64 totalNs = 0;
     int views = 0;
-    Host host;
+    BenchGridHost host;
     {
         auto grid = std::make_unique<TScanDrawGrid>(nullptr, host, step);
         grid->resize(width, height);
