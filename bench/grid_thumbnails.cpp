@@ -64,11 +64,13 @@ public:
     bool IsGroupHidden(const TGroupItems&) const override { return false; }
 };
 
-// A file cell is done when it holds its thumbnail or shows its type icon.
+// A file cell is done once its thumbnail is in a cache the paint reads, or
+// it shows its type icon. Not "holds a bitmap": with more cells in view than
+// the grid keeps bitmaps for, a paint frees some it has just drawn.
 bool Shown(const TScanItem& item)
 {
-    const TGroupItemState& state = *item.GroupState;
-    return state.ThumbStatus.load() == kThumbFailed || state.Thumbnail != nullptr;
+    const uint8_t status = item.GroupState->ThumbStatus.load();
+    return status == kThumbFailed || status == kThumbOwnCache || status == kThumbSystemCache;
 }
 
 // The file cells of the view, partly visible ones included.
@@ -167,6 +169,8 @@ int main(int argc, char** argv)
                     break;
                 QThread::usleep(200);
             }
+            // The paint the last report asked for.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
             longestWaitNs = std::max(longestWaitNs, wait.nsecsElapsed());
             ++views;
             if (bar.value() >= bar.maximum())
