@@ -13,6 +13,8 @@
 #include "BenchGridHost.h"
 #include "BenchProgramHome.h"
 #include "BenchScanItems.h"
+#include "decode/AVcodecLibraries.h"
+#include "decode/Heif.h"
 #include "foundation/Stringsbank.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
@@ -118,6 +120,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", cacheHome);
     TStringsBank bank(true);
     gStringsBank = &bank;
+    // The decoder libraries the program loads at its start.
+    heif::LoadRessources();
+    InstallAndLoadLib();
 
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int32_t step = std::atoi(argv[2]);
