@@ -24,12 +24,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -148,6 +150,7 @@ int main(int argc, char** argv)
 
     long shownThumbs = 0;
     long shownIcons = 0;
+    std::map<QString, int> iconsByExtension;
     qint64 longestWaitNs = 0;
     qint64 totalNs = 0;
     int views = 0;
@@ -186,8 +189,10 @@ int main(int argc, char** argv)
         totalNs = total.nsecsElapsed();
         for (const auto& item : items) {
             const uint8_t status = item->scanItem->GroupState->ThumbStatus.load();
-            if (status == kThumbFailed)
+            if (status == kThumbFailed) {
                 ++shownIcons;
+                ++iconsByExtension[QFileInfo(*item->scanItem->Name).suffix()];
+            }
             else if (status == kThumbOwnCache || status == kThumbSystemCache)
                 ++shownThumbs;
         }
@@ -198,6 +203,8 @@ int main(int argc, char** argv)
                 groups.size(), step, width, height, screen.width(), screen.height(), views, seconds);
     std::printf("thumbnails %ld, type icons %ld: %.1f thumbnails per second\n", shownThumbs, shownIcons,
                 double(shownThumbs) / seconds);
+    for (const auto& [extension, count] : iconsByExtension)
+        std::printf("  type icons of .%s files: %d\n", qPrintable(extension), count);
     std::printf("longest main-thread paint %.1f ms over %lld paints; longest wait for a view %.1f ms\n",
                 double(app.LongestPaintNs) / 1e6, app.Paints, double(longestWaitNs) / 1e6);
     std::printf("peak resident memory %ld MiB\n", PeakResidentMiB());
