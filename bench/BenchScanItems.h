@@ -45,6 +45,8 @@ inline std::unique_ptr<BenchItem> MakeBenchItem(BenchDevice& device, const QStri
     const QFileInfo file(path);
     item->findData = WIN32_FIND_DATAW();
     item->findData.cFileName = file.fileName();
+    item->findData.nFileSizeHigh = uint32_t(uint64_t(file.size()) >> 32);
+    item->findData.nFileSizeLow = uint32_t(file.size());
     TFoundFile found;
     found.Folder = file.absolutePath();
     found.FindData = &item->findData;

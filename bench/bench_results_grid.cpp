@@ -6,6 +6,7 @@
 // files and groups order, and each export over 100,000 selected files;
 // prints the resident memory per file.
 
+#include "BenchGridHost.h"
 #include "BenchProgramHome.h"
 #include "BenchScanItems.h"
 #include "foundation/Stringsbank.h"
@@ -54,25 +55,6 @@ public:
 
 private:
     int8_t kind_;
-};
-
-class BenchHost : public TScanGridHost {
-public:
-    int32_t Order = 0;
-    bool SearchFilesMode() const override { return false; }
-    int32_t DuplicatesOrder() const override { return Order; }
-    bool IdenticalContent() const override { return false; }
-    float DpiScale() const override { return 1.0f; }
-    int32_t ScanStatus() const override { return 7; }
-    bool IsWaitPanelShown() const override { return false; }
-    bool IsShowHintChecked() const override { return false; }
-    bool IsCellHintChecked() const override { return false; }
-    void ScheduleFirstResultsTip() override {}
-    void StopSearchingAnimation() override {}
-    void ShowBusyWarning() override {}
-    void HideMetadataGrid() override {}
-    TScanPageView* Page() const override { return nullptr; }
-    std::vector<TUngrouped> CollectUngrouped() const override { return {}; }
 };
 
 long ResidentKiB()
@@ -174,7 +156,7 @@ Results& Shared()
 void BM_FillInBatches(benchmark::State& state)
 {
     Results& results = Shared();
-    BenchHost host;
+    BenchGridHost host;
     host.Order = int32_t(state.range(0));
     for (auto _ : state) {
         results.Reset();
@@ -202,7 +184,7 @@ void BM_SortEveryGroup(benchmark::State& state)
 BENCHMARK(BM_SortEveryGroup)->Arg(ioFileSize)->Arg(ioPathFileName)->ArgName("key")->Unit(benchmark::kMillisecond);
 
 struct FilledModel {
-    BenchHost Host;
+    BenchGridHost Host;
     std::unique_ptr<TScanGridModel> Model;
     FilledModel()
     {
@@ -319,7 +301,7 @@ BENCHMARK(BM_Export)->DenseRange(0, 3)->ArgName("csv_html_xml_json")->Unit(bench
 void BM_PaintScreen(benchmark::State& state)
 {
     Shared().Reset();
-    BenchHost host;
+    BenchGridHost host;
     TScanDrawGrid grid(nullptr, host, int32_t(state.range(0)));
     grid.resize(1920, 1080);
     TGroupsUpdate batch;

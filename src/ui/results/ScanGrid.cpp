@@ -557,8 +557,15 @@ void TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_t r
     painter.drawImage(target, image);
     if (m_thumbs->BitmapCount() >= TGridThumbnails::kTrimFrom) {
         const TGroupItems* group = item.GroupState->Group;
+        // Rows in view keep theirs: a large view shows more cells than
+        // trimming starts from, and a freed one would be read again at
+        // every paint.
+        const int32_t top = TopRow();
+        const int32_t bottom = top + VisibleRowCount();
         m_thumbs->Trim(group && m_model.GetRowGroup(row) == group ? row : -1, m_model.RowCount(),
-                       [this](int32_t r) -> const std::vector<TScanItem*>* {
+                       [this, top, bottom](int32_t r) -> const std::vector<TScanItem*>* {
+                           if (r >= top && r <= bottom)
+                               return nullptr;
                            const TGroupItems* g = m_model.GetRowGroup(r);
                            return g ? &g->Items() : nullptr;
                        });

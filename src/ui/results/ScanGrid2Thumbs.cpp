@@ -4,6 +4,7 @@
 #include "decode/AVcodecThumbnails.h"
 #include "decode/AVcodecVideo.h"
 #include "decode/BitmapEx.h"
+#include "decode/BitmapExFit.h"
 #include "decode/GetImage.h"
 #include "decode/Heif.h"
 #include "decode/MediaInfoRecord.h"
@@ -12,12 +13,16 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "metadata/MetadataAudio.h"
+#include "metadata/MetadataImageExif.h"
+#include "metadata/MetadataImageGraphic.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemLocalCopy.h"
 #include "model/ScanItemThumbnails.h"
 #include "platform/Messages.h"
 #include "platform/PngImage.h"
+#include "settings/Settings.h"
+#include "similarity/Videohash.h"
 #include "ui/results/ScanGrid.h"
 
 namespace {
@@ -41,6 +46,43 @@ int32_t desktopThumbnail(const QString& path, TBitmapEx* bitmap, platform::PngIm
 uint8_t store(const TScanItem& item, TBitmapEx& picture, int32_t rotation, int width, int height)
 {
     return MakeZtvCacheThumbnail(item, &picture, rotation, width, height) == 0 ? kThumbOwnCache : kThumbFailed;
+}
+
+// A camera file's embedded picture chosen for the own cache's box, cut to
+// the image's own aspect ratio (previews often carry black bars) and turned
+// upright: 4, or 0 when the file offers none that can be trusted.
+uint8_t embeddedPreview(const TScanItem& item, const QString& path)
+{
+    TExif exif;
+    if (exif.Open(path) != 0 || exif.Read() != 0)
+        return 0;
+    // Cameras listed in ETDMM store previews that do not show the picture.
+    if (Settings.ETDMM.get().contains(exif.GetDeviceName() + '|'))
+        return 0;
+    const sPictureIFD* picture = exif.ChoosePicture(kOwnSide, kOwnSide, 0, 0);
+    int32_t width = 0;
+    int32_t height = 0;
+    exif.GetSize(width, height);
+    if (IsRotation90or270(OrientationToAngle(uint8_t(exif.GetOrientation()), false)))
+        std::swap(width, height);
+    if (picture == nullptr || width == 0 || height == 0)
+        return 0;
+    auto bitmap = std::make_unique<TBitmapEx>();
+    if (PictureToGraphic(*picture, *bitmap) != 0 || bitmap->Empty())
+        return 0;
+    const int32_t rotation = GetPictureRotation(*picture);
+    const bool turned = IsRotation90or270(rotation);
+    TRectEx rect = GetAspectFitRect(width, height, turned ? bitmap->Height() : bitmap->Width(),
+                                    turned ? bitmap->Width() : bitmap->Height());
+    if (rect.Left != 0 || rect.Top != 0) {
+        // Fitted to the upright picture; the bitmap is stored unturned.
+        if (turned)
+            rect = {rect.Top, rect.Left, rect.Bottom, rect.Right};
+        auto cropped = std::make_unique<TBitmapEx>();
+        cropped->CropFrom(*bitmap, rect.Left, rect.Top, rect.Right, rect.Bottom);
+        bitmap = std::move(cropped);
+    }
+    return store(item, *bitmap, (360 - rotation) % 360, kOwnSide, kOwnSide);
 }
 
 } // namespace
@@ -132,7 +174,15 @@ uint8_t TStackExtractThumbnailTh::Decode(const TThumbnailJob& job, const QString
             return kThumbFailed;
         return store(item, bitmap, 0, m_screen.width(), m_screen.height());
     }
-    case eCodecCameraRaw:
+    case eCodecCameraRaw: {
+        if (const uint8_t status = embeddedPreview(item, path); status != 0)
+            return status;
+        // The shell's thumbnail is the last resort here: no second try.
+        TBitmapEx bitmap;
+        if (Shell(path, &bitmap, nullptr, kOwnSide) != 0)
+            return kThumbFailed;
+        return store(item, bitmap, 0, kOwnSide, kOwnSide);
+    }
     case eCodecShellThumb:
         return ShellThumbnail(job, path);
     case eCodecAudioTags: {
@@ -145,8 +195,13 @@ uint8_t TStackExtractThumbnailTh::Decode(const TThumbnailJob& job, const QString
     case eCodecFFmpeg:
         // Made on first use: it throws when the FFmpeg libraries are missing,
         // which then fails only the jobs that need them.
-        if (!m_avcodec)
+        if (!m_avcodec) {
             m_avcodec = std::make_unique<TAVcodec>(&m_abort);
+            // Its frame check picks the frame a thumbnail shows.
+            m_avcodec->VideoHash = std::make_unique<TVideoHasher>();
+            m_avcodec->ScreenWidth = m_screen.width();
+            m_avcodec->ScreenHeight = m_screen.height();
+        }
         switch (IdCardKind(card)) {
         case FT_IMAGE:
             return m_avcodec->ProcessImage(item, true, false, nullptr, nullptr) == 0 ? kThumbOwnCache : kThumbFailed;

@@ -4,15 +4,18 @@
 #include "decode/Heif.h"
 #include "filekinds/IdCardsCard.h"
 #include "foundation/ExceptionEx.h"
+#include "decode/AVcodecTestSupport.h"
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemTestSupport.h"
 #include "model/ScanItemThumbnails.h"
 #include "platform/Messages.h"
+#include "settings/Settings.h"
 #include "ui/results/ScanGrid.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -219,6 +222,106 @@ TEST_F(ThumbThreadTest, AudioFilesGiveTheirCoverOrNoThumbnail)
         if (c.status == kThumbOwnCache)
             EXPECT_EQ(identify(GetThumbnailPath(item)), QStringLiteral("512 512 False JPEG"));
     }
+}
+
+TEST_F(ThumbThreadTest, FFmpegMakesThumbnailsOfPicturesAndVideosWithTheirCards)
+{
+    runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1200x900"),
+                                        QStringLiteral("gradient:red-blue"), Path(QStringLiteral("layered.psd"))});
+    runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1000x500"),
+                                        QStringLiteral("gradient:green-yellow"), Path(QStringLiteral("web.webp"))});
+    runTool(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                       QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                       QStringLiteral("testsrc=size=640x360:rate=25:d=3"), QStringLiteral("-pix_fmt"),
+                                       QStringLiteral("yuv420p"), Path(QStringLiteral("clip.mp4"))});
+    QFile broken(Path(QStringLiteral("broken.psd")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("8BPS then nothing of a picture");
+    broken.close();
+
+    struct Case {
+        const char* name;
+        const char* extension;
+        uint8_t kind;
+        uint8_t status;
+        // identify's answer for the own-cache file: FFmpeg's thumbnails fit
+        // the thread's screen of 640 x 360.
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"layered.psd", ".psd", FT_IMAGE, kThumbOwnCache, "479 360 False JPEG"},
+        {"web.webp", ".webp", FT_IMAGE, kThumbOwnCache, "640 320 False JPEG"},
+        {"clip.mp4", ".mp4", FT_VIDEO, kThumbOwnCache, "640 360 False JPEG"},
+        {"broken.psd", ".psd", FT_IMAGE, kThumbFailed, ""},
+    };
+    const avcodectest::ScopedFfmpeg ffmpeg;
+    ASSERT_TRUE(ffmpeg.Loaded());
+    StartThread();
+    thread->Start();
+    size_t asked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const IdCard& builtIn = *Card(QString::fromLatin1(c.extension));
+        ASSERT_EQ(builtIn.eCodecThumb, uint32_t(eCodecFFmpeg));
+        TScanItem& item = Item(QString::fromLatin1(c.name), eCodecFFmpeg, c.kind);
+        *cards.back() = builtIn;
+        ASSERT_EQ(Queue(item), 0);
+        WaitForReports(++asked);
+        EXPECT_EQ(item.GroupState->ThumbStatus.load(), c.status);
+        if (*c.picture != 0)
+            EXPECT_EQ(identify(GetThumbnailPath(item)), QString::fromLatin1(c.picture));
+    }
+}
+
+TEST_F(ThumbThreadTest, ACameraPreviewLosesItsBarsAndTurnsUnlessItsDeviceIsExcluded)
+{
+    // A 3:2 picture turned by its orientation, with a 4:3 preview of the same
+    // orientation: red over blue between black bars.
+    const QString preview = Path(QStringLiteral("preview.jpg"));
+    runTool(QStringLiteral("convert"),
+            {QStringLiteral("-size"), QStringLiteral("640x427"), QStringLiteral("xc:red"), QStringLiteral("("),
+             QStringLiteral("-size"), QStringLiteral("640x213"), QStringLiteral("xc:blue"), QStringLiteral(")"),
+             QStringLiteral("-gravity"), QStringLiteral("south"), QStringLiteral("-composite"), QStringLiteral("-background"),
+             QStringLiteral("black"), QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-extent"),
+             QStringLiteral("640x480"), preview});
+    for (const char* name : {"camera.jpg", "excluded.jpg"}) {
+        const QString path = Path(QString::fromLatin1(name));
+        runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1500x1000"), QStringLiteral("xc:gray"), path});
+        runTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
+                                             QStringLiteral("-Make=Cam"), QStringLiteral("-Model=One"),
+                                             QStringLiteral("-Orientation#=6"), QStringLiteral("-IFD1:Orientation#=6"),
+                                             QStringLiteral("-ThumbnailImage<=") + preview, path});
+    }
+    StartThread();
+    int shellCalls = 0;
+    thread->Shell = [&shellCalls](const QString&, TBitmapEx*, platform::PngImage*, int) {
+        ++shellCalls;
+        return 2;
+    };
+    thread->Start();
+
+    TScanItem& camera = Item(QStringLiteral("camera.jpg"), eCodecCameraRaw);
+    ASSERT_EQ(Queue(camera), 0);
+    WaitForReports(1);
+    EXPECT_EQ(camera.GroupState->ThumbStatus.load(), kThumbOwnCache);
+    EXPECT_EQ(shellCalls, 0);
+    const QString own = GetThumbnailPath(camera);
+    EXPECT_EQ(identify(own), QStringLiteral("341 512 False JPEG"));
+    // Turned a quarter clockwise: the red top is on the right, and the bars,
+    // which would now be at the sides, are gone.
+    const QImage thumb(own);
+    const auto colour = [&thumb](int x, int y) { return thumb.pixelColor(x, y); };
+    EXPECT_GT(colour(thumb.width() - 4, thumb.height() / 2).red(), 200);
+    EXPECT_GT(colour(3, thumb.height() / 2).blue(), 200);
+
+    const QByteArray listed = Settings.ETDMM.get();
+    Settings.ETDMM.set(QByteArray("Other:Two|Cam:One|"));
+    TScanItem& excluded = Item(QStringLiteral("excluded.jpg"), eCodecCameraRaw);
+    ASSERT_EQ(Queue(excluded), 0);
+    WaitForReports(2);
+    Settings.ETDMM.set(listed);
+    EXPECT_EQ(shellCalls, 1);
+    EXPECT_EQ(excluded.GroupState->ThumbStatus.load(), kThumbFailed);
 }
 
 TEST_F(ThumbThreadTest, AShellStillBusyWaitsAndTheNextJobTakesAnotherDecoder)

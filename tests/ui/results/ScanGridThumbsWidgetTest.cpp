@@ -134,4 +134,25 @@ TEST_F(GridThumbsWidgetTest, VisibleCellsShowTheirThumbnailsAndTheLookAheadStops
     EXPECT_GT(grid->Thumbnails().BitmapCount(), 0);
 }
 
+TEST_F(GridThumbsWidgetTest, AViewOfMoreCellsThanTrimmingStartsFromKeepsEveryThumbnailItShows)
+{
+    Fill(40);
+    grid->resize(1300, 3200);
+    Settle();
+    grid->viewport()->repaint();
+    int32_t shown = 0;
+    for (int32_t row = grid->TopRow(); row < grid->Model().RowCount(); ++row) {
+        const QRect rect = grid->CellRect(1, row);
+        if (rect.isEmpty() || rect.bottom() >= grid->viewport()->height())
+            break;
+        for (int32_t col = 1; col < grid->Model().ColCount(); ++col) {
+            if (const TScanItem* item = grid->Model().GetCellItem(col, row)) {
+                EXPECT_NE(item->GroupState->Thumbnail, nullptr) << col << " " << row;
+                ++shown;
+            }
+        }
+    }
+    ASSERT_GT(shown, TGridThumbnails::kTrimFrom);
+}
+
 } // namespace
