@@ -70,10 +70,10 @@ make_test_source() {
     )
     for ((i = 0; i < segments; i++)); do
         local k=$(((n + i) % ${#kinds[@]}))
-        local spec=${kinds[$k]}
-        spec=${spec//SEED/$((1000 * n + i + 1))}
-        spec=${spec//RULE/$((30 + (n * 11 + i * 17) % 90))}
-        inputs+=" -f lavfi -t $part -i $spec"
+        local lavfi_source=${kinds[$k]}
+        lavfi_source=${lavfi_source//SEED/$((1000 * n + i + 1))}
+        lavfi_source=${lavfi_source//RULE/$((30 + (n * 11 + i * 17) % 90))}
+        inputs+=" -f lavfi -t $part -i $lavfi_source"
         filters+="[$i:v]format=yuv420p,setsar=1[s$i];"
     done
     for ((i = 0; i < segments; i++)); do filters+="[s$i]"; done
