@@ -12,6 +12,7 @@
 // (level 0 to 5, default 3; --thorough compares every pair)
 
 #include "BenchHeadlessScan.h"
+#include "BenchScanDriverWindow.h"
 #include "db/DBLiteDesc.h"
 #include "decode/AVcodecLibraries.h"
 #include "engine/PrepareGroupPool.h"
@@ -64,103 +65,23 @@
 
 namespace {
 
-// The groups of the similar pool, counted as they are written out. They are
-// written while every item is still alive, straight to standard output: a
-// copy of every path kept until the scan is gone would stand in the peak
-// memory that the comparison measures.
-struct Groups {
-    size_t Count = 0;
-    size_t Duplicates = 0;
-};
-
-// Starts the scan once identification is over and collects its groups when
-// it ends; the event loop quits then.
-class MainWindow : public enginedoubles::QuietMainWindow {
+// The similar pool's driver window, which also counts the files whose
+// content is decoded in this run.
+class MainWindow : public benchscan::DriverWindow {
 public:
-    platform::WindowHandle Handle() const override { return target_.handle(); }
-    void SendThreadCrashEventToServer(const QString& text) override
-    {
-        std::fprintf(stderr, "worker crash: %s\n", qUtf8Printable(text));
-    }
+    MainWindow() : DriverWindow(skImage) {}
 
-    ScanList* List = nullptr;
-    TScan* Scan = nullptr;
-    int32_t Files = 0;
     std::atomic<int64_t> Decoded{0};
-    bool Failed = false;
-    Groups Found;
 
 private:
-    void Receive(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    void BeforeStart(TScan& scan) override
     {
-        if (message == WM_PrepareResult)
-            OnPrepareResult(reinterpret_cast<TIdentificationWindow*>(wParam), int32_t(lParam));
-        else if (message == WM_ScanChangeStatus)
-            OnChangeStatus(reinterpret_cast<TScan*>(wParam), int32_t(lParam));
-    }
-
-    void OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
-    {
-        for (const ScanList::FormEntry& form : List->Forms)
-            if (form.Window == window)
-                Scan = form.Scan;
-        List->RemoveForm(window);
-        if (outcome == kPrepareNothingToSearch || outcome == kPrepareCancelled || Scan == nullptr) {
-            // The identification window takes the scan away with it.
-            Failed = outcome == kPrepareCancelled;
-            Scan = nullptr;
-            QCoreApplication::quit();
-            return;
-        }
-        Files = Scan->Pools[skImage]->GetItemCount();
-        if (auto* pool = dynamic_cast<TScanFileImage*>(Scan->Pools[skImage].get()))
+        if (auto* pool = dynamic_cast<TScanFileImage*>(scan.Pools[skImage].get()))
             pool->Hooks.Decode = [this](TScanFileImageWork& work, TScanItem& item) {
                 Decoded.fetch_add(1, std::memory_order_relaxed);
                 File2Hash(work, item);
             };
-        Scan->OnPageBuilding();
-        Scan->OnPageBuilt();
-        Scan->Start(outcome == kPrepareStartedEarly);
     }
-
-    void OnChangeStatus(TScan* scan, int32_t status)
-    {
-        if (status == ssPausing) {
-            scan->SetScanStatus(ssPause);
-        } else if (status == ssAborting) {
-            scan->SetScanStatus(ssAboarted);
-            Failed = true;
-            QCoreApplication::quit();
-        } else if (status == ssEnding) {
-            scan->SetScanStatus(ssEnded);
-            Collect(*scan->Pools[skImage]);
-            QCoreApplication::quit();
-        }
-    }
-
-    void Collect(const TGroupPool& pool)
-    {
-        if (pool.Groups == nullptr)
-            return;
-        for (int32_t i = 0; i < pool.Groups->Count(); ++i) {
-            const TGroupItems& group = *pool.Groups->At(i);
-            if (group.Count() < 2)
-                continue;
-            for (const TScanItem* item : group.Items()) {
-                const QByteArray path = platform::nameToBytes(GetItemPathFileName(*item));
-                std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
-                std::fputc('\n', stdout);
-            }
-            std::fputc('\n', stdout);
-            ++Found.Count;
-            Found.Duplicates += size_t(group.Count() - 1);
-        }
-    }
-
-    platform::MessageTarget target_{[this](uint32_t message, uintptr_t wParam, intptr_t lParam,
-                                           std::unique_ptr<platform::MessagePayload>) {
-        Receive(message, wParam, lParam);
-    }};
 };
 
 int Usage()
@@ -175,17 +96,7 @@ int Run(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
-    // As the program does at start.
-    platform::raiseOpenFileLimit();
-    QCoreApplication app(argc, argv);
-    try {
-        return Run(argc, argv);
-    } catch (const ExceptionEx& e) {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(e.Message));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    return 1;
+    return benchscan::RunDriver(argc, argv, Run);
 }
 
 namespace {
