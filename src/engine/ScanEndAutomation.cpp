@@ -14,9 +14,6 @@ bool AutomationDone = false;
 
 namespace {
 
-// The platform's close request, handled by the main window like any other.
-constexpr uint32_t kWmClose = 16;
-
 // The sort words of the command line, tried in this order, with the order
 // code each stores in the scan.
 struct SortKey {
@@ -142,7 +139,7 @@ void RunEndOfScanAutomation(TScan& scan)
         ExportIfGiven(scan, commandLine.Export2);
     }
     if (commandLine.AutoClose)
-        platform::postMessageDelayed(scan.MainWindow().Handle(), kWmClose, 0, 0, 0);
+        platform::postMessageDelayed(scan.MainWindow().Handle(), WM_CLOSE, 0, 0, 0);
     AutomationDone = true;
 }
 

@@ -24,6 +24,8 @@ struct TGroupsUpdate;
 constexpr uint32_t WM_ScanChangeStatus = 1057; // lParam the status to reach: 2, 4 or 6
 constexpr uint32_t WM_ScanClose = 1060;        // remove the scan from the open scans
 constexpr uint32_t WM_ShowTip = 1064;          // wParam the kind of tip, lParam 0
+// The unattended end asks the main window to close, as its close button would.
+constexpr uint32_t WM_CLOSE = 16;
 
 // Posted to a results grid when its scan becomes the visible one.
 constexpr uint32_t WM_GridSetFocus = 1061;

@@ -138,6 +138,12 @@ public:
     void StartScan(int32_t threadOverride, bool cmdLineStart);
     // The command line's own start, once, at the end of the creation.
     void CmdLineAutoStart();
+    // Ends an unattended run that cannot search: logs why, says it in one
+    // line on standard error and leaves the event loop with code 1.
+    void EndUnattendedRun(const QString& reason);
+    // The command line's scan is being identified: should it find nothing,
+    // the run ends.
+    bool bCmdLineScanPending = false;
     TStartDebounce StartDebounce;
     void ClearCacheForceSimilarity();
     void ExcludedFilesClearAll();

@@ -19,6 +19,8 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 
+#include <utility>
+
 // The messages that worker and timer threads, the scans and the logger post
 // to the main window, and what the window does about its scans' states.
 
@@ -97,6 +99,9 @@ void TfMain::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
         break;
     case WM_ShowTip:
         Outside().ShowTipOfKind(int32_t(wParam));
+        break;
+    case WM_CLOSE:
+        close();
         break;
     case WM_NetworkDiscoveryEnded:
         Outside().RefreshNetworkNode();
@@ -223,6 +228,7 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
     for (const ScanList::FormEntry& entry : list.Forms)
         if (entry.Window == window)
             scan = entry.Scan;
+    const bool cmdLineScan = std::exchange(bCmdLineScanPending, false);
     if ((outcome == kPrepareFinished || outcome == kPrepareStartedEarly) && scan) {
         scans->CreateTab(*scan);
         list.Activate(scan);
@@ -230,6 +236,9 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
         scan->Start(outcome == kPrepareStartedEarly);
     } else if (outcome == kPrepareNothingToSearch) {
         ShowMsgDlg(GetLangText(11113) + QStringLiteral("\r\n\r\n") + GetLangText(11114), mkWarning);
+        if (cmdLineScan)
+            EndUnattendedRun(QStringLiteral("the profile \"%1\" gives no folder or file to search.")
+                                 .arg(m_options.Profile));
     }
     list.RemoveForm(window);
 }

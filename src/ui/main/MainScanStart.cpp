@@ -115,19 +115,35 @@ void TfMain::StartClickGuard(int32_t threadOverride)
 
 void TfMain::CmdLineAutoStart()
 {
-    if (m_options.Profile.isEmpty() || !m_options.AutoStart || bProfileNotFound)
+    if (m_options.Profile.isEmpty() || !m_options.AutoStart)
         return;
-    // The window is not shown yet: the wait blocks its creation on purpose.
-    if (WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); },
-                           [](uint32_t ms) { QThread::msleep(ms); })) {
-        StartScan(0, true);
+    // Nobody watches an unattended run: rather than wait for ever, a run
+    // that cannot search says why and ends once its event loop runs.
+    if (bProfileNotFound) {
+        EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(m_options.Profile));
         return;
     }
-    // Nobody watches an unattended run: rather than wait for ever, it says
-    // why on standard error and ends once its event loop runs.
-    std::fprintf(stderr, "Zentrovo: the cache database did not become ready; the search of profile \"%s\" does not "
-                         "start.\n",
-                 qUtf8Printable(m_options.Profile));
+    // The window is not shown yet: the wait blocks its creation on purpose.
+    if (!WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); }, [](uint32_t ms) { QThread::msleep(ms); })) {
+        EndUnattendedRun(QStringLiteral("the cache database did not become ready; the search of profile \"%1\" does "
+                                        "not start.")
+                             .arg(m_options.Profile));
+        return;
+    }
+    const int32_t searches = NumSearch;
+    StartScan(0, true);
+    if (NumSearch == searches)
+        EndUnattendedRun(QStringLiteral("the search of profile \"%1\" could not start.").arg(m_options.Profile));
+    else
+        bCmdLineScanPending = true;
+}
+
+void TfMain::EndUnattendedRun(const QString& reason)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kStartModule, __LINE__, QStringLiteral("EndUnattendedRun"), QStringLiteral("Unattended run ended"),
+                  LOG_ERROR, reason, -1, false);
+    std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(reason));
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 

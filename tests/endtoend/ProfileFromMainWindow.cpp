@@ -1,0 +1,70 @@
+#include "ProfileFromMainWindow.h"
+
+#include "model/ScanGroupCriteria.h"
+#include "platform/Locations.h"
+#include "platform/RegistryStore.h"
+#include "settings/Profiles.h"
+#include "settings/SettingsStore.h"
+#include "support/LogCapture.h"
+#include "ui/look/MsgDlg.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLocationWindow.h"
+#include "ui/main/ProfilesWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <memory>
+
+namespace endtoend {
+
+bool SaveIdenticalFilesProfile(const QString& name, const QStringList& folders, QString& why)
+{
+    platform::RegistryStore store(platform::configDir() + QStringLiteral("/registry.json"));
+    platform::RegistryStore::setGlobalForTests(&store);
+    zt::test::LogCapture log;
+    SetDefaultSettings(true);
+    MainCreateHooks() = {};
+    MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
+    MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
+    // Nobody answers here either: what a window would ask is taken as OK.
+    QStringList shown;
+    SetMsgDlgExecHook([&shown](TfMsgDlg& dialog) {
+        shown << dialog.Message()->text();
+        return int32_t(mrOk);
+    });
+    {
+        auto form = std::make_unique<TfMain>(TMainStartOptions{});
+        form->SetScanMode(smIdentical);
+        if (form->ProfileFolders == nullptr) {
+            why = QStringLiteral("the main window has no folder tree");
+        } else {
+            QList<TProfileFolder> ticked;
+            for (const QString& folder : folders)
+                ticked.append({folder, true});
+            form->ProfileFolders->UncheckAll();
+            if (form->ProfileFolders->CheckPaths(ticked) != ticked.size())
+                why = QStringLiteral("the folder tree did not tick ") + folders.join(u',');
+        }
+        if (why.isEmpty() && form->ShowProfilesDialog() == 0) {
+            TfProfiles* window = ProfilesDialog();
+            window->findChild<QComboBox*>(QStringLiteral("cbxProfiles"))->setEditText(name);
+            window->findChild<QCheckBox*>(QStringLiteral("cbLoadDirs"))->setChecked(true);
+            window->bCreateNewProfileClick();
+            CloseProfilesDialog();
+        }
+        form.reset();
+    }
+    if (why.isEmpty() && !ProfileExists(name))
+        why = QStringLiteral("the profiles window stored no profile: ") + shown.join(u'|');
+    store.save();
+    SetMsgDlgExecHook(nullptr);
+    MainCreateHooks() = {};
+    platform::RegistryStore::setGlobalForTests(nullptr);
+    return why.isEmpty();
+}
+
+} // namespace endtoend

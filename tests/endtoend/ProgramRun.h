@@ -1,0 +1,62 @@
+#pragma once
+
+// The program itself as a user starts it: a child process under a home of
+// its own, on the off-screen platform or on an X server of its own, and what
+// it leaves behind (its exit code, standard error and log).
+
+#include <QList>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+namespace endtoend {
+
+enum class Display { Offscreen, Xvfb };
+
+const char* DisplayName(Display display);
+
+// The program, the repository's scripts folder.
+QString ProgramPath();
+QString ScriptPath(const QString& name);
+
+struct Outcome {
+    // -1 when the run did not end by itself within its bound.
+    int ExitCode = -1;
+    QString StandardError;
+};
+
+struct LogLine {
+    QString Level;
+    QString Description;
+    QString Record;
+};
+
+// HOME, the XDG folders and TMPDIR as they are set in this process (a
+// test's temporary home); the places the program keeps its data follow.
+class ProgramHome {
+public:
+    ProgramHome();
+    QString Path() const { return m_home; }
+    QString Working() const { return m_home + QStringLiteral("/.local/share/Zentrovo"); }
+
+    QProcessEnvironment Environment(Display display) const;
+    Outcome Run(const QStringList& arguments, Display display) const;
+
+    // The records of the last run's log, in their order, read from the log
+    // or from its archive; the log and its archive are removed first by
+    // ForgetLog, so that each run is read on its own.
+    QList<LogLine> LogLines() const;
+    void ForgetLog() const;
+
+private:
+    QString m_home;
+};
+
+// The system's python3 with a script of the repository.
+Outcome RunScript(const QString& script, const QStringList& arguments);
+
+// The index of the first line at or after `from` whose description starts
+// with `prefix`, or -1.
+qsizetype IndexOfPrefix(const QList<LogLine>& lines, const QString& prefix, qsizetype from = 0);
+
+} // namespace endtoend

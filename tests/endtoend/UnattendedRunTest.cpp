@@ -1,0 +1,127 @@
+// A saved profile run from the command line with nobody at the screen: the
+// program scans the generated tree, sorts, selects, exports and closes by
+// itself, on an X server and off screen. The exports are read back by
+// python3 and compared with the groups the tree itself gives.
+
+#include "ProfileFromMainWindow.h"
+#include "ProgramRun.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <memory>
+
+namespace endtoend {
+namespace {
+
+// What one export must hold, in the words of the checking script.
+struct Expected {
+    const char* File;
+    const char* Files; // all, all-but-newest or none
+};
+
+struct CommandLine {
+    const char* Name;
+    // "@" stands for the run's export folder.
+    QStringList Arguments;
+    QList<Expected> Exports;
+};
+
+const QList<CommandLine>& commandLines()
+{
+    static const QList<CommandLine> rows{
+        {"UnquotedProfile",
+         {"Profile=Daily", "AutoStart=yes", "Export0=@/all.csv", "AutoClose=yes"},
+         {{"all.csv", "all"}}},
+        {"QuotedProfile",
+         {"Profile=\"Daily\"", "AutoStart=yes", "Export0=@/all.csv", "AutoClose=yes"},
+         {{"all.csv", "all"}}},
+        {"NewestFirstAllButOne",
+         {"Profile=Daily", "AutoStart=yes", "Sort=filedate", "SortDesc=yes", "SelectCol=all-1", "Export1=@/sel.json",
+          "AutoClose=yes"},
+         {{"sel.json", "all-but-newest"}}},
+        {"XmlWithoutSelection",
+         {"Profile=Daily", "AutoStart=yes", "Export1=@/none.xml", "AutoClose=yes"},
+         {{"none.xml", "none"}}},
+        {"HtmlOfEveryFile",
+         {"Profile=Daily", "AutoStart=yes", "Export0=@/all.html", "AutoClose=yes"},
+         {{"all.html", "all"}}},
+    };
+    return rows;
+}
+
+// The log's milestones of an unattended run, in their order.
+const char* const kMilestones[] = {"End Step 0", "Starting new scan", "Ending Scan.",
+                                   "Begin Export", "End Export", "ZTV closing"};
+
+class UnattendedRun : public ::testing::TestWithParam<Display> {
+protected:
+    static void SetUpTestSuite()
+    {
+        home = std::make_unique<zt::test::TempHome>();
+        tree = home->path() + QStringLiteral("/tree");
+        const Outcome made = RunScript(QStringLiteral("make-unattended-tree.py"), {QStringLiteral("--seed=71"), tree});
+        ASSERT_EQ(made.ExitCode, 0) << made.StandardError.toStdString();
+        QString why;
+        ASSERT_TRUE(SaveIdenticalFilesProfile(QStringLiteral("Daily"), {tree}, why)) << why.toStdString();
+    }
+    static void TearDownTestSuite() { home.reset(); }
+
+    static std::unique_ptr<zt::test::TempHome> home;
+    static QString tree;
+};
+
+std::unique_ptr<zt::test::TempHome> UnattendedRun::home;
+QString UnattendedRun::tree;
+
+TEST_P(UnattendedRun, EachCommandLineScansExportsAndCloses)
+{
+    ASSERT_FALSE(tree.isEmpty());
+    const ProgramHome program;
+    for (const CommandLine& row : commandLines()) {
+        SCOPED_TRACE(row.Name);
+        const QString exports =
+            home->path() + QStringLiteral("/exports/%1/%2").arg(QLatin1String(DisplayName(GetParam())), row.Name);
+        ASSERT_TRUE(QDir().mkpath(exports));
+        QStringList arguments = row.Arguments;
+        arguments.replaceInStrings(QStringLiteral("@"), exports);
+        program.ForgetLog();
+
+        const Outcome run = program.Run(arguments, GetParam());
+        EXPECT_EQ(run.ExitCode, 0) << run.StandardError.toStdString();
+
+        for (const Expected& expected : row.Exports) {
+            const Outcome check = RunScript(
+                QStringLiteral("check-unattended-export.py"),
+                {tree, exports + u'/' + QLatin1String(expected.File), QStringLiteral("--files=") + expected.Files});
+            EXPECT_EQ(check.ExitCode, 0) << expected.File << "\n" << check.StandardError.toStdString();
+        }
+
+        const QList<LogLine> log = program.LogLines();
+        ASSERT_FALSE(log.isEmpty());
+        qsizetype at = 0;
+        for (const char* milestone : kMilestones) {
+            at = IndexOfPrefix(log, QLatin1String(milestone), at);
+            if (at < 0) {
+                QStringList descriptions;
+                for (const LogLine& line : log)
+                    descriptions.append(line.Level + u' ' + line.Description);
+                ADD_FAILURE() << milestone << " missing or out of order in:\n"
+                              << descriptions.join(u'\n').toStdString();
+                break;
+            }
+        }
+        for (const LogLine& line : log)
+            EXPECT_NE(line.Level, QStringLiteral("Error")) << line.Record.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, UnattendedRun, ::testing::Values(Display::Offscreen, Display::Xvfb),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                             return info.param == Display::Xvfb ? std::string("Xvfb") : std::string("Offscreen");
+                         });
+
+} // namespace
+} // namespace endtoend
