@@ -1,15 +1,18 @@
 // A saved profile run from the command line with nobody at the screen: the
 // program scans the generated tree, sorts, selects, exports and closes by
 // itself, on an X server and off screen. The exports are read back by
-// python3 and compared with the groups the tree itself gives.
+// python3 and compared with the groups the tree itself gives. A run that
+// cannot search says why and ends by itself.
 
 #include "ProfileFromMainWindow.h"
 #include "ProgramRun.h"
+#include "platform/MappedFile.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <memory>
 
@@ -56,7 +59,9 @@ const QList<CommandLine>& commandLines()
 const char* const kMilestones[] = {"End Step 0", "Starting new scan", "Ending Scan.",
                                    "Begin Export", "End Export", "ZTV closing"};
 
-class UnattendedRun : public ::testing::TestWithParam<Display> {
+// One home for the suite: the generated tree, and two profiles saved from
+// the main window, "Daily" over the tree and "Bare" with no folder at all.
+class UnattendedHome : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -66,6 +71,7 @@ protected:
         ASSERT_EQ(made.ExitCode, 0) << made.StandardError.toStdString();
         QString why;
         ASSERT_TRUE(SaveIdenticalFilesProfile(QStringLiteral("Daily"), {tree}, why)) << why.toStdString();
+        ASSERT_TRUE(SaveIdenticalFilesProfile(QStringLiteral("Bare"), {}, why)) << why.toStdString();
     }
     static void TearDownTestSuite() { home.reset(); }
 
@@ -73,8 +79,10 @@ protected:
     static QString tree;
 };
 
-std::unique_ptr<zt::test::TempHome> UnattendedRun::home;
-QString UnattendedRun::tree;
+std::unique_ptr<zt::test::TempHome> UnattendedHome::home;
+QString UnattendedHome::tree;
+
+class UnattendedRun : public UnattendedHome, public ::testing::WithParamInterface<Display> {};
 
 TEST_P(UnattendedRun, EachCommandLineScansExportsAndCloses)
 {
@@ -115,6 +123,50 @@ TEST_P(UnattendedRun, EachCommandLineScansExportsAndCloses)
         }
         for (const LogLine& line : log)
             EXPECT_NE(line.Level, QStringLiteral("Error")) << line.Record.toStdString();
+    }
+}
+
+// Each run that cannot search: its reason in the log, one line on standard
+// error, and a failure code, with no one there to close a message.
+TEST_F(UnattendedHome, ARunThatCannotSearchSaysWhyAndEnds)
+{
+    ASSERT_FALSE(tree.isEmpty());
+    const ProgramHome program;
+    const struct {
+        const char* Name;
+        const char* Profile;
+        bool HoldTable; // the cache database's files table, held by this process
+        const char* Logged;
+    } cases[] = {
+        {"MissingProfile", "Profile=Nowhere", false,
+         "Unattended run, no dialog shown (Error): This profile does not exist."},
+        {"ProfileWithoutFolders", "Profile=Bare", false, "Unattended run, no dialog shown (Warning): The search is impossible."},
+        {"CacheNeverReady", "Profile=Daily", true,
+         "Unattended run, no dialog shown (Error): A problem has been detected with the memory cache."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        program.ForgetLog();
+        platform::MappedFile held;
+        if (c.HoldTable) {
+            const QString table = program.Working() + QStringLiteral("/DB/TF.dbl");
+            ASSERT_TRUE(QDir().mkpath(program.Working() + QStringLiteral("/DB")));
+            if (!QFile::exists(table)) {
+                QFile file(table);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
+            ASSERT_EQ(held.open(table), 0u);
+        }
+        const Outcome run = program.Run({QLatin1String(c.Profile), QStringLiteral("AutoStart=yes"),
+                                         QStringLiteral("Export0=") + home->path() + QStringLiteral("/never.csv"),
+                                         QStringLiteral("AutoClose=yes")},
+                                        Display::Offscreen);
+        EXPECT_GT(run.ExitCode, 0) << run.StandardError.toStdString();
+        const QStringList said = run.StandardError.trimmed().split(u'\n');
+        EXPECT_EQ(said.size(), 1) << run.StandardError.toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo"))) << run.StandardError.toStdString();
+        EXPECT_GE(IndexOfPrefix(program.LogLines(), QLatin1String(c.Logged)), 0) << c.Logged;
+        EXPECT_FALSE(QFile::exists(home->path() + QStringLiteral("/never.csv")));
     }
 }
 
