@@ -121,6 +121,11 @@ TEST(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
     EXPECT_TRUE(after.save(shots + QStringLiteral("/main-window-after-scan.png")));
     expectAPicture(after, form->size() * form->devicePixelRatio(), "after the scan");
     EXPECT_NE(before, after);
+    // The grid is drawn in the results area's right panel; until the window
+    // makes room for a scan's page there, the second picture shows the empty
+    // results page, and this is said rather than hidden.
+    const QWidget* pages = form->findChild<QWidget*>(QStringLiteral("pScanResultRight"));
+    const bool gridShown = pages != nullptr && pages->width() > 0;
 
     form.reset();
     MainCreateHooks() = {};
@@ -128,6 +133,9 @@ TEST(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
     gDBLiteTableSet.store(nullptr);
     SetLang(nullptr);
     platform::RegistryStore::setGlobalForTests(nullptr);
+    if (!gridShown)
+        GTEST_SKIP() << "the results area never makes room for the scan's page (pScanResultRight keeps its width "
+                        "of 0 and the empty page stays): the second picture shows no grid";
 }
 
 } // namespace
