@@ -765,18 +765,29 @@ void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
 
 void TScanDrawGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Like the mouse events, it arrives in the viewport's coordinates.
-    m_mouseDown = CellAt(event->pos());
-    m_input->PopupAt(m_mouseDown, event->globalPos());
+    // Like the mouse events, it arrives in the viewport's coordinates. The
+    // keyboard's request points at no cell.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    m_mouseDown = byKey ? TCell() : CellAt(event->pos());
+    m_input->PopupAt(m_mouseDown, byKey ? viewport()->mapToGlobal(QPoint(0, 0)) : event->globalPos());
     event->accept();
 }
 
 void TScanDrawGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (m_input->KeyDown(event->key(), event->modifiers()))
+    if (m_input->KeyDown(event->key(), event->modifiers())) {
         event->accept();
-    else
+        return;
+    }
+    // Only the page keys scroll, a view at a time; the arrows move the
+    // selection and never scroll by themselves.
+    const int key = event->key();
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
         QAbstractScrollArea::keyPressEvent(event);
+    } else {
+        event->ignore();
+    }
 }
 
 void TScanDrawGrid::wheelEvent(QWheelEvent* event)

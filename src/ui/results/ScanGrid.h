@@ -66,6 +66,9 @@ public:
     QRect CellRect(int32_t col, int32_t row) const;
     int32_t TopRow() const { return verticalScrollBar()->value() + TScanGridModel::kFixedRows; }
     int32_t LeftCol() const { return horizontalScrollBar()->value() + TScanGridModel::kFixedCols; }
+    // The rows and columns the view shows from the top-left cell.
+    int32_t VisibleRows() const { return VisibleRowCount(); }
+    int32_t VisibleCols() const { return VisibleColCount(); }
     void SetCellsSize(int32_t step) override;
     // Re-reads the rows and columns after a model change and repaints.
     void Relayout();

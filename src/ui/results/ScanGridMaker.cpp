@@ -10,8 +10,14 @@
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridActions.h"
 #include "ui/results/ScanGridCommandSite.h"
+#include "ui/results/ScanGridContentPass.h"
 #include "ui/results/ScanGridExportRun.h"
+#include "ui/results/ScanGridGather.h"
+#include "ui/results/ScanGridMenu.h"
+#include "ui/results/ScanGridMenuSite.h"
+#include "ui/results/ScanGridOrder.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -109,8 +115,29 @@ public:
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
         m_site = std::make_unique<TScanGridCommandSite>(scan, *m_grid);
         m_commands = std::make_unique<TGridFileCommands>(m_grid->Model(), *m_site);
+        m_gather = std::make_unique<TScanGridGather>(m_grid->Model(), *m_site);
+        m_contentPass = std::make_unique<TScanGridContentPass>(m_grid->Model(), [this](bool finished) {
+            if (m_actions)
+                m_actions->ContentPassEnded(finished);
+        });
+        m_contentPass->SetPanel(m_site.get());
+        // A new scan orders its groups by media type, descending.
+        m_grid->Model().SetGroupsOrder(-goMediaType);
+        m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid);
+        auto* menu = new TScanGridMenu(m_popup);
+        // The commands on single files wait for the desktop services.
+        auto actions = std::make_unique<TScanGridActions>(*m_grid, *menu, *m_menuSite, *m_commands, nullptr,
+                                                          *m_gather, *m_contentPass);
+        m_actions = actions.get();
+        m_grid->SetInput(std::move(actions));
     }
-    ~TScanGridOwner() override { delete m_grid.data(); }
+    ~TScanGridOwner() override
+    {
+        // The pass's worker reads the grid's groups: it stops first.
+        m_contentPass.reset();
+        m_actions = nullptr;
+        delete m_grid.data();
+    }
 
     TScanDrawGrid* Grid() const { return m_grid; }
     QMenu* Popup() const { return m_popup; }
@@ -141,7 +168,12 @@ public:
     int64_t ShownFileCount() const override { return Stats().NumItems; }
     uint64_t ShownVolume() const override { return Stats().VolumeExisting; }
     void OrderByPathFilename(bool ascending) override { OrderFiles(ioPathFileName, ascending); }
-    void OrderByFilename(bool ascending) override { OrderFiles(ioFileName, ascending); }
+    void OrderByFilename(bool ascending) override
+    {
+        OrderFiles(ioFileName, ascending);
+        if (m_actions)
+            m_actions->CheckFilesOrderItem(ioFileName);
+    }
     void OrderByFileDate(bool ascending) override { OrderFiles(ioFileDate, ascending); }
     void OrderByFileSize(bool ascending) override { OrderFiles(ioFileSize, ascending); }
     void OrderByFileExt(bool ascending) override { OrderFiles(ioFileExt, ascending); }
@@ -196,21 +228,23 @@ private:
             page->RefreshCounters();
     }
 
+    // The automation's export: the missing data are read on the calling
+    // thread first, as nobody is there to cancel them.
     void Export(TExportFormat format, const QString& path)
     {
         if (!m_grid)
             return;
+        const TScanCriteria& criteria = m_host.Scan().Criteria();
+        TGatherNeeds needs;
+        needs.Metadata = criteria.bMetadataOnDemand;
+        needs.Info = criteria.bInfoOnDemand;
+        m_gather->RunNow(needs);
         TExportRun run;
         run.Format = format;
         run.Groups = m_grid->Model().Groups();
         run.Grid = m_grid;
-        run.CmdLineScan = !ScanCommandLine().Profile.isEmpty();
-        const QWidget* window = m_grid->window();
-        if (const auto* dates = window->findChild<QComboBox*>(QStringLiteral("cbDateFormat")))
-            run.Options.DateFormat = dates->currentIndex();
-        if (const auto* separator = window->findChild<QLineEdit*>(QStringLiteral("leCsvSeparator")))
-            run.Options.Separator = CsvSeparatorOf(separator->text());
-        run.Options.Title = GetLangText(10001) + u' ' + QString::number(m_host.Scan().Params.SearchId);
+        run.CmdLineScan = m_menuSite->IsCmdLineScan();
+        run.Options = ScanExportOptions(m_host.Scan(), m_grid);
         RunExport(run, path);
     }
 
@@ -238,6 +272,11 @@ private:
     QPointer<QMenu> m_popup;
     std::unique_ptr<TScanGridCommandSite> m_site;
     std::unique_ptr<TGridFileCommands> m_commands;
+    std::unique_ptr<TScanGridGather> m_gather;
+    std::unique_ptr<TScanGridContentPass> m_contentPass;
+    std::unique_ptr<TScanGridMenuSite> m_menuSite;
+    // Owned by the grid.
+    TScanGridActions* m_actions = nullptr;
 };
 
 } // namespace
