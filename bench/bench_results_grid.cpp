@@ -3,8 +3,9 @@
 // results in batches of 1,000 (with and without an order of the files), the
 // re-sorting of every group, the selection commands and the totals, and the
 // painting of one screen in the middle of the grid at each size step, every
-// files and groups order, and each export over 100,000 selected files;
-// prints the resident memory per file.
+// files and groups order, each export over 100,000 selected files, and the
+// popup's states for one file cell with 10 files and with every file
+// selected; prints the resident memory per file.
 
 #include "BenchGridHost.h"
 #include "BenchProgramHome.h"
@@ -18,6 +19,7 @@
 #include "model/ScanItemDevice.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExport.h"
+#include "ui/results/ScanGridMenuRules.h"
 #include "ui/results/ScanGridModel.h"
 #include "ui/results/ScanGridOrder.h"
 
@@ -297,6 +299,31 @@ void BM_Export(benchmark::State& state)
             item->GroupState->bSelected = false;
 }
 BENCHMARK(BM_Export)->DenseRange(0, 3)->ArgName("csv_html_xml_json")->Unit(benchmark::kMillisecond);
+
+// What the popup reads of the grid and decides for a file cell in the
+// middle of the grid: arg 0 ten files selected, 1 every file.
+void BM_PopupStates(benchmark::State& state)
+{
+    FilledModel filled;
+    TScanGridModel& model = *filled.Model;
+    if (state.range(0) == 0) {
+        for (int g = 0; g < 10; ++g)
+            model.SelectItem(model.Groups()[size_t(g) * 997]->Items()[1]);
+    } else {
+        model.SelectAll();
+    }
+    const TCell cell{2, kGroups / 2};
+    for (auto _ : state) {
+        TMenuFacts facts;
+        facts.Mode = 1;
+        facts.Images = facts.Videos = facts.Audios = true;
+        ReadGridFacts(model, cell, facts, [](const TScanItem&, const TScanItem&) { return false; });
+        TMenuStates states = PopupStates(facts);
+        benchmark::DoNotOptimize(states);
+    }
+    state.counters["selected"] = double(model.SelectedCount());
+}
+BENCHMARK(BM_PopupStates)->Arg(0)->Arg(1)->ArgName("all_selected")->Unit(benchmark::kMillisecond);
 
 void BM_PaintScreen(benchmark::State& state)
 {

@@ -28,17 +28,26 @@ bool cancelled(const std::atomic<bool>* cancel)
     return cancel != nullptr && cancel->load();
 }
 
-void logReadFailure(const QString& function, const std::exception* caught)
+// Runs `read`; a failure is logged and answered false, so the visit goes on.
+template <class F>
+bool guarded(const char* function, F&& read)
 {
     TLogs* logs = gLogs.load(std::memory_order_acquire);
-    if (logs == nullptr)
-        return;
-    if (const auto* ex = dynamic_cast<const ExceptionEx*>(caught))
-        logs->LogExceptionEx(*ex);
-    else if (caught != nullptr)
-        logs->LogException(QStringLiteral("ScanGrid"), __LINE__, function, *caught, LOG_ERROR);
-    else
-        logs->Log(QStringLiteral("ScanGrid"), __LINE__, function, QStringLiteral("Exception..."), LOG_ERROR);
+    try {
+        read();
+        return true;
+    } catch (const ExceptionEx& e) {
+        if (logs != nullptr)
+            logs->LogExceptionEx(e);
+    } catch (const std::exception& e) {
+        if (logs != nullptr)
+            logs->LogException(QStringLiteral("ScanGrid"), __LINE__, QString::fromLatin1(function), e, LOG_ERROR);
+    } catch (...) {
+        if (logs != nullptr)
+            logs->Log(QStringLiteral("ScanGrid"), __LINE__, QString::fromLatin1(function),
+                      QStringLiteral("Exception..."), LOG_ERROR);
+    }
+    return false;
 }
 
 bool wantsMetadata(const TScanItem& item)
@@ -68,15 +77,10 @@ std::vector<TScanItem*> FilesLackingMetadata(const std::vector<TScanItem*>& file
     for (TScanItem* item : files) {
         if (!wantsMetadata(*item) || (item->Metadata && item->Metadata->bLoaded))
             continue;
-        try {
-            if (item->LoadMetadata(kFromCache))
-                continue;
-        } catch (const std::exception& e) {
-            logReadFailure(QStringLiteral("CollectMissingMetadata"), &e);
-        } catch (...) {
-            logReadFailure(QStringLiteral("CollectMissingMetadata"), nullptr);
-        }
-        lacking.push_back(item);
+        bool loaded = false;
+        guarded("CollectMissingMetadata", [&] { loaded = item->LoadMetadata(kFromCache); });
+        if (!loaded)
+            lacking.push_back(item);
     }
     return lacking;
 }
@@ -98,13 +102,7 @@ bool ReadMissingMetadata(const std::vector<TScanItem*>& files, const std::atomic
     for (TScanItem* item : files) {
         if (cancelled(cancel))
             return false;
-        try {
-            item->LoadMetadata(kFromFile);
-        } catch (const std::exception& e) {
-            logReadFailure(QStringLiteral("CollectMissingMetadata"), &e);
-        } catch (...) {
-            logReadFailure(QStringLiteral("CollectMissingMetadata"), nullptr);
-        }
+        guarded("CollectMissingMetadata", [&] { item->LoadMetadata(kFromFile); });
         if (progress)
             progress(++done);
     }
@@ -119,25 +117,15 @@ bool ReadMissingInfo(const std::vector<TScanItem*>& files, const std::atomic<boo
     // The FFmpeg wrapper throws when its libraries are missing: the audio
     // files can still be read without it.
     std::unique_ptr<TAVcodec> avcodec;
-    try {
-        avcodec = std::make_unique<TAVcodec>(cancel);
-    } catch (const std::exception& e) {
-        logReadFailure(QStringLiteral("CollectMissingInfo"), &e);
-    }
-    TAudioInfoData audioInfo(cancel);
+    guarded("CollectMissingInfo", [&] { avcodec = std::make_unique<TAVcodec>(cancel); });
+    std::unique_ptr<TAudioInfoData> audioInfo;
+    guarded("CollectMissingInfo", [&] { audioInfo = std::make_unique<TAudioInfoData>(cancel); });
     int32_t done = 0;
     for (TScanItem* item : files) {
         if (cancelled(cancel))
             return false;
-        try {
-            item->LoadInfo(avcodec.get(), &audioInfo, cancel);
-        } catch (const std::exception& e) {
-            item->SetInfoFailed();
-            logReadFailure(QStringLiteral("CollectMissingInfo"), &e);
-        } catch (...) {
-            item->SetInfoFailed();
-            logReadFailure(QStringLiteral("CollectMissingInfo"), nullptr);
-        }
+        if (!guarded("CollectMissingInfo", [&] { item->LoadInfo(avcodec.get(), audioInfo.get(), cancel); }))
+            guarded("CollectMissingInfo", [&] { item->SetInfoFailed(); });
         if (progress)
             progress(++done);
     }
