@@ -17,6 +17,7 @@
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
+#include "model/ScanItemGroupState.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExport.h"
 #include "ui/results/ScanGridMenuRules.h"
@@ -306,6 +307,9 @@ void BM_PopupStates(benchmark::State& state)
 {
     FilledModel filled;
     TScanGridModel& model = *filled.Model;
+    // Benchmarks before leave their selection in the files' states.
+    for (const auto& item : Shared().Items)
+        item->GroupState->bSelected = false;
     if (state.range(0) == 0) {
         for (int g = 0; g < 10; ++g)
             model.SelectItem(model.Groups()[size_t(g) * 997]->Items()[1]);

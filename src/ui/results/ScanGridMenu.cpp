@@ -4,6 +4,7 @@
 #include "ui/results/ScanGridMenuItems.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QPixmap>
 
@@ -29,6 +30,9 @@ TScanGridMenu::TScanGridMenu(QMenu* popup)
     , m_popup(popup)
 {
     m_menus.insert(QString(), popup);
+    // Radio items show as such; their marks are set by the commands, which
+    // an optional exclusion leaves free to clear them all.
+    QHash<QString, QActionGroup*> radioGroups;
     for (const TMenuEntry& entry : GridMenuEntries()) {
         QMenu* parent = m_menus.value(entry.Parent ? QString::fromLatin1(entry.Parent) : QString());
         const QString name = QString::fromLatin1(entry.Name);
@@ -61,6 +65,15 @@ TScanGridMenu::TScanGridMenu(QMenu* popup)
         setPicture(action, entry.Picture);
         if (entry.Radio != 0 || name == QLatin1String("miShowSimilarity") || name == QLatin1String("miShowSingleItems"))
             action->setCheckable(true);
+        if (entry.Radio != 0) {
+            const QString key = QString::fromLatin1(entry.Parent) + u'/' + QString::number(entry.Radio);
+            QActionGroup*& group = radioGroups[key];
+            if (group == nullptr) {
+                group = new QActionGroup(this);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            group->addAction(action);
+        }
         m_items.insert(name, action);
     }
     ApplyChecks(TGridChecks());
