@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,26 @@ TEST_F(ScanGridMakerTest, EndOfScanCountsAndSelectsThroughTheGrid)
     }
     results.SelectInFolder(QStringLiteral("/d"), false);
     EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), 5);
+}
+
+// The scan's grid carries the popup and the keys: the menu is the page's
+// grid popup, and the keys change the scan's own order.
+TEST_F(ScanGridMakerTest, ThePopupAndTheKeysReachTheScansGrid)
+{
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2, 3});
+    TScanDrawGrid& grid = DrawGrid(*scan);
+    auto* popup = grid.findChild<QMenu*>(QStringLiteral("pmScanGrid"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->findChild<QAction*>(QStringLiteral("miDupBySize")), nullptr);
+    EXPECT_TRUE(PageOf(*scan).PagePopupMenus.contains(popup));
+
+    QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid.Model().SelectedCount(), 5);
+    QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(scan->ItemOrder.load(), -4);
+    // A new scan orders its groups by media type, descending.
+    EXPECT_EQ(grid.Model().GroupsOrder(), -5);
 }
 
 TEST_F(ScanGridMakerTest, AFileJobRunsOnItsThreadAndEndsOnTheMainThread)

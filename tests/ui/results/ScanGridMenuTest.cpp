@@ -21,6 +21,8 @@
 #include "ui/results/ScanGridOrder.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QMenu>
 #include <QScrollBar>
@@ -306,6 +308,15 @@ TEST_F(ScanGridMenuTest, ARowZeroPopupWhileAJobRunsDisablesRefresh)
     EXPECT_TRUE(Item("miFullScreen")->isVisible());
     EXPECT_EQ(site.Calls.back(), QStringLiteral("popup"));
     grid->Model().SetJobRunning(false);
+
+    // The keyboard's request points at no cell: the file items show.
+    site.Calls.clear();
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QCoreApplication::sendEvent(grid->viewport(), &byKey);
+    EXPECT_EQ(site.Calls, QStringList{QStringLiteral("popup")});
+    EXPECT_EQ(grid->MouseDownCell(), TCell());
+    EXPECT_TRUE(Item("miOpen")->isVisible());
+    EXPECT_FALSE(Item("miOpen")->isEnabled());
 }
 
 TEST_F(ScanGridMenuTest, EveryItemReachesItsCommand)
