@@ -431,6 +431,43 @@ TEST_F(ScanGridMenuTest, EveryItemReachesItsCommand)
     Item("miGroupColumn")->trigger();
     EXPECT_TRUE(grid->Model().IsGroupColumnCollapsed());
     EXPECT_EQ(Caption("miGroupColumn"), QStringLiteral("Enlarge the panel"));
+
+    // The file commands ask their questions, each answered No here; with
+    // every file selected the delete asks about whole groups first and the
+    // links refuse to replace the masters.
+    for (int32_t id : {11297, 11295, 11282, 12216})
+        commandSite.Answers[id] = 7;
+    const struct {
+        const char* Item;
+        int32_t Question;
+    } questions[] = {
+        {"miDeleteSelected", 11297}, {"miDeleteSelectedFolders", 11295}, {"miDeleteEmptyFolders", 12216},
+        {"miMoveToStorage", 11282},  {"miReplaceByHardLinks", 11490},    {"miReplaceByShortcuts", 11490},
+    };
+    for (const auto& row : questions) {
+        commandSite.Shown.clear();
+        Item(row.Item)->trigger();
+        ASSERT_FALSE(commandSite.Shown.empty()) << row.Item;
+        EXPECT_EQ(commandSite.Shown.front(), row.Question) << row.Item;
+    }
+
+    // Go to: the cursor walks the selection.
+    grid->Model().UnselectAll();
+    grid->Model().SelectItem(a->Items()[0]);
+    grid->Model().SelectItem(b->Items()[1]);
+    Item("miGoNextDuplicate")->trigger();
+    const TScanItem* next = grid->Model().CursorItem();
+    EXPECT_NE(next, nullptr);
+    Item("miGoNextGroup")->trigger();
+    EXPECT_NE(grid->Model().CursorItem(), next);
+    // Two files of one group: forced as never similar through the desktop.
+    grid->Model().UnselectAll();
+    grid->Model().SelectItem(a->Items()[0]);
+    grid->Model().SelectItem(a->Items()[1]);
+    desktop.Calls.clear();
+    commandSite.Answers[12216] = 6;
+    Item("miForceAsNotSimilar")->trigger();
+    EXPECT_EQ(desktop.Calls, QStringList{QStringLiteral("never similar")});
 }
 
 TEST_F(ScanGridMenuTest, ABusyGridRefusesAndKeepsEveryMark)
