@@ -1,47 +1,15 @@
-#include "ui/results/ScanGridTestSupport.h"
+#include "SelectItemsTestSupport.h"
 
-#include "model/ScanItemGroupState.h"
 #include "ui/dialogs/SelectItemsRules.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using scangridtest::GridFixture;
+using namespace selectitemstest;
 
-constexpr uint64_t kMinute = 600000000ULL;
-// 2024-03-01 12:00 UTC as a FILETIME.
-constexpr uint64_t kNoon = 133537680000000000ULL;
-
-class SelectItemsRulesTest : public GridFixture {
+class SelectItemsRulesTest : public SelectItemsFixture {
 protected:
-    // A file of the test's own name, folder, size and date.
-    TScanItem* File(const QString& folder, const QString& name, uint64_t size, uint64_t date = kNoon)
-    {
-        items.push_back(Make(folder, name, size));
-        items.back()->FileDate = date;
-        return items.back().get();
-    }
-
-    TGroupItems* GroupOf(std::initializer_list<TScanItem*> files)
-    {
-        auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
-        for (TScanItem* file : files)
-            group->AddItem(file);
-        groups.push_back(std::move(group));
-        return groups.back().get();
-    }
-
-    // Which of the named files are selected, as their names in order.
-    QString Selected(std::initializer_list<TScanItem*> files) const
-    {
-        QStringList names;
-        for (const TScanItem* file : files)
-            if (file->GroupState->bSelected)
-                names << *file->Name;
-        return names.join(u' ');
-    }
-
     bool Select(const TSelectItemsInput& input, bool add = false)
     {
         QString error;
