@@ -5,6 +5,7 @@
 #include "foundation/widgets/ToggleSwitch.h"
 #include "model/ScanGroupItems.h"
 #include "settings/Lang.h"
+#include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
@@ -101,7 +102,7 @@ QString arrowHint(int32_t textId, int spaces, const char* keys)
 } // namespace
 
 TfSelectItems::TfSelectItems(const TSelectItemsRequest& request, QWidget* owner)
-    : QWidget(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , m_grid(request.Grid)
     , m_escape(SelectEscapeChar(request.EscapeText))
     , m_dateOrder(request.DateOrder)
@@ -110,6 +111,7 @@ TfSelectItems::TfSelectItems(const TSelectItemsRequest& request, QWidget* owner)
 {
     setObjectName(QStringLiteral("fSelectItems"));
     setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
     setFixedSize(kClientWidth, kClientHeight);
     BuildControls();
 
@@ -215,16 +217,16 @@ void TfSelectItems::BuildControls()
     tbTransparency->setValue(kOpaque);
 
     gbSearchItem = control<QGroupBox>(pTop, "gbSearchItem", {400, 366, 104, 136});
-    auto arrow = [this](const char* name, Qt::ArrowType type, const QRect& bounds) {
+    auto arrow = [this](const char* name, char16_t glyph, const QRect& bounds) {
         auto* button = control<QToolButton>(gbSearchItem, name, bounds);
-        button->setArrowType(type);
+        button->setText(QString(QChar(glyph)));
         button->setAutoRaise(true);
         return button;
     };
-    sbSearchSelectedGroupPrev = arrow("sbSearchSelectedGroupPrev", Qt::UpArrow, {38, 24, 28, 28});
-    sbSearchSelectedItemPrev = arrow("sbSearchSelectedItemPrev", Qt::LeftArrow, {8, 62, 28, 28});
-    sbSearchSelectedItemNext = arrow("sbSearchSelectedItemNext", Qt::RightArrow, {68, 62, 28, 28});
-    sbSearchSelectedGroupNext = arrow("sbSearchSelectedGroupNext", Qt::DownArrow, {38, 100, 28, 28});
+    sbSearchSelectedGroupPrev = arrow("sbSearchSelectedGroupPrev", u'\u25B2', {38, 24, 28, 28});
+    sbSearchSelectedItemPrev = arrow("sbSearchSelectedItemPrev", u'\u25C0', {8, 62, 28, 28});
+    sbSearchSelectedItemNext = arrow("sbSearchSelectedItemNext", u'\u25B6', {68, 62, 28, 28});
+    sbSearchSelectedGroupNext = arrow("sbSearchSelectedGroupNext", u'\u25BC', {38, 100, 28, 28});
 
     bClose = control<QPushButton>(this, "bClose", {203, 531, 110, 32});
 
@@ -290,10 +292,16 @@ void TfSelectItems::ApplyTheme()
                                            - leHavingDuplicateInDir->Edit()->sizeHint().height(),
                                        side, side);
 
+    // Without a visual style the tabs take the theme's colours, when it
+    // has any.
     const TTheme* current = CurrentTheme();
-    if (current == nullptr || !current->HasVclStyle) {
-        pcSelect->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; } QTabBar::tab:selected { background: %1; }")
-                                    .arg(ToQColor(theme.ColorTabSelectedParamsBack).name()));
+    if ((current == nullptr || !current->HasVclStyle)
+        && theme.ColorTabSelectedParamsBack != theme.ColorTabSelectedFont) {
+        pcSelect->setStyleSheet(
+            QStringLiteral("QTabBar::tab { height: 30px; color: %1; } "
+                           "QTabBar::tab:selected { background: %2; color: %3; }")
+                .arg(ToQColor(theme.ColorTabNotSelectedFont).name(), ToQColor(theme.ColorTabSelectedParamsBack).name(),
+                     ToQColor(theme.ColorTabSelectedFont).name()));
     }
     if (theme.ColorMsgBoxTopBack != theme.ColorMsgBoxBottomBack) {
         setBackground(pTop, ToQColor(theme.ColorMsgBoxTopBack));
@@ -485,14 +493,8 @@ void TfSelectItems::BrowseInto(QLineEdit* edit)
     const QString picked = QFileDialog::getExistingDirectory(this, QString(), edit->text());
     if (picked.isEmpty())
         return;
-    // A portable device's folder is known by the files the grid shows.
-    edit->setText(ResolvePickedFolder(picked, [this](const QString& path) {
-        if (!m_grid)
-            return false;
-        for (const TGroupItems* group : m_grid->Model().Groups())
-            if (group->HasItemInFolder(path, false))
-                return true;
-        return false;
+    edit->setText(ResolvePickedFolder(picked, [](const QString& path) {
+        return DiskList != nullptr && FindDiskOfPath(*DiskList, path) != nullptr;
     }));
 }
 
@@ -538,6 +540,17 @@ bool TfSelectItems::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+void TfSelectItems::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses the default button; Escape, with no cancel button,
+    // leaves the window open.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfSelectItems::closeEvent(QCloseEvent* event)

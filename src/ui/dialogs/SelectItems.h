@@ -9,7 +9,7 @@
 #include "ui/results/ScanGridSelectItems.h"
 
 #include <QPointer>
-#include <QWidget>
+#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -26,7 +26,7 @@ class TScanDrawGrid;
 class TToggleSwitch;
 class QLineEdit;
 
-class TfSelectItems : public QWidget, public TSelectItemsForm {
+class TfSelectItems : public QDialog, public TSelectItemsForm {
     Q_OBJECT
 
 public:
@@ -62,6 +62,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

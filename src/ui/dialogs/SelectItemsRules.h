@@ -98,7 +98,8 @@ QString ClampSimilarityText(const QString& text);
 
 // A folder picked in the folder dialog, as the folder fields take it: an
 // absolute path (a network path "//server/share" included) as it is; a
-// portable-device path "#..." when `isDevicePath` knows it; otherwise empty.
+// portable-device path "#..." when `isDevicePath` finds it in the disk list;
+// otherwise empty.
 QString ResolvePickedFolder(const QString& picked, const std::function<bool(const QString&)>& isDevicePath);
 
 // Select and Unselect over the grid's shown groups. Each checks the fields

@@ -76,6 +76,15 @@ void ConfigIssues(TfMain& form)
             issues.isEmpty() ? QStringLiteral("No issues detected") : QStringLiteral("\r\n") + issues);
 }
 
+void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy)
+{
+    if (auto* memo = form.Control<QPlainTextEdit>(QStringLiteral("mConfigIssues"))) {
+        memo->appendPlainText(issue);
+        memo->appendPlainText(remedy);
+        memo->appendPlainText(QString());
+    }
+}
+
 void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid)
 {
     const TLogs* logs = gLogs.load(std::memory_order_acquire);

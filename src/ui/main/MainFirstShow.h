@@ -26,6 +26,10 @@ QString Ready4ReleaseText(bool startFileFound, bool startFileValid, bool debugMo
 // and the computer report and the desktop's thumbnail cache are logged.
 void PrepareLogsStep3(TfMain& form, const QString& thumbCacheReport);
 // Logs the configuration issues the memo lists, or that there are none.
+// The desktop settings the checks look at elsewhere have no counterpart
+// here, so nothing adds an issue of its own yet.
 void ConfigIssues(TfMain& form);
+// Lists an issue for the user: its line, the remedy's line and an empty one.
+void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy);
 // Shows the ribbon's line when there is one.
 void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid);

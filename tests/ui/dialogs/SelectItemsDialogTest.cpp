@@ -223,6 +223,13 @@ TEST_F(SelectItemsDialogTest, CtrlPAndNMoveTheGridsCursorAndStillReachTheFocused
     form->sbSearchSelectedGroupNext->click();
     EXPECT_EQ(grid->Model().CursorItem(), e);
     form->eFilename->removeEventFilter(&counter);
+
+    // Enter presses Select; Escape leaves the window open.
+    form->eFilename->setText(QStringLiteral("*.png"));
+    QTest::keyClick(form->eFilename, Qt::Key_Return);
+    EXPECT_EQ(Selected({a, b, c, d, e}), QStringLiteral("c.png d.png e.png"));
+    QTest::keyClick(form->eFilename, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(SelectItemsDialogTest, OneAssistantPerGridHiddenWithItsPageAndGoneWithItsGrid)

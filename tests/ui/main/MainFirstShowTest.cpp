@@ -127,6 +127,19 @@ TEST_F(MainFirstShowTest, TheCreationLogsItsReportsAndShowsTheReleaseLineOnlyWhe
     EXPECT_TRUE(find<QLabel>("lReady4Release")->isHidden());
     form.reset();
 
+    // A listed issue is logged with its remedy in place of the all-clear.
+    MainCreateHooks().ConfigIssues = [](TfMain& f) {
+        AddConfigIssue(f, QStringLiteral("Thumbnails are off!"), QStringLiteral("Turn them on"));
+        ConfigIssues(f);
+    };
+    const qsizetype before = log.text().size();
+    make();
+    const QString issues = log.text().mid(before);
+    EXPECT_TRUE(issues.contains(QStringLiteral("Thumbnails are off!\nTurn them on"))) << issues.toStdString();
+    EXPECT_FALSE(issues.contains(QStringLiteral("No issues detected")));
+    form.reset();
+    MainCreateHooks().ConfigIssues = nullptr;
+
     struct Case {
         bool debug;
         bool startFile;
