@@ -17,6 +17,7 @@
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
+#include "model/ScanItemGroupState.h"
 #include "ui/dialogs/SelectItemsRules.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExport.h"
@@ -125,11 +126,19 @@ struct Results {
         ResidentPerFileBytes = (ResidentKiB() - before) * 1024 / long(Files);
     }
 
+    // A new model starts from no selection: files a former model selected
+    // would otherwise count as selected already and be passed over.
     void Reset()
     {
         for (auto& group : Groups) {
             group->bInGrid = false;
             group->GroupNo = -1;
+        }
+        for (auto& item : Items) {
+            if (item->GroupState) {
+                item->GroupState->bSelected = false;
+                item->GroupState->GridWord0 = 0;
+            }
         }
     }
 
