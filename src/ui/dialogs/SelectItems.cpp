@@ -2,6 +2,7 @@
 
 #include "foundation/LibGenDateTexts.h"
 #include "foundation/widgets/LabeledEdit.h"
+#include "foundation/widgets/LibGenControls.h"
 #include "foundation/widgets/ToggleSwitch.h"
 #include "model/ScanGroupItems.h"
 #include "settings/Lang.h"
@@ -37,33 +38,16 @@ constexpr int kClientHeight = 573;
 constexpr int kOpaque = 255;
 constexpr int kMostTransparent = 180;
 
-template <class T>
-T* control(QWidget* parent, const char* name, const QRect& bounds)
-{
-    auto* made = new T(parent);
-    made->setObjectName(QLatin1String(name));
-    made->setGeometry(bounds);
-    return made;
-}
-
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 // The inversion box and its "Rev." label at the right end of a test's row.
 void inversion(QWidget* parent, QCheckBox*& box, QLabel*& label, const char* boxName, const char* labelName, int y)
 {
-    box = control<QCheckBox>(parent, boxName, {420, y, 20, 20});
-    label = control<QLabel>(parent, labelName, {442, y + 1, 50, 18});
+    box = MakeNamedControl<QCheckBox>(parent, boxName, {420, y, 20, 20});
+    label = MakeNamedControl<QLabel>(parent, labelName, {442, y + 1, 50, 18});
 }
 
 TLabeledEdit* labeledEdit(QWidget* parent, const char* name, const QRect& bounds, int maxLength)
 {
-    auto* edit = control<TLabeledEdit>(parent, name, bounds);
+    auto* edit = MakeNamedControl<TLabeledEdit>(parent, name, bounds);
     edit->SetDigitsOnly(true);
     edit->setMaxLength(maxLength);
     return edit;
@@ -71,14 +55,14 @@ TLabeledEdit* labeledEdit(QWidget* parent, const char* name, const QRect& bounds
 
 QComboBox* unitList(QWidget* parent, const char* name, const QRect& bounds)
 {
-    auto* list = control<QComboBox>(parent, name, bounds);
+    auto* list = MakeNamedControl<QComboBox>(parent, name, bounds);
     list->addItems({QStringLiteral("B"), QStringLiteral("KB"), QStringLiteral("MB"), QStringLiteral("GB")});
     return list;
 }
 
 QDateTimeEdit* datePicker(QWidget* parent, const char* name, const QRect& bounds, int dateOrder)
 {
-    auto* picker = control<QDateTimeEdit>(parent, name, bounds);
+    auto* picker = MakeNamedControl<QDateTimeEdit>(parent, name, bounds);
     // File times are shown as they are: no zone, so no daylight-saving gap.
     picker->setTimeSpec(Qt::UTC);
     picker->setDisplayFormat(DateFormatPatternMM(dateOrder, 2));
@@ -140,8 +124,8 @@ TfSelectItems::~TfSelectItems()
 
 void TfSelectItems::BuildControls()
 {
-    pTop = control<QFrame>(this, "pTop", {0, 0, kClientWidth, 520});
-    pcSelect = control<QTabWidget>(pTop, "pcSelect", {8, 8, 500, 352});
+    pTop = MakeNamedControl<QFrame>(this, "pTop", {0, 0, kClientWidth, 520});
+    pcSelect = MakeNamedControl<QTabWidget>(pTop, "pcSelect", {8, 8, 500, 352});
     pcSelect->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; }"));
     tsSelect0 = new QWidget;
     tsSelect0->setObjectName(QStringLiteral("tsSelect0"));
@@ -152,73 +136,73 @@ void TfSelectItems::BuildControls()
 
     // First page: the file name and the folder.
     QWidget* page = tsSelect0;
-    tsSelectFilename = control<TToggleSwitch>(page, "tsSelectFilename", {12, 12, 44, 22});
-    lSelectFilename = control<QLabel>(page, "lSelectFilename", {64, 13, 340, 20});
-    eFilename = control<QLineEdit>(page, "eFilename", {64, 38, 340, 24});
+    tsSelectFilename = MakeNamedControl<TToggleSwitch>(page, "tsSelectFilename", {12, 12, 44, 22});
+    lSelectFilename = MakeNamedControl<QLabel>(page, "lSelectFilename", {64, 13, 340, 20});
+    eFilename = MakeNamedControl<QLineEdit>(page, "eFilename", {64, 38, 340, 24});
     inversion(page, cbSelectFilenameInv, lSelectFilenameInv, "cbSelectFilenameInv", "lSelectFilenameInv", 40);
-    lFilenameWildcards = control<QLabel>(page, "lFilenameWildcards", {64, 66, 420, 18});
+    lFilenameWildcards = MakeNamedControl<QLabel>(page, "lFilenameWildcards", {64, 66, 420, 18});
 
-    tsSelectInDir = control<TToggleSwitch>(page, "tsSelectInDir", {12, 100, 44, 22});
-    lSelectInDir = control<QLabel>(page, "lSelectInDir", {64, 101, 340, 20});
-    ePath = control<QLineEdit>(page, "ePath", {64, 126, 310, 24});
-    bSelectDir = control<QPushButton>(page, "bSelectDir", {378, 126, 25, 25});
+    tsSelectInDir = MakeNamedControl<TToggleSwitch>(page, "tsSelectInDir", {12, 100, 44, 22});
+    lSelectInDir = MakeNamedControl<QLabel>(page, "lSelectInDir", {64, 101, 340, 20});
+    ePath = MakeNamedControl<QLineEdit>(page, "ePath", {64, 126, 310, 24});
+    bSelectDir = MakeNamedControl<QPushButton>(page, "bSelectDir", {378, 126, 25, 25});
     inversion(page, cbSelectDirInv, lSelectDirInv, "cbSelectDirInv", "lSelectDirInv", 128);
-    cbIncludeSubDirs = control<QCheckBox>(page, "cbIncludeSubDirs", {64, 154, 340, 20});
+    cbIncludeSubDirs = MakeNamedControl<QCheckBox>(page, "cbIncludeSubDirs", {64, 154, 340, 20});
     cbIncludeSubDirs->setChecked(true);
-    lPathWildcards = control<QLabel>(page, "lPathWildcards", {64, 176, 420, 18});
-    leHavingDuplicateInDir = control<TLabeledEdit>(page, "leHavingDuplicateInDir", {64, 204, 310, 46});
-    bHavingDuplicateInDir = control<QPushButton>(page, "bHavingDuplicateInDir", {378, 225, 25, 25});
+    lPathWildcards = MakeNamedControl<QLabel>(page, "lPathWildcards", {64, 176, 420, 18});
+    leHavingDuplicateInDir = MakeNamedControl<TLabeledEdit>(page, "leHavingDuplicateInDir", {64, 204, 310, 46});
+    bHavingDuplicateInDir = MakeNamedControl<QPushButton>(page, "bHavingDuplicateInDir", {378, 225, 25, 25});
     cbHavingDuplicateInDirIncludeSubDirs =
-        control<QCheckBox>(page, "cbHavingDuplicateInDirIncludeSubDirs", {64, 254, 340, 20});
+        MakeNamedControl<QCheckBox>(page, "cbHavingDuplicateInDirIncludeSubDirs", {64, 254, 340, 20});
     cbHavingDuplicateInDirIncludeSubDirs->setChecked(true);
 
     // Second page: size, date and degree of similarity.
     page = tsSelect1;
-    tsSelectSize = control<TToggleSwitch>(page, "tsSelectSize", {12, 12, 44, 22});
-    lSelectSize = control<QLabel>(page, "lSelectSize", {64, 13, 340, 20});
+    tsSelectSize = MakeNamedControl<TToggleSwitch>(page, "tsSelectSize", {12, 12, 44, 22});
+    lSelectSize = MakeNamedControl<QLabel>(page, "lSelectSize", {64, 13, 340, 20});
     leSizeFrom = labeledEdit(page, "leSizeFrom", {64, 36, 80, 46}, 4);
     cbSizeFrom = unitList(page, "cbSizeFrom", {148, 58, 64, 24});
     leSizeTo = labeledEdit(page, "leSizeTo", {232, 36, 80, 46}, 4);
     cbSizeTo = unitList(page, "cbSizeTo", {316, 58, 64, 24});
     inversion(page, cbSelectSizeInv, lSelectSizeInv, "cbSelectSizeInv", "lSelectSizeInv", 60);
 
-    tsSelectDateTime = control<TToggleSwitch>(page, "tsSelectDateTime", {12, 104, 44, 22});
-    lSelectDateTime = control<QLabel>(page, "lSelectDateTime", {64, 105, 340, 20});
-    lDateTimeFrom = control<QLabel>(page, "lDateTimeFrom", {64, 130, 150, 18});
+    tsSelectDateTime = MakeNamedControl<TToggleSwitch>(page, "tsSelectDateTime", {12, 104, 44, 22});
+    lSelectDateTime = MakeNamedControl<QLabel>(page, "lSelectDateTime", {64, 105, 340, 20});
+    lDateTimeFrom = MakeNamedControl<QLabel>(page, "lDateTimeFrom", {64, 130, 150, 18});
     dtpDateTimeFrom = datePicker(page, "dtpDateTimeFrom", {64, 150, 160, 24}, m_dateOrder);
-    lDateTimeTo = control<QLabel>(page, "lDateTimeTo", {232, 130, 150, 18});
+    lDateTimeTo = MakeNamedControl<QLabel>(page, "lDateTimeTo", {232, 130, 150, 18});
     dtpDateTimeTo = datePicker(page, "dtpDateTimeTo", {232, 150, 160, 24}, m_dateOrder);
     inversion(page, cbSelectDateTimeInv, lSelectDateTimeInv, "cbSelectDateTimeInv", "lSelectDateTimeInv", 152);
 
-    tsSelectDegSim = control<TToggleSwitch>(page, "tsSelectDegSim", {12, 196, 44, 22});
-    lSelectDegSim = control<QLabel>(page, "lSelectDegSim", {64, 197, 340, 20});
+    tsSelectDegSim = MakeNamedControl<TToggleSwitch>(page, "tsSelectDegSim", {12, 196, 44, 22});
+    lSelectDegSim = MakeNamedControl<QLabel>(page, "lSelectDegSim", {64, 197, 340, 20});
     leSelectDegSimFrom = labeledEdit(page, "leSelectDegSimFrom", {64, 220, 60, 46}, 3);
     leSelectDegSimFrom->setText(QStringLiteral("0"));
-    lSelectDegSimFrom100 = control<QLabel>(page, "lSelectDegSimFrom100", {128, 245, 20, 18});
+    lSelectDegSimFrom100 = MakeNamedControl<QLabel>(page, "lSelectDegSimFrom100", {128, 245, 20, 18});
     leSelectDegSimTo = labeledEdit(page, "leSelectDegSimTo", {232, 220, 60, 46}, 3);
     leSelectDegSimTo->setText(QStringLiteral("100"));
-    lSelectDegSimTo100 = control<QLabel>(page, "lSelectDegSimTo100", {296, 245, 20, 18});
+    lSelectDegSimTo100 = MakeNamedControl<QLabel>(page, "lSelectDegSimTo100", {296, 245, 20, 18});
     lSelectDegSimFrom100->setText(QStringLiteral("%"));
     lSelectDegSimTo100->setText(QStringLiteral("%"));
     inversion(page, cbSelectDegSimInv, lSelectDegSimInv, "cbSelectDegSimInv", "lSelectDegSimInv", 244);
 
     // Under the pages.
-    bSelect = control<QPushButton>(pTop, "bSelect", {16, 372, 120, 30});
+    bSelect = MakeNamedControl<QPushButton>(pTop, "bSelect", {16, 372, 120, 30});
     bSelect->setDefault(true);
     bSelect->setAutoDefault(true);
-    bUnselect = control<QPushButton>(pTop, "bUnselect", {142, 372, 120, 30});
-    bUnselectAll = control<QPushButton>(pTop, "bUnselectAll", {268, 372, 120, 30});
-    cbAddToCurrentSelection = control<QCheckBox>(pTop, "cbAddToCurrentSelection", {16, 412, 370, 20});
-    lNumSelectedItems = control<QLabel>(pTop, "lNumSelectedItems", {16, 440, 370, 20});
-    lTransparency = control<QLabel>(pTop, "lTransparency", {16, 478, 110, 20});
-    tbTransparency = control<QSlider>(pTop, "tbTransparency", {130, 478, 250, 22});
+    bUnselect = MakeNamedControl<QPushButton>(pTop, "bUnselect", {142, 372, 120, 30});
+    bUnselectAll = MakeNamedControl<QPushButton>(pTop, "bUnselectAll", {268, 372, 120, 30});
+    cbAddToCurrentSelection = MakeNamedControl<QCheckBox>(pTop, "cbAddToCurrentSelection", {16, 412, 370, 20});
+    lNumSelectedItems = MakeNamedControl<QLabel>(pTop, "lNumSelectedItems", {16, 440, 370, 20});
+    lTransparency = MakeNamedControl<QLabel>(pTop, "lTransparency", {16, 478, 110, 20});
+    tbTransparency = MakeNamedControl<QSlider>(pTop, "tbTransparency", {130, 478, 250, 22});
     tbTransparency->setOrientation(Qt::Horizontal);
     tbTransparency->setRange(kMostTransparent, kOpaque);
     tbTransparency->setValue(kOpaque);
 
-    gbSearchItem = control<QGroupBox>(pTop, "gbSearchItem", {400, 366, 104, 136});
+    gbSearchItem = MakeNamedControl<QGroupBox>(pTop, "gbSearchItem", {400, 366, 104, 136});
     auto arrow = [this](const char* name, char16_t glyph, const QRect& bounds) {
-        auto* button = control<QToolButton>(gbSearchItem, name, bounds);
+        auto* button = MakeNamedControl<QToolButton>(gbSearchItem, name, bounds);
         button->setText(QString(QChar(glyph)));
         button->setAutoRaise(true);
         return button;
@@ -228,7 +212,7 @@ void TfSelectItems::BuildControls()
     sbSearchSelectedItemNext = arrow("sbSearchSelectedItemNext", u'\u25B6', {68, 62, 28, 28});
     sbSearchSelectedGroupNext = arrow("sbSearchSelectedGroupNext", u'\u25BC', {38, 100, 28, 28});
 
-    bClose = control<QPushButton>(this, "bClose", {203, 531, 110, 32});
+    bClose = MakeNamedControl<QPushButton>(this, "bClose", {203, 531, 110, 32});
 
     for (TToggleSwitch* on : {tsSelectFilename, tsSelectInDir, tsSelectSize, tsSelectDateTime, tsSelectDegSim}) {
         on->setCheckable(true);
@@ -304,8 +288,8 @@ void TfSelectItems::ApplyTheme()
                      ToQColor(theme.ColorTabSelectedFont).name()));
     }
     if (theme.ColorMsgBoxTopBack != theme.ColorMsgBoxBottomBack) {
-        setBackground(pTop, ToQColor(theme.ColorMsgBoxTopBack));
-        setBackground(this, ToQColor(theme.ColorMsgBoxBottomBack));
+        SetBackgroundColour(pTop, ToQColor(theme.ColorMsgBoxTopBack));
+        SetBackgroundColour(this, ToQColor(theme.ColorMsgBoxBottomBack));
     }
 }
 
