@@ -65,6 +65,19 @@ QString NotANumber(const QString& caption, const QString& text)
         .arg(caption, text);
 }
 
+// The two fields of a test's range, named by the test's caption (text
+// `captionId`) and "Min." or "Max." when one holds no whole number.
+bool ReadBounds(int32_t captionId, const QString& fromText, const QString& toText, uint64_t& from, uint64_t& to,
+                QString& error)
+{
+    const QString caption = GetLangText(captionId) + u' ';
+    if (!ReadCount(fromText, from))
+        error = NotANumber(caption + GetLangText(12200), fromText);
+    else if (!ReadCount(toText, to))
+        error = NotANumber(caption + GetLangText(12202), toText);
+    return error.isEmpty();
+}
+
 uint64_t SizeBound(uint64_t count, int32_t unit)
 {
     const double bytes = double(count) * double(uint64_t(1) << (10 * std::clamp(unit, 0, 3)));
@@ -206,31 +219,21 @@ bool TSelectItemsRules::Prepare(const TSelectItemsInput& input, bool withSimilar
                                 QString& error)
 {
     error.clear();
+    uint64_t from = 0;
+    uint64_t to = 0;
     if (input.bSize) {
-        uint64_t from = 0;
-        uint64_t to = 0;
-        const QString caption = GetLangText(18630);
-        if (!ReadCount(input.SizeFrom, from))
-            error = NotANumber(caption + u' ' + GetLangText(12200), input.SizeFrom);
-        else if (!ReadCount(input.SizeTo, to))
-            error = NotANumber(caption + u' ' + GetLangText(12202), input.SizeTo);
+        if (!ReadBounds(18630, input.SizeFrom, input.SizeTo, from, to, error))
+            return false;
         prepared.SizeFrom = SizeBound(from, input.SizeFromUnit);
         prepared.SizeTo = SizeBound(to, input.SizeToUnit);
     }
-    if (error.isEmpty() && withSimilarity && input.bDegSim) {
-        uint64_t from = 0;
-        uint64_t to = 0;
-        const QString caption = GetLangText(18637);
-        if (!ReadCount(input.DegSimFrom, from))
-            error = NotANumber(caption + u' ' + GetLangText(12200), input.DegSimFrom);
-        else if (!ReadCount(input.DegSimTo, to))
-            error = NotANumber(caption + u' ' + GetLangText(12202), input.DegSimTo);
+    if (withSimilarity && input.bDegSim) {
+        if (!ReadBounds(18637, input.DegSimFrom, input.DegSimTo, from, to, error))
+            return false;
         // Beyond 100 no file differs: the fields hold three digits at most.
         prepared.DegSimFrom = int32_t(std::min<uint64_t>(from, 1000));
         prepared.DegSimTo = int32_t(std::min<uint64_t>(to, 1000));
     }
-    if (!error.isEmpty())
-        return false;
     m_namePatterns.SetPatterns(input.FileName, QStringLiteral("|"));
     m_folderPatterns.SetPatterns(input.Folder, QStringLiteral("|"));
     prepared.bFolderWildcards = HasWildcards(input.Folder, 0);
