@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/Messages.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TfMain;
+class TTimerEx;
 
 // What the main window does once around its first appearance: the logged
 // reports of its creation and the first activation's network discovery.
@@ -17,6 +21,16 @@ struct TDiscoveryTickPlan {
     int64_t PeriodMs = 0;
 };
 TDiscoveryTickPlan DiscoveryTickPlan();
+
+// Where the ticks come from: a delayed post and the network timer thread,
+// unless a test sets its own clock here. Each is called with the main
+// window's handle and message 1104; `Periodic` answers the timer it made,
+// or null when the clock keeps the period itself.
+struct TDiscoveryClock {
+    std::function<void(platform::WindowHandle window, uint32_t message, int32_t delayMs)> Once;
+    std::function<TTimerEx*(platform::WindowHandle window, uint32_t message, int64_t periodMs)> Periodic;
+};
+TDiscoveryClock& DiscoveryClock();
 
 // The ribbon's line of conditions a shipped copy should not have; empty for
 // none.
