@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -346,6 +347,11 @@ void TfSelectItems::SetOpeningFields()
 
 void TfSelectItems::ShowForm()
 {
+    // Owned by no window, but kept above the one that shows its grid.
+    if (m_grid && m_grid->window()->windowHandle()) {
+        create();
+        windowHandle()->setTransientParent(m_grid->window()->windowHandle());
+    }
     show();
     raise();
 }
