@@ -518,7 +518,7 @@ bool TScanGridActions::RunCommon(const QString& name)
         if (m_items != nullptr)
             m_items->Blacklist();
     } else if (name == QLatin1String("miSelectAssistant")) {
-        m_site.ShowSelectionAssistant();
+        m_site.ShowSelectionAssistant(file);
     } else if (name == QLatin1String("miSelectAllButMaster")) {
         select(&TScanGridModel::SelectAllExceptMaster);
     } else if (name == QLatin1String("miSelectWholeGroups")) {

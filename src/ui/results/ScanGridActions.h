@@ -61,7 +61,8 @@ public:
     virtual void RenameItem(TScanItem& item) = 0;
     virtual void RenameSelected() = 0;
     virtual QString AskLocatePath() = 0;
-    virtual void ShowSelectionAssistant() = 0;
+    // The selection assistant, filled from the clicked file when there is one.
+    virtual void ShowSelectionAssistant(const TScanItem* clicked) = 0;
     virtual QString AskExportPath(TExportFormat format) = 0;
     // Takes the two selected files out of the forced list.
     virtual void CancelForcedPair() = 0;

@@ -65,6 +65,9 @@ public:
     TScanItem* LocateItem(QString path);
     // A second call on the file it plays stops the player.
     void InternalPlayer(TScanItem* item);
+    // The selection assistant, with the clicked file's name and folder
+    // (ScanGridSelectItems.cpp).
+    void ShowSelectionAssistant(const TScanItem* clicked);
 
 private:
     TScanGridModel& m_model;

@@ -123,7 +123,7 @@ public:
         m_contentPass->SetPanel(m_site.get());
         // A new scan orders its groups by media type, descending.
         m_grid->Model().SetGroupsOrder(-goMediaType);
-        m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid);
+        m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid, *m_site);
         auto* menu = new TScanGridMenu(m_popup);
         // The commands on single files wait for the desktop services.
         auto actions = std::make_unique<TScanGridActions>(*m_grid, *menu, *m_menuSite, *m_commands, nullptr,
@@ -152,8 +152,8 @@ public:
         Call(&TScanGridView::ShowHideGroupsByKind, kind, hide, duplicateFolders);
     }
     void HideEmptiedGroups(bool hide) override { Call(&TScanGridView::HideEmptiedGroups, hide); }
-    void ShowSelectItemsForm() override {}
-    void HideSelectItemsForm() override {}
+    void ShowSelectItemsForm() override { Call(&TScanGridView::ShowSelectItemsForm); }
+    void HideSelectItemsForm() override { Call(&TScanGridView::HideSelectItemsForm); }
     void SetCellsSize(int32_t step) override { Call(&TScanGridView::SetCellsSize, step); }
     void TakeBatch(const TGroupsUpdate& batch) override { Call(&TScanGridView::TakeBatch, batch); }
     uint32_t GroupsAdded() const override { return m_grid ? m_grid->GroupsAdded() : 0; }

@@ -3,9 +3,11 @@
 #include "engine/Scan.h"
 #include "engine/Scan2ForceSimilarity.h"
 #include "engine/ScanEndAutomation.h"
+#include "model/ScanItem.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExportRun.h"
+#include "ui/results/ScanGridFileCommands.h"
 #include "ui/scantab/ScanViewPage.h"
 
 #include <QAbstractButton>
@@ -36,10 +38,19 @@ TExportOptions ScanExportOptions(const TScan& scan, const QWidget* grid)
     return options;
 }
 
-TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid)
+TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite)
     : m_scan(scan)
     , m_grid(&grid)
+    , m_commandSite(commandSite)
 {
+}
+
+void TScanGridMenuSite::ShowSelectionAssistant(const TScanItem* clicked)
+{
+    if (clicked != nullptr)
+        m_commandSite.OpenSelectItemsForm(*clicked->Name, *clicked->Folder);
+    else
+        m_commandSite.OpenSelectItemsForm(QString(), QString());
 }
 
 const TScanCriteria& TScanGridMenuSite::Criteria() const

@@ -4,15 +4,15 @@
 
 #include <QPointer>
 
+class TGridCommandSite;
 class TScan;
 class TScanDrawGrid;
 
 // The popup's and keys' site on a real scan. The dialogs that are not built
-// yet (viewer, distribute, rename, locate, selection assistant) open
-// nothing.
+// yet (viewer, distribute, rename, locate) open nothing.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
-    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid);
+    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite);
 
     const TScanCriteria& Criteria() const override;
     bool SearchFilesMode() const override;
@@ -38,7 +38,7 @@ public:
     void RenameItem(TScanItem&) override {}
     void RenameSelected() override {}
     QString AskLocatePath() override { return QString(); }
-    void ShowSelectionAssistant() override {}
+    void ShowSelectionAssistant(const TScanItem* clicked) override;
     QString AskExportPath(TExportFormat format) override;
     void CancelForcedPair() override;
     void OpenPopup(QMenu* popup, const QPoint& global) override;
@@ -46,6 +46,7 @@ public:
 private:
     TScan& m_scan;
     QPointer<TScanDrawGrid> m_grid;
+    TGridCommandSite& m_commandSite;
 };
 
 // The export options the main window's controls set for a scan's grid.

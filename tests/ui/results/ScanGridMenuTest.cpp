@@ -85,7 +85,10 @@ public:
         Calls << QStringLiteral("locate dialog");
         return QString();
     }
-    void ShowSelectionAssistant() override { Calls << QStringLiteral("assistant"); }
+    void ShowSelectionAssistant(const TScanItem* clicked) override
+    {
+        Calls << QStringLiteral("assistant %1").arg(clicked != nullptr);
+    }
     QString AskExportPath(TExportFormat format) override
     {
         Calls << QStringLiteral("export dialog %1").arg(int(format));
@@ -342,7 +345,7 @@ TEST_F(ScanGridMenuTest, EveryItemReachesItsCommand)
         {"miRenameSelected", "rename selected", ""},
         {"miCopyToSeparateFolders", "distribute 1", ""},
         {"miMoveToSeparateFolders", "distribute 0", ""},
-        {"miSelectAssistant", "assistant", ""},
+        {"miSelectAssistant", "assistant 1", ""},
         {"miExportCSV", "export dialog 0", ""},
         {"miExportXML", "export dialog 2", ""},
         {"miCancelForceAsNotSimilar", "cancel forced", ""},
