@@ -11,6 +11,7 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCommandSite.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
@@ -109,11 +110,16 @@ public:
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
         m_site = std::make_unique<TScanGridCommandSite>(scan, *m_grid);
         m_commands = std::make_unique<TGridFileCommands>(m_grid->Model(), *m_site);
+        m_desktop = std::make_unique<TScanGridDesktop>(scan, m_grid);
+        m_itemCommands = std::make_unique<TGridItemCommands>(m_grid->Model(), *m_site, *m_desktop);
     }
     ~TScanGridOwner() override { delete m_grid.data(); }
 
     TScanDrawGrid* Grid() const { return m_grid; }
     QMenu* Popup() const { return m_popup; }
+    // The commands the popup menu and the keys run.
+    TGridFileCommands& FileCommands() { return *m_commands; }
+    TGridItemCommands& ItemCommands() { return *m_itemCommands; }
 
     bool IsJobRunning() const override { return m_grid && m_grid->IsJobRunning(); }
     bool HasGroups() const override { return m_grid && m_grid->HasGroups(); }
@@ -238,6 +244,8 @@ private:
     QPointer<QMenu> m_popup;
     std::unique_ptr<TScanGridCommandSite> m_site;
     std::unique_ptr<TGridFileCommands> m_commands;
+    std::unique_ptr<TScanGridDesktop> m_desktop;
+    std::unique_ptr<TGridItemCommands> m_itemCommands;
 };
 
 } // namespace

@@ -88,6 +88,31 @@ public:
     }
     QString PlayerCacheFolder() const override { return QStringLiteral("/cache/Player"); }
     bool FileExists(const QString& path) const override { return Files.count(path) != 0; }
+
+    // Pairs of the scan's list, by their file names.
+    std::set<std::pair<QString, QString>> Forced;
+    static std::pair<QString, QString> Pair(const TScanItem& a, const TScanItem& b)
+    {
+        return std::minmax(GetItemPathFileName(a), GetItemPathFileName(b));
+    }
+    bool IsNeverSimilarPair(const TScanItem& a, const TScanItem& b) const override
+    {
+        return Forced.count(Pair(a, b)) != 0;
+    }
+    QString RemoveNeverSimilarPair(const TScanItem& a, const TScanItem& b) override
+    {
+        Forced.erase(Pair(a, b));
+        return QStringLiteral("key");
+    }
+    int32_t RenameAnswer = 2;
+    QStringList Renamed;
+    int32_t RenameItem(TScanItem& item) override
+    {
+        Renamed << GetItemPathFileName(item);
+        return RenameAnswer;
+    }
+    QStringList Assistant;
+    void ShowSelectionAssistant(const QString& folder, const QString& name) override { Assistant = {folder, name}; }
 };
 
 class ScanGridItemCommandsTest : public scangridtest::GridFixture {
@@ -169,6 +194,48 @@ TEST_F(ScanGridItemCommandsTest, NeverSimilarStoresEveryPairOfEachGroup)
     model->SelectItem(b->Items()[2]);
     EXPECT_EQ(commands.ForceAsNotSimilar(), 4);
     EXPECT_EQ(desktop.Pairs, 4);
+}
+
+TEST_F(ScanGridItemCommandsTest, CancellingNeverSimilarTakesOutOnlyAStoredPairOfTwoSelectedFiles)
+{
+    TGroupItems* group = Group(images, {1, 2, 3});
+    Add({group});
+    TScanItem* const* files = group->Items().data();
+    desktop.Forced.insert(RecordingDesktop::Pair(*files[0], *files[1]));
+    struct Case {
+        std::vector<int> selected;
+        bool removed;
+    };
+    for (const Case& c : {Case{{0}, false}, Case{{0, 2}, false}, Case{{0, 1, 2}, false}, Case{{1, 0}, true},
+                          Case{{1, 0}, false}}) {
+        model->UnselectAll();
+        for (int index : c.selected)
+            model->SelectItem(files[index]);
+        site.Shown.clear();
+        TGridItemCommands commands(*model, site, desktop);
+        EXPECT_EQ(commands.CancelForceAsNotSimilar(), c.removed);
+        // The question comes only for a pair that is stored.
+        EXPECT_EQ(site.Shown, c.removed ? std::vector<int32_t>{12216} : std::vector<int32_t>{});
+    }
+    EXPECT_TRUE(desktop.Forced.empty());
+}
+
+TEST_F(ScanGridItemCommandsTest, RenamingAndTheAssistantTakeTheClickedFile)
+{
+    TGroupItems* group = Group(exact, {1, 1});
+    Add({group});
+    TScanItem* clicked = group->Items()[1];
+    TGridItemCommands commands(*model, site, desktop);
+    EXPECT_FALSE(commands.RenameItem(nullptr));
+    EXPECT_FALSE(commands.RenameItem(clicked));
+    desktop.RenameAnswer = 1;
+    EXPECT_TRUE(commands.RenameItem(clicked));
+    EXPECT_EQ(desktop.Renamed, QStringList({QStringLiteral("/data/f1.bin"), QStringLiteral("/data/f1.bin")}));
+
+    commands.ShowSelectionAssistant(clicked);
+    EXPECT_EQ(desktop.Assistant, QStringList({QStringLiteral("/data"), QStringLiteral("f1.bin")}));
+    commands.ShowSelectionAssistant(nullptr);
+    EXPECT_EQ(desktop.Assistant, QStringList({QString(), QString()}));
 }
 
 TEST_F(ScanGridItemCommandsTest, LocateMatchesTheExactPathFirstThenLetterCase)
