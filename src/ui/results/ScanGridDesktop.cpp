@@ -12,6 +12,7 @@
 #include "model/ScanItem.h"
 #include "platform/FileFacts.h"
 #include "platform/FileManagerShow.h"
+#include "platform/FileOps.h"
 #include "platform/Locations.h"
 #include "ui/results/ScanGridProperties.h"
 
@@ -116,6 +117,9 @@ bool TScanGridDesktop::DecodeToWav(TScanItem& item, const QString& wavPath)
         sWavBuffer buffer;
         sAudioStreamInfo info{};
         if (codec.ProcessAudio(item, info, false, &buffer) != 0)
+            return false;
+        const qsizetype slash = wavPath.lastIndexOf(u'/');
+        if (slash > 0 && platform::createFolders(wavPath.left(slash)) != 0)
             return false;
         // The writer answers true when it failed.
         return !WriteWavFile(buffer, wavPath);
