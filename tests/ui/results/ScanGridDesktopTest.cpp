@@ -16,6 +16,7 @@
 #include "ui/results/ScanGridModel.h"
 #include "ui/results/ScanGridProperties.h"
 
+#include "ScanGridScriptedSite.h"
 #include "ScanGridTestSupport.h"
 
 #include <QFile>
@@ -33,39 +34,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Answers every question Yes.
-class YesSite : public TGridCommandSite {
-public:
-    std::vector<int32_t> Shown;
-    bool IsCmdLineScan() const override { return false; }
-    int32_t Message(int32_t textId, const QString&, int32_t, const char*) override
-    {
-        Shown.push_back(textId);
-        return kModalResultYes;
-    }
-    int32_t RememberedIndex(const char*) const override { return 0; }
-    QString StorageFolder() const override { return {}; }
-    bool AlsoDeleteEmptySystemDirs() const override { return false; }
-    bool AutoHideEmptyGroups() const override { return false; }
-    QStringList FoldersToScan() const override { return {}; }
-    bool IdenticalContent() const override { return true; }
-    uint32_t TestSymbolicLinks(const QString&) override { return 0; }
-    void ShowWaitPanel(const QString&) override {}
-    void HideWaitPanel() override {}
-    void SetWaitProgress(int32_t, int32_t) override {}
-    const std::atomic<bool>* CancelFlag() const override { return nullptr; }
-    void AddVolume(uint64_t) override {}
-    void Relayout() override {}
-    void Repaint() override {}
-    void ReplaceDeletedMasters() override {}
-    void StartThread(std::function<void()> work, std::function<void()> done) override
-    {
-        work();
-        done();
-    }
-    bool SameBytes(const TJobEntry&) override { return true; }
-};
 
 // Plays WAV files only, as a player without the file's codec would.
 class WavOnlyPlayer : public TMediaPlayerEx {
@@ -126,7 +94,7 @@ protected:
     std::unique_ptr<TScanGridModel> model;
     std::vector<std::unique_ptr<TScanItem>> owned;
     std::vector<std::unique_ptr<TGroupItems>> groups;
-    YesSite site;
+    scangridtest::ScriptedSite site;
 };
 
 TEST_F(ScanGridDesktopTest, NeverSimilarPairsReachTheScansListAndACancelTakesOneOut)

@@ -1,3 +1,4 @@
+#include "ScanGridScriptedSite.h"
 #include "ScanGridTestSupport.h"
 
 #include "model/ScanItemPaths.h"
@@ -9,39 +10,6 @@
 #include <set>
 
 namespace {
-
-// Answers every question Yes and records what was shown.
-class YesSite : public TGridCommandSite {
-public:
-    std::vector<int32_t> Shown;
-    bool IsCmdLineScan() const override { return false; }
-    int32_t Message(int32_t textId, const QString&, int32_t, const char*) override
-    {
-        Shown.push_back(textId);
-        return kModalResultYes;
-    }
-    int32_t RememberedIndex(const char*) const override { return 0; }
-    QString StorageFolder() const override { return {}; }
-    bool AlsoDeleteEmptySystemDirs() const override { return false; }
-    bool AutoHideEmptyGroups() const override { return false; }
-    QStringList FoldersToScan() const override { return {}; }
-    bool IdenticalContent() const override { return true; }
-    uint32_t TestSymbolicLinks(const QString&) override { return 0; }
-    void ShowWaitPanel(const QString&) override {}
-    void HideWaitPanel() override {}
-    void SetWaitProgress(int32_t, int32_t) override {}
-    const std::atomic<bool>* CancelFlag() const override { return nullptr; }
-    void AddVolume(uint64_t) override {}
-    void Relayout() override {}
-    void Repaint() override {}
-    void ReplaceDeletedMasters() override {}
-    void StartThread(std::function<void()> work, std::function<void()> done) override
-    {
-        work();
-        done();
-    }
-    bool SameBytes(const TJobEntry&) override { return true; }
-};
 
 // Records what the commands hand to the desktop; its player plays WAV only.
 class RecordingDesktop : public TGridDesktop {
@@ -117,7 +85,7 @@ public:
 
 class ScanGridItemCommandsTest : public scangridtest::GridFixture {
 protected:
-    YesSite site;
+    scangridtest::ScriptedSite site;
     RecordingDesktop desktop;
 };
 
