@@ -165,7 +165,7 @@ TfMain::~TfMain()
     ProfileFolders = nullptr;
     TimerExProgress = nullptr;
     m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
-    SetGridDesktopServices({});
+    GridDesktopServices().AddToBlacklist = nullptr;
     m_objects.reset();
     SensibilitySlider.reset();
     TreeExDirs.reset();
@@ -238,10 +238,10 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     case S::CrashFiles:
         m_objects->CrashFiles = std::make_unique<TCrashFiles>(ProgramRegistryKey());
-        SetGridDesktopServices({[this](const QString& path) {
+        GridDesktopServices().AddToBlacklist = [this](const QString& path) {
             if (TCrashFiles* crashFiles = CrashFiles())
                 crashFiles->AddToBlackList(path);
-        }});
+        };
         break;
     case S::ThreadChoices:
         makeThreadChoices();

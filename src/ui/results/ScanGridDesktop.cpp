@@ -19,17 +19,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <mutex>
 
 namespace {
 
-std::mutex gServicesMutex;
-TGridDesktopServices gServices;
-
+// A copy for each call: a service may clear itself while it runs.
 TGridDesktopServices Services()
 {
-    std::lock_guard lock(gServicesMutex);
-    return gServices;
+    return GridDesktopServices();
 }
 
 // The windows the grid has no builder for yet: the menu entry is there, the
@@ -41,10 +37,10 @@ void LogNotAvailable(const QString& what)
 
 } // namespace
 
-void SetGridDesktopServices(TGridDesktopServices services)
+TGridDesktopServices& GridDesktopServices()
 {
-    std::lock_guard lock(gServicesMutex);
-    gServices = std::move(services);
+    static TGridDesktopServices services;
+    return services;
 }
 
 TScanGridDesktop::TScanGridDesktop(TScan& scan, QWidget* window)
@@ -151,18 +147,26 @@ QString TScanGridDesktop::RemoveNeverSimilarPair(const TScanItem& a, const TScan
     return m_scan.ForceSimilarity ? m_scan.ForceSimilarity->RemovePair(a, b) : QString();
 }
 
-int32_t TScanGridDesktop::RenameItem(TScanItem&)
+int32_t TScanGridDesktop::RenameItem(TScanItem& item)
 {
+    if (const TGridDesktopServices services = Services(); services.RenameItem)
+        return services.RenameItem(m_scan, item);
     LogNotAvailable(QStringLiteral("Renaming"));
     return 2;
 }
 
-void TScanGridDesktop::RenameItems(const std::vector<TGroupItems*>&)
+void TScanGridDesktop::RenameItems(const std::vector<TGroupItems*>& groups)
 {
-    LogNotAvailable(QStringLiteral("Renaming"));
+    if (const TGridDesktopServices services = Services(); services.RenameItems)
+        services.RenameItems(m_scan, groups);
+    else
+        LogNotAvailable(QStringLiteral("Renaming"));
 }
 
-void TScanGridDesktop::ShowSelectionAssistant(const QString&, const QString&)
+void TScanGridDesktop::ShowSelectionAssistant(const QString& folder, const QString& name)
 {
-    LogNotAvailable(QStringLiteral("The selection assistant"));
+    if (const TGridDesktopServices services = Services(); services.ShowSelectionAssistant)
+        services.ShowSelectionAssistant(m_scan, m_window, folder, name);
+    else
+        LogNotAvailable(QStringLiteral("The selection assistant"));
 }

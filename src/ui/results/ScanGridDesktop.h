@@ -10,15 +10,25 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class TScan;
 
-// What the main window lends every grid while it lives; empty functions do
-// nothing.
+// What the windows built above the grid lend every grid while they live:
+// the main window's blacklist, the renaming dialogs and the selection
+// assistant. Each owner sets its own function and clears it when it goes;
+// an empty one leaves its command without effect (logged). Main thread.
 struct TGridDesktopServices {
     std::function<void(const QString& path)> AddToBlacklist;
+    // The modal result of the renaming dialog of one file (1 OK).
+    std::function<int32_t(TScan& scan, TScanItem& item)> RenameItem;
+    std::function<void(TScan& scan, const std::vector<TGroupItems*>& groups)> RenameItems;
+    // Opens the scan's selection assistant on the grid `grid`, unless it is
+    // open already.
+    std::function<void(TScan& scan, QWidget* grid, const QString& folder, const QString& name)>
+        ShowSelectionAssistant;
 };
-void SetGridDesktopServices(TGridDesktopServices services);
+TGridDesktopServices& GridDesktopServices();
 
 class TScanGridDesktop : public TGridDesktop {
 public:

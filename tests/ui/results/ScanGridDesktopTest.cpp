@@ -67,6 +67,7 @@ protected:
     }
     void TearDown() override
     {
+        GridDesktopServices() = TGridDesktopServices();
         model.reset();
         groups.clear();
         owned.clear();
@@ -123,6 +124,42 @@ TEST_F(ScanGridDesktopTest, NeverSimilarPairsReachTheScansListAndACancelTakesOne
     EXPECT_FALSE(left.contains(TForceSimilarity::PairKey(*files[0], *files[2])));
     EXPECT_FALSE(desktop.IsNeverSimilarPair(*files[0], *files[2]));
     EXPECT_TRUE(desktop.IsNeverSimilarPair(*files[1], *files[2]));
+}
+
+TEST_F(ScanGridDesktopTest, BlacklistRenamingAndTheAssistantGoToTheWindowsThatLendThem)
+{
+    TGroupItems* group = AddGroup(QStringLiteral("/photos"), {"a.jpg", "b.jpg"});
+    TScanItem* clicked = group->Items()[1];
+    auto scan = MakeScan(TScanCriteria());
+    QWidget grid;
+    TScanGridDesktop desktop(*scan, &grid);
+    TGridItemCommands commands(*model, site, desktop);
+    model->SelectItem(clicked);
+
+    // Nothing lent: the commands do nothing.
+    EXPECT_TRUE(commands.Blacklist());
+    EXPECT_FALSE(commands.RenameItem(clicked));
+    commands.ShowSelectionAssistant(clicked);
+
+    QStringList calls;
+    TGridDesktopServices& services = GridDesktopServices();
+    services.AddToBlacklist = [&](const QString& path) { calls << QStringLiteral("blacklist ") + path; };
+    services.RenameItem = [&](TScan& of, TScanItem& item) {
+        calls << QStringLiteral("rename ") + GetItemPathFileName(item);
+        return &of == scan.get() ? 1 : 2;
+    };
+    services.RenameItems = [&](TScan&, const std::vector<TGroupItems*>& shown) {
+        calls << QStringLiteral("rename %1 groups").arg(shown.size());
+    };
+    services.ShowSelectionAssistant = [&](TScan&, QWidget* on, const QString& folder, const QString& name) {
+        calls << QStringLiteral("assistant ") + folder + u' ' + name + (on == &grid ? "" : " elsewhere");
+    };
+    EXPECT_TRUE(commands.Blacklist());
+    EXPECT_TRUE(commands.RenameItem(clicked));
+    commands.RenameSelected();
+    commands.ShowSelectionAssistant(clicked);
+    EXPECT_EQ(calls, QStringList({"blacklist /photos/b.jpg", "rename /photos/b.jpg", "rename 1 groups",
+                                  "assistant /photos b.jpg"}));
 }
 
 TEST_F(ScanGridDesktopTest, ThePlayerDecodesToTheCacheOnceAndASecondPressStops)
