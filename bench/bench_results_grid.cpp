@@ -1,7 +1,8 @@
 // The results grid over a million files: 100,000 groups of 2 to 40 files in
 // all four pool kinds, from a seeded generator. Times the hand-over of the
 // results in batches of 1,000 (with and without an order of the files), the
-// re-sorting of every group, the selection commands and the totals, and the
+// re-sorting of every group, the selection commands (the selection
+// assistant's by name and by folder among them) and the totals, and the
 // painting of one screen in the middle of the grid at each size step, every
 // files and groups order, and each export over 100,000 selected files;
 // prints the resident memory per file.
@@ -16,6 +17,8 @@
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
+#include "model/ScanItemGroupState.h"
+#include "ui/dialogs/SelectItemsRules.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExport.h"
 #include "ui/results/ScanGridModel.h"
@@ -123,11 +126,19 @@ struct Results {
         ResidentPerFileBytes = (ResidentKiB() - before) * 1024 / long(Files);
     }
 
+    // A new model starts from no selection: files a former model selected
+    // would otherwise count as selected already and be passed over.
     void Reset()
     {
         for (auto& group : Groups) {
             group->bInGrid = false;
             group->GroupNo = -1;
+        }
+        for (auto& item : Items) {
+            if (item->GroupState) {
+                item->GroupState->bSelected = false;
+                item->GroupState->GridWord0 = 0;
+            }
         }
     }
 
@@ -223,6 +234,38 @@ void BM_GetResultsStats(benchmark::State& state)
         benchmark::DoNotOptimize(filled.Model->GetResultsStats());
 }
 BENCHMARK(BM_GetResultsStats)->Unit(benchmark::kMillisecond);
+
+// The selection assistant's Select over every file: by a name pattern, by a
+// folder pattern that crosses levels, and by a plain folder with its
+// sub-folders.
+void BM_SelectAssistant(benchmark::State& state)
+{
+    FilledModel filled;
+    TSelectItemsInput input;
+    switch (state.range(0)) {
+    case 0:
+        input.bFileName = true;
+        input.FileName = QStringLiteral("file-*-1.jpg|*-3.mp?");
+        break;
+    case 1:
+        input.bFolder = true;
+        input.Folder = QStringLiteral("/media/archive/5/**");
+        break;
+    default:
+        input.bFolder = true;
+        input.Folder = QStringLiteral("/media/archive/5");
+        input.bIncludeSubDirs = true;
+        break;
+    }
+    TSelectItemsRules rules(u'\\');
+    QString error;
+    for (auto _ : state) {
+        rules.Select(*filled.Model, input, false, error);
+        benchmark::DoNotOptimize(filled.Model->SelectedCount());
+    }
+    state.counters["selected"] = double(filled.Model->SelectedCount());
+}
+BENCHMARK(BM_SelectAssistant)->DenseRange(0, 2)->ArgName("name_folderpattern_folder")->Unit(benchmark::kMillisecond);
 
 // Every files order (both directions in turn) over the shown groups.
 void BM_FilesOrder(benchmark::State& state)

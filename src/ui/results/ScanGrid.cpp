@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,8 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
 
 TScanDrawGrid::~TScanDrawGrid()
 {
+    // The assistant walks the grid's groups: it goes first.
+    delete std::exchange(m_selectItemsForm, nullptr);
     m_tick.stop();
     // Each worker ends and is joined before the files and groups it may
     // still report about can go; what it posted is dropped with the target.
@@ -199,6 +202,8 @@ void TScanDrawGrid::SelectionChanged(bool)
     viewport()->update();
     if (TScanPageView* page = m_host.Page())
         page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
+    if (m_selectItemsForm)
+        m_selectItemsForm->UpdateNumSelected();
 }
 
 void TScanDrawGrid::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders)

@@ -12,6 +12,7 @@
 #include "ui/results/ScanGrid2Workers.h"
 #include "ui/results/ScanGridInput.h"
 #include "ui/results/ScanGridModel.h"
+#include "ui/results/ScanGridSelectItems.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -50,8 +51,8 @@ public:
     void SelectionChanged(bool noProperties) override;
     void ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders) override;
     void HideEmptiedGroups(bool hide) override;
-    void ShowSelectItemsForm() override {}
-    void HideSelectItemsForm() override {}
+    void ShowSelectItemsForm() override;
+    void HideSelectItemsForm() override;
     void TakeBatch(const TGroupsUpdate& batch) override;
     uint32_t GroupsAdded() const override { return uint32_t(m_model.GroupCount()); }
     uint32_t FilesInGroups() const override { return uint32_t(m_model.ItemCount()); }
@@ -98,6 +99,19 @@ public:
     TCell MouseDownCell() const { return m_mouseDown; }
     bool IsDragging() const { return m_dragging; }
 
+    // The selection assistant (ScanGridSelectItems.cpp): at most one, built
+    // by the installed maker, destroyed with the grid; its own close makes
+    // the grid forget it.
+    void OpenSelectItemsForm(const TSelectItemsRequest& request);
+    void DetachSelectItemsForm() { m_selectItemsForm = nullptr; }
+    TSelectItemsForm* SelectItemsForm() const { return m_selectItemsForm; }
+    // The navigation cursor to the previous or next selected file or group;
+    // its cell is scrolled into view and its file shown in the status bar.
+    void GoToPreviousSelectedDuplicate();
+    void GoToNextSelectedDuplicate();
+    void GoToPreviousSelectedGroup();
+    void GoToNextSelectedGroup();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -136,6 +150,7 @@ private:
     void DropAt(const QPoint& point);
     QFont CellFont() const;
     QFont MessageFont() const;
+    void GoToSelected(TScanItem* (TScanGridModel::*step)());
 
     TScanGridHost& m_host;
     TScanGridModel m_model;
@@ -166,4 +181,5 @@ private:
     std::unique_ptr<TGridThumbnails> m_thumbs;
     std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
     std::unique_ptr<TStackExtractGridTh> m_infoTh;
+    TSelectItemsForm* m_selectItemsForm = nullptr;
 };

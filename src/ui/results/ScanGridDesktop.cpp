@@ -162,11 +162,3 @@ void TScanGridDesktop::RenameItems(const std::vector<TGroupItems*>& groups)
     else
         LogNotAvailable(QStringLiteral("Renaming"));
 }
-
-void TScanGridDesktop::ShowSelectionAssistant(const QString& folder, const QString& name)
-{
-    if (const TGridDesktopServices services = Services(); services.ShowSelectionAssistant)
-        services.ShowSelectionAssistant(m_scan, m_window, folder, name);
-    else
-        LogNotAvailable(QStringLiteral("The selection assistant"));
-}

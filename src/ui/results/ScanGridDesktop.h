@@ -15,18 +15,13 @@
 class TScan;
 
 // What the windows built above the grid lend every grid while they live:
-// the main window's blacklist, the renaming dialogs and the selection
-// assistant. Each owner sets its own function and clears it when it goes;
+// the main window's blacklist and the renaming dialogs. Each owner sets its own function and clears it when it goes;
 // an empty one leaves its command without effect (logged). Main thread.
 struct TGridDesktopServices {
     std::function<void(const QString& path)> AddToBlacklist;
     // The modal result of the renaming dialog of one file (1 OK).
     std::function<int32_t(TScan& scan, TScanItem& item)> RenameItem;
     std::function<void(TScan& scan, const std::vector<TGroupItems*>& groups)> RenameItems;
-    // Opens the scan's selection assistant on the grid `grid`, unless it is
-    // open already.
-    std::function<void(TScan& scan, QWidget* grid, const QString& folder, const QString& name)>
-        ShowSelectionAssistant;
 };
 TGridDesktopServices& GridDesktopServices();
 
@@ -53,7 +48,6 @@ public:
     QString RemoveNeverSimilarPair(const TScanItem& a, const TScanItem& b) override;
     int32_t RenameItem(TScanItem& item) override;
     void RenameItems(const std::vector<TGroupItems*>& groups) override;
-    void ShowSelectionAssistant(const QString& folder, const QString& name) override;
 
 private:
     TScan& m_scan;

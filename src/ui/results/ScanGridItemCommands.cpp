@@ -175,17 +175,6 @@ void TGridItemCommands::RenameSelected()
     m_desktop.RenameItems(m_model.Groups());
 }
 
-void TGridItemCommands::ShowSelectionAssistant(TScanItem* clicked)
-{
-    if (clicked == nullptr) {
-        m_desktop.ShowSelectionAssistant(QString(), QString());
-        return;
-    }
-    const QString path = GetItemPathFileName(*clicked);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    m_desktop.ShowSelectionAssistant(slash <= 0 ? QStringLiteral("/") : path.left(slash), path.mid(slash + 1));
-}
-
 TScanItem* TGridItemCommands::LocateItem(QString path)
 {
     if (path.size() > 1 && path.endsWith(u'/'))

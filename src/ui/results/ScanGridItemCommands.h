@@ -48,9 +48,6 @@ public:
     virtual int32_t RenameItem(TScanItem&) { return 2; }
     // The renaming dialog of the files of the shown groups.
     virtual void RenameItems(const std::vector<TGroupItems*>&) {}
-    // The selection assistant, started on the clicked file's folder and name
-    // (both empty without one); nothing when it is open already.
-    virtual void ShowSelectionAssistant(const QString&, const QString&) {}
 };
 
 class TGridItemCommands {
@@ -79,12 +76,14 @@ public:
     // True when the dialog ended with OK.
     bool RenameItem(TScanItem* item);
     void RenameSelected();
-    void ShowSelectionAssistant(TScanItem* clicked);
     // The shown file of the path: the exact path first, then one that
     // differs only in letter case; Warning 11740 when none is shown.
     TScanItem* LocateItem(QString path);
     // A second call on the file it plays stops the player.
     void InternalPlayer(TScanItem* item);
+    // The selection assistant, with the clicked file's name and folder
+    // (ScanGridSelectItems.cpp).
+    void ShowSelectionAssistant(const TScanItem* clicked);
 
 private:
     TScanGridModel& m_model;

@@ -131,8 +131,8 @@ public:
         Call(&TScanGridView::ShowHideGroupsByKind, kind, hide, duplicateFolders);
     }
     void HideEmptiedGroups(bool hide) override { Call(&TScanGridView::HideEmptiedGroups, hide); }
-    void ShowSelectItemsForm() override {}
-    void HideSelectItemsForm() override {}
+    void ShowSelectItemsForm() override { Call(&TScanGridView::ShowSelectItemsForm); }
+    void HideSelectItemsForm() override { Call(&TScanGridView::HideSelectItemsForm); }
     void SetCellsSize(int32_t step) override { Call(&TScanGridView::SetCellsSize, step); }
     void TakeBatch(const TGroupsUpdate& batch) override { Call(&TScanGridView::TakeBatch, batch); }
     uint32_t GroupsAdded() const override { return m_grid ? m_grid->GroupsAdded() : 0; }

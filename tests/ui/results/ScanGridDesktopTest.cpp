@@ -126,7 +126,7 @@ TEST_F(ScanGridDesktopTest, NeverSimilarPairsReachTheScansListAndACancelTakesOne
     EXPECT_TRUE(desktop.IsNeverSimilarPair(*files[1], *files[2]));
 }
 
-TEST_F(ScanGridDesktopTest, BlacklistRenamingAndTheAssistantGoToTheWindowsThatLendThem)
+TEST_F(ScanGridDesktopTest, BlacklistAndRenamingGoToTheWindowsThatLendThem)
 {
     TGroupItems* group = AddGroup(QStringLiteral("/photos"), {"a.jpg", "b.jpg"});
     TScanItem* clicked = group->Items()[1];
@@ -139,7 +139,6 @@ TEST_F(ScanGridDesktopTest, BlacklistRenamingAndTheAssistantGoToTheWindowsThatLe
     // Nothing lent: the commands do nothing.
     EXPECT_TRUE(commands.Blacklist());
     EXPECT_FALSE(commands.RenameItem(clicked));
-    commands.ShowSelectionAssistant(clicked);
 
     QStringList calls;
     TGridDesktopServices& services = GridDesktopServices();
@@ -151,15 +150,10 @@ TEST_F(ScanGridDesktopTest, BlacklistRenamingAndTheAssistantGoToTheWindowsThatLe
     services.RenameItems = [&](TScan&, const std::vector<TGroupItems*>& shown) {
         calls << QStringLiteral("rename %1 groups").arg(shown.size());
     };
-    services.ShowSelectionAssistant = [&](TScan&, QWidget* on, const QString& folder, const QString& name) {
-        calls << QStringLiteral("assistant ") + folder + u' ' + name + (on == &grid ? "" : " elsewhere");
-    };
     EXPECT_TRUE(commands.Blacklist());
     EXPECT_TRUE(commands.RenameItem(clicked));
     commands.RenameSelected();
-    commands.ShowSelectionAssistant(clicked);
-    EXPECT_EQ(calls, QStringList({"blacklist /photos/b.jpg", "rename /photos/b.jpg", "rename 1 groups",
-                                  "assistant /photos b.jpg"}));
+    EXPECT_EQ(calls, QStringList({"blacklist /photos/b.jpg", "rename /photos/b.jpg", "rename 1 groups"}));
 }
 
 TEST_F(ScanGridDesktopTest, ThePlayerDecodesToTheCacheOnceAndASecondPressStops)

@@ -79,8 +79,6 @@ public:
         Renamed << GetItemPathFileName(item);
         return RenameAnswer;
     }
-    QStringList Assistant;
-    void ShowSelectionAssistant(const QString& folder, const QString& name) override { Assistant = {folder, name}; }
 };
 
 class ScanGridItemCommandsTest : public scangridtest::GridFixture {
@@ -188,7 +186,7 @@ TEST_F(ScanGridItemCommandsTest, CancellingNeverSimilarTakesOutOnlyAStoredPairOf
     EXPECT_TRUE(desktop.Forced.empty());
 }
 
-TEST_F(ScanGridItemCommandsTest, RenamingAndTheAssistantTakeTheClickedFile)
+TEST_F(ScanGridItemCommandsTest, RenamingTakesTheClickedFile)
 {
     TGroupItems* group = Group(exact, {1, 1});
     Add({group});
@@ -199,11 +197,6 @@ TEST_F(ScanGridItemCommandsTest, RenamingAndTheAssistantTakeTheClickedFile)
     desktop.RenameAnswer = 1;
     EXPECT_TRUE(commands.RenameItem(clicked));
     EXPECT_EQ(desktop.Renamed, QStringList({QStringLiteral("/data/f1.bin"), QStringLiteral("/data/f1.bin")}));
-
-    commands.ShowSelectionAssistant(clicked);
-    EXPECT_EQ(desktop.Assistant, QStringList({QStringLiteral("/data"), QStringLiteral("f1.bin")}));
-    commands.ShowSelectionAssistant(nullptr);
-    EXPECT_EQ(desktop.Assistant, QStringList({QString(), QString()}));
 }
 
 TEST_F(ScanGridItemCommandsTest, LocateMatchesTheExactPathFirstThenLetterCase)

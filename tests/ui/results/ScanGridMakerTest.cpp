@@ -9,7 +9,9 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
+#include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridMaker.h"
+#include "ui/results/ScanGridSelectItems.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -288,6 +290,49 @@ TEST_F(ScanGridMakerTest, CommandLineOrdersAndExportsThroughTheGrid)
     results.ExportJSON(dir.filePath("no/such.json"));
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such.json")));
     ScanCommandLine().Profile.clear();
+}
+
+// The assistant as the grid sees it: each call it hears, and its end.
+class RecordingSelectItemsForm : public TSelectItemsForm {
+public:
+    explicit RecordingSelectItemsForm(QStringList& calls)
+        : m_calls(calls)
+    {
+    }
+    ~RecordingSelectItemsForm() override { m_calls << QStringLiteral("gone"); }
+    void UpdateNumSelected() override { m_calls << QStringLiteral("count"); }
+    void HideForm() override { m_calls << QStringLiteral("hide"); }
+    void ShowForm() override { m_calls << QStringLiteral("show"); }
+
+private:
+    QStringList& m_calls;
+};
+
+TEST_F(ScanGridMakerTest, TheSelectionAssistantOpensOnceFollowsThePageAndGoesWithTheGrid)
+{
+    QStringList calls;
+    TSelectItemsRequest made;
+    SetSelectItemsFormMaker([&calls, &made](const TSelectItemsRequest& request) -> TSelectItemsForm* {
+        made = request;
+        return new RecordingSelectItemsForm(calls);
+    });
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2});
+    TScanGridCommandSite site(*scan, DrawGrid(*scan));
+    const TScanItem* clicked = groupStore.front()->Items()[1];
+    site.OpenSelectItemsForm(*clicked->Name, *clicked->Folder);
+    site.OpenSelectItemsForm(QString(), QString());
+    EXPECT_EQ(made.Grid, &DrawGrid(*scan));
+    EXPECT_EQ(made.FileName, *clicked->Name);
+    EXPECT_EQ(made.Folder, QStringLiteral("/d"));
+    EXPECT_FALSE(made.bSimilarMedia);
+
+    scan->Results->SelectAll();
+    scan->Grid->HideSelectItemsForm();
+    scan->ShowPage();
+    scan.reset();
+    EXPECT_EQ(calls.join(u' '), QStringLiteral("show count hide show gone"));
+    SetSelectItemsFormMaker(nullptr);
 }
 
 } // namespace
