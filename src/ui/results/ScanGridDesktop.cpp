@@ -19,7 +19,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-
 namespace {
 
 // A copy for each call: a service may clear itself while it runs.
