@@ -16,6 +16,7 @@
 #include "sysinfo/SysinfoProcessorCounts.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainFormBuild.h"
 #include "ui/main/MainMessages.h"
@@ -181,6 +182,7 @@ TfMain::~TfMain()
     ProfileFolders = nullptr;
     TimerExProgress = nullptr;
     m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
+    GridDesktopServices().AddToBlacklist = nullptr;
     m_objects->Free(&TreeExDirs);
     m_objects.reset();
     SensibilitySlider.reset();
@@ -253,6 +255,10 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     case S::CrashFiles:
         m_objects->CrashFiles = std::make_unique<TCrashFiles>(ProgramRegistryKey());
+        GridDesktopServices().AddToBlacklist = [this](const QString& path) {
+            if (TCrashFiles* crashFiles = CrashFiles())
+                crashFiles->AddToBlackList(path);
+        };
         break;
     case S::ThreadChoices:
         makeThreadChoices();

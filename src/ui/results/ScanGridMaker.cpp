@@ -13,6 +13,7 @@
 #include "ui/results/ScanGridActions.h"
 #include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridContentPass.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridGather.h"
 #include "ui/results/ScanGridMenu.h"
@@ -115,6 +116,8 @@ public:
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
         m_site = std::make_unique<TScanGridCommandSite>(scan, *m_grid);
         m_commands = std::make_unique<TGridFileCommands>(m_grid->Model(), *m_site);
+        m_desktop = std::make_unique<TScanGridDesktop>(scan, m_grid);
+        m_itemCommands = std::make_unique<TGridItemCommands>(m_grid->Model(), *m_site, *m_desktop);
         m_gather = std::make_unique<TScanGridGather>(m_grid->Model(), *m_site);
         m_contentPass = std::make_unique<TScanGridContentPass>(m_grid->Model(), [this](bool finished) {
             if (m_actions)
@@ -125,8 +128,7 @@ public:
         m_grid->Model().SetGroupsOrder(-goMediaType);
         m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid, *m_site);
         auto* menu = new TScanGridMenu(m_popup);
-        // The commands on single files wait for the desktop services.
-        auto actions = std::make_unique<TScanGridActions>(*m_grid, *menu, *m_menuSite, *m_commands, nullptr,
+        auto actions = std::make_unique<TScanGridActions>(*m_grid, *menu, *m_menuSite, *m_commands, m_itemCommands.get(),
                                                           *m_gather, *m_contentPass);
         m_actions = actions.get();
         m_grid->SetInput(std::move(actions));
@@ -141,6 +143,9 @@ public:
 
     TScanDrawGrid* Grid() const { return m_grid; }
     QMenu* Popup() const { return m_popup; }
+    // The commands the popup menu and the keys run.
+    TGridFileCommands& FileCommands() { return *m_commands; }
+    TGridItemCommands& ItemCommands() { return *m_itemCommands; }
 
     bool IsJobRunning() const override { return m_grid && m_grid->IsJobRunning(); }
     bool HasGroups() const override { return m_grid && m_grid->HasGroups(); }
@@ -272,6 +277,8 @@ private:
     QPointer<QMenu> m_popup;
     std::unique_ptr<TScanGridCommandSite> m_site;
     std::unique_ptr<TGridFileCommands> m_commands;
+    std::unique_ptr<TScanGridDesktop> m_desktop;
+    std::unique_ptr<TGridItemCommands> m_itemCommands;
     std::unique_ptr<TScanGridGather> m_gather;
     std::unique_ptr<TScanGridContentPass> m_contentPass;
     std::unique_ptr<TScanGridMenuSite> m_menuSite;
