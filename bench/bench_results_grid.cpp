@@ -1,10 +1,12 @@
 // The results grid over a million files: 100,000 groups of 2 to 40 files in
 // all four pool kinds, from a seeded generator. Times the hand-over of the
 // results in batches of 1,000 (with and without an order of the files), the
-// re-sorting of every group, the selection commands and the totals, and the
+// re-sorting of every group, the selection commands (the selection
+// assistant's by name and by folder among them) and the totals, and the
 // painting of one screen in the middle of the grid at each size step, every
-// files and groups order, and each export over 100,000 selected files;
-// prints the resident memory per file.
+// files and groups order, each export over 100,000 selected files, and the
+// popup's states for one file cell with 10 files and with every file
+// selected; prints the resident memory per file.
 
 #include "BenchGridHost.h"
 #include "BenchProgramHome.h"
@@ -16,8 +18,11 @@
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
+#include "model/ScanItemGroupState.h"
+#include "ui/dialogs/SelectItemsRules.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExport.h"
+#include "ui/results/ScanGridMenuRules.h"
 #include "ui/results/ScanGridModel.h"
 #include "ui/results/ScanGridOrder.h"
 
@@ -123,11 +128,19 @@ struct Results {
         ResidentPerFileBytes = (ResidentKiB() - before) * 1024 / long(Files);
     }
 
+    // A new model starts from no selection: files a former model selected
+    // would otherwise count as selected already and be passed over.
     void Reset()
     {
         for (auto& group : Groups) {
             group->bInGrid = false;
             group->GroupNo = -1;
+        }
+        for (auto& item : Items) {
+            if (item->GroupState) {
+                item->GroupState->bSelected = false;
+                item->GroupState->GridWord0 = 0;
+            }
         }
     }
 
@@ -224,6 +237,38 @@ void BM_GetResultsStats(benchmark::State& state)
 }
 BENCHMARK(BM_GetResultsStats)->Unit(benchmark::kMillisecond);
 
+// The selection assistant's Select over every file: by a name pattern, by a
+// folder pattern that crosses levels, and by a plain folder with its
+// sub-folders.
+void BM_SelectAssistant(benchmark::State& state)
+{
+    FilledModel filled;
+    TSelectItemsInput input;
+    switch (state.range(0)) {
+    case 0:
+        input.bFileName = true;
+        input.FileName = QStringLiteral("file-*-1.jpg|*-3.mp?");
+        break;
+    case 1:
+        input.bFolder = true;
+        input.Folder = QStringLiteral("/media/archive/5/**");
+        break;
+    default:
+        input.bFolder = true;
+        input.Folder = QStringLiteral("/media/archive/5");
+        input.bIncludeSubDirs = true;
+        break;
+    }
+    TSelectItemsRules rules(u'\\');
+    QString error;
+    for (auto _ : state) {
+        rules.Select(*filled.Model, input, false, error);
+        benchmark::DoNotOptimize(filled.Model->SelectedCount());
+    }
+    state.counters["selected"] = double(filled.Model->SelectedCount());
+}
+BENCHMARK(BM_SelectAssistant)->DenseRange(0, 2)->ArgName("name_folderpattern_folder")->Unit(benchmark::kMillisecond);
+
 // Every files order (both directions in turn) over the shown groups.
 void BM_FilesOrder(benchmark::State& state)
 {
@@ -297,6 +342,31 @@ void BM_Export(benchmark::State& state)
             item->GroupState->bSelected = false;
 }
 BENCHMARK(BM_Export)->DenseRange(0, 3)->ArgName("csv_html_xml_json")->Unit(benchmark::kMillisecond);
+
+// What the popup reads of the grid and decides for a file cell in the
+// middle of the grid: arg 0 ten files selected, 1 every file.
+void BM_PopupStates(benchmark::State& state)
+{
+    FilledModel filled;
+    TScanGridModel& model = *filled.Model;
+    if (state.range(0) == 0) {
+        for (int g = 0; g < 10; ++g)
+            model.SelectItem(model.Groups()[size_t(g) * 997]->Items()[1]);
+    } else {
+        model.SelectAll();
+    }
+    const TCell cell{2, kGroups / 2};
+    for (auto _ : state) {
+        TMenuFacts facts;
+        facts.Mode = 1;
+        facts.Images = facts.Videos = facts.Audios = true;
+        ReadGridFacts(model, cell, facts, [](const TScanItem&, const TScanItem&) { return false; });
+        TMenuStates states = PopupStates(facts);
+        benchmark::DoNotOptimize(states);
+    }
+    state.counters["selected"] = double(model.SelectedCount());
+}
+BENCHMARK(BM_PopupStates)->Arg(0)->Arg(1)->ArgName("all_selected")->Unit(benchmark::kMillisecond);
 
 void BM_PaintScreen(benchmark::State& state)
 {

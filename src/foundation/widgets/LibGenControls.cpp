@@ -1,6 +1,8 @@
 #include "foundation/widgets/LibGenControls.h"
 
 #include <QAbstractSpinBox>
+#include <QColor>
+#include <QPalette>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -65,4 +67,12 @@ bool IsKeyDown(int32_t virtualKey)
         return false;
     }
     return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+}
+
+void SetBackgroundColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
 }

@@ -1,16 +1,32 @@
 #pragma once
 
 #include <QChar>
+#include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <array>
 #include <cstdint>
 
+class QColor;
 class QComboBox;
 class QLineEdit;
-class QWidget;
 
 // Small helpers for standard controls. Main thread only.
+
+// A control of a window built in code: made on `parent` with the name the
+// settings and tests know it by, at its place.
+template <class T>
+T* MakeNamedControl(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* made = new T(parent);
+    made->setObjectName(QLatin1String(name));
+    made->setGeometry(bounds);
+    return made;
+}
+
+// The widget paints its own background in the colour.
+void SetBackgroundColour(QWidget* widget, const QColor& colour);
 
 // The prompt an empty edit shows, also while it has the focus.
 void SetCueBanner(QLineEdit* edit, const QString& text);

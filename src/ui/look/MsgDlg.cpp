@@ -1,6 +1,7 @@
 #include "ui/look/MsgDlg.h"
 
 #include "foundation/Logs.h"
+#include "foundation/widgets/LibGenControls.h"
 #include "platform/OwnFiles.h"
 #include "settings/Lang.h"
 #include "ui/look/ThemeValues.h"
@@ -37,14 +38,6 @@ QString iconResource(int32_t kind)
     default:
         return {};
     }
-}
-
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 void setTextColour(QWidget* widget, const QColor& colour)
@@ -114,12 +107,12 @@ TfMsgDlg::TfMsgDlg(QWidget* owner, QComboBox* caller, int32_t width, int32_t but
     // Colours: the theme's bands when they differ, else the system's.
     if (theme.ColorMsgBoxTopBack != theme.ColorMsgBoxBottomBack) {
         setTextColour(pTop, ToQColor(theme.ColorMsgBoxTopFont));
-        setBackground(pTop, ToQColor(theme.ColorMsgBoxTopBack));
-        setBackground(this, ToQColor(theme.ColorMsgBoxBottomBack));
+        SetBackgroundColour(pTop, ToQColor(theme.ColorMsgBoxTopBack));
+        SetBackgroundColour(this, ToQColor(theme.ColorMsgBoxBottomBack));
     } else {
         const QPalette system = QApplication::palette();
-        setBackground(pTop, system.color(QPalette::Base));
-        setBackground(this, system.color(QPalette::Window));
+        SetBackgroundColour(pTop, system.color(QPalette::Base));
+        SetBackgroundColour(this, system.color(QPalette::Window));
         setTextColour(this, system.color(QPalette::WindowText));
         setTextColour(pTop, system.color(QPalette::WindowText));
     }

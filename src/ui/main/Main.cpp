@@ -16,6 +16,7 @@
 #include "sysinfo/SysinfoProcessorCounts.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainFormBuild.h"
 #include "ui/main/MainMessages.h"
@@ -65,11 +66,14 @@ struct TPublished {
         variable = &where;
         where.store(object.get(), std::memory_order_release);
     }
-    ~TPublished()
+    ~TPublished() { reset(); }
+    void reset()
     {
         const T* mine = object.get();
         if (variable)
             variable->compare_exchange_strong(mine, nullptr);
+        variable = nullptr;
+        object.reset();
     }
 };
 
@@ -103,19 +107,33 @@ struct TfMain::ProgramObjects {
     std::unique_ptr<TTimerEx, TTimerEnd> ProgressTimer;
     std::unique_ptr<TTimerEx, TTimerEnd> NetworkTimer;
 
-    ~ProgramObjects()
+    ~ProgramObjects() { Free(nullptr); }
+
+    // Frees them in the window's order of ending, the folder tree in its
+    // place when the window still holds it.
+    void Free(std::unique_ptr<TMainOwned>* folderTree)
     {
         // The scans close first: a running one is waited for while the
         // timers still tick.
         ScanList.reset();
         ProgressTimer.reset();
         NetworkTimer.reset();
-        MediaPlayer.reset();
         ThemeFonts.reset();
-        LocationView.reset();
+        MediaPlayer.reset();
         Clouds.reset();
+        CodecIdCards.reset();
+        ExtIdCards.reset();
+        if (folderTree)
+            folderTree->reset();
+        LocationView.reset();
+        // The location view's nodes point into the disk list: it goes after
+        // them.
         if (DiskListMade)
             DiskListFree(DiskList);
+        DiskListMade = false;
+        TaskbarProgress.reset();
+        CrashFiles.reset();
+        Hint.reset();
     }
 };
 
@@ -164,9 +182,10 @@ TfMain::~TfMain()
     ProfileFolders = nullptr;
     TimerExProgress = nullptr;
     m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
+    GridDesktopServices().AddToBlacklist = nullptr;
+    m_objects->Free(&TreeExDirs);
     m_objects.reset();
     SensibilitySlider.reset();
-    TreeExDirs.reset();
     CtrlLists.reset();
     if (fMain == this)
         fMain = nullptr;
@@ -236,6 +255,10 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     case S::CrashFiles:
         m_objects->CrashFiles = std::make_unique<TCrashFiles>(ProgramRegistryKey());
+        GridDesktopServices().AddToBlacklist = [this](const QString& path) {
+            if (TCrashFiles* crashFiles = CrashFiles())
+                crashFiles->AddToBlackList(path);
+        };
         break;
     case S::ThreadChoices:
         makeThreadChoices();

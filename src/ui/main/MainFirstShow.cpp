@@ -32,6 +32,12 @@ void logLine(int32_t line, const QString& function, const QString& message, int3
 
 } // namespace
 
+TDiscoveryClock& DiscoveryClock()
+{
+    static TDiscoveryClock clock;
+    return clock;
+}
+
 TDiscoveryTickPlan DiscoveryTickPlan()
 {
     TDiscoveryTickPlan plan;
@@ -76,6 +82,15 @@ void ConfigIssues(TfMain& form)
             issues.isEmpty() ? QStringLiteral("No issues detected") : QStringLiteral("\r\n") + issues);
 }
 
+void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy)
+{
+    if (auto* memo = form.Control<QPlainTextEdit>(QStringLiteral("mConfigIssues"))) {
+        memo->appendPlainText(issue);
+        memo->appendPlainText(remedy);
+        memo->appendPlainText(QString());
+    }
+}
+
 void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid)
 {
     const TLogs* logs = gLogs.load(std::memory_order_acquire);
@@ -103,9 +118,18 @@ void TfMain::PrepareNetServStep2()
 {
     TLogStep step(kModule, __LINE__, QStringLiteral("PrepareNetServStep2"));
     const TDiscoveryTickPlan plan = DiscoveryTickPlan();
-    if (plan.FirstTickMs >= 0)
-        PostMessageDelayed(Handle(), WM_NetworkDiscoveryTick, 0, 0, plan.FirstTickMs);
+    const TDiscoveryClock& clock = DiscoveryClock();
+    if (plan.FirstTickMs >= 0) {
+        if (clock.Once)
+            clock.Once(Handle(), WM_NetworkDiscoveryTick, plan.FirstTickMs);
+        else
+            PostMessageDelayed(Handle(), WM_NetworkDiscoveryTick, 0, 0, plan.FirstTickMs);
+    }
     if (plan.PeriodMs > 0 && !TimerExNetwork) {
+        if (clock.Periodic) {
+            TimerExNetwork = clock.Periodic(Handle(), WM_NetworkDiscoveryTick, plan.PeriodMs);
+            return;
+        }
         // The timer counts in 32 bits: a longer period waits its longest.
         const auto period = int32_t(std::min<int64_t>(plan.PeriodMs, std::numeric_limits<int32_t>::max()));
         TimerExNetwork = new TTimerEx(TTimerEx::ModePeriodic, period, true);

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/Messages.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 class TfMain;
+class TTimerEx;
 
 // What the main window does once around its first appearance: the logged
 // reports of its creation and the first activation's network discovery.
@@ -18,6 +22,16 @@ struct TDiscoveryTickPlan {
 };
 TDiscoveryTickPlan DiscoveryTickPlan();
 
+// Where the ticks come from: a delayed post and the network timer thread,
+// unless a test sets its own clock here. Each is called with the main
+// window's handle and message 1104; `Periodic` answers the timer it made,
+// or null when the clock keeps the period itself.
+struct TDiscoveryClock {
+    std::function<void(platform::WindowHandle window, uint32_t message, int32_t delayMs)> Once;
+    std::function<TTimerEx*(platform::WindowHandle window, uint32_t message, int64_t periodMs)> Periodic;
+};
+TDiscoveryClock& DiscoveryClock();
+
 // The ribbon's line of conditions a shipped copy should not have; empty for
 // none.
 QString Ready4ReleaseText(bool startFileFound, bool startFileValid, bool debugMode, bool verboseMode);
@@ -26,6 +40,10 @@ QString Ready4ReleaseText(bool startFileFound, bool startFileValid, bool debugMo
 // and the computer report and the desktop's thumbnail cache are logged.
 void PrepareLogsStep3(TfMain& form, const QString& thumbCacheReport);
 // Logs the configuration issues the memo lists, or that there are none.
+// The desktop settings the checks look at elsewhere have no counterpart
+// here, so nothing adds an issue of its own yet.
 void ConfigIssues(TfMain& form);
+// Lists an issue for the user: its line, the remedy's line and an empty one.
+void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy);
 // Shows the ribbon's line when there is one.
 void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid);

@@ -7,6 +7,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main.h"
+#include "ui/dialogs/SelectItems.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 
@@ -73,6 +74,8 @@ TMainScans::TMainScans(TfMain& form)
     services.Makers = &m_makers;
     services.RunEndOfScanAutomation = [](TScan& scan) { RunEndOfScanAutomation(scan); };
     m_list = std::make_unique<ScanList>(&m_pageHost, &m_tabStrip, std::move(services));
+    // The grids open their selection assistant through this maker.
+    SetSelectItemsFormMaker(&MakeSelectItemsForm);
 }
 
 TMainScans::~TMainScans()

@@ -1,6 +1,7 @@
 #include "ui/main/ProfilesWindow.h"
 
 #include "foundation/Logs.h"
+#include "foundation/widgets/LibGenControls.h"
 #include "settings/Lang.h"
 #include "settings/Profiles.h"
 #include "ui/look/MsgDlg.h"
@@ -25,23 +26,6 @@ QPointer<TfProfiles> gProfilesDialog;
 
 constexpr int32_t kClientWidth = 539;
 constexpr int32_t kClientHeight = 261;
-
-template <typename T>
-T* control(QWidget* parent, const char* name, const QRect& place)
-{
-    auto* made = new T(parent);
-    made->setObjectName(QLatin1String(name));
-    made->setGeometry(place);
-    return made;
-}
-
-void setBackground(QWidget* widget, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -89,20 +73,20 @@ TfProfiles::TfProfiles(TfMain& main) : QDialog(nullptr), m_main(main)
     setModal(false);
     setFixedSize(kClientWidth, kClientHeight);
 
-    pTop = control<QFrame>(this, "pTop", {0, 0, kClientWidth, 201});
-    lProfiles = control<QLabel>(pTop, "lProfiles", {24, 18, 385, 17});
-    imProfiles = control<QLabel>(pTop, "imProfiles", {433, 18, 100, 100});
+    pTop = MakeNamedControl<QFrame>(this, "pTop", {0, 0, kClientWidth, 201});
+    lProfiles = MakeNamedControl<QLabel>(pTop, "lProfiles", {24, 18, 385, 17});
+    imProfiles = MakeNamedControl<QLabel>(pTop, "imProfiles", {433, 18, 100, 100});
     imProfiles->setPixmap(profilesPicture());
-    cbxProfiles = control<QComboBox>(pTop, "cbxProfiles", {24, 39, 385, 23});
+    cbxProfiles = MakeNamedControl<QComboBox>(pTop, "cbxProfiles", {24, 39, 385, 23});
     cbxProfiles->setEditable(true);
     cbxProfiles->setMaxVisibleItems(15);
     cbxProfiles->setInsertPolicy(QComboBox::NoInsert);
-    cbLoadDirs = control<QCheckBox>(pTop, "cbLoadDirs", {24, 66, 385, 20});
-    cbDefaultProfile = control<QCheckBox>(pTop, "cbDefaultProfile", {24, 100, 385, 17});
-    bCreateNewProfile = control<QPushButton>(pTop, "bCreateNewProfile", {24, 140, 129, 35});
-    bUpdateProfile = control<QPushButton>(pTop, "bUpdateProfile", {206, 140, 129, 35});
-    bDeleteProfile = control<QPushButton>(pTop, "bDeleteProfile", {388, 140, 129, 35});
-    bOk = control<QPushButton>(this, "bOk", {220, 222, 110, 33});
+    cbLoadDirs = MakeNamedControl<QCheckBox>(pTop, "cbLoadDirs", {24, 66, 385, 20});
+    cbDefaultProfile = MakeNamedControl<QCheckBox>(pTop, "cbDefaultProfile", {24, 100, 385, 17});
+    bCreateNewProfile = MakeNamedControl<QPushButton>(pTop, "bCreateNewProfile", {24, 140, 129, 35});
+    bUpdateProfile = MakeNamedControl<QPushButton>(pTop, "bUpdateProfile", {206, 140, 129, 35});
+    bDeleteProfile = MakeNamedControl<QPushButton>(pTop, "bDeleteProfile", {388, 140, 129, 35});
+    bOk = MakeNamedControl<QPushButton>(this, "bOk", {220, 222, 110, 33});
     bOk->setDefault(true);
 
     setTabOrder(cbxProfiles, cbLoadDirs);
@@ -139,10 +123,10 @@ void TfProfiles::Prepare()
     bOk->setText(GetLangText(123));
 
     if (theme.ColorMsgBoxTopBack != theme.ColorMsgBoxBottomBack) {
-        setBackground(pTop, ToQColor(theme.ColorMsgBoxTopBack));
-        setBackground(this, ToQColor(theme.ColorMsgBoxBottomBack));
+        SetBackgroundColour(pTop, ToQColor(theme.ColorMsgBoxTopBack));
+        SetBackgroundColour(this, ToQColor(theme.ColorMsgBoxBottomBack));
     } else {
-        setBackground(pTop, palette().color(QPalette::Base));
+        SetBackgroundColour(pTop, palette().color(QPalette::Base));
     }
 
     FillProfilesCombo();

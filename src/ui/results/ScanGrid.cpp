@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -127,6 +128,8 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
 
 TScanDrawGrid::~TScanDrawGrid()
 {
+    // The assistant walks the grid's groups: it goes first.
+    delete std::exchange(m_selectItemsForm, nullptr);
     m_tick.stop();
     // Each worker ends and is joined before the files and groups it may
     // still report about can go; what it posted is dropped with the target.
@@ -199,6 +202,8 @@ void TScanDrawGrid::SelectionChanged(bool)
     viewport()->update();
     if (TScanPageView* page = m_host.Page())
         page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
+    if (m_selectItemsForm)
+        m_selectItemsForm->UpdateNumSelected();
 }
 
 void TScanDrawGrid::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders)
@@ -765,18 +770,29 @@ void TScanDrawGrid::mouseReleaseEvent(QMouseEvent* event)
 
 void TScanDrawGrid::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Like the mouse events, it arrives in the viewport's coordinates.
-    m_mouseDown = CellAt(event->pos());
-    m_input->PopupAt(m_mouseDown, event->globalPos());
+    // Like the mouse events, it arrives in the viewport's coordinates. The
+    // keyboard's request points at no cell.
+    const bool byKey = event->reason() == QContextMenuEvent::Keyboard;
+    m_mouseDown = byKey ? TCell() : CellAt(event->pos());
+    m_input->PopupAt(m_mouseDown, byKey ? viewport()->mapToGlobal(QPoint(0, 0)) : event->globalPos());
     event->accept();
 }
 
 void TScanDrawGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (m_input->KeyDown(event->key(), event->modifiers()))
+    if (m_input->KeyDown(event->key(), event->modifiers())) {
         event->accept();
-    else
+        return;
+    }
+    // Only the page keys scroll, a view at a time; the arrows move the
+    // selection and never scroll by themselves.
+    const int key = event->key();
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
         QAbstractScrollArea::keyPressEvent(event);
+    } else {
+        event->ignore();
+    }
 }
 
 void TScanDrawGrid::wheelEvent(QWheelEvent* event)

@@ -12,6 +12,7 @@
 #include "ui/results/ScanGrid2Workers.h"
 #include "ui/results/ScanGridInput.h"
 #include "ui/results/ScanGridModel.h"
+#include "ui/results/ScanGridSelectItems.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -50,8 +51,8 @@ public:
     void SelectionChanged(bool noProperties) override;
     void ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders) override;
     void HideEmptiedGroups(bool hide) override;
-    void ShowSelectItemsForm() override {}
-    void HideSelectItemsForm() override {}
+    void ShowSelectItemsForm() override;
+    void HideSelectItemsForm() override;
     void TakeBatch(const TGroupsUpdate& batch) override;
     uint32_t GroupsAdded() const override { return uint32_t(m_model.GroupCount()); }
     uint32_t FilesInGroups() const override { return uint32_t(m_model.ItemCount()); }
@@ -66,6 +67,9 @@ public:
     QRect CellRect(int32_t col, int32_t row) const;
     int32_t TopRow() const { return verticalScrollBar()->value() + TScanGridModel::kFixedRows; }
     int32_t LeftCol() const { return horizontalScrollBar()->value() + TScanGridModel::kFixedCols; }
+    // The rows and columns the view shows from the top-left cell.
+    int32_t VisibleRows() const { return VisibleRowCount(); }
+    int32_t VisibleCols() const { return VisibleColCount(); }
     void SetCellsSize(int32_t step) override;
     // Re-reads the rows and columns after a model change and repaints.
     void Relayout();
@@ -97,6 +101,19 @@ public:
     // popup request.
     TCell MouseDownCell() const { return m_mouseDown; }
     bool IsDragging() const { return m_dragging; }
+
+    // The selection assistant (ScanGridSelectItems.cpp): at most one, built
+    // by the installed maker, destroyed with the grid; its own close makes
+    // the grid forget it.
+    void OpenSelectItemsForm(const TSelectItemsRequest& request);
+    void DetachSelectItemsForm() { m_selectItemsForm = nullptr; }
+    TSelectItemsForm* SelectItemsForm() const { return m_selectItemsForm; }
+    // The navigation cursor to the previous or next selected file or group;
+    // its cell is scrolled into view and its file shown in the status bar.
+    void GoToPreviousSelectedDuplicate();
+    void GoToNextSelectedDuplicate();
+    void GoToPreviousSelectedGroup();
+    void GoToNextSelectedGroup();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +153,7 @@ private:
     void DropAt(const QPoint& point);
     QFont CellFont() const;
     QFont MessageFont() const;
+    void GoToSelected(TScanItem* (TScanGridModel::*step)());
 
     TScanGridHost& m_host;
     TScanGridModel m_model;
@@ -166,4 +184,5 @@ private:
     std::unique_ptr<TGridThumbnails> m_thumbs;
     std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
     std::unique_ptr<TStackExtractGridTh> m_infoTh;
+    TSelectItemsForm* m_selectItemsForm = nullptr;
 };

@@ -36,6 +36,8 @@ public:
     void ReplaceDeletedMasters() override;
     void StartThread(std::function<void()> work, std::function<void()> done) override;
     bool SameBytes(const TJobEntry& entry) override;
+    // ScanGridSelectItems.cpp.
+    void OpenSelectItemsForm(const QString& fileName, const QString& folder) override;
 
 private:
     template <class T>

@@ -1,11 +1,23 @@
 #include "ui/results/ScanGridContentPass.h"
 
+#include "model/ScanGroupItems.h"
+#include "settings/Lang.h"
+#include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridModel.h"
 
 namespace {
 
 // Posted by the worker to its own target; wParam 1 when it went to its end.
 constexpr uint32_t kContentPassEnded = 1;
+constexpr int32_t kCollectingDataText = 11314;
+
+int32_t visibleFiles(const std::vector<TGroupItems*>& groups)
+{
+    int32_t files = 0;
+    for (const TGroupItems* group : groups)
+        files += group->CountVisible();
+    return files;
+}
 
 } // namespace
 
@@ -28,7 +40,7 @@ TScanGridContentPass::~TScanGridContentPass()
     }
 }
 
-bool TScanGridContentPass::Start()
+bool TScanGridContentPass::Start(bool showPanel)
 {
     if (m_worker.joinable() || m_model.RefuseWhenBusy())
         return false;
@@ -37,10 +49,24 @@ bool TScanGridContentPass::Start()
     // Busy until the end is handled on the main thread: nothing changes the
     // groups the worker walks.
     m_model.SetJobRunning(true);
+    const std::atomic<bool>* panelCancel = nullptr;
+    int32_t total = 0;
+    m_panelShown = showPanel && m_panel != nullptr;
+    if (m_panelShown) {
+        total = visibleFiles(m_model.Groups());
+        m_panel->ShowWaitPanel(GetLangText(kCollectingDataText));
+        m_panel->SetWaitProgress(0, total);
+        panelCancel = m_panel->CancelFlag();
+    }
     const platform::WindowHandle target = m_target.handle();
-    m_worker = std::thread([this, target] {
-        const bool finished
-            = m_model.HighlightContent(m_cancel, [this](int32_t files) { m_filesDone.fetch_add(files); });
+    m_worker = std::thread([this, target, panelCancel, total] {
+        const bool finished = m_model.HighlightContent(m_cancel, [&](int32_t files) {
+            const int32_t done = m_filesDone.fetch_add(files) + files;
+            if (m_panelShown)
+                m_panel->SetWaitProgress(done, total);
+            if (panelCancel != nullptr && panelCancel->load())
+                m_cancel = true;
+        });
         platform::postMessage(target, kContentPassEnded, finished ? 1 : 0, 0);
     });
     return true;
@@ -50,6 +76,9 @@ void TScanGridContentPass::Finish(bool finished)
 {
     if (m_worker.joinable())
         m_worker.join();
+    if (m_panelShown)
+        m_panel->HideWaitPanel();
+    m_panelShown = false;
     m_model.SetJobRunning(false);
     if (m_done)
         m_done(finished);

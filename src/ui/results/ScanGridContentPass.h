@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+class TGridCommandSite;
 class TScanGridModel;
 
 class TScanGridContentPass {
@@ -22,8 +23,12 @@ public:
     TScanGridContentPass(const TScanGridContentPass&) = delete;
     TScanGridContentPass& operator=(const TScanGridContentPass&) = delete;
 
-    // False, after the busy warning, when the grid is busy.
-    bool Start();
+    // The scan's wait panel the pass shows when asked to: its cancel button
+    // stops the pass after the group it is in.
+    void SetPanel(TGridCommandSite* panel) { m_panel = panel; }
+    // False, after the busy warning, when the grid is busy. With `showPanel`
+    // the wait panel shows "Collecting data" and the files done of all.
+    bool Start(bool showPanel = false);
     // Stops the pass before its next comparison; the groups done stay marked.
     void Cancel() { m_cancel = true; }
     bool IsRunning() const { return m_worker.joinable(); }
@@ -35,6 +40,8 @@ private:
 
     TScanGridModel& m_model;
     std::function<void(bool)> m_done;
+    TGridCommandSite* m_panel = nullptr;
+    bool m_panelShown = false;
     std::atomic<bool> m_cancel{false};
     std::atomic<int32_t> m_filesDone{0};
     platform::MessageTarget m_target;

@@ -58,6 +58,9 @@ public:
     virtual void StartThread(std::function<void()> work, std::function<void()> done) = 0;
     // The engine's byte comparison of an entry's file with its master's.
     virtual bool SameBytes(const TJobEntry& entry) = 0;
+    // Opens the grid's selection assistant with the file under the current
+    // cell (empty texts without one); nothing while one is open.
+    virtual void OpenSelectItemsForm(const QString& /*fileName*/, const QString& /*folder*/) {}
 };
 
 class TGridFileCommands {

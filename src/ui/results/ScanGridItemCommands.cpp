@@ -149,6 +149,32 @@ int32_t TGridItemCommands::ForceAsNotSimilar()
     return int32_t(first.size());
 }
 
+bool TGridItemCommands::CancelForceAsNotSimilar()
+{
+    const std::vector<TScanItem*> items = m_model.SelectedItems();
+    if (items.size() != 2 || !m_desktop.IsNeverSimilarPair(*items[0], *items[1]))
+        return false;
+    if (m_site.Message(12216, GetLangText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
+        return false;
+    const QString key = m_desktop.RemoveNeverSimilarPair(*items[0], *items[1]);
+    ZT_LOG(QStringLiteral("Remove from similarity "), LOG_INFO,
+           items[0]->GetLogText(2) + u' ' + items[1]->GetLogText(2) + QStringLiteral(" -> ") + key, -1);
+    return true;
+}
+
+bool TGridItemCommands::RenameItem(TScanItem* item)
+{
+    if (item == nullptr || m_desktop.RenameItem(*item) != 1)
+        return false;
+    m_site.Repaint();
+    return true;
+}
+
+void TGridItemCommands::RenameSelected()
+{
+    m_desktop.RenameItems(m_model.Groups());
+}
+
 TScanItem* TGridItemCommands::LocateItem(QString path)
 {
     if (path.size() > 1 && path.endsWith(u'/'))

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TGridCommandSite;
+class TGroupItems;
 class TScanGridModel;
 class TScanItem;
 
@@ -38,6 +39,15 @@ public:
     // The program's cache folder for the player's WAV files.
     virtual QString PlayerCacheFolder() const = 0;
     virtual bool FileExists(const QString& path) const = 0;
+
+    // Whether the scan's forced-similarity list holds the pair.
+    virtual bool IsNeverSimilarPair(const TScanItem&, const TScanItem&) const { return false; }
+    // Takes the pair out of the list; its key.
+    virtual QString RemoveNeverSimilarPair(const TScanItem&, const TScanItem&) { return QString(); }
+    // The renaming dialog of one file: its modal result (1 OK).
+    virtual int32_t RenameItem(TScanItem&) { return 2; }
+    // The renaming dialog of the files of the shown groups.
+    virtual void RenameItems(const std::vector<TGroupItems*>&) {}
 };
 
 class TGridItemCommands {
@@ -60,11 +70,20 @@ public:
     void ResetAnomalyFlag();
     // Every pair of selected files of each group; the number of pairs stored.
     int32_t ForceAsNotSimilar();
+    // Only for exactly two selected files stored as a pair: whether it was
+    // taken out.
+    bool CancelForceAsNotSimilar();
+    // True when the dialog ended with OK.
+    bool RenameItem(TScanItem* item);
+    void RenameSelected();
     // The shown file of the path: the exact path first, then one that
     // differs only in letter case; Warning 11740 when none is shown.
     TScanItem* LocateItem(QString path);
     // A second call on the file it plays stops the player.
     void InternalPlayer(TScanItem* item);
+    // The selection assistant, with the clicked file's name and folder
+    // (ScanGridSelectItems.cpp).
+    void ShowSelectionAssistant(const TScanItem* clicked);
 
 private:
     TScanGridModel& m_model;

@@ -3,11 +3,13 @@
 #include "foundation/LibGenFolders.h"
 #include "foundation/LibGenPathTexts.h"
 #include "foundation/LibGenPaths.h"
+#include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemFileOps.h"
 #include "model/ScanItemGroupState.h"
+#include "model/ScanItemLocalCopy.h"
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
 #include "ui/results/ScanGridModel.h"
@@ -69,6 +71,21 @@ TFileJob::TFileJob(uint32_t type, TJobParams params, platform::FileJobOps& ops)
     , m_params(std::move(params))
     , m_ops(ops)
 {
+}
+
+QString TFileJob::LocalFileOf(const TJobEntry& entry) const
+{
+    if (LocalFile)
+        return LocalFile(entry);
+    if (entry.Item == nullptr)
+        return QString();
+    try {
+        return CacheFile4Analysis(*entry.Item, true, CancelFlag);
+    } catch (const ExceptionEx& error) {
+        // A device copy that failed: the entry fails, the job goes on.
+        ZT_LOG_EXCEPTION(error);
+        return QString();
+    }
 }
 
 void TFileJob::Run()
@@ -272,8 +289,14 @@ void TFileJob::Transfer(TJobEntry& entry, bool move)
         Fail(entry, platform::kErrorAccessDenied, failed, LOG_WARNING);
         return;
     }
+    const QString sourcePath = entry.bNoLocalFile ? LocalFileOf(entry) : entry.Path;
+    if (sourcePath.isEmpty()) {
+        Fail(entry, platform::kErrorFileNotFound, failed + QStringLiteral(" The file could not be extracted first."),
+             LOG_WARNING);
+        return;
+    }
     platform::FileFacts source;
-    if (const uint32_t code = m_ops.Facts(entry.Path, source, false)) {
+    if (const uint32_t code = m_ops.Facts(sourcePath, source, false)) {
         Fail(entry, code, failed, LOG_WARNING);
         return;
     }
@@ -301,7 +324,7 @@ void TFileJob::Transfer(TJobEntry& entry, bool move)
         Fail(entry, code, failed, LOG_WARNING);
         return;
     }
-    const uint32_t code = move ? m_ops.Move(entry.Path, target) : m_ops.Copy(entry.Path, target);
+    const uint32_t code = move ? m_ops.Move(entry.Path, target) : m_ops.Copy(sourcePath, target);
     if (code == 0) {
         entry.Result = target;
         if (move) {

@@ -111,6 +111,10 @@ public:
     // The byte comparison of an entry's file with its master's, for groups
     // that ask for it: true when their contents are the same now.
     std::function<bool(const TJobEntry&)> SameBytes;
+    // A copy's source for a file with no file of its own (an archive entry
+    // is extracted, a device object copied into the program's cache): its
+    // local path, "" when it could not be made. Empty: the item's own.
+    std::function<QString(const TJobEntry&)> LocalFile;
 
     // Runs the step of the job's type on the calling thread.
     void Run();
@@ -138,6 +142,7 @@ private:
     void Transfer(TJobEntry& entry, bool move);
     void ReplaceByLink(TJobEntry& entry);
     bool Canceled();
+    QString LocalFileOf(const TJobEntry& entry) const;
     // The begin line's dump of the two deletions.
     QString DeletionDump() const;
     // The byte comparison with the master, for the groups that ask for it.

@@ -10,8 +10,15 @@
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridActions.h"
 #include "ui/results/ScanGridCommandSite.h"
+#include "ui/results/ScanGridContentPass.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
+#include "ui/results/ScanGridGather.h"
+#include "ui/results/ScanGridMenu.h"
+#include "ui/results/ScanGridMenuSite.h"
+#include "ui/results/ScanGridOrder.h"
 #include "ui/results/ScanGridSizes.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -109,11 +116,36 @@ public:
         m_popup->setObjectName(QStringLiteral("pmScanGrid"));
         m_site = std::make_unique<TScanGridCommandSite>(scan, *m_grid);
         m_commands = std::make_unique<TGridFileCommands>(m_grid->Model(), *m_site);
+        m_desktop = std::make_unique<TScanGridDesktop>(scan, m_grid);
+        m_itemCommands = std::make_unique<TGridItemCommands>(m_grid->Model(), *m_site, *m_desktop);
+        m_gather = std::make_unique<TScanGridGather>(m_grid->Model(), *m_site);
+        m_contentPass = std::make_unique<TScanGridContentPass>(m_grid->Model(), [this](bool finished) {
+            if (m_actions)
+                m_actions->ContentPassEnded(finished);
+        });
+        m_contentPass->SetPanel(m_site.get());
+        // A new scan orders its groups by media type, descending.
+        m_grid->Model().SetGroupsOrder(-goMediaType);
+        m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid, *m_site);
+        auto* menu = new TScanGridMenu(m_popup);
+        auto actions = std::make_unique<TScanGridActions>(*m_grid, *menu, *m_menuSite, *m_commands, m_itemCommands.get(),
+                                                          *m_gather, *m_contentPass);
+        m_actions = actions.get();
+        m_grid->SetInput(std::move(actions));
     }
-    ~TScanGridOwner() override { delete m_grid.data(); }
+    ~TScanGridOwner() override
+    {
+        // The pass's worker reads the grid's groups: it stops first.
+        m_contentPass.reset();
+        m_actions = nullptr;
+        delete m_grid.data();
+    }
 
     TScanDrawGrid* Grid() const { return m_grid; }
     QMenu* Popup() const { return m_popup; }
+    // The commands the popup menu and the keys run.
+    TGridFileCommands& FileCommands() { return *m_commands; }
+    TGridItemCommands& ItemCommands() { return *m_itemCommands; }
 
     bool IsJobRunning() const override { return m_grid && m_grid->IsJobRunning(); }
     bool HasGroups() const override { return m_grid && m_grid->HasGroups(); }
@@ -125,8 +157,8 @@ public:
         Call(&TScanGridView::ShowHideGroupsByKind, kind, hide, duplicateFolders);
     }
     void HideEmptiedGroups(bool hide) override { Call(&TScanGridView::HideEmptiedGroups, hide); }
-    void ShowSelectItemsForm() override {}
-    void HideSelectItemsForm() override {}
+    void ShowSelectItemsForm() override { Call(&TScanGridView::ShowSelectItemsForm); }
+    void HideSelectItemsForm() override { Call(&TScanGridView::HideSelectItemsForm); }
     void SetCellsSize(int32_t step) override { Call(&TScanGridView::SetCellsSize, step); }
     void TakeBatch(const TGroupsUpdate& batch) override { Call(&TScanGridView::TakeBatch, batch); }
     uint32_t GroupsAdded() const override { return m_grid ? m_grid->GroupsAdded() : 0; }
@@ -141,7 +173,12 @@ public:
     int64_t ShownFileCount() const override { return Stats().NumItems; }
     uint64_t ShownVolume() const override { return Stats().VolumeExisting; }
     void OrderByPathFilename(bool ascending) override { OrderFiles(ioPathFileName, ascending); }
-    void OrderByFilename(bool ascending) override { OrderFiles(ioFileName, ascending); }
+    void OrderByFilename(bool ascending) override
+    {
+        OrderFiles(ioFileName, ascending);
+        if (m_actions)
+            m_actions->CheckFilesOrderItem(ioFileName);
+    }
     void OrderByFileDate(bool ascending) override { OrderFiles(ioFileDate, ascending); }
     void OrderByFileSize(bool ascending) override { OrderFiles(ioFileSize, ascending); }
     void OrderByFileExt(bool ascending) override { OrderFiles(ioFileExt, ascending); }
@@ -196,21 +233,23 @@ private:
             page->RefreshCounters();
     }
 
+    // The automation's export: the missing data are read on the calling
+    // thread first, as nobody is there to cancel them.
     void Export(TExportFormat format, const QString& path)
     {
         if (!m_grid)
             return;
+        const TScanCriteria& criteria = m_host.Scan().Criteria();
+        TGatherNeeds needs;
+        needs.Metadata = criteria.bMetadataOnDemand;
+        needs.Info = criteria.bInfoOnDemand;
+        m_gather->RunNow(needs);
         TExportRun run;
         run.Format = format;
         run.Groups = m_grid->Model().Groups();
         run.Grid = m_grid;
-        run.CmdLineScan = !ScanCommandLine().Profile.isEmpty();
-        const QWidget* window = m_grid->window();
-        if (const auto* dates = window->findChild<QComboBox*>(QStringLiteral("cbDateFormat")))
-            run.Options.DateFormat = dates->currentIndex();
-        if (const auto* separator = window->findChild<QLineEdit*>(QStringLiteral("leCsvSeparator")))
-            run.Options.Separator = CsvSeparatorOf(separator->text());
-        run.Options.Title = GetLangText(10001) + u' ' + QString::number(m_host.Scan().Params.SearchId);
+        run.CmdLineScan = m_menuSite->IsCmdLineScan();
+        run.Options = ScanExportOptions(m_host.Scan(), m_grid);
         RunExport(run, path);
     }
 
@@ -238,6 +277,13 @@ private:
     QPointer<QMenu> m_popup;
     std::unique_ptr<TScanGridCommandSite> m_site;
     std::unique_ptr<TGridFileCommands> m_commands;
+    std::unique_ptr<TScanGridDesktop> m_desktop;
+    std::unique_ptr<TGridItemCommands> m_itemCommands;
+    std::unique_ptr<TScanGridGather> m_gather;
+    std::unique_ptr<TScanGridContentPass> m_contentPass;
+    std::unique_ptr<TScanGridMenuSite> m_menuSite;
+    // Owned by the grid.
+    TScanGridActions* m_actions = nullptr;
 };
 
 } // namespace

@@ -350,7 +350,7 @@ void TScanGridModel::AfterShowing()
     ApplyRowHeights();
     for (int32_t col = kFixedCols; col < m_colCount; ++col)
         SetColumnWidth(col, false);
-    // The groups' own order comes back with the ordering commands.
+    SortShownGroups();
 }
 
 bool TScanGridModel::ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders)

@@ -230,6 +230,14 @@ public:
     void ApplyDuplicatesOrder(int32_t itemOrder);
     void ReverseDuplicatesOrder();
     void SortShownGroups(int32_t groupsOrder);
+    // The scan's group order, 0 for none; the scan starts at -5 (by media
+    // type, descending). The show commands sort the groups they bring back
+    // by it.
+    int32_t GroupsOrder() const { return m_groupsOrder; }
+    void SetGroupsOrder(int32_t groupsOrder) { m_groupsOrder = groupsOrder; }
+    void SortShownGroups() { SortShownGroups(m_groupsOrder); }
+    // The shown groups the other way round; the group order stays.
+    void ReverseShownGroups();
 
     // Highlighting (ScanGridHighlight.cpp), types as the group's codes.
     // Every type but 7 (same content, HighlightContent) on every shown group;
@@ -292,6 +300,7 @@ private:
     int32_t m_nextGroupId = 0;
     bool m_jobRunning = false;
     bool m_showSimilarity = false;
+    int32_t m_groupsOrder = 0;
 
     std::vector<TGroupItems*> m_allGroups;
     std::vector<TGroupItems*> m_allHidden;

@@ -176,3 +176,8 @@ void TScanGridModel::SortShownGroups(int32_t groupsOrder)
 {
     SortGroups(*m_groups, groupsOrder);
 }
+
+void TScanGridModel::ReverseShownGroups()
+{
+    std::reverse(m_groups->begin(), m_groups->end());
+}

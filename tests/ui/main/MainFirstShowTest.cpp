@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 
 namespace {
@@ -104,12 +107,83 @@ TEST_F(MainFirstShowTest, TheFirstActivationChecksOnceAndSchedulesDiscovery)
                                            QStringLiteral("StatNewZtvInstall(0,0)")}));
     EXPECT_NE(form->TimerExNetwork, nullptr);
     EXPECT_GE(log.count(QStringLiteral("PrepareNetServStep2")), 1);
+}
 
-    // The first tick comes on its own, once; the periodic one is ten minutes off.
-    QDeadlineTimer deadline(30000);
-    while (window->Ticks == 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(window->Ticks, 1);
+// A clock the test moves: what the first activation schedules is posted
+// when its time comes.
+class FakeDiscoveryClock {
+public:
+    FakeDiscoveryClock()
+    {
+        DiscoveryClock().Once = [this](platform::WindowHandle window, uint32_t message, int32_t delayMs) {
+            m_entries.push_back({window, message, m_now + delayMs, 0});
+        };
+        DiscoveryClock().Periodic = [this](platform::WindowHandle window, uint32_t message,
+                                           int64_t periodMs) -> TTimerEx* {
+            m_entries.push_back({window, message, m_now + periodMs, periodMs});
+            return nullptr;
+        };
+    }
+    ~FakeDiscoveryClock() { DiscoveryClock() = {}; }
+
+    void Advance(int64_t ms)
+    {
+        const int64_t end = m_now + ms;
+        for (;;) {
+            auto next = std::min_element(m_entries.begin(), m_entries.end(),
+                                         [](const Entry& a, const Entry& b) { return a.Due < b.Due; });
+            if (next == m_entries.end() || next->Due > end)
+                break;
+            m_now = next->Due;
+            platform::postMessage(next->Window, next->Message, 0, 0);
+            if (next->Period > 0)
+                next->Due += next->Period;
+            else
+                m_entries.erase(next);
+        }
+        m_now = end;
+        QCoreApplication::sendPostedEvents();
+    }
+
+private:
+    struct Entry {
+        platform::WindowHandle Window;
+        uint32_t Message;
+        int64_t Due;
+        int64_t Period;
+    };
+    int64_t m_now = 0;
+    std::vector<Entry> m_entries;
+};
+
+TEST_F(MainFirstShowTest, DiscoveryTicksComeAfterFourSecondsThenEveryPeriodOnTheClock)
+{
+    const struct {
+        int32_t as2s;
+        int32_t scanOnStart;
+        int32_t period;
+        // Ticks seen at 3,999 ms, 4,000 ms, 599,999 ms, 600,000 ms and 1,200,000 ms.
+        std::array<int32_t, 5> ticks;
+    } rows[] = {
+        {1, 1, 600, {0, 1, 1, 2, 3}},
+        {1, 1, 0, {0, 1, 1, 1, 1}},
+        {1, 0, 600, {0, 0, 0, 1, 2}},
+        {0, 1, 600, {0, 0, 0, 0, 0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.as2s * 100 + row.scanOnStart * 10 + (row.period != 0));
+        FakeDiscoveryClock clock;
+        setNetServ(row.as2s, row.scanOnStart, row.period);
+        make();
+        form->FormActivate(form.get());
+        form->FormActivate(form.get());
+        const int64_t steps[] = {3999, 1, 595999, 1, 600000};
+        for (size_t i = 0; i < std::size(steps); ++i) {
+            clock.Advance(steps[i]);
+            EXPECT_EQ(window->Ticks, row.ticks[i]) << i;
+        }
+        form.reset();
+    }
 }
 
 TEST_F(MainFirstShowTest, TheCreationLogsItsReportsAndShowsTheReleaseLineOnlyWhenDue)
@@ -126,6 +200,19 @@ TEST_F(MainFirstShowTest, TheCreationLogsItsReportsAndShowsTheReleaseLineOnlyWhe
     EXPECT_TRUE(text.contains(QStringLiteral("No issues detected")));
     EXPECT_TRUE(find<QLabel>("lReady4Release")->isHidden());
     form.reset();
+
+    // A listed issue is logged with its remedy in place of the all-clear.
+    MainCreateHooks().ConfigIssues = [](TfMain& f) {
+        AddConfigIssue(f, QStringLiteral("Thumbnails are off!"), QStringLiteral("Turn them on"));
+        ConfigIssues(f);
+    };
+    const qsizetype before = log.text().size();
+    make();
+    const QString issues = log.text().mid(before);
+    EXPECT_TRUE(issues.contains(QStringLiteral("Thumbnails are off!\nTurn them on"))) << issues.toStdString();
+    EXPECT_FALSE(issues.contains(QStringLiteral("No issues detected")));
+    form.reset();
+    MainCreateHooks().ConfigIssues = nullptr;
 
     struct Case {
         bool debug;

@@ -1,3 +1,4 @@
+#include "ScanGridScriptedSite.h"
 #include "ScanGridTestSupport.h"
 
 #include "model/ScanItemPaths.h"
@@ -9,39 +10,6 @@
 #include <set>
 
 namespace {
-
-// Answers every question Yes and records what was shown.
-class YesSite : public TGridCommandSite {
-public:
-    std::vector<int32_t> Shown;
-    bool IsCmdLineScan() const override { return false; }
-    int32_t Message(int32_t textId, const QString&, int32_t, const char*) override
-    {
-        Shown.push_back(textId);
-        return kModalResultYes;
-    }
-    int32_t RememberedIndex(const char*) const override { return 0; }
-    QString StorageFolder() const override { return {}; }
-    bool AlsoDeleteEmptySystemDirs() const override { return false; }
-    bool AutoHideEmptyGroups() const override { return false; }
-    QStringList FoldersToScan() const override { return {}; }
-    bool IdenticalContent() const override { return true; }
-    uint32_t TestSymbolicLinks(const QString&) override { return 0; }
-    void ShowWaitPanel(const QString&) override {}
-    void HideWaitPanel() override {}
-    void SetWaitProgress(int32_t, int32_t) override {}
-    const std::atomic<bool>* CancelFlag() const override { return nullptr; }
-    void AddVolume(uint64_t) override {}
-    void Relayout() override {}
-    void Repaint() override {}
-    void ReplaceDeletedMasters() override {}
-    void StartThread(std::function<void()> work, std::function<void()> done) override
-    {
-        work();
-        done();
-    }
-    bool SameBytes(const TJobEntry&) override { return true; }
-};
 
 // Records what the commands hand to the desktop; its player plays WAV only.
 class RecordingDesktop : public TGridDesktop {
@@ -88,11 +56,34 @@ public:
     }
     QString PlayerCacheFolder() const override { return QStringLiteral("/cache/Player"); }
     bool FileExists(const QString& path) const override { return Files.count(path) != 0; }
+
+    // Pairs of the scan's list, by their file names.
+    std::set<std::pair<QString, QString>> Forced;
+    static std::pair<QString, QString> Pair(const TScanItem& a, const TScanItem& b)
+    {
+        return std::minmax(GetItemPathFileName(a), GetItemPathFileName(b));
+    }
+    bool IsNeverSimilarPair(const TScanItem& a, const TScanItem& b) const override
+    {
+        return Forced.count(Pair(a, b)) != 0;
+    }
+    QString RemoveNeverSimilarPair(const TScanItem& a, const TScanItem& b) override
+    {
+        Forced.erase(Pair(a, b));
+        return QStringLiteral("key");
+    }
+    int32_t RenameAnswer = 2;
+    QStringList Renamed;
+    int32_t RenameItem(TScanItem& item) override
+    {
+        Renamed << GetItemPathFileName(item);
+        return RenameAnswer;
+    }
 };
 
 class ScanGridItemCommandsTest : public scangridtest::GridFixture {
 protected:
-    YesSite site;
+    scangridtest::ScriptedSite site;
     RecordingDesktop desktop;
 };
 
@@ -169,6 +160,43 @@ TEST_F(ScanGridItemCommandsTest, NeverSimilarStoresEveryPairOfEachGroup)
     model->SelectItem(b->Items()[2]);
     EXPECT_EQ(commands.ForceAsNotSimilar(), 4);
     EXPECT_EQ(desktop.Pairs, 4);
+}
+
+TEST_F(ScanGridItemCommandsTest, CancellingNeverSimilarTakesOutOnlyAStoredPairOfTwoSelectedFiles)
+{
+    TGroupItems* group = Group(images, {1, 2, 3});
+    Add({group});
+    TScanItem* const* files = group->Items().data();
+    desktop.Forced.insert(RecordingDesktop::Pair(*files[0], *files[1]));
+    struct Case {
+        std::vector<int> selected;
+        bool removed;
+    };
+    for (const Case& c : {Case{{0}, false}, Case{{0, 2}, false}, Case{{0, 1, 2}, false}, Case{{1, 0}, true},
+                          Case{{1, 0}, false}}) {
+        model->UnselectAll();
+        for (int index : c.selected)
+            model->SelectItem(files[index]);
+        site.Shown.clear();
+        TGridItemCommands commands(*model, site, desktop);
+        EXPECT_EQ(commands.CancelForceAsNotSimilar(), c.removed);
+        // The question comes only for a pair that is stored.
+        EXPECT_EQ(site.Shown, c.removed ? std::vector<int32_t>{12216} : std::vector<int32_t>{});
+    }
+    EXPECT_TRUE(desktop.Forced.empty());
+}
+
+TEST_F(ScanGridItemCommandsTest, RenamingTakesTheClickedFile)
+{
+    TGroupItems* group = Group(exact, {1, 1});
+    Add({group});
+    TScanItem* clicked = group->Items()[1];
+    TGridItemCommands commands(*model, site, desktop);
+    EXPECT_FALSE(commands.RenameItem(nullptr));
+    EXPECT_FALSE(commands.RenameItem(clicked));
+    desktop.RenameAnswer = 1;
+    EXPECT_TRUE(commands.RenameItem(clicked));
+    EXPECT_EQ(desktop.Renamed, QStringList({QStringLiteral("/data/f1.bin"), QStringLiteral("/data/f1.bin")}));
 }
 
 TEST_F(ScanGridItemCommandsTest, LocateMatchesTheExactPathFirstThenLetterCase)

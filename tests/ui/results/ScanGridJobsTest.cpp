@@ -1,6 +1,8 @@
 #include "ui/results/ScanGridJobs.h"
 
+#include "model/ScanItemCopySources.h"
 #include "model/ScanItemGroupState.h"
+#include "model/ScanItemTestSupport.h"
 #include "platform/FileFacts.h"
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
@@ -20,6 +22,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -293,6 +297,69 @@ TEST_F(ScanGridJobsTest, ATargetWithoutRoomFailsWithItsCodeAndLeavesTheSource)
     EXPECT_EQ(treeOf(root + QStringLiteral("/out")), QStringList(QStringLiteral("small.bin")));
 }
 
+// Runs `body` in a child process with a small tmpfs of its own mounted on
+// `folder`, gone with the child; 77 when no file system can be mounted here.
+int WithFullTmpfs(const QString& folder, const char* size, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        const QByteArray options = QByteArray("size=") + size;
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+            ::_exit(77);
+        ::_exit(body() & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ScanGridJobsTest, AFileSystemThatFillsUpLosesNoFile)
+{
+    const QByteArray a(40 * 1024, 'a');
+    const QByteArray b(40 * 1024, 'b');
+    const QByteArray c(1024, 'c');
+    const QString full = root + QStringLiteral("/full");
+    makeFolder(full);
+    for (const uint32_t type : {jtMove, jtCopy}) {
+        SCOPED_TRACE(type);
+        makeFolder(root + QStringLiteral("/src"));
+        const QStringList sources = {File(QStringLiteral("src/a.bin"), a), File(QStringLiteral("src/b.bin"), b),
+                                     File(QStringLiteral("src/c.bin"), c)};
+        // Each check sets its own bit of the child's answer.
+        const int answer = WithFullTmpfs(full, "64k", [&] {
+            const QMap<QByteArray, int> before = Census({root});
+            std::vector<TJobEntry> entries;
+            for (const QString& source : sources) {
+                entries.push_back(Scanned(source));
+                entries.back().DestPath = full + source.mid(source.lastIndexOf(u'/'));
+            }
+            TFileJob job = RunJob(type, entries);
+            const uint8_t done = type == jtMove ? kItemMoved : 0;
+            int faults = 0;
+            if (job.Entries()[0].State != done || job.Entries()[2].State != done)
+                faults |= 1;
+            if (job.Entries()[1].State != 1 || job.Entries()[1].ErrorCode != platform::kErrorDiskFull)
+                faults |= 2;
+            // The file that did not fit stays whole where it was, and no
+            // part of it is left at the target.
+            if (readFile(sources[1]) != b || treeOf(full) != QStringList({"a.bin", "c.bin"}))
+                faults |= 4;
+            const QMap<QByteArray, int> after = Census({root});
+            for (auto it = before.begin(); it != before.end(); ++it)
+                if (after.value(it.key()) < 1)
+                    faults |= 8;
+            return faults;
+        });
+        if (answer == 77)
+            GTEST_SKIP() << "no tmpfs can be mounted here";
+        EXPECT_EQ(answer, 0);
+        QDir(root + QStringLiteral("/src")).removeRecursively();
+    }
+}
+
 TEST_F(ScanGridJobsTest, AMoveWhoseSourceCannotGoKeepsBothCopiesAndSaysSo)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
@@ -516,6 +583,75 @@ TEST_F(ScanGridJobsTest, EmptyFolderRemovalCountsTheFoldersItRemoved)
     EXPECT_EQ(job.DeletedFolderCount, 3);
     EXPECT_EQ(treeOf(root), QStringList({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("two/full"),
                                          QStringLiteral("two/full/f")}));
+}
+
+// Extracts entries whose name does not start with "bad" with the content
+// "packed".
+class PackedEntries : public TArchiveExtractor {
+public:
+    int32_t Extractions = 0;
+    bool IsCopyCurrent(const QString&, const QString&) override { return false; }
+    int32_t ExtractTo(const QString&, const QString& entry, const QString& folder, const std::atomic<bool>*) override
+    {
+        ++Extractions;
+        const QString name = entry.mid(entry.lastIndexOf(u'/') + 1);
+        if (name.startsWith(QLatin1String("bad")))
+            return 2;
+        makeFile(folder + u'/' + name, "packed");
+        return 0;
+    }
+};
+
+class ScanGridArchiveJobsTest : public scanitemtest::ScanItemFixture {
+protected:
+    void SetUp() override
+    {
+        ScanItemFixture::SetUp();
+        gArchiveExtractor.store(&extractor);
+        out = home.path() + QStringLiteral("/out");
+    }
+    void TearDown() override
+    {
+        gArchiveExtractor.store(nullptr);
+        ScanItemFixture::TearDown();
+    }
+
+    // An entry of an archive, with no file of its own, bound for `out`.
+    TJobEntry Entry(const QString& name)
+    {
+        const QString archive = home.path() + QStringLiteral("/pack.zip");
+        TFoundFile found = Found(archive, name, 6);
+        found.ArchivePathLength = uint16_t(archive.size());
+        found.ArchiveKind = 1;
+        items.push_back(std::make_unique<TScanItem>(device, found, false));
+        TJobEntry entry;
+        entry.Item = items.back().get();
+        entry.Path = archive + u'/' + name;
+        entry.bNoLocalFile = true;
+        entry.DestPath = out + u'/' + name;
+        return entry;
+    }
+
+    PackedEntries extractor;
+    QString out;
+    std::vector<std::unique_ptr<TScanItem>> items;
+};
+
+TEST_F(ScanGridArchiveJobsTest, ACopyExtractsTheEntryFirstAndAMoveIsRefused)
+{
+    TFileJob copy = RunJob(jtCopy, {Entry(QStringLiteral("a.jpg")), Entry(QStringLiteral("bad.jpg"))});
+    EXPECT_EQ(copy.Entries()[0].State, 0);
+    EXPECT_EQ(readFile(out + QStringLiteral("/a.jpg")), "packed");
+    EXPECT_EQ(copy.Entries()[1].State, 1);
+    EXPECT_EQ(copy.Entries()[1].ErrorCode, platform::kErrorFileNotFound);
+    EXPECT_EQ(treeOf(out), QStringList(QStringLiteral("a.jpg")));
+
+    // An entry cannot leave its archive: nothing is even extracted.
+    const int32_t extracted = extractor.Extractions;
+    TFileJob move = RunJob(jtMove, {Entry(QStringLiteral("c.jpg"))});
+    EXPECT_EQ(move.Entries()[0].State, 1);
+    EXPECT_EQ(move.Entries()[0].ErrorCode, platform::kErrorAccessDenied);
+    EXPECT_EQ(extractor.Extractions, extracted);
 }
 
 TEST(ScanGridJobDestTest, DestinationRule)

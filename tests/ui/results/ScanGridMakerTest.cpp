@@ -9,13 +9,17 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
+#include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridMaker.h"
+#include "ui/results/ScanGridSelectItems.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -117,6 +121,26 @@ TEST_F(ScanGridMakerTest, EndOfScanCountsAndSelectsThroughTheGrid)
     }
     results.SelectInFolder(QStringLiteral("/d"), false);
     EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), 5);
+}
+
+// The scan's grid carries the popup and the keys: the menu is the page's
+// grid popup, and the keys change the scan's own order.
+TEST_F(ScanGridMakerTest, ThePopupAndTheKeysReachTheScansGrid)
+{
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2, 3});
+    TScanDrawGrid& grid = DrawGrid(*scan);
+    auto* popup = grid.findChild<QMenu*>(QStringLiteral("pmScanGrid"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->findChild<QAction*>(QStringLiteral("miDupBySize")), nullptr);
+    EXPECT_TRUE(PageOf(*scan).PagePopupMenus.contains(popup));
+
+    QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid.Model().SelectedCount(), 5);
+    QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(scan->ItemOrder.load(), -4);
+    // A new scan orders its groups by media type, descending.
+    EXPECT_EQ(grid.Model().GroupsOrder(), -5);
 }
 
 TEST_F(ScanGridMakerTest, AFileJobRunsOnItsThreadAndEndsOnTheMainThread)
@@ -288,6 +312,49 @@ TEST_F(ScanGridMakerTest, CommandLineOrdersAndExportsThroughTheGrid)
     results.ExportJSON(dir.filePath("no/such.json"));
     EXPECT_FALSE(QFile::exists(dir.filePath("no/such.json")));
     ScanCommandLine().Profile.clear();
+}
+
+// The assistant as the grid sees it: each call it hears, and its end.
+class RecordingSelectItemsForm : public TSelectItemsForm {
+public:
+    explicit RecordingSelectItemsForm(QStringList& calls)
+        : m_calls(calls)
+    {
+    }
+    ~RecordingSelectItemsForm() override { m_calls << QStringLiteral("gone"); }
+    void UpdateNumSelected() override { m_calls << QStringLiteral("count"); }
+    void HideForm() override { m_calls << QStringLiteral("hide"); }
+    void ShowForm() override { m_calls << QStringLiteral("show"); }
+
+private:
+    QStringList& m_calls;
+};
+
+TEST_F(ScanGridMakerTest, TheSelectionAssistantOpensOnceFollowsThePageAndGoesWithTheGrid)
+{
+    QStringList calls;
+    TSelectItemsRequest made;
+    SetSelectItemsFormMaker([&calls, &made](const TSelectItemsRequest& request) -> TSelectItemsForm* {
+        made = request;
+        return new RecordingSelectItemsForm(calls);
+    });
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2});
+    TScanGridCommandSite site(*scan, DrawGrid(*scan));
+    const TScanItem* clicked = groupStore.front()->Items()[1];
+    site.OpenSelectItemsForm(*clicked->Name, *clicked->Folder);
+    site.OpenSelectItemsForm(QString(), QString());
+    EXPECT_EQ(made.Grid, &DrawGrid(*scan));
+    EXPECT_EQ(made.FileName, *clicked->Name);
+    EXPECT_EQ(made.Folder, QStringLiteral("/d"));
+    EXPECT_FALSE(made.bSimilarMedia);
+
+    scan->Results->SelectAll();
+    scan->Grid->HideSelectItemsForm();
+    scan->ShowPage();
+    scan.reset();
+    EXPECT_EQ(calls.join(u' '), QStringLiteral("show count hide show gone"));
+    SetSelectItemsFormMaker(nullptr);
 }
 
 } // namespace

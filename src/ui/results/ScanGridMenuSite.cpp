@@ -1,0 +1,162 @@
+#include "ui/results/ScanGridMenuSite.h"
+
+#include "engine/Scan.h"
+#include "engine/Scan2ForceSimilarity.h"
+#include "engine/ScanEndAutomation.h"
+#include "model/ScanItem.h"
+#include "settings/Lang.h"
+#include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridExportRun.h"
+#include "ui/results/ScanGridFileCommands.h"
+#include "ui/scantab/ScanViewPage.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStandardPaths>
+
+namespace {
+
+template <class T>
+T* mainControl(const QWidget* grid, const char* name)
+{
+    return grid != nullptr ? grid->window()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+}
+
+} // namespace
+
+TExportOptions ScanExportOptions(const TScan& scan, const QWidget* grid)
+{
+    TExportOptions options;
+    if (const auto* dates = mainControl<QComboBox>(grid, "cbDateFormat"))
+        options.DateFormat = dates->currentIndex();
+    if (const auto* separator = mainControl<QLineEdit>(grid, "leCsvSeparator"))
+        options.Separator = CsvSeparatorOf(separator->text());
+    options.Title = GetLangText(10001) + u' ' + QString::number(scan.Params.SearchId);
+    return options;
+}
+
+TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite)
+    : m_scan(scan)
+    , m_grid(&grid)
+    , m_commandSite(commandSite)
+{
+}
+
+void TScanGridMenuSite::ShowSelectionAssistant(const TScanItem* clicked)
+{
+    if (clicked != nullptr)
+        m_commandSite.OpenSelectItemsForm(*clicked->Name, *clicked->Folder);
+    else
+        m_commandSite.OpenSelectItemsForm(QString(), QString());
+}
+
+const TScanCriteria& TScanGridMenuSite::Criteria() const
+{
+    return m_scan.Criteria();
+}
+
+bool TScanGridMenuSite::SearchFilesMode() const
+{
+    return m_scan.SearchFilesMode();
+}
+
+bool TScanGridMenuSite::IsEnded() const
+{
+    return m_scan.IsEnded(true);
+}
+
+bool TScanGridMenuSite::IsForcedPair(const TScanItem& a, const TScanItem& b) const
+{
+    return m_scan.IsForcedPair(a, b);
+}
+
+int32_t TScanGridMenuSite::DuplicatesOrder() const
+{
+    return m_scan.ItemOrder.load();
+}
+
+void TScanGridMenuSite::SetDuplicatesOrder(int32_t code)
+{
+    m_scan.ItemOrder = code;
+}
+
+void TScanGridMenuSite::RefreshCounters()
+{
+    if (m_scan.Page)
+        m_scan.Page->RefreshCounters();
+}
+
+void TScanGridMenuSite::ChangeZoom(int32_t delta)
+{
+    m_scan.ChangeZoom(delta);
+}
+
+void TScanGridMenuSite::SelectionChanged()
+{
+    if (m_grid)
+        m_grid->SelectionChanged(false);
+}
+
+TExportOptions TScanGridMenuSite::ExportOptions() const
+{
+    return ScanExportOptions(m_scan, m_grid);
+}
+
+bool TScanGridMenuSite::IsCmdLineScan() const
+{
+    return !ScanCommandLine().Profile.isEmpty();
+}
+
+bool TScanGridMenuSite::IsMediaPlaying() const
+{
+    return m_scan.MainWindow().IsMediaPlaying();
+}
+
+void TScanGridMenuSite::StopMediaPlayer()
+{
+    m_scan.MainWindow().StopMediaPlayer();
+}
+
+bool TScanGridMenuSite::AutoHideEmptyGroups() const
+{
+    const auto* box = mainControl<QAbstractButton>(m_grid, "cbAutoHideEmptyGroups");
+    return box != nullptr && box->isChecked();
+}
+
+QString TScanGridMenuSite::DesktopFolder() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString TScanGridMenuSite::OpenSelectedLimit() const
+{
+    const auto* limit = mainControl<QLineEdit>(m_grid, "leSelectionOpenMaxFiles");
+    return limit != nullptr ? limit->text() : QStringLiteral("0");
+}
+
+QString TScanGridMenuSite::ChooseFolder(bool move)
+{
+    return QFileDialog::getExistingDirectory(m_grid, GetLangText(move ? 11230 : 11231));
+}
+
+QString TScanGridMenuSite::AskExportPath(TExportFormat format)
+{
+    return ::AskExportPath(format, m_grid);
+}
+
+void TScanGridMenuSite::CancelForcedPair()
+{
+    if (!m_grid || !m_scan.ForceSimilarity)
+        return;
+    const std::vector<TScanItem*> selected = m_grid->Model().SelectedItems();
+    if (selected.size() == 2)
+        m_scan.ForceSimilarity->RemovePair(*selected[0], *selected[1]);
+}
+
+void TScanGridMenuSite::OpenPopup(QMenu* popup, const QPoint& global)
+{
+    popup->popup(global);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "ui/results/ScanGridActions.h"
+
+#include <QPointer>
+
+class TGridCommandSite;
+class TScan;
+class TScanDrawGrid;
+
+// The popup's and keys' site on a real scan. The dialogs that are not built
+// yet (viewer, distribute, rename, locate) open nothing.
+class TScanGridMenuSite : public TGridMenuSite {
+public:
+    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite);
+
+    const TScanCriteria& Criteria() const override;
+    bool SearchFilesMode() const override;
+    bool IsEnded() const override;
+    bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
+    int32_t DuplicatesOrder() const override;
+    void SetDuplicatesOrder(int32_t code) override;
+    void RefreshCounters() override;
+    void ChangeZoom(int32_t delta) override;
+    void ToggleFullScreen() override {}
+    void SelectionChanged() override;
+    TExportOptions ExportOptions() const override;
+    bool IsCmdLineScan() const override;
+    bool IsMediaPlaying() const override;
+    void StopMediaPlayer() override;
+    bool DeleteToRecycleBin() const override { return true; }
+    bool AutoHideEmptyGroups() const override;
+    QString DesktopFolder() const override;
+    QString OpenSelectedLimit() const override;
+    void ShowViewer(TCell) override {}
+    QString ChooseFolder(bool move) override;
+    bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }
+    void RenameItem(TScanItem&) override {}
+    void RenameSelected() override {}
+    QString AskLocatePath() override { return QString(); }
+    void ShowSelectionAssistant(const TScanItem* clicked) override;
+    QString AskExportPath(TExportFormat format) override;
+    void CancelForcedPair() override;
+    void OpenPopup(QMenu* popup, const QPoint& global) override;
+
+private:
+    TScan& m_scan;
+    QPointer<TScanDrawGrid> m_grid;
+    TGridCommandSite& m_commandSite;
+};
+
+// The export options the main window's controls set for a scan's grid.
+TExportOptions ScanExportOptions(const TScan& scan, const QWidget* grid);

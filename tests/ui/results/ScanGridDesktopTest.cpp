@@ -1,0 +1,243 @@
+// The grid's desktop in the real window: what the item commands reach
+// through it on real files, the scan's registry and a scripted player.
+
+#include "decode/AVcodecTestSupport.h"
+#include "engine/Scan.h"
+#include "engine/Scan2ForceSimilarity.h"
+#include "engine/ScanTestSupport.h"
+#include "foundation/LibclassPlayer.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanItemPaths.h"
+#include "platform/FileFacts.h"
+#include "platform/FileNames.h"
+#include "platform/Locations.h"
+#include "ui/results/ScanGridDesktop.h"
+#include "ui/results/ScanGridFileCommands.h"
+#include "ui/results/ScanGridModel.h"
+#include "ui/results/ScanGridProperties.h"
+
+#include "ScanGridScriptedSite.h"
+#include "ScanGridTestSupport.h"
+
+#include <QFile>
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Plays WAV files only, as a player without the file's codec would.
+class WavOnlyPlayer : public TMediaPlayerEx {
+public:
+    QStringList Played;
+    void Open() override
+    {
+        if (!FileName.endsWith(QLatin1String(".wav")) || !QFile::exists(FileName))
+            throw std::runtime_error("no codec");
+        m_mode = mpStopped;
+    }
+    void Play() override
+    {
+        Played << FileName;
+        m_mode = mpPlaying;
+    }
+    void Stop() override { m_mode = mpStopped; }
+    void Close() override {}
+    TMPModes Mode() const override { return m_mode; }
+
+private:
+    TMPModes m_mode = mpNotReady;
+};
+
+class ScanGridDesktopTest : public scantest::ScanFixture {
+protected:
+    void SetUp() override
+    {
+        ScanFixture::SetUp();
+        model = std::make_unique<TScanGridModel>(host, 2);
+    }
+    void TearDown() override
+    {
+        GridDesktopServices() = TGridDesktopServices();
+        model.reset();
+        groups.clear();
+        owned.clear();
+        ScanFixture::TearDown();
+    }
+
+    // A group of files in `folder`, shown in the grid.
+    TGroupItems* AddGroup(const QString& folder, const QStringList& names)
+    {
+        auto group = std::make_unique<TGroupItems>(&pool, nullptr, nullptr, kGroupFound);
+        for (const QString& name : names) {
+            owned.push_back(Make(folder, name, 100));
+            group->AddItem(owned.back().get());
+        }
+        groups.push_back(std::move(group));
+        TGroupsUpdate batch;
+        batch.Init(1);
+        batch.AddNewGroup(groups.back().get());
+        model->AddGroups(batch);
+        return groups.back().get();
+    }
+
+    scangridtest::FakePool pool{1};
+    scangridtest::FakeHost host;
+    std::unique_ptr<TScanGridModel> model;
+    std::vector<std::unique_ptr<TScanItem>> owned;
+    std::vector<std::unique_ptr<TGroupItems>> groups;
+    scangridtest::ScriptedSite site;
+};
+
+TEST_F(ScanGridDesktopTest, NeverSimilarPairsReachTheScansListAndACancelTakesOneOut)
+{
+    TGroupItems* group = AddGroup(QStringLiteral("/photos"), {"a.jpg", "b.jpg", "c.jpg"});
+    const std::vector<TScanItem*> files = group->Items();
+    {
+        auto scan = MakeScan(TScanCriteria());
+        TScanGridDesktop desktop(*scan, nullptr);
+        TGridItemCommands commands(*model, site, desktop);
+        for (TScanItem* file : files)
+            model->SelectItem(file);
+        EXPECT_EQ(commands.ForceAsNotSimilar(), 3);
+        EXPECT_EQ(scan->ForceSimilarity->ReadValueNames().size(), 3);
+    }
+    // A later scan loads the pairs; cancelling one leaves the two others.
+    auto scan = MakeScan(TScanCriteria());
+    TScanGridDesktop desktop(*scan, nullptr);
+    TGridItemCommands commands(*model, site, desktop);
+    model->UnselectAll();
+    model->SelectItem(files[2]);
+    model->SelectItem(files[0]);
+    EXPECT_TRUE(commands.CancelForceAsNotSimilar());
+    const QStringList left = scan->ForceSimilarity->ReadValueNames();
+    EXPECT_EQ(left.size(), 2);
+    EXPECT_FALSE(left.contains(TForceSimilarity::PairKey(*files[0], *files[2])));
+    EXPECT_FALSE(desktop.IsNeverSimilarPair(*files[0], *files[2]));
+    EXPECT_TRUE(desktop.IsNeverSimilarPair(*files[1], *files[2]));
+}
+
+TEST_F(ScanGridDesktopTest, BlacklistAndRenamingGoToTheWindowsThatLendThem)
+{
+    TGroupItems* group = AddGroup(QStringLiteral("/photos"), {"a.jpg", "b.jpg"});
+    TScanItem* clicked = group->Items()[1];
+    auto scan = MakeScan(TScanCriteria());
+    QWidget grid;
+    TScanGridDesktop desktop(*scan, &grid);
+    TGridItemCommands commands(*model, site, desktop);
+    model->SelectItem(clicked);
+
+    // Nothing lent: the commands do nothing.
+    EXPECT_TRUE(commands.Blacklist());
+    EXPECT_FALSE(commands.RenameItem(clicked));
+
+    QStringList calls;
+    TGridDesktopServices& services = GridDesktopServices();
+    services.AddToBlacklist = [&](const QString& path) { calls << QStringLiteral("blacklist ") + path; };
+    services.RenameItem = [&](TScan& of, TScanItem& item) {
+        calls << QStringLiteral("rename ") + GetItemPathFileName(item);
+        return &of == scan.get() ? 1 : 2;
+    };
+    services.RenameItems = [&](TScan&, const std::vector<TGroupItems*>& shown) {
+        calls << QStringLiteral("rename %1 groups").arg(shown.size());
+    };
+    EXPECT_TRUE(commands.Blacklist());
+    EXPECT_TRUE(commands.RenameItem(clicked));
+    commands.RenameSelected();
+    EXPECT_EQ(calls, QStringList({"blacklist /photos/b.jpg", "rename /photos/b.jpg", "rename 1 groups"}));
+}
+
+TEST_F(ScanGridDesktopTest, ThePlayerDecodesToTheCacheOnceAndASecondPressStops)
+{
+    const avcodectest::ScopedFfmpeg ffmpeg;
+    ASSERT_TRUE(ffmpeg.Loaded());
+    QTemporaryDir folder;
+    const QString song = folder.filePath(QStringLiteral("tone.flac"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                 QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("sine=f=440:d=1"), QStringLiteral("-ar"), QStringLiteral("22050"),
+                                 song}),
+              0);
+    TGroupItems* group = AddGroup(folder.path(), {"tone.flac", "tone.flac"});
+    TScanItem* item = group->Items()[1];
+    WavOnlyPlayer player;
+    gMediaPlayer = &player;
+    auto scan = MakeScan(TScanCriteria());
+    TScanGridDesktop desktop(*scan, nullptr);
+    TGridItemCommands commands(*model, site, desktop);
+
+    commands.InternalPlayer(item);
+    const QString wav = platform::workingCacheDir(QStringLiteral("Player")) + u'/' + GetKeyText(*item) +
+                        QStringLiteral(".wav");
+    ASSERT_EQ(player.Played, QStringList{wav});
+    QFile decoded(wav);
+    ASSERT_TRUE(decoded.open(QIODevice::ReadOnly));
+    const QByteArray header = decoded.read(44);
+    EXPECT_TRUE(header.startsWith("RIFF"));
+    // One second of the tone at its own rate, whatever the sample form.
+    EXPECT_GT(decoded.size(), 22050);
+    EXPECT_TRUE(desktop.IsPlaying(GetKeyText(*item)));
+
+    commands.InternalPlayer(item);
+    EXPECT_FALSE(desktop.IsPlaying(GetKeyText(*item)));
+    // The next press plays the cached file: a new decoding would have
+    // replaced it by another.
+    platform::FileFacts before;
+    ASSERT_EQ(platform::readFileFacts(wav, before), 0u);
+    commands.InternalPlayer(item);
+    EXPECT_EQ(player.Played, QStringList({wav, wav}));
+    platform::FileFacts after;
+    ASSERT_EQ(platform::readFileFacts(wav, after), 0u);
+    EXPECT_EQ(after.inode, before.inode);
+    gMediaPlayer = nullptr;
+}
+
+TEST_F(ScanGridDesktopTest, PropertiesShowWhatTheFileSystemKnows)
+{
+    QTemporaryDir folder;
+    const QString name = platform::nameFromBytes(QByteArray("caf\xe9.txt"));
+    const QString file = folder.filePath(name);
+    const int fd = ::open(platform::nameToBytes(file).constData(), O_CREAT | O_WRONLY | O_EXCL, 0640);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, QByteArray(2048, 'x').constData(), 2048), 2048);
+    ::close(fd);
+    ASSERT_EQ(::chmod(platform::nameToBytes(file).constData(), 0640), 0);
+    const QString link = folder.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(platform::nameToBytes(file).constData(), platform::nameToBytes(link).constData()), 0);
+
+    auto valueOf = [](const std::vector<std::pair<QString, QString>>& lines, const char* label) {
+        for (const auto& [key, value] : lines)
+            if (key == QLatin1String(label))
+                return value;
+        return QStringLiteral("<none>");
+    };
+    const auto lines = FilePropertyLines(file);
+    EXPECT_EQ(valueOf(lines, "Name"), platform::displayName(name));
+    EXPECT_EQ(valueOf(lines, "Folder"), platform::displayName(folder.path()));
+    EXPECT_TRUE(valueOf(lines, "Size").contains(QLocale().toString(2048) + QStringLiteral(" bytes")));
+    EXPECT_EQ(valueOf(lines, "Permissions"), QStringLiteral("rw-r----- (0640)"));
+    EXPECT_TRUE(valueOf(lines, "Type").contains(QStringLiteral("text/plain")));
+    EXPECT_FALSE(valueOf(lines, "Owner").isEmpty());
+    EXPECT_EQ(valueOf(FilePropertyLines(link), "Link target"), platform::displayName(file));
+    // A file that is gone keeps its name and folder, nothing more.
+    EXPECT_EQ(FilePropertyLines(folder.filePath(QStringLiteral("gone"))).size(), 2u);
+
+    TfItemProperties dialog(file, nullptr);
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Permissions:")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("rw-r----- (0640)")));
+}
+
+} // namespace
