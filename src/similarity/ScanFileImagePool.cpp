@@ -6,6 +6,8 @@
 #include "model/ScanGroupPoolScan.h"
 #include "similarity/ScanFileImageTh.h"
 
+#include <deque>
+
 
 #define SCANFILEIMAGE_LOG(function, message, level, dump, errorCode)                                            \
     do {                                                                                                        \
@@ -13,6 +15,12 @@
             scanfileimage_logs_->Log(QStringLiteral("ScanFileImage"), __LINE__, QStringLiteral(function),       \
                                      (message), (level), (dump), (errorCode));                                  \
     } while (0)
+
+void CountBatchDone(const TWorkBatch& batch)
+{
+    if (batch.Device != nullptr && batch.Last >= batch.First)
+        batch.Device->DoneCount += batch.Last - batch.First + 1;
+}
 
 TScanFileImage::TScanFileImage(TGroupPoolScan& scan, const ScanParams& params, int8_t kind)
     : TScanWorkerPool(scan, kind, QStringLiteral("ScanFileImage"))
@@ -26,6 +34,7 @@ TScanFileImage::TScanFileImage(TGroupPoolScan& scan, const ScanParams& params, i
     m_grouping.Buckets = m_buckets.get();
     m_grouping.VariantCount = criteria.CritImageRot || criteria.CritImageSym ? 10 : 5;
     m_grouping.bDefaultSimilarSearch = params.SimilarContentDefaultMode;
+    CrashFiles = scan.CrashFiles();
 }
 
 TScanFileImage::~TScanFileImage()
@@ -53,9 +62,13 @@ void TScanFileImage::StartScan()
 
 void TScanFileImage::ReleaseWork()
 {
-    if (const size_t left = LeftBatches.TakeAll().size(); left > 0)
+    const std::deque<TLeftBatch> left = LeftBatches.TakeAll();
+    if (!left.empty())
         SCANFILEIMAGE_LOG("ThreadChangingStatus", QStringLiteral("Batches left ungrouped"), LOG_WARNING,
-                          QStringLiteral("Batches:%1").arg(left), -1);
+                          QStringLiteral("Batches:%1").arg(left.size()), -1);
+    // Their items count as done: the progress reaches its end all the same.
+    for (const TLeftBatch& batch : left)
+        CountBatchDone(batch.Batch);
     m_buckets.reset();
     m_grouping.Buckets = nullptr;
 }

@@ -38,6 +38,10 @@ struct TLeftBatch {
     int32_t Requeued = 0;
 };
 
+// Counts the batch's positions as done on its work list, for a batch that
+// its own worker will not give back.
+void CountBatchDone(const TWorkBatch& batch);
+
 // The comparison pool of similar images. Its workers bring each image's
 // fingerprint up to date batch by batch; each finished batch is grouped on
 // the main thread against the pool's bucket map, one batch at a time. The

@@ -87,6 +87,10 @@ void TScanFileImageTh::Run()
         if (!ProcessItems(from))
             break;
         GroupBatch();
+        // A batch taken over is counted here: its own worker never gives it
+        // back as done.
+        if (m_requeued > 0)
+            CountBatchDone(Batch);
     }
     bRunning = false;
 }
@@ -150,6 +154,10 @@ void TScanFileImageTh::GroupBatch()
 
 void TScanFileImageTh::LeaveBatch()
 {
+    // The worker's own batch before the one it took over was grouped, but
+    // only its next request would have counted it.
+    if (m_requeued > 0 && m_own.Items != nullptr)
+        CountBatchDone(m_own);
     if (Batch.Items == nullptr || m_grouped)
         return;
     // The item in hand when the worker died is not processed again; the
@@ -161,6 +169,7 @@ void TScanFileImageTh::LeaveBatch()
     if (left.Requeued > 1) {
         SCANFILEIMAGETH_LOG("~TScanFileImageTh", QStringLiteral("Batch left ungrouped"), LOG_WARNING,
                             QStringLiteral("First:%1 Last:%2").arg(Batch.First).arg(Batch.Last), -1);
+        CountBatchDone(Batch);
         return;
     }
     Pool->LeftBatches.Push(left);
@@ -173,8 +182,10 @@ void TScanFileImageTh::EndOfThread()
         QString dump;
         if (m_currentItem != nullptr) {
             m_currentItem->SetProcessError();
+            const QString file = m_currentItem->GetLogText(0);
             if (m_work->CrashFiles != nullptr)
-                m_work->CrashFiles->AddCrashFile(m_currentItem->GetLogText(0));
+                m_work->CrashFiles->AddCrashFile(file);
+            Scan->SendThreadCrashEvent(file);
             dump = m_currentItem->GetLogText(2);
             ++m_nextIndex;
         }

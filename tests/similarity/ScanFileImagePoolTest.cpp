@@ -145,6 +145,16 @@ protected:
         EXPECT_EQ(pool.Groups->Count(), 2);
     }
 
+    // The progress of a pool that ran to its end reaches its end, batches
+    // of dead workers included.
+    static void ExpectEveryItemDone(TScanFileImage& pool)
+    {
+        int32_t done = 0;
+        int32_t total = 0;
+        pool.AddProgress(done, total);
+        EXPECT_EQ(done, total);
+    }
+
     scangrouptest::RecordingScan scan;
     scangrouptest::ScopedDiskList disks;
     ScanParams params;
@@ -157,6 +167,7 @@ TEST_F(ImagePoolTest, RunsItsWorkersToTheEndAndGroupsEveryPicture)
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
     EXPECT_EQ(pool->Status, ssEnded);
+    ExpectEveryItemDone(*pool);
     EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
     EXPECT_EQ(log.count(QStringLiteral("\r\n\t - 0x")), 3);
     EXPECT_EQ(log.count(QStringLiteral("Ending GP(1) Scan.")), 1);
@@ -250,6 +261,7 @@ TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
         EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
         EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
         ExpectGroupedByPicture(*pool);
+        ExpectEveryItemDone(*pool);
     }
 }
 
@@ -260,6 +272,7 @@ TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
     EXPECT_EQ(pool->Status, ssEnded);
+    ExpectEveryItemDone(*pool);
 }
 
 TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
