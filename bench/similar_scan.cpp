@@ -77,7 +77,7 @@ private:
     void BeforeStart(TScan& scan) override
     {
         if (auto* pool = dynamic_cast<TScanFileImage*>(scan.Pools[skImage].get()))
-            pool->Hooks.Decode = [this](TScanFileImageWork& work, TScanItem& item) {
+            pool->DecodeHook = [this](TScanFileImageWork& work, TScanItem& item) {
                 Decoded.fetch_add(1, std::memory_order_relaxed);
                 File2Hash(work, item);
             };

@@ -4,19 +4,14 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupTestSupport.h"
 #include "similarity/Imagehash.h"
-#include "similarity/ScanFileImageTh.h"
+#include "similarity/MediaPoolTestSupport.h"
 #include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanMediaTh.h"
 #include "support/LogCapture.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -28,34 +23,10 @@ uint64_t PictureHash(QChar picture, size_t index)
     return seed * (index + 1) ^ (seed >> (index % 7));
 }
 
-// Lets workers through once the test opens it.
-class Gate {
-public:
-    void Wait()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    int32_t Waiting()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_waiting;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int32_t m_waiting = 0;
-    bool m_open = false;
-};
+using mediapooltest::Ended;
+using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::Gate;
+using mediapooltest::PumpUntil;
 
 class ImagePoolTest : public scanitemtest::ScanItemFixture {
 protected:
@@ -91,8 +62,10 @@ protected:
                 pool->AddItemToDevice(*pool->Devices.back(), found, false);
             }
         }
-        pool->Hooks.ProcessItem = [](TScanFileImageTh& worker, TScanItem& item) {
-            item.AllocSubHashBuffer(size_t(worker.Pool->VariantCount()));
+        const auto variants = size_t(pool->VariantCount());
+        pool->Hooks.ProcessItem = [variants](TScanMediaTh&, TScanItem& item) {
+            item.CreateSubHash();
+            item.AllocSubHashBuffer(variants);
             auto hashes = item.SubHashBuffer()->Hashes();
             for (size_t k = 0; k < hashes.size(); ++k)
                 hashes[k] = PictureHash(item.Name->at(0), k);
@@ -104,28 +77,10 @@ protected:
     static void HoldAtGate(TScanFileImage& pool, Gate& gate)
     {
         auto process = pool.Hooks.ProcessItem;
-        pool.Hooks.ProcessItem = [&gate, process](TScanFileImageTh& worker, TScanItem& item) {
+        pool.Hooks.ProcessItem = [&gate, process](TScanMediaTh& worker, TScanItem& item) {
             gate.Wait();
             process(worker, item);
         };
-    }
-
-    // Runs the main thread's events until `done` holds; false after a
-    // minute, so that a fault shows as a failure and not as a hang.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const QDeadlineTimer deadline(60000);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
-    }
-
-    static bool Ended(const TScanFileImage& pool)
-    {
-        return pool.Status == ssEnded || pool.Status == ssAboarted;
     }
 
     // Every comparable item is in a group of copies of its own picture.
@@ -143,16 +98,6 @@ protected:
                 }
         EXPECT_GT(comparable, 0);
         EXPECT_EQ(pool.Groups->Count(), 2);
-    }
-
-    // The progress of a pool that ran to its end reaches its end, batches
-    // of dead workers included.
-    static void ExpectEveryItemDone(TScanFileImage& pool)
-    {
-        int32_t done = 0;
-        int32_t total = 0;
-        pool.AddProgress(done, total);
-        EXPECT_EQ(done, total);
     }
 
     scangrouptest::RecordingScan scan;
@@ -247,7 +192,7 @@ TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
         zt::test::LogCapture log;
         const auto pool = MakePool(10);
         std::atomic<int32_t> failures{1};
-        auto failOnce = [&failures](TScanFileImageTh&) {
+        auto failOnce = [&failures](TScanMediaTh&) {
             if (failures.fetch_sub(1) > 0)
                 throw std::runtime_error("injected");
         };
@@ -268,7 +213,7 @@ TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
 TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)
 {
     const auto pool = MakePool(6);
-    pool->Hooks.AfterTake = [](TScanFileImageTh&) { throw std::runtime_error("injected"); };
+    pool->Hooks.AfterTake = [](TScanMediaTh&) { throw std::runtime_error("injected"); };
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
     EXPECT_EQ(pool->Status, ssEnded);
@@ -280,7 +225,7 @@ TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
     zt::test::LogCapture log;
     const auto pool = MakePool(6);
     Gate gate;
-    pool->Hooks.AfterTake = [&gate](TScanFileImageTh&) {
+    pool->Hooks.AfterTake = [&gate](TScanMediaTh&) {
         gate.Wait();
         throw std::runtime_error("injected");
     };
