@@ -3,10 +3,13 @@
 #include "similarity/ScanMediaPool.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TScanFileVideoGroup;
+class TScanItem;
 struct ScanParams;
+struct TScanFileVideoWork;
 
 // The comparison pool of similar videos. Its workers analyse each video
 // batch by batch; each finished batch is grouped on the main thread by the
@@ -23,6 +26,10 @@ public:
     const ScanParams& Params() const { return *m_params; }
     // Null once the pool ended.
     const TScanFileVideoGroup* Grouping() const { return m_grouping.get(); }
+
+    // For benchmarks, set before StartScan: replaces each worker's analysis
+    // of a video that no cache row holds.
+    std::function<void(TScanFileVideoWork&, TScanItem&)> DecodeHook;
 
 protected:
     std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override;

@@ -15,6 +15,8 @@ TScanFileVideoTh::TScanFileVideoTh(int32_t threadIndex, TGroupPoolScan& scan, TS
     , Pool(&pool)
     , m_work(std::make_unique<TScanFileVideoWork>(pool.Params(), StopFlag(), pool.CrashFiles))
 {
+    if (pool.DecodeHook)
+        m_work->Decode = pool.DecodeHook;
 }
 
 TScanFileVideoTh::~TScanFileVideoTh()
