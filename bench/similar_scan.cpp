@@ -29,6 +29,7 @@
 #include "similarity/ScanFileVideoWork.h"
 #include "similarity/ScanMediaMakers.h"
 #include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanItemMediaServices.h"
 #include "engine/ScanParams.h"
 #include "engine/ScanViews.h"
 #include "filekinds/IdCardsFileClasses.h"
@@ -41,6 +42,7 @@
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemPaths.h"
+#include "model/ScanItemServices.h"
 #include "model/ScanSkips.h"
 #include "platform/FileHandle.h"
 #include "platform/FileNames.h"
@@ -158,6 +160,9 @@ int Run(int argc, char** argv)
     TStringsBank bank(true);
     gStringsBank = &bank;
     gScanItemPairServices.store(ScanFilePairServices());
+    // As the program does at start: a video's sampling plan follows from its
+    // duration through the media services.
+    gScanItemServices.store(ScanItemMediaServices());
     // As the program does at start: pictures the platform readers do not
     // take go through FFmpeg.
     InstallAndLoadLib();
@@ -222,6 +227,7 @@ int Run(int argc, char** argv)
                  static_cast<long long>(mainWindow.Decoded.load()), seconds);
 
     DiskList = nullptr;
+    gScanItemServices.store(nullptr);
     gScanItemPairServices.store(nullptr);
     FreeRessources();
     gStringsBank = nullptr;
