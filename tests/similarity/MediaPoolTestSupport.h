@@ -4,16 +4,22 @@
 // main thread's event pump, and the end and progress checks.
 
 #include "model/ScanGroup.h"
+#include "similarity/ScanMediaPool.h"
+#include "similarity/ScanMediaTh.h"
+#include "support/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 
 namespace mediapooltest {
 
@@ -72,6 +78,40 @@ inline void ExpectEveryItemDone(TGroupPool& pool)
     int32_t total = 0;
     pool.AddProgress(done, total);
     EXPECT_EQ(done, total);
+}
+
+// A worker that dies once outside an item, after taking a batch or in the
+// grouping, is replaced and loses no item: `make` gives a fresh pool whose
+// items `expectGrouped` then finds each in its right group.
+template <class Pool>
+void ExpectADeathOutsideAnItemLosesNothing(const std::function<std::unique_ptr<Pool>()>& make,
+                                           const std::function<void(const Pool&)>& expectGrouped)
+{
+    struct Injection {
+        const char* Name;
+        bool InGrouping;
+    };
+    for (const Injection& injection : {Injection{"taking a batch", false}, Injection{"grouping", true}}) {
+        SCOPED_TRACE(injection.Name);
+        zt::test::LogCapture log;
+        const std::unique_ptr<Pool> pool = make();
+        std::atomic<int32_t> failures{1};
+        auto failOnce = [&failures](TScanMediaTh&) {
+            if (failures.fetch_sub(1) > 0)
+                throw std::runtime_error("injected");
+        };
+        if (injection.InGrouping)
+            pool->Hooks.BeforeGrouping = failOnce;
+        else
+            pool->Hooks.AfterTake = failOnce;
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+        EXPECT_EQ(pool->Status, ssEnded);
+        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
+        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
+        expectGrouped(*pool);
+        ExpectEveryItemDone(*pool);
+    }
 }
 
 } // namespace mediapooltest

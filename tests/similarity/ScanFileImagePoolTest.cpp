@@ -183,31 +183,8 @@ TEST_F(ImagePoolTest, StopFromRunEndsAboarted)
 
 TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
 {
-    struct Injection {
-        const char* Name;
-        bool InGrouping;
-    };
-    for (const Injection& injection : {Injection{"taking a batch", false}, Injection{"grouping", true}}) {
-        SCOPED_TRACE(injection.Name);
-        zt::test::LogCapture log;
-        const auto pool = MakePool(10);
-        std::atomic<int32_t> failures{1};
-        auto failOnce = [&failures](TScanMediaTh&) {
-            if (failures.fetch_sub(1) > 0)
-                throw std::runtime_error("injected");
-        };
-        if (injection.InGrouping)
-            pool->Hooks.BeforeGrouping = failOnce;
-        else
-            pool->Hooks.AfterTake = failOnce;
-        pool->StartScan();
-        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
-        EXPECT_EQ(pool->Status, ssEnded);
-        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
-        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
-        ExpectGroupedByPicture(*pool);
-        ExpectEveryItemDone(*pool);
-    }
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileImage>(
+        [this] { return MakePool(10); }, [](const TScanFileImage& pool) { ExpectGroupedByPicture(pool); });
 }
 
 TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)
