@@ -4,6 +4,9 @@
 // main thread's event pump, and the end and progress checks.
 
 #include "model/ScanGroup.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsList.h"
+#include "model/ScanItem.h"
 #include "similarity/ScanMediaPool.h"
 #include "similarity/ScanMediaTh.h"
 #include "support/LogCapture.h"
@@ -80,12 +83,40 @@ inline void ExpectEveryItemDone(TGroupPool& pool)
     EXPECT_EQ(done, total);
 }
 
+// Each item's processing waits at the gate first.
+inline void HoldAtGate(TScanMediaPool& pool, Gate& gate)
+{
+    auto process = pool.Hooks.ProcessItem;
+    pool.Hooks.ProcessItem = [&gate, process](TScanMediaTh& worker, TScanItem& item) {
+        gate.Wait();
+        process(worker, item);
+    };
+}
+
+// The tests' items show one of two originals, named by the first letter of
+// the item's name: every comparable item is in a group of copies of its
+// own original, and there are two groups.
+inline void ExpectGroupedByOriginal(const TGroupPool& pool)
+{
+    int32_t comparable = 0;
+    for (const auto& device : pool.Devices)
+        for (const auto& item : device->Items)
+            if (item->IsComparable()) {
+                ++comparable;
+                ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
+                    << item->Name->toStdString();
+                for (const TScanItem* other : item->GroupState->Group->Items())
+                    EXPECT_EQ(other->Name->at(0), item->Name->at(0));
+            }
+    EXPECT_GT(comparable, 0);
+    EXPECT_EQ(pool.Groups->Count(), 2);
+}
+
 // A worker that dies once outside an item, after taking a batch or in the
 // grouping, is replaced and loses no item: `make` gives a fresh pool whose
-// items `expectGrouped` then finds each in its right group.
+// items end each in the group of its own original.
 template <class Pool>
-void ExpectADeathOutsideAnItemLosesNothing(const std::function<std::unique_ptr<Pool>()>& make,
-                                           const std::function<void(const Pool&)>& expectGrouped)
+void ExpectADeathOutsideAnItemLosesNothing(const std::function<std::unique_ptr<Pool>()>& make)
 {
     struct Injection {
         const char* Name;
@@ -109,7 +140,7 @@ void ExpectADeathOutsideAnItemLosesNothing(const std::function<std::unique_ptr<P
         EXPECT_EQ(pool->Status, ssEnded);
         EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
         EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
-        expectGrouped(*pool);
+        ExpectGroupedByOriginal(*pool);
         ExpectEveryItemDone(*pool);
     }
 }

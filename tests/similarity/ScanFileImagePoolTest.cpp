@@ -25,7 +25,9 @@ uint64_t PictureHash(QChar picture, size_t index)
 
 using mediapooltest::Ended;
 using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::ExpectGroupedByOriginal;
 using mediapooltest::Gate;
+using mediapooltest::HoldAtGate;
 using mediapooltest::PumpUntil;
 
 class ImagePoolTest : public scanitemtest::ScanItemFixture {
@@ -73,33 +75,6 @@ protected:
         return pool;
     }
 
-    // Each item's processing waits at the gate first.
-    static void HoldAtGate(TScanFileImage& pool, Gate& gate)
-    {
-        auto process = pool.Hooks.ProcessItem;
-        pool.Hooks.ProcessItem = [&gate, process](TScanMediaTh& worker, TScanItem& item) {
-            gate.Wait();
-            process(worker, item);
-        };
-    }
-
-    // Every comparable item is in a group of copies of its own picture.
-    static void ExpectGroupedByPicture(const TScanFileImage& pool)
-    {
-        int32_t comparable = 0;
-        for (const auto& device : pool.Devices)
-            for (const auto& item : device->Items)
-                if (item->IsComparable()) {
-                    ++comparable;
-                    ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
-                        << item->Name->toStdString();
-                    for (const TScanItem* other : item->GroupState->Group->Items())
-                        EXPECT_EQ(other->Name->at(0), item->Name->at(0));
-                }
-        EXPECT_GT(comparable, 0);
-        EXPECT_EQ(pool.Groups->Count(), 2);
-    }
-
     scangrouptest::RecordingScan scan;
     scangrouptest::ScopedDiskList disks;
     ScanParams params;
@@ -116,7 +91,7 @@ TEST_F(ImagePoolTest, RunsItsWorkersToTheEndAndGroupsEveryPicture)
     EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
     EXPECT_EQ(log.count(QStringLiteral("\r\n\t - 0x")), 3);
     EXPECT_EQ(log.count(QStringLiteral("Ending GP(1) Scan.")), 1);
-    ExpectGroupedByPicture(*pool);
+    ExpectGroupedByOriginal(*pool);
 }
 
 TEST_F(ImagePoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
@@ -163,7 +138,7 @@ TEST_F(ImagePoolTest, PausesWithItsProgressResumesAndStops)
             EXPECT_EQ(pool->PausedThreads, 0);
             ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
             EXPECT_EQ(pool->Status, ssEnded);
-            ExpectGroupedByPicture(*pool);
+            ExpectGroupedByOriginal(*pool);
         }
     }
 }
@@ -183,8 +158,7 @@ TEST_F(ImagePoolTest, StopFromRunEndsAboarted)
 
 TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
 {
-    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileImage>(
-        [this] { return MakePool(10); }, [](const TScanFileImage& pool) { ExpectGroupedByPicture(pool); });
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileImage>([this] { return MakePool(10); });
 }
 
 TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)

@@ -20,6 +20,7 @@ namespace {
 
 using mediapooltest::Ended;
 using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::ExpectGroupedByOriginal;
 using mediapooltest::Gate;
 using mediapooltest::PumpUntil;
 
@@ -66,23 +67,6 @@ protected:
         return pool;
     }
 
-    // Every comparable video is in a group cut from its own source.
-    static void ExpectGroupedBySource(const TScanFileVideo& pool)
-    {
-        int32_t comparable = 0;
-        for (const auto& device : pool.Devices)
-            for (const auto& item : device->Items)
-                if (item->IsComparable()) {
-                    ++comparable;
-                    ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
-                        << item->Name->toStdString();
-                    for (const TScanItem* other : item->GroupState->Group->Items())
-                        EXPECT_EQ(other->Name->at(0), item->Name->at(0));
-                }
-        EXPECT_GT(comparable, 0);
-        EXPECT_EQ(pool.Groups->Count(), 2);
-    }
-
     scangrouptest::RecordingScan scan;
     scangrouptest::ScopedDiskList disks;
     ScanParams params;
@@ -100,7 +84,7 @@ TEST_F(VideoPoolTest, RunsItsWorkersToTheEndAndGroupsEveryVideoBySource)
     EXPECT_EQ(log.count(QStringLiteral("Ending GP(2) Scan.")), 1);
     // The grouping's bucket map goes with the pool's end.
     EXPECT_EQ(pool->Grouping(), nullptr);
-    ExpectGroupedBySource(*pool);
+    ExpectGroupedByOriginal(*pool);
     ExpectEveryItemDone(*pool);
 }
 
@@ -120,19 +104,14 @@ TEST_F(VideoPoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
 
 TEST_F(VideoPoolTest, AWorkerDyingOutsideAVideoIsReplacedAndLosesNoVideo)
 {
-    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileVideo>(
-        [this] { return MakePool(6); }, [](const TScanFileVideo& pool) { ExpectGroupedBySource(pool); });
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileVideo>([this] { return MakePool(6); });
 }
 
 TEST_F(VideoPoolTest, PausesAndStopsWhilePausedEndingAboarted)
 {
     const auto pool = MakePool(6);
     Gate gate;
-    auto process = pool->Hooks.ProcessItem;
-    pool->Hooks.ProcessItem = [&gate, process](TScanMediaTh& worker, TScanItem& item) {
-        gate.Wait();
-        process(worker, item);
-    };
+    mediapooltest::HoldAtGate(*pool, gate);
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
     EXPECT_TRUE(pool->Pause());
