@@ -8,7 +8,7 @@
 //   files=N groups=N duplicates=N decoded=N seconds=S
 // (decoded: files whose content was decoded in this run)
 //
-// Usage: similar_scan --kind image [--level N] [--threads N] [--thorough] PATH...
+// Usage: similar_scan --kind image|video [--level N] [--threads N] [--thorough] PATH...
 // (level 0 to 5, default 3; --thorough compares every pair)
 
 #include "BenchHeadlessScan.h"
@@ -24,8 +24,12 @@
 #include "engine/ScanMakers.h"
 #include "similarity/ScanFileImageDecode.h"
 #include "similarity/ScanFileImagePool.h"
+#include "similarity/ScanFileVideo.h"
+#include "similarity/ScanFileVideoPool.h"
+#include "similarity/ScanFileVideoWork.h"
 #include "similarity/ScanMediaMakers.h"
 #include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanItemMediaServices.h"
 #include "engine/ScanParams.h"
 #include "engine/ScanViews.h"
 #include "filekinds/IdCardsFileClasses.h"
@@ -38,6 +42,7 @@
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemPaths.h"
+#include "model/ScanItemServices.h"
 #include "model/ScanSkips.h"
 #include "platform/FileHandle.h"
 #include "platform/FileNames.h"
@@ -69,7 +74,7 @@ namespace {
 // content is decoded in this run.
 class MainWindow : public benchscan::DriverWindow {
 public:
-    MainWindow() : DriverWindow(skImage) {}
+    explicit MainWindow(int8_t kind) : DriverWindow(kind) {}
 
     std::atomic<int64_t> Decoded{0};
 
@@ -77,16 +82,21 @@ private:
     void BeforeStart(TScan& scan) override
     {
         if (auto* pool = dynamic_cast<TScanFileImage*>(scan.Pools[skImage].get()))
-            pool->Hooks.Decode = [this](TScanFileImageWork& work, TScanItem& item) {
+            pool->DecodeHook = [this](TScanFileImageWork& work, TScanItem& item) {
                 Decoded.fetch_add(1, std::memory_order_relaxed);
                 File2Hash(work, item);
+            };
+        if (auto* pool = dynamic_cast<TScanFileVideo*>(scan.Pools[skVideo].get()))
+            pool->DecodeHook = [this](TScanFileVideoWork& work, TScanItem& item) {
+                Decoded.fetch_add(1, std::memory_order_relaxed);
+                ScanFileVideo::CalculateHash(work, item);
             };
     }
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: similar_scan --kind image [--level N] [--threads N] [--thorough] PATH...\n");
+    std::fprintf(stderr, "usage: similar_scan --kind image|video [--level N] [--threads N] [--thorough] PATH...\n");
     return 2;
 }
 
@@ -110,13 +120,18 @@ int Run(int argc, char** argv)
     int32_t threads = 0;
     int32_t level = 3;
     bool thorough = false;
-    bool images = false;
+    int8_t kind = -1;
     QStringList folders;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--kind") == 0) {
-            if (++i == argc || std::strcmp(argv[i], "image") != 0)
+            if (++i == argc)
                 return Usage();
-            images = true;
+            if (std::strcmp(argv[i], "image") == 0)
+                kind = skImage;
+            else if (std::strcmp(argv[i], "video") == 0)
+                kind = skVideo;
+            else
+                return Usage();
         } else if (std::strcmp(argv[i], "--level") == 0) {
             if (++i == argc)
                 return Usage();
@@ -135,7 +150,7 @@ int Run(int argc, char** argv)
             folders.append(FolderArgument(argv[i]));
         }
     }
-    if (folders.isEmpty() || !images)
+    if (folders.isEmpty() || kind < 0)
         return Usage();
 
     RegistryLoadStep1();
@@ -145,6 +160,9 @@ int Run(int argc, char** argv)
     TStringsBank bank(true);
     gStringsBank = &bank;
     gScanItemPairServices.store(ScanFilePairServices());
+    // As the program does at start: a video's sampling plan follows from its
+    // duration through the media services.
+    gScanItemServices.store(ScanItemMediaServices());
     // As the program does at start: pictures the platform readers do not
     // take go through FFmpeg.
     InstallAndLoadLib();
@@ -158,8 +176,10 @@ int Run(int argc, char** argv)
     for (const QString& folder : folders)
         AddLocalVolumeToDiskList(disks, SysInfo(folder));
     if (threads > 0)
-        for (auto& device : disks)
+        for (auto& device : disks) {
             device->ThreadsImages = threads;
+            device->ThreadsVideos = threads;
+        }
     DiskList = &disks;
 
     TScanStartChoices choices;
@@ -171,7 +191,8 @@ int Run(int argc, char** argv)
     params.SimilarContentDefaultMode = !thorough;
     TScanCriteria criteria;
     criteria.Mode = smMediaSimilarContent;
-    criteria.Images = true;
+    criteria.Images = kind == skImage;
+    criteria.Videos = kind == skVideo;
     criteria.Sensibility = level;
     criteria.CritImageRot = true;
     criteria.CritImageSym = true;
@@ -179,7 +200,7 @@ int Run(int argc, char** argv)
 
     TMediaScanMakers makers;
     Look look;
-    MainWindow mainWindow;
+    MainWindow mainWindow(kind);
     TScanServices services;
     services.MainWindow = &mainWindow;
     services.Look = &look;
@@ -206,6 +227,7 @@ int Run(int argc, char** argv)
                  static_cast<long long>(mainWindow.Decoded.load()), seconds);
 
     DiskList = nullptr;
+    gScanItemServices.store(nullptr);
     gScanItemPairServices.store(nullptr);
     FreeRessources();
     gStringsBank = nullptr;
