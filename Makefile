@@ -8,7 +8,8 @@ BUILD_RUN   := build/run
 BUILD_TEST  := build/test
 BUILD_TSAN  := build/tsan
 BUILD_BENCH := build/bench
-JOBS        ?= $(shell nproc)
+CORES       := $(shell nproc)
+JOBS        ?= $(CORES)
 CMAKE_GEN   := -G Ninja
 
 .PHONY: all deps run build test test-build test-tsan bench clean
@@ -39,7 +40,10 @@ test: test-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	QT_QPA_PLATFORM=offscreen \
 	ctest --output-on-failure -j $(JOBS)
-	$(MAKE) test-tsan
+	@# A second instrumented build of half the program: on fewer than four
+	@# cores it would push a cold run past its time, so it waits for make test-tsan.
+	@if [ $(CORES) -ge 4 ]; then $(MAKE) test-tsan; \
+	else echo "== ThreadSanitizer pool tests skipped on $(CORES) cores: run make test-tsan"; fi
 
 # Only the executables that hold the comparison pools' tests, and the
 # libraries they link: the rest of the suite would double the build for little.

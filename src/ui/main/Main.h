@@ -101,7 +101,7 @@ public:
     TFolderPanel* FolderPanel = nullptr;
 
     const TMainStartOptions& StartOptions() const { return m_options; }
-    TCrashFiles* CrashFiles() const;
+    TCrashFiles* CrashFiles() const override;
     // The control of that name and class, or null.
     template <typename T>
     T* Control(const QString& name) const
