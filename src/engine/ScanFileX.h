@@ -1,14 +1,12 @@
 #pragma once
 
+#include "engine/ScanWorkerPool.h"
 #include "foundation/FileHasher.h"
 #include "model/ScanGroup.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 class TScanFileX;
 class TScanFileXTh;
@@ -58,12 +56,6 @@ struct TScanFileXHooks {
     std::function<void(TScanFileXTh&)> BeforeRun;
 };
 
-// How a worker's end is reported to its pool.
-enum : int32_t {
-    kWorkerEnded = 3,
-    kWorkerDied = 4,
-};
-
 // Runs a dead worker left unclustered, handed out again ahead of new shares.
 // A share that comes back twice is not handed out a third time.
 struct TLeftShare {
@@ -77,44 +69,29 @@ struct TLeftShare {
 // (the criteria and, when content counts, the content hashes). The same pool
 // runs the duplicate-folders search in a single worker in folder mode.
 //
-// Workers free nothing themselves: the pool keeps every worker it made and
-// joins them when it is destroyed. A worker that dies is replaced while the
-// pool runs or is pausing, and the runs it had not clustered are handed out
-// again; a folder-mode worker is not replaced.
-class TScanFileX : public TGroupPool {
+// A worker that dies is replaced while the pool runs or is pausing, and the
+// runs it had not clustered are handed out again; a folder-mode worker is
+// not replaced.
+class TScanFileX : public TScanWorkerPool {
 public:
     TScanFileX(TGroupPoolScan& scan, TScanFileXScan& scanX, int8_t kind);
-    // Stops and joins every worker; their last reports then change nothing.
     ~TScanFileX() override;
 
     void StartScan() override;
-    void Stop() override;
-    bool Pause() override;
-    bool Resume() override;
 
-    // A worker's end, on the worker's thread: kWorkerEnded or kWorkerDied.
-    void ThreadChangingStatus(TScanFileXTh* worker, int32_t change);
-
-    // The worker count: the scan's limit, else the processor count.
-    int32_t GetNumThreads() const;
     TScanFileXScan& ScanX() const { return *m_scanX; }
 
     // The hand-out of runs left by dead workers.
-    void RequeueShare(TLeftShare share);
-    bool TakeLeftShare(TLeftShare& share);
+    TLeftWork<TLeftShare> LeftShares;
 
     TScanFileXHooks Hooks;
 
-private:
-    // Inside the scan's lock: makes, lists and starts one worker.
-    TScanFileXTh* NewWorker(int32_t threadIndex, bool folderMode);
-    // Inside the scan's lock, when no worker is left.
-    void EndPool();
+protected:
+    std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override;
+    bool ReplacesDeadWorker(const TScanWorker& worker) override;
+    void ReleaseWork() override;
 
+private:
     TScanFileXScan* const m_scanX;
-    // Every worker ever made, for the destructor; guarded by the scan's lock.
-    std::vector<std::unique_ptr<TScanFileXTh>> m_workers;
-    bool m_closing = false;
-    std::mutex m_leftLock;
-    std::deque<TLeftShare> m_left;
+    bool m_folderMode = false;
 };

@@ -1,33 +1,22 @@
 #include "engine/ScanFileXThread.h"
 
-#include "db/DBLiteDesc.h"
 #include "engine/ScanCompare2CRC.h"
 #include "engine/ScanFileXLog.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupPoolScan.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemPairTests.h"
-#include "settings/SettingsSwitches.h"
 
 TScanFileXTh::TScanFileXTh(int32_t threadIndex, bool folderMode, TGroupPoolScan& scan, TScanFileX& pool)
-    : TThreadPause(true)
-    , Scan(&scan)
-    , ThreadIndex(threadIndex)
+    : TScanWorker(threadIndex, scan, pool)
     , Pool(&pool)
     , bFolderMode(folderMode)
 {
-    SetPriority(WorkerPriorityCode());
 }
 
 TScanFileXTh::~TScanFileXTh()
 {
     Shutdown();
-}
-
-void TScanFileXTh::TerminatedSet()
-{
-    m_stop.store(true, std::memory_order_relaxed);
-    TThreadPause::TerminatedSet();
 }
 
 void TScanFileXTh::Execute()
@@ -56,11 +45,7 @@ void TScanFileXTh::Execute()
 
 void TScanFileXTh::Run()
 {
-    if (DBLiteTableSet* set = gDBLiteTableSet.load(std::memory_order_acquire);
-        set != nullptr && set->GetOpenState() == DBLiteTableSet::kOpenReady) {
-        set->RegisterThreadOnTables();
-        m_tables = set;
-    }
+    RegisterOnTables();
     if (bFolderMode) {
         RunFolderSearch();
         bRunning = false;
@@ -71,7 +56,7 @@ void TScanFileXTh::Run()
         GroupedItems = std::make_unique<std::vector<TScanItem*>>();
     }
     while (!Terminated()) {
-        if (Pool->TakeLeftShare(m_leftShare)) {
+        if (Pool->LeftShares.Take(m_leftShare)) {
             // The own share is done: its positions count as done now.
             if (Work.Device != nullptr) {
                 Work.Device->DoneCount += Work.Covered;
@@ -143,24 +128,6 @@ bool TScanFileXTh::RunHasListedFile(int32_t first, int32_t last) const
     return false;
 }
 
-void TScanFileXTh::PausePoint()
-{
-    if (PauseState != PAUSE_REQUESTED)
-        return;
-    PauseState = PAUSE_PAUSED;
-    {
-        std::lock_guard lock(Scan->Lock());
-        // A pause already resumed or overtaken by a stop counts nobody.
-        if (Pool->Status == ssPausing) {
-            ++Pool->PausedThreads;
-            Pool->PostPauseProgress();
-            if (Pool->PausedThreads == int32_t(Pool->Threads.size()))
-                Pool->SetPaused();
-        }
-    }
-    PauseManual();
-}
-
 bool TScanFileXTh::Test2Items(TScanItem& a, TScanItem& b)
 {
     try {
@@ -214,7 +181,7 @@ void TScanFileXTh::RequeueUnfinishedRuns()
                       QStringLiteral("Runs:%1 Items:%2").arg(left.Work.Runs.size()).arg(items), -1);
         return;
     }
-    Pool->RequeueShare(std::move(left));
+    Pool->LeftShares.Push(std::move(left));
 }
 
 void TScanFileXTh::EndOfThread()
@@ -234,9 +201,6 @@ void TScanFileXTh::EndOfThread()
         // A worker that could not start would die again in its place.
         change = m_startFailed ? kWorkerEnded : kWorkerDied;
     }
-    Pool->ThreadChangingStatus(this, change);
-    // The pool may have ended: nothing of it is touched from here on.
-    if (m_tables != nullptr)
-        m_tables->UnregisterThreadOnTables();
     std::vector<std::pair<int32_t, int32_t>>().swap(Work.Runs);
+    ReportEnd(change);
 }

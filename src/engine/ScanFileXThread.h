@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/ScanFileX.h"
+#include "engine/ScanWorker.h"
 #include "foundation/FileHasher.h"
-#include "foundation/ThreadPause.h"
 #include "model/ScanGroupDevice.h"
 #include "model/ScanGroupItemsUpdate.h"
 
@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-class DBLiteTableSet;
 class TGroupItems;
 class TGroupPoolScan;
 class TScanItem;
@@ -28,18 +27,12 @@ class TScanItem;
 // groups are those that testing every pair would give.
 //
 // The pool's bookkeeping for the worker's end (replacement, pause and end
-// tests) runs at the end of its thread, which then unregisters from the
-// cache tables; the pool frees the object.
-class TScanFileXTh : public TThreadPause {
+// tests) runs at the end of its thread; the pool frees the object.
+class TScanFileXTh : public TScanWorker {
 public:
     TScanFileXTh(int32_t threadIndex, bool folderMode, TGroupPoolScan& scan, TScanFileX& pool);
     ~TScanFileXTh() override;
 
-    TGroupPoolScan* const Scan;
-    const int32_t ThreadIndex;
-    // True until the work loop completed normally: still true at the end
-    // means the worker died.
-    std::atomic<bool> bRunning{true};
     // Only with the pool's bTolerance: the current run's items in no group
     // yet, and those in a group.
     std::unique_ptr<std::vector<TScanItem*>> PendingItems;
@@ -48,22 +41,16 @@ public:
     // Groups made and items grouped since the last hand-over.
     std::unique_ptr<TGroupsUpdate> Update;
     TGroupItems* CurrentGroup = nullptr;
-    int32_t ItemsTreated = 0;
     const bool bFolderMode;
     TWorkRuns Work;
 
-    // The pause point of the work loop; the folder search calls it too.
-    void PausePoint();
     // The pair test: never two paths of one file; the property criteria,
     // the media criteria of an exact media pool, and the content hashes.
     // An exception counts as "not identical" and is logged.
     bool Test2Items(TScanItem& a, TScanItem& b);
-    // Set when the worker is asked to stop; the hashing reads it.
-    const TCancelFlag* StopFlag() const { return &m_stop; }
 
 protected:
     void Execute() override;
-    void TerminatedSet() override;
 
 private:
     void Run();
@@ -86,14 +73,12 @@ private:
 
     TScanItem* ItemAt(int32_t position) const { return (*m_items)[size_t(position)].get(); }
     void HandOverUpdate();
-    // What the end of the thread reports: the crash bookkeeping, the pool's
-    // worker bookkeeping, the unregistration from the cache tables.
+    // What the end of the thread reports: the crash bookkeeping, then the
+    // pool's worker bookkeeping.
     void EndOfThread();
     void RequeueUnfinishedRuns();
 
-    std::atomic<bool> m_stop{false};
     bool m_startFailed = false;
-    DBLiteTableSet* m_tables = nullptr;
     // The share being clustered and where in it, for the requeue at a crash.
     const TScanItemList* m_items = nullptr;
     TWorkRuns* m_share = nullptr;

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "engine/ScanWorkerPool.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupDevice.h"
 #include "similarity/ScanFileImageBucketMap.h"
 #include "similarity/ScanFileImageGroup.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <vector>
 
 class TCrashFiles;
 class TScanFileImageTh;
@@ -32,12 +30,6 @@ struct TScanFileImageHooks {
     std::function<void(TScanFileImageWork&, TScanItem&)> Decode;
 };
 
-// How a worker's end is reported to its pool.
-enum : int32_t {
-    kImageWorkerEnded = 3,
-    kImageWorkerDied = 4,
-};
-
 // A batch a dead worker left: its items from ResumeAt on still need their
 // fingerprints, and the whole range its grouping.
 struct TLeftBatch {
@@ -48,47 +40,33 @@ struct TLeftBatch {
 
 // The comparison pool of similar images. Its workers bring each image's
 // fingerprint up to date batch by batch; each finished batch is grouped on
-// the main thread against the pool's bucket map, one batch at a time.
-//
-// The pool keeps every worker it made and joins them when it is destroyed;
-// each worker's end bookkeeping runs at the end of its own thread. A worker
-// that dies is replaced while the pool runs or is pausing, and the batch it
-// left is taken over by the next worker that asks for work.
-class TScanFileImage : public TGroupPool {
+// the main thread against the pool's bucket map, one batch at a time. The
+// batch a dead worker left is taken over by the next worker that asks for
+// work.
+class TScanFileImage : public TScanWorkerPool {
 public:
     TScanFileImage(TGroupPoolScan& scan, const ScanParams& params, int8_t kind);
     ~TScanFileImage() override;
 
     void StartScan() override;
-    void Stop() override;
-    bool Pause() override;
-    bool Resume() override;
-
-    // A worker's end, on the worker's thread.
-    void ThreadChangingStatus(TScanFileImageTh* worker, int32_t change);
-    int32_t GetNumThreads() const;
 
     // The grouping's view of the pool.
     const TImageGrouping& Grouping() const { return m_grouping; }
     int32_t VariantCount() const { return m_grouping.VariantCount; }
     const ScanParams& Params() const { return *m_params; }
 
-    void RequeueBatch(TLeftBatch left);
-    bool TakeLeftBatch(TLeftBatch& left);
+    TLeftWork<TLeftBatch> LeftBatches;
 
     TScanFileImageHooks Hooks;
     // The crash bookkeeping of the program; null records nothing.
     TCrashFiles* CrashFiles = nullptr;
 
-private:
-    TScanFileImageTh* NewWorker(int32_t threadIndex);
-    void EndPool();
+protected:
+    std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override;
+    void ReleaseWork() override;
 
+private:
     const ScanParams* const m_params;
     std::unique_ptr<TLockedBucketMap> m_buckets;
     TImageGrouping m_grouping;
-    std::vector<std::unique_ptr<TScanFileImageTh>> m_workers;
-    bool m_closing = false;
-    std::mutex m_leftLock;
-    std::deque<TLeftBatch> m_left;
 };

@@ -1,6 +1,5 @@
 #include "similarity/ScanFileImageTh.h"
 
-#include "db/DBLiteDesc.h"
 #include "foundation/Crashfiles.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
@@ -9,7 +8,6 @@
 #include "model/ScanGroupPoolScan.h"
 #include "model/ScanItem.h"
 #include "platform/MainThread.h"
-#include "settings/SettingsSwitches.h"
 #include "similarity/ScanFileImageGroup.h"
 #include "similarity/ScanFileImageItem.h"
 #include "similarity/ScanFileImagePool.h"
@@ -23,27 +21,18 @@
     } while (0)
 
 TScanFileImageTh::TScanFileImageTh(int32_t threadIndex, TGroupPoolScan& scan, TScanFileImage& pool)
-    : TThreadPause(true)
-    , Scan(&scan)
+    : TScanWorker(threadIndex, scan, pool)
     , Pool(&pool)
-    , ThreadIndex(threadIndex)
-    , m_work(std::make_unique<TScanFileImageWork>(pool.Params(), pool.VariantCount(), pool.Heap.get(), &m_stop))
+    , m_work(std::make_unique<TScanFileImageWork>(pool.Params(), pool.VariantCount(), pool.Heap.get(), StopFlag()))
 {
     m_work->CrashFiles = pool.CrashFiles;
     if (pool.Hooks.Decode)
         m_work->Decode = pool.Hooks.Decode;
-    SetPriority(WorkerPriorityCode());
 }
 
 TScanFileImageTh::~TScanFileImageTh()
 {
     Shutdown();
-}
-
-void TScanFileImageTh::TerminatedSet()
-{
-    m_stop.store(true, std::memory_order_release);
-    TThreadPause::TerminatedSet();
 }
 
 void TScanFileImageTh::Execute()
@@ -66,15 +55,11 @@ void TScanFileImageTh::Execute()
 
 void TScanFileImageTh::Run()
 {
-    if (DBLiteTableSet* set = gDBLiteTableSet.load(std::memory_order_acquire);
-        set != nullptr && set->GetOpenState() == DBLiteTableSet::kOpenReady) {
-        set->RegisterThreadOnTables();
-        m_tables = set;
-    }
+    RegisterOnTables();
     while (!Terminated()) {
         int32_t from = 0;
         TLeftBatch left;
-        if (Pool->TakeLeftBatch(left)) {
+        if (Pool->LeftBatches.Take(left)) {
             Batch = left.Batch;
             from = left.ResumeAt;
             m_requeued = left.Requeued;
@@ -163,24 +148,6 @@ void TScanFileImageTh::GroupBatch()
     m_grouped = true;
 }
 
-void TScanFileImageTh::PausePoint()
-{
-    if (PauseState != PAUSE_REQUESTED)
-        return;
-    PauseState = PAUSE_PAUSED;
-    {
-        std::lock_guard lock(Scan->Lock());
-        // A pause already resumed or overtaken by a stop counts nobody.
-        if (Pool->Status == ssPausing) {
-            ++Pool->PausedThreads;
-            Pool->PostPauseProgress();
-            if (Pool->PausedThreads == int32_t(Pool->Threads.size()))
-                Pool->SetPaused();
-        }
-    }
-    PauseManual();
-}
-
 void TScanFileImageTh::LeaveBatch()
 {
     if (Batch.Items == nullptr || m_grouped)
@@ -196,12 +163,12 @@ void TScanFileImageTh::LeaveBatch()
                             QStringLiteral("First:%1 Last:%2").arg(Batch.First).arg(Batch.Last), -1);
         return;
     }
-    Pool->RequeueBatch(left);
+    Pool->LeftBatches.Push(left);
 }
 
 void TScanFileImageTh::EndOfThread()
 {
-    int32_t change = kImageWorkerEnded;
+    int32_t change = kWorkerEnded;
     if (bRunning) {
         QString dump;
         if (m_currentItem != nullptr) {
@@ -216,10 +183,7 @@ void TScanFileImageTh::EndOfThread()
         if (m_own.Device != nullptr)
             m_own.Device->ReleaseWorker();
         LeaveBatch();
-        change = kImageWorkerDied;
+        change = kWorkerDied;
     }
-    Pool->ThreadChangingStatus(this, change);
-    // The pool may have ended: nothing of it is touched from here on.
-    if (m_tables != nullptr)
-        m_tables->UnregisterThreadOnTables();
+    ReportEnd(change);
 }

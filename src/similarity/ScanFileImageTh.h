@@ -1,13 +1,12 @@
 #pragma once
 
-#include "foundation/ThreadPause.h"
+#include "engine/ScanWorker.h"
 #include "model/ScanGroupDevice.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 
-class DBLiteTableSet;
 class TGroupPoolScan;
 class TScanFileImage;
 class TScanItem;
@@ -19,25 +18,17 @@ struct TScanFileImageWork;
 // waits for it. An exception on one item marks that item and goes on; one
 // anywhere else ends the worker as a crash, and the batch in hand is left to
 // the pool for another worker.
-class TScanFileImageTh : public TThreadPause {
+class TScanFileImageTh : public TScanWorker {
 public:
     TScanFileImageTh(int32_t threadIndex, TGroupPoolScan& scan, TScanFileImage& pool);
     ~TScanFileImageTh() override;
 
-    TGroupPoolScan* const Scan;
     TScanFileImage* const Pool;
-    const int32_t ThreadIndex;
-    // True until the work loop returned normally.
-    std::atomic<bool> bRunning{true};
-    int32_t ItemsTreated = 0;
     // The batch in hand: the worker's own, or one a dead worker left.
     TWorkBatch Batch;
 
-    void PausePoint();
-
 protected:
     void Execute() override;
-    void TerminatedSet() override;
 
 private:
     void Run();
@@ -51,9 +42,7 @@ private:
     // The last batch the worker's own list gave it: the list holds its
     // place there, which a batch taken over must not move.
     TWorkBatch m_own;
-    std::atomic<bool> m_stop{false};
     std::unique_ptr<TScanFileImageWork> m_work;
-    DBLiteTableSet* m_tables = nullptr;
     // The item being processed, null between items: only an exception that
     // escapes while it is in hand makes it a crash file.
     TScanItem* m_currentItem = nullptr;

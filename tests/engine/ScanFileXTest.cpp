@@ -387,6 +387,18 @@ TEST_F(ScanFileXTest, TheLastWorkerDyingAfterAStopEndsThePool)
     EXPECT_EQ(logCapture.count(QStringLiteral("Restarting new thread")), 0);
 }
 
+TEST_F(ScanFileXTest, APoolStoppedBeforeItsTurnEndsAbortedWithoutComparing)
+{
+    MakeTree();
+    auto pool = MakePool();
+    AddTree(*pool);
+    pool->Stop();
+    pool->StartScan();
+    EXPECT_EQ(Status(*pool), ssAboarted);
+    EXPECT_EQ(pool->Groups->Count(), 0);
+    EXPECT_EQ(logCapture.count(QStringLiteral("thread(s) started")), 0);
+}
+
 TEST_F(ScanFileXTest, AStopInTheMiddleHandsOverEveryGroupFound)
 {
     MakeTree();
