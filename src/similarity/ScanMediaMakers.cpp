@@ -2,11 +2,14 @@
 
 #include "engine/Scan.h"
 #include "model/ScanGroupCriteria.h"
+#include "similarity/ScanFileAudioPool.h"
 #include "similarity/ScanFileImagePool.h"
 
 std::unique_ptr<TGroupPool> TMediaScanMakers::MakeMediaPool(TScan& scan, int8_t kind)
 {
     if (kind == skImage)
         return std::make_unique<TScanFileImage>(scan, scan.Params, kind);
+    if (kind == skAudio)
+        return std::make_unique<TScanFileAudio>(scan, scan.Params, kind);
     return MakeExactPool(scan, kind);
 }

@@ -7,6 +7,7 @@
 #include "similarity/ScanFileImageTh.h"
 #include "similarity/ScanFilePairServices.h"
 #include "support/LogCapture.h"
+#include "similarity/PoolTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -28,34 +29,8 @@ uint64_t PictureHash(QChar picture, size_t index)
     return seed * (index + 1) ^ (seed >> (index % 7));
 }
 
-// Lets workers through once the test opens it.
-class Gate {
-public:
-    void Wait()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_waiting;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    void Open()
-    {
-        std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-    int32_t Waiting()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_waiting;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int32_t m_waiting = 0;
-    bool m_open = false;
-};
+using pooltest::Gate;
+using pooltest::PumpUntil;
 
 class ImagePoolTest : public scanitemtest::ScanItemFixture {
 protected:
@@ -108,19 +83,6 @@ protected:
             gate.Wait();
             process(worker, item);
         };
-    }
-
-    // Runs the main thread's events until `done` holds; false after a
-    // minute, so that a fault shows as a failure and not as a hang.
-    static bool PumpUntil(const std::function<bool()>& done)
-    {
-        const QDeadlineTimer deadline(60000);
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return true;
     }
 
     static bool Ended(const TScanFileImage& pool)

@@ -1,0 +1,49 @@
+#include "similarity/ScanFileAudioTh.h"
+
+#include "metadata/AudioInfoData.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanGroupPoolScan.h"
+#include "model/ScanItem.h"
+#include "similarity/ScanFileAudioGroup.h"
+#include "similarity/ScanFileAudioItem.h"
+#include "similarity/ScanFileAudioPool.h"
+
+TScanFileAudioTh::TScanFileAudioTh(int32_t threadIndex, TGroupPoolScan& scan, TScanFileAudio& pool)
+    : TScanMediaBatchTh(threadIndex, scan, pool, pool.LeftBatches, pool.Hooks, pool.CrashFiles,
+                        QStringLiteral("ScanFileAudioTh"))
+    , Pool(&pool)
+    , m_work(std::make_unique<TScanFileAudioWork>(pool.Heap.get(), StopFlag()))
+{
+    m_work->CrashFiles = pool.CrashFiles;
+}
+
+TScanFileAudioTh::~TScanFileAudioTh()
+{
+    Shutdown();
+}
+
+void TScanFileAudioTh::Prepare()
+{
+    m_work->CreateReader();
+}
+
+void TScanFileAudioTh::ProcessItem(TScanItem& item)
+{
+    const TScanCriteria& criteria = Scan->Criteria();
+    if (criteria.bCompareContent) {
+        item.CreateSubHash();
+        ScanFileAudio::RetrieveData(*m_work, item);
+    } else if (criteria.bAudioInfoCrit && m_work->Reader) {
+        AudioInfoData::RetrieveInfo(item, *m_work->Reader);
+    }
+    if (item.RowId == 0)
+        item.GetDbRow(false, true);
+    if (criteria.bAudioMetadataCrit && item.Metadata == nullptr)
+        item.LoadMetadata(3);
+}
+
+std::unique_ptr<TGroupsUpdate> TScanFileAudioTh::GroupItems()
+{
+    return ScanFileAudio::ManageItems(Pool->Grouping(), Batch);
+}

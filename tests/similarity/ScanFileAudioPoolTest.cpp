@@ -1,0 +1,216 @@
+#include "similarity/ScanFileAudioPool.h"
+
+#include "engine/ScanParams.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupTestSupport.h"
+#include "similarity/AudioHashBuilder.h"
+#include "similarity/PoolTestSupport.h"
+#include "similarity/ScanFilePairServices.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+using pooltest::Gate;
+using pooltest::PumpUntil;
+
+// Two sounds far apart; an item's name starts with the one it holds.
+uint32_t SoundWord(QChar sound, size_t index)
+{
+    const uint32_t seed = sound == u'a' ? 0x01234567u : 0x6a5c3e1fu;
+    return seed * uint32_t(index + 1) ^ (seed >> (index % 7));
+}
+
+class AudioPoolTest : public scanitemtest::ScanItemFixture {
+protected:
+    void SetUp() override
+    {
+        ScanItemFixture::SetUp();
+        gScanItemPairServices.store(ScanFilePairServices());
+        scan.Crit.Mode = smMediaSimilarContent;
+        scan.Crit.Audios = true;
+        scan.Crit.bCompareContent = true;
+        scan.Crit.Sensibility = 3;
+        scan.MaxThreads = 3;
+        params.SimilarContentDefaultMode = true;
+    }
+    void TearDown() override
+    {
+        gScanItemPairServices.store(nullptr);
+        ScanItemFixture::TearDown();
+    }
+
+    // A pool over `perDevice` items on each of two work lists, half of them
+    // copies of sound a, half of sound b; its items' processing writes their
+    // fingerprints.
+    std::unique_ptr<TScanFileAudio> MakePool(int32_t perDevice)
+    {
+        auto pool = std::make_unique<TScanFileAudio>(scan, params, skAudio);
+        for (int32_t d = 0; d < 2; ++d) {
+            pool->Devices.push_back(
+                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
+            for (int32_t i = 0; i < perDevice; ++i) {
+                TFoundFile found = Found(QStringLiteral("/music"),
+                                         QStringLiteral("%1%2-%3.mp3").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i),
+                                         1000);
+                pool->AddItemToDevice(*pool->Devices.back(), found, false);
+            }
+        }
+        pool->Hooks.ProcessItem = [](TScanMediaBatchTh&, TScanItem& item) {
+            item.CreateSubHash();
+            item.AllocSubHashBuffer(kAudioFingerprintWords);
+            auto words = item.SubHashBuffer()->Words();
+            for (size_t k = 0; k < words.size(); ++k)
+                words[k] = SoundWord(item.Name->at(0), k);
+        };
+        return pool;
+    }
+
+    static void HoldAtGate(TScanFileAudio& pool, Gate& gate)
+    {
+        auto process = pool.Hooks.ProcessItem;
+        pool.Hooks.ProcessItem = [&gate, process](TScanMediaBatchTh& worker, TScanItem& item) {
+            gate.Wait();
+            process(worker, item);
+        };
+    }
+
+    static bool Ended(const TScanFileAudio& pool) { return pool.Status == ssEnded || pool.Status == ssAboarted; }
+
+    // Every comparable item is in a group of copies of its own sound.
+    static void ExpectGroupedBySound(const TScanFileAudio& pool)
+    {
+        for (const auto& device : pool.Devices)
+            for (const auto& item : device->Items)
+                if (item->IsComparable()) {
+                    ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
+                        << item->Name->toStdString();
+                    for (const TScanItem* other : item->GroupState->Group->Items())
+                        EXPECT_EQ(other->Name->at(0), item->Name->at(0));
+                }
+        EXPECT_EQ(pool.Groups->Count(), 2);
+    }
+
+    scangrouptest::RecordingScan scan;
+    scangrouptest::ScopedDiskList disks;
+    ScanParams params;
+};
+
+TEST_F(AudioPoolTest, RunsItsWorkersToTheEndAndGroupsEverySound)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(10);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
+    EXPECT_NE(log.text().indexOf(QStringLiteral("Ending GP(3) Scan.")), -1);
+    ExpectGroupedBySound(*pool);
+}
+
+TEST_F(AudioPoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
+{
+    const auto empty = std::make_unique<TScanFileAudio>(scan, params, skAudio);
+    empty->StartScan();
+    EXPECT_TRUE(PumpUntil([&] { return Ended(*empty); }));
+    EXPECT_EQ(empty->Status, ssEnded);
+
+    const auto stopped = MakePool(4);
+    stopped->Stop();
+    stopped->StartScan();
+    EXPECT_EQ(stopped->Status, ssAboarted);
+    EXPECT_EQ(stopped->Groups->Count(), 0);
+}
+
+TEST_F(AudioPoolTest, PausesResumesAndStops)
+{
+    for (const bool stopWhilePaused : {false, true}) {
+        SCOPED_TRACE(stopWhilePaused ? "stopped while paused" : "resumed");
+        const auto pool = MakePool(10);
+        Gate gate;
+        HoldAtGate(*pool, gate);
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+        EXPECT_TRUE(pool->Pause());
+        EXPECT_FALSE(pool->Pause());
+        EXPECT_FALSE(pool->Resume()); // Pausing is not Pause yet
+        gate.Open();
+        ASSERT_TRUE(PumpUntil([&] { return pool->Status == ssPause; }));
+        if (stopWhilePaused) {
+            pool->Stop();
+            ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+            EXPECT_EQ(pool->Status, ssAboarted);
+        } else {
+            EXPECT_TRUE(pool->Resume());
+            ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+            EXPECT_EQ(pool->Status, ssEnded);
+            ExpectGroupedBySound(*pool);
+        }
+    }
+}
+
+// A worker that dies outside an item is replaced, and the batch it held is
+// taken over: no file goes ungrouped and none becomes a crash file.
+TEST_F(AudioPoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
+{
+    for (const bool inGrouping : {false, true}) {
+        SCOPED_TRACE(inGrouping ? "grouping" : "taking a batch");
+        zt::test::LogCapture log;
+        const auto pool = MakePool(10);
+        std::atomic<int32_t> failures{1};
+        auto failOnce = [&failures](TScanMediaBatchTh&) {
+            if (failures.fetch_sub(1) > 0)
+                throw std::runtime_error("injected");
+        };
+        (inGrouping ? pool->Hooks.BeforeGrouping : pool->Hooks.AfterTake) = failOnce;
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+        EXPECT_EQ(pool->Status, ssEnded);
+        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
+        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
+        ExpectGroupedBySound(*pool);
+    }
+}
+
+TEST_F(AudioPoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(6);
+    Gate gate;
+    pool->Hooks.AfterTake = [&gate](TScanMediaBatchTh&) {
+        gate.Wait();
+        throw std::runtime_error("injected");
+    };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+    pool->Stop();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssAboarted);
+    EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 0);
+}
+
+// An item whose processing throws is marked and the worker goes on.
+TEST_F(AudioPoolTest, AnItemThatFailsIsMarkedAndTheRestGrouped)
+{
+    const auto pool = MakePool(6);
+    auto process = pool->Hooks.ProcessItem;
+    pool->Hooks.ProcessItem = [process](TScanMediaBatchTh& worker, TScanItem& item) {
+        if (*item.Name == QStringLiteral("a0-2.mp3"))
+            throw std::runtime_error("injected");
+        process(worker, item);
+    };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    const TScanItem& failed = *pool->Devices[0]->Items[2];
+    EXPECT_EQ(failed.ProcessState(), kProcessImpossible);
+    EXPECT_EQ(failed.GroupState, nullptr);
+    ExpectGroupedBySound(*pool);
+}
+
+} // namespace
