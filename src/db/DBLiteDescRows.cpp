@@ -31,9 +31,9 @@ const std::array<TfField, 9> kVideoFingerprintFields = {kTfDurationMs, kTfRate, 
                                                         kTfSubHashCount};
 const std::array<TfField, 6> kAudioInfoFields = {kTfDurationMs,     kTfDurationMsHigh, kTfRate,
                                                  kTfBitsOrChannels, kTfBitRate,        kTfCodecId};
-const std::array<TfField, 8> kAudioFingerprintFields = {kTfDurationMs, kTfDurationMsHigh, kTfRate,
-                                                        kTfBitsOrChannels, kTfBitRate, kTfCodecId,
-                                                        kTfHasInfo, kTfSubHashCount};
+const std::array<TfField, 7> kAudioFingerprintFields = {kTfDurationMs,     kTfDurationMsHigh, kTfRate,
+                                                        kTfBitsOrChannels, kTfBitRate,        kTfCodecId,
+                                                        kTfSubHashCount};
 
 const std::array<TfField, 7> kContentHashFields = {kTfHashAlgo, kTfCrc1,    kTfCrc2,   kTfCrc3,
                                                    kTfHasCrc1,  kTfHasCrc2, kTfHasCrc3};

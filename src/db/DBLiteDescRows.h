@@ -123,7 +123,7 @@ extern const std::array<TfField, 6> kImageFingerprintFields;
 extern const std::array<TfField, 6> kVideoInfoFields;
 extern const std::array<TfField, 9> kVideoFingerprintFields;
 extern const std::array<TfField, 6> kAudioInfoFields;
-extern const std::array<TfField, 8> kAudioFingerprintFields;
+extern const std::array<TfField, 7> kAudioFingerprintFields;
 
 // Writes the copy's values of `fields` into the record and sets bInfo to 1 in
 // both. Only media fields are taken (BitsOrChannels, SubHashCount,

@@ -99,7 +99,7 @@ void StoreStreamValues(TScanItem& item, const sAudioStreamInfo& info, bool words
     row.Set(kTfBitsOrChannels, uint8_t(info.Channels));
     row.Set(kTfBitRate, info.BitRate);
     row.Set(kTfCodecId, info.CodecId);
-    row.Set(kTfHasInfo, 1);
+    row.Set(kTfHasInfo, 1); // the cache's copy gets it from WriteMediaInfo
     row.Set(kTfSubHashCount, wordsStored ? kAudioFingerprintWords : 0);
     if (const std::optional<CacheTables> tables = ScanItemCacheTables(); tables && item.RowId != 0)
         WriteMediaInfo(*tables, item.RowId, row, kAudioFingerprintFields);
