@@ -8,13 +8,15 @@
 //   files=N groups=N duplicates=N decoded=N seconds=S
 // (decoded: files whose content was decoded in this run)
 //
-// Usage: similar_scan --kind image [--level N] [--threads N] [--thorough] PATH...
-// (level 0 to 5, default 3; --thorough compares every pair)
+// Usage: similar_scan --kind image|audio [--level N] [--threads N] [--thorough] PATH...
+// (level 0 to 5, default 3; --thorough compares every pair). Audio files
+// compare their audible durations, as the program's window does by default.
 
 #include "BenchHeadlessScan.h"
 #include "BenchScanDriverWindow.h"
 #include "db/DBLiteDesc.h"
 #include "decode/AVcodecLibraries.h"
+#include "decode/MicrosoftMediaFoundation.h"
 #include "engine/PrepareGroupPool.h"
 #include "engine/PrepareGroupPoolThread.h"
 #include "engine/Scan.h"
@@ -23,6 +25,7 @@
 #include "engine/ScanEngineDoubles.h"
 #include "engine/ScanMakers.h"
 #include "similarity/ScanFileImageDecode.h"
+#include "similarity/ScanFileAudioPool.h"
 #include "similarity/ScanFileImagePool.h"
 #include "similarity/ScanMediaMakers.h"
 #include "similarity/ScanFilePairServices.h"
@@ -69,7 +72,7 @@ namespace {
 // content is decoded in this run.
 class MainWindow : public benchscan::DriverWindow {
 public:
-    MainWindow() : DriverWindow(skImage) {}
+    explicit MainWindow(int8_t kind) : DriverWindow(kind) {}
 
     std::atomic<int64_t> Decoded{0};
 
@@ -82,11 +85,16 @@ private:
                 File2Hash(work, item);
             };
     }
+    void AfterEnd(TScan& scan) override
+    {
+        if (auto* pool = dynamic_cast<TScanFileAudio*>(scan.Pools[skAudio].get()))
+            Decoded.store(pool->DecodedFiles.load());
+    }
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: similar_scan --kind image [--level N] [--threads N] [--thorough] PATH...\n");
+    std::fprintf(stderr, "usage: similar_scan --kind image|audio [--level N] [--threads N] [--thorough] PATH...\n");
     return 2;
 }
 
@@ -110,13 +118,18 @@ int Run(int argc, char** argv)
     int32_t threads = 0;
     int32_t level = 3;
     bool thorough = false;
-    bool images = false;
+    int8_t kind = -1;
     QStringList folders;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--kind") == 0) {
-            if (++i == argc || std::strcmp(argv[i], "image") != 0)
+            if (++i == argc)
                 return Usage();
-            images = true;
+            if (std::strcmp(argv[i], "image") == 0)
+                kind = skImage;
+            else if (std::strcmp(argv[i], "audio") == 0)
+                kind = skAudio;
+            else
+                return Usage();
         } else if (std::strcmp(argv[i], "--level") == 0) {
             if (++i == argc)
                 return Usage();
@@ -135,7 +148,7 @@ int Run(int argc, char** argv)
             folders.append(FolderArgument(argv[i]));
         }
     }
-    if (folders.isEmpty() || !images)
+    if (folders.isEmpty() || kind < 0)
         return Usage();
 
     RegistryLoadStep1();
@@ -148,6 +161,7 @@ int Run(int argc, char** argv)
     // As the program does at start: pictures the platform readers do not
     // take go through FFmpeg.
     InstallAndLoadLib();
+    MicrosoftMediaFoundation::MFStartup();
     OpenCache cache(platform::workingDir());
     if (!cache.Opened()) {
         std::fprintf(stderr, "the cache database under %s did not open\n", qUtf8Printable(platform::workingDir()));
@@ -159,7 +173,7 @@ int Run(int argc, char** argv)
         AddLocalVolumeToDiskList(disks, SysInfo(folder));
     if (threads > 0)
         for (auto& device : disks)
-            device->ThreadsImages = threads;
+            (kind == skAudio ? device->ThreadsAudio : device->ThreadsImages) = threads;
     DiskList = &disks;
 
     TScanStartChoices choices;
@@ -169,17 +183,19 @@ int Run(int argc, char** argv)
     ScanParams params = BuildScanParams(choices, 1);
     params.NumMaxThread = threads;
     params.SimilarContentDefaultMode = !thorough;
+    params.CompareDurationAudio = kind == skAudio;
     TScanCriteria criteria;
     criteria.Mode = smMediaSimilarContent;
-    criteria.Images = true;
+    criteria.Images = kind == skImage;
+    criteria.Audios = kind == skAudio;
     criteria.Sensibility = level;
-    criteria.CritImageRot = true;
-    criteria.CritImageSym = true;
+    criteria.CritImageRot = kind == skImage;
+    criteria.CritImageSym = kind == skImage;
     criteria.Update();
 
     TMediaScanMakers makers;
     Look look;
-    MainWindow mainWindow;
+    MainWindow mainWindow(kind);
     TScanServices services;
     services.MainWindow = &mainWindow;
     services.Look = &look;
@@ -207,6 +223,7 @@ int Run(int argc, char** argv)
 
     DiskList = nullptr;
     gScanItemPairServices.store(nullptr);
+    MicrosoftMediaFoundation::MFShutdownIfStarted();
     FreeRessources();
     gStringsBank = nullptr;
     gExtIdCards.store(nullptr);

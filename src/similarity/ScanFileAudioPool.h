@@ -5,6 +5,7 @@
 #include "similarity/ScanFileImageBucketMap.h"
 #include "similarity/ScanMediaBatchTh.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
 
     TLeftWork<TLeftBatch> LeftBatches;
     TScanMediaHooks Hooks;
+    // Files whose content the workers decoded in this run.
+    std::atomic<int64_t> DecodedFiles{0};
     // The crash bookkeeping of the program; null records nothing.
     TCrashFiles* CrashFiles = nullptr;
 

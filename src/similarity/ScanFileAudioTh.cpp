@@ -33,7 +33,14 @@ void TScanFileAudioTh::ProcessItem(TScanItem& item)
     const TScanCriteria& criteria = Scan->Criteria();
     if (criteria.bCompareContent) {
         item.CreateSubHash();
-        ScanFileAudio::RetrieveData(*m_work, item);
+        const int32_t decodedBefore = m_work->Decoded;
+        try {
+            ScanFileAudio::RetrieveData(*m_work, item);
+        } catch (...) {
+            Pool->DecodedFiles.fetch_add(m_work->Decoded - decodedBefore, std::memory_order_relaxed);
+            throw;
+        }
+        Pool->DecodedFiles.fetch_add(m_work->Decoded - decodedBefore, std::memory_order_relaxed);
     } else if (criteria.bAudioInfoCrit && m_work->Reader) {
         AudioInfoData::RetrieveInfo(item, *m_work->Reader);
     }
