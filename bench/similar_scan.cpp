@@ -72,7 +72,7 @@ namespace {
 // content is decoded in this run.
 class MainWindow : public benchscan::DriverWindow {
 public:
-    explicit MainWindow(int8_t kind) : DriverWindow(kind) {}
+    explicit MainWindow(int8_t kind) : DriverWindow(kind), kind_(kind) {}
 
     std::atomic<int64_t> Decoded{0};
 
@@ -87,9 +87,11 @@ private:
     }
     void AfterEnd(TScan& scan) override
     {
-        if (auto* pool = dynamic_cast<TScanFileAudio*>(scan.Pools[skAudio].get()))
+        if (auto* pool = dynamic_cast<TScanFileAudio*>(scan.Pools[skAudio].get()); pool && kind_ == skAudio)
             Decoded.store(pool->DecodedFiles.load());
     }
+
+    const int8_t kind_;
 };
 
 int Usage()
