@@ -136,7 +136,7 @@ void Grouping(benchmark::State& state)
         BenchGroupingScan scan(criteria);
         BenchPool pool(scan, skAudio);
         auto sounds = std::make_unique<Sounds>(pool, count);
-        TLockedBucketMap buckets;
+        TAudioBuckets buckets;
         const TAudioGrouping grouping{&pool, &buckets, true, false};
         double worst = 0.0;
         double total = 0.0;

@@ -102,7 +102,7 @@ public:
             }
         }
         for (const uint16_t key : keys)
-            m_grouping.Buckets->AddItem(key, &item);
+            m_grouping.Buckets->AddItem(key, &item, Words(item));
     }
 
 private:
@@ -119,9 +119,20 @@ private:
 
     void Collect(TScanItem& item, uint16_t key)
     {
-        for (TScanItem* candidate : m_grouping.Buckets->Bucket(key)) {
+        const std::span<const uint32_t> words = Words(item);
+        const bool everyBlock = m_row.BlockMismatchMax == 0;
+        for (const TAudioBuckets::TSlot& slot : m_grouping.Buckets->Bucket(key)) {
+            if (everyBlock && !AudioWordsSimilar(words.first(3), slot.FirstBlock, m_row.WordDistMax, 0))
+                continue;
+            const TAudioFiled* filed = slot.Filed;
+            TScanItem* candidate = filed != nullptr ? filed->Item : nullptr;
             // A batch grouped again after a failure finds its own files filed.
             if (candidate == nullptr || candidate == &item)
+                continue;
+            // Most files under a key are not similar at all: the words they
+            // were filed with turn them away before they cost a pre-test and
+            // a place in a list; the final test reads the item's own words.
+            if (!AudioWordsSimilar(words, filed->Words, m_row.WordDistMax, m_row.BlockMismatchMax))
                 continue;
             if (!TestCandidate(m_grouping, item, *candidate, m_row.SizeRatioMin, m_row.DurationRatioMin))
                 continue;
@@ -172,6 +183,32 @@ void LogPlacementFailure(const TScanItem& item)
 }
 
 } // namespace
+
+} // namespace ScanFileAudio
+
+TAudioBuckets::TAudioBuckets()
+    : m_buckets(size_t(1) << 16)
+{
+}
+
+bool TAudioBuckets::AddItem(uint16_t key, TScanItem* item, std::span<const uint32_t> words)
+{
+    TAudioFiled*& entry = m_entryOf[item];
+    std::vector<TSlot>& bucket = m_buckets[key];
+    if (entry == nullptr) {
+        entry = &m_entries.emplace_back();
+        entry->Item = item;
+        std::copy_n(words.begin(), std::min(words.size(), entry->Words.size()), entry->Words.begin());
+    } else if (std::any_of(bucket.begin(), bucket.end(), [entry](const TSlot& slot) { return slot.Filed == entry; })) {
+        // Only a batch placed again files an item a second time.
+        return false;
+    }
+    m_keyCount += bucket.empty() ? 1 : 0;
+    bucket.push_back({entry, {entry->Words[0], entry->Words[1], entry->Words[2]}});
+    return true;
+}
+
+namespace ScanFileAudio {
 
 const TAudioSensibility& AudioSensibility(int32_t level)
 {

@@ -1,15 +1,56 @@
 #pragma once
 
 #include "similarity/ScanFileAudioLevels.h"
-#include "similarity/ScanFileImageBucketMap.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <span>
+#include <unordered_map>
+#include <vector>
 
 class TGroupPool;
 class TScanItem;
 struct TGroupsUpdate;
 struct TWorkBatch;
+
+// A file as the audio buckets hold it: with a copy of its 24 words, so that
+// the search turns away the many unlike files under a key without reaching
+// into each one's item and buffer, a cache miss apiece that grows with the
+// pool. The item's own words still decide.
+struct TAudioFiled {
+    TScanItem* Item = nullptr;
+    std::array<uint32_t, 24> Words{};
+};
+
+// The similar-audio pool's bucket map: files by 16-bit key, in filing order.
+// Every key of 16 bits has its slot, so that a look-up is one step whatever
+// the pool's size. Main thread only, like the grouping that fills and reads
+// it.
+class TAudioBuckets {
+public:
+    TAudioBuckets();
+
+    // Files `item` under `key`; its words are copied when it is first filed.
+    // False, and nothing changed, when it is there already.
+    bool AddItem(uint16_t key, TScanItem* item, std::span<const uint32_t> words);
+    // One file under a key, with the first block's words beside it: at the
+    // levels where every block must match, that block alone turns most
+    // files away before their entry is read.
+    struct TSlot {
+        TAudioFiled* Filed;
+        std::array<uint32_t, 3> FirstBlock;
+    };
+    std::span<const TSlot> Bucket(uint16_t key) const { return m_buckets[key]; }
+    size_t KeyCount() const { return m_keyCount; }
+
+private:
+    std::vector<std::vector<TSlot>> m_buckets;
+    size_t m_keyCount = 0;
+    std::deque<TAudioFiled> m_entries;
+    std::unordered_map<const TScanItem*, TAudioFiled*> m_entryOf;
+};
 
 // What the grouping of the similar-audio pool reads of its pool: the groups
 // and the scan behind them, the bucket map every batch is placed against,
@@ -17,7 +58,7 @@ struct TWorkBatch;
 // (Slow)" compares every pair) and whether audible durations are compared.
 struct TAudioGrouping {
     TGroupPool* Pool = nullptr;
-    TLockedBucketMap* Buckets = nullptr;
+    TAudioBuckets* Buckets = nullptr;
     bool bDefaultSimilarSearch = true;
     bool bCompareDurationAudio = false;
 };

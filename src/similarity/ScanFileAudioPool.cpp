@@ -8,7 +8,7 @@
 
 TScanFileAudio::TScanFileAudio(TGroupPoolScan& scan, const ScanParams& params, int8_t kind)
     : TScanWorkerPool(scan, kind, QStringLiteral("ScanFileAudio"))
-    , m_buckets(std::make_unique<TLockedBucketMap>())
+    , m_buckets(std::make_unique<TAudioBuckets>())
 {
     const TScanCriteria& criteria = scan.Criteria();
     GroupingKey = criteria.GetGroupingKey(kind);

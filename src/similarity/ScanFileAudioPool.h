@@ -39,6 +39,6 @@ protected:
     void ReleaseWork() override;
 
 private:
-    std::unique_ptr<TLockedBucketMap> m_buckets;
+    std::unique_ptr<TAudioBuckets> m_buckets;
     TAudioGrouping m_grouping;
 };

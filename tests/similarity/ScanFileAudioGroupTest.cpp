@@ -201,7 +201,7 @@ TEST_F(AudioGroupingTest, PlacesBatchesByKeysLevelsAndDurations)
         scangrouptest::TestPool pool(scan, skAudio);
         pool.Devices.push_back(std::make_unique<TGroupPoolDevice>(QStringLiteral("d"), pool, 1, false));
         TGroupPoolDevice& list = *pool.Devices.back();
-        TLockedBucketMap buckets;
+        TAudioBuckets buckets;
         const TAudioGrouping grouping{&pool, &buckets, !c.Thorough, c.Durations};
 
         QStringList updates;

@@ -11,6 +11,7 @@
 #include "model/ScanItemCacheTestSupport.h"
 #include "settings/Settings.h"
 #include "similarity/AudioHashBuilder.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -230,6 +231,27 @@ TEST_F(ScanFileAudioItemTest, FilesWithoutAFingerprintEndFailed)
             EXPECT_EQ(stored.Get(kTfDurationMs), 0u);
         }
     }
+}
+
+// A row that announces words the cache no longer holds is a cache miss: the
+// file is decoded again and its words stored anew.
+TEST_F(ScanFileAudioItemTest, ARowShortOfItsWordsIsComputedAgain)
+{
+    const auto first = Item(QStringLiteral("song.mp3"));
+    ScanFileAudio::RetrieveData(*work, *first);
+    ASSERT_EQ(work->Decoded, 1);
+    first->DeleteDependentRows();
+    ASSERT_TRUE(StoredWords(first->RowId).empty());
+
+    zt::test::LogCapture log;
+    const auto again = Item(QStringLiteral("song.mp3"));
+    again->FindDbRow(false);
+    ScanFileAudio::RetrieveData(*work, *again);
+    EXPECT_EQ(work->Decoded, 2);
+    EXPECT_EQ(log.count(QStringLiteral("Wrong number of SubHash")), 1);
+    EXPECT_EQ(StoredWords(again->RowId), Words(*first));
+    EXPECT_EQ(Stored(again->RowId).Get(kTfSubHashCount), 24u);
+    EXPECT_EQ(again->ProcessState(), 0u);
 }
 
 TEST_F(ScanFileAudioItemTest, AStopStoresNothing)
