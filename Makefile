@@ -1,6 +1,7 @@
 # make run  : install what is missing, build, start the program
-# make test : install what is missing, build with sanitizers, run every test
-# make test-tsan: the similar-images pool's tests under ThreadSanitizer
+# make test : install what is missing, build with sanitizers, run every test,
+#             then the pools' tests under ThreadSanitizer
+# make test-tsan: only the pools' tests under ThreadSanitizer
 # make bench: build and run the benchmarks (optimised build)
 
 BUILD_RUN   := build/run
@@ -38,18 +39,25 @@ test: test-build
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	QT_QPA_PLATFORM=offscreen \
 	ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-tsan
 
-# Only the executable that holds the similar-images pool's tests: the rest
-# of the suite would double the build for little.
+# Only the executables that hold the comparison pools' tests, and the
+# libraries they link: the rest of the suite would double the build for little.
+TSAN_TESTS := test_engine:'ScanFileXTest.*' test_similarity:'ImagePool*:VideoPool*'
+
 $(BUILD_TSAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_TSAN=ON
 
 test-tsan: deps $(BUILD_TSAN)/build.ninja
-	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_similarity
-	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
-	QT_QPA_PLATFORM=offscreen \
-	ZENTROVO_TEST_DATA=$(CURDIR)/tests/data \
-	./$(BUILD_TSAN)/tests/test_similarity --gtest_filter='ImagePool*'
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target $(foreach t,$(TSAN_TESTS),$(firstword $(subst :, ,$(t))))
+	@set -e; for t in $(TSAN_TESTS); do \
+		exe=$${t%%:*}; filter=$${t#*:}; \
+		echo "== $$exe $$filter under ThreadSanitizer"; \
+		TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+		QT_QPA_PLATFORM=offscreen \
+		ZENTROVO_TEST_DATA=$(CURDIR)/tests/data \
+		./$(BUILD_TSAN)/tests/$$exe --gtest_filter="$$filter"; \
+	done
 
 $(BUILD_BENCH)/build.ninja: | deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZENTROVO_TESTS=OFF -DZENTROVO_BENCH=ON

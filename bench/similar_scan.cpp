@@ -8,7 +8,7 @@
 //   files=N groups=N duplicates=N decoded=N seconds=S
 // (decoded: files whose content was decoded in this run)
 //
-// Usage: similar_scan --kind image|audio [--level N] [--threads N] [--thorough] PATH...
+// Usage: similar_scan --kind image|video|audio [--level N] [--threads N] [--thorough] PATH...
 // (level 0 to 5, default 3; --thorough compares every pair). Audio files
 // compare their audible durations, as the program's window does by default.
 
@@ -27,8 +27,12 @@
 #include "similarity/ScanFileImageDecode.h"
 #include "similarity/ScanFileAudioPool.h"
 #include "similarity/ScanFileImagePool.h"
+#include "similarity/ScanFileVideo.h"
+#include "similarity/ScanFileVideoPool.h"
+#include "similarity/ScanFileVideoWork.h"
 #include "similarity/ScanMediaMakers.h"
 #include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanItemMediaServices.h"
 #include "engine/ScanParams.h"
 #include "engine/ScanViews.h"
 #include "filekinds/IdCardsFileClasses.h"
@@ -41,6 +45,7 @@
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemPaths.h"
+#include "model/ScanItemServices.h"
 #include "model/ScanSkips.h"
 #include "platform/FileHandle.h"
 #include "platform/FileNames.h"
@@ -80,9 +85,14 @@ private:
     void BeforeStart(TScan& scan) override
     {
         if (auto* pool = dynamic_cast<TScanFileImage*>(scan.Pools[skImage].get()))
-            pool->Hooks.Decode = [this](TScanFileImageWork& work, TScanItem& item) {
+            pool->DecodeHook = [this](TScanFileImageWork& work, TScanItem& item) {
                 Decoded.fetch_add(1, std::memory_order_relaxed);
                 File2Hash(work, item);
+            };
+        if (auto* pool = dynamic_cast<TScanFileVideo*>(scan.Pools[skVideo].get()))
+            pool->DecodeHook = [this](TScanFileVideoWork& work, TScanItem& item) {
+                Decoded.fetch_add(1, std::memory_order_relaxed);
+                ScanFileVideo::CalculateHash(work, item);
             };
     }
     void AfterEnd(TScan& scan) override
@@ -96,7 +106,8 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: similar_scan --kind image|audio [--level N] [--threads N] [--thorough] PATH...\n");
+    std::fprintf(stderr,
+                 "usage: similar_scan --kind image|video|audio [--level N] [--threads N] [--thorough] PATH...\n");
     return 2;
 }
 
@@ -128,6 +139,8 @@ int Run(int argc, char** argv)
                 return Usage();
             if (std::strcmp(argv[i], "image") == 0)
                 kind = skImage;
+            else if (std::strcmp(argv[i], "video") == 0)
+                kind = skVideo;
             else if (std::strcmp(argv[i], "audio") == 0)
                 kind = skAudio;
             else
@@ -160,6 +173,9 @@ int Run(int argc, char** argv)
     TStringsBank bank(true);
     gStringsBank = &bank;
     gScanItemPairServices.store(ScanFilePairServices());
+    // As the program does at start: a video's sampling plan follows from its
+    // duration through the media services.
+    gScanItemServices.store(ScanItemMediaServices());
     // As the program does at start: pictures the platform readers do not
     // take go through FFmpeg.
     InstallAndLoadLib();
@@ -174,8 +190,11 @@ int Run(int argc, char** argv)
     for (const QString& folder : folders)
         AddLocalVolumeToDiskList(disks, SysInfo(folder));
     if (threads > 0)
-        for (auto& device : disks)
-            (kind == skAudio ? device->ThreadsAudio : device->ThreadsImages) = threads;
+        for (auto& device : disks) {
+            device->ThreadsImages = threads;
+            device->ThreadsVideos = threads;
+            device->ThreadsAudio = threads;
+        }
     DiskList = &disks;
 
     TScanStartChoices choices;
@@ -189,6 +208,7 @@ int Run(int argc, char** argv)
     TScanCriteria criteria;
     criteria.Mode = smMediaSimilarContent;
     criteria.Images = kind == skImage;
+    criteria.Videos = kind == skVideo;
     criteria.Audios = kind == skAudio;
     criteria.Sensibility = level;
     criteria.CritImageRot = kind == skImage;
@@ -224,6 +244,7 @@ int Run(int argc, char** argv)
                  static_cast<long long>(mainWindow.Decoded.load()), seconds);
 
     DiskList = nullptr;
+    gScanItemServices.store(nullptr);
     gScanItemPairServices.store(nullptr);
     MicrosoftMediaFoundation::MFShutdownIfStarted();
     FreeRessources();

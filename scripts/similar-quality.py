@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Pairwise precision and recall of similar_scan at levels 0 to 5 and of
 findimagedupes at several thresholds over a set made by make-similar-set.py,
-overall and per kind of copy.
+overall and per kind of copy; with --kind video, of similar_scan alone over
+a set made by make-video-set.sh.
 
 A true pair is two pictures of one origin (an original and its copies, or
 two copies). Overall: precision is the share of grouped pairs that are true,
@@ -9,7 +10,7 @@ recall the share of true pairs that are grouped. Per kind: recall is the
 share of that kind's copies grouped with their original; precision is the
 share of the pairs holding such a copy that are true.
 
-Usage: similar-quality.py SIMILAR_SCAN SET_DIR [--thresholds 80,90,95]
+Usage: similar-quality.py SIMILAR_SCAN SET_DIR [--kind image|video] [--thresholds 80,90,95]
 """
 import argparse
 import collections
@@ -26,6 +27,7 @@ def read_truth(set_dir):
         next(f)
         for line in f:
             name, org, knd = line.rstrip("\n").split("\t")
+            name = os.path.basename(name)
             origin[name] = None if org == "-" else org
             kind[name] = knd
     return origin, kind
@@ -43,10 +45,10 @@ def fdupes_groups(text):
     return [[os.path.basename(p) for p in block.split("\n") if p] for block in text.split("\n\n")]
 
 
-def run_similar_scan(scan, pictures, level, home):
+def run_similar_scan(scan, media, pictures, level, home):
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/.config", XDG_DATA_HOME=home + "/.local/share",
                XDG_CACHE_HOME=home + "/.cache")
-    done = subprocess.run([scan, "--kind", "image", "--level", str(level), pictures], env=env,
+    done = subprocess.run([scan, "--kind", media, "--level", str(level), pictures], env=env,
                           capture_output=True, text=True, check=True)
     return fdupes_groups(done.stdout), done.stderr.strip().splitlines()[-1]
 
@@ -68,10 +70,11 @@ def score(groups, origin, kind):
         for name in group:
             group_of[name] = i
     per_kind = {}
-    kinds = sorted({k for k in kind.values() if k not in ("original", "distractor", "tile")})
+    original_of = {origin[n]: n for n in origin if kind[n] in ("original", "source")}
+    kinds = sorted({kind[n] for n in origin if origin[n] is not None and kind[n] not in ("original", "source")})
     for k in kinds:
         copies = [n for n in origin if kind[n] == k]
-        hits = sum(1 for n in copies if n in group_of and group_of[n] == group_of.get(origin[n] + ".png"))
+        hits = sum(1 for n in copies if n in group_of and group_of[n] == group_of.get(original_of.get(origin[n])))
         holding = [p for p in found if kind[p[0]] == k or kind[p[1]] == k]
         good = sum(1 for p in holding if p in truth)
         per_kind[k] = (good / len(holding) if holding else 1.0, hits / len(copies) if copies else 1.0)
@@ -82,17 +85,18 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("scan")
     parser.add_argument("set_dir")
+    parser.add_argument("--kind", choices=["image", "video"], default="image")
     parser.add_argument("--thresholds", default="80,85,90,95")
     args = parser.parse_args()
     origin, kind = read_truth(args.set_dir)
-    pictures = os.path.join(args.set_dir, "pictures")
+    pictures = os.path.join(args.set_dir, "pictures") if args.kind == "image" else args.set_dir
     rows = []
     with tempfile.TemporaryDirectory() as work:
         for level in range(6):
-            groups, figures = run_similar_scan(os.path.abspath(args.scan), pictures, level, work + "/home")
+            groups, figures = run_similar_scan(os.path.abspath(args.scan), args.kind, pictures, level, work + "/home")
             print(f"level {level}: {figures}", file=sys.stderr)
             rows.append((f"similar_scan level {level}",) + score(groups, origin, kind))
-        for threshold in [int(t) for t in args.thresholds.split(",")]:
+        for threshold in [int(t) for t in args.thresholds.split(",")] if args.kind == "image" else []:
             groups = run_findimagedupes(pictures, threshold, work + "/fid.db")
             rows.append((f"findimagedupes -t {threshold}",) + score(groups, origin, kind))
 

@@ -160,6 +160,11 @@ void TScan::PostToDispatcher(uint32_t message, uintptr_t wParam, intptr_t lParam
     platform::postMessage(Dispatcher(), message, wParam, lParam);
 }
 
+TCrashFiles* TScan::CrashFiles() const
+{
+    return m_services.MainWindow->CrashFiles();
+}
+
 void TScan::SendThreadCrashEvent(const QString& text)
 {
     m_services.MainWindow->SendThreadCrashEventToServer(text);

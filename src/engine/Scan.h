@@ -74,6 +74,9 @@ public:
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
     TScanSkips* Skips() override { return &SkippedItems; }
     bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
+    TCrashFiles* CrashFiles() const override;
+    // Any thread: a worker died on an exception while processing an item.
+    void SendThreadCrashEvent(const QString& text) override;
 
     // What the identical-files pool asks of its scan.
     bool SearchFilesMode() const override;
@@ -103,8 +106,6 @@ public:
     bool IsEnded(bool checkGrid) const;
     // Any thread.
     void PostToDispatcher(uint32_t message, uintptr_t wParam, intptr_t lParam);
-    // Any thread: a worker died on an exception while processing an item.
-    void SendThreadCrashEvent(const QString& text);
     void ChangeZoom(int32_t delta);
     TScanMainWindow& MainWindow() const { return *m_services.MainWindow; }
 

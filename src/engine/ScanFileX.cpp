@@ -82,6 +82,9 @@ void TScanFileX::ReleaseWork()
     int32_t runs = 0;
     int32_t items = 0;
     for (const TLeftShare& share : left) {
+        // Counted as done, so that the progress reaches its end all the same.
+        if (share.Work.Device != nullptr)
+            share.Work.Device->DoneCount += share.Work.Covered;
         runs += int32_t(share.Work.Runs.size());
         for (const auto& [first, last] : share.Work.Runs)
             items += last - first + 1;

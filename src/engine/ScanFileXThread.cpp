@@ -179,6 +179,8 @@ void TScanFileXTh::RequeueUnfinishedRuns()
             items += last - first + 1;
         SCANFILEX_LOG("~TScanFileXTh", QStringLiteral("Runs left uncompared"), LOG_WARNING,
                       QStringLiteral("Runs:%1 Items:%2").arg(left.Work.Runs.size()).arg(items), -1);
+        if (left.Work.Device != nullptr)
+            left.Work.Device->DoneCount += left.Work.Covered;
         return;
     }
     Pool->LeftShares.Push(std::move(left));

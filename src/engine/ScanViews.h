@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 
+class TCrashFiles;
 class TScan;
 class TScanItem;
 struct TGroupsUpdate;
@@ -245,6 +246,8 @@ public:
     // Sends a thread-crash counter to the web service. Any thread; it must
     // not wait for the main thread.
     virtual void SendThreadCrashEventToServer(const QString& text) = 0;
+    // The run's crash bookkeeping; none for a window without one.
+    virtual TCrashFiles* CrashFiles() const { return nullptr; }
 };
 
 // What the scans use of the look.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
+class TCrashFiles;
 class TScanSkips;
 class TScanItem;
 struct TScanCriteria;
@@ -46,6 +47,12 @@ public:
     // The count of items the scan left out, by reason; none for a scan that
     // keeps no count.
     virtual TScanSkips* Skips() { return nullptr; }
+    // The program's crash bookkeeping, where a worker records the file it
+    // died on so that later scans skip it; none for a scan without one.
+    virtual TCrashFiles* CrashFiles() const { return nullptr; }
+    // A worker died on an exception while processing the item `text` names.
+    // Called on the dying worker's thread; never waits for the main thread.
+    virtual void SendThreadCrashEvent(const QString& text) { (void)text; }
     // Whether the user declared the two items never similar; none are
     // unless the scan keeps forced pairs.
     virtual bool IsForcedPair(const TScanItem& a, const TScanItem& b) const

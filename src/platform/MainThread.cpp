@@ -4,7 +4,9 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -25,27 +27,41 @@ void synchronize(const std::function<void()>& work)
         work();
         return;
     }
-    // An exception must not unwind through Qt's event dispatch: catch it
-    // there and hand it back to the waiting caller.
-    std::exception_ptr failure;
-    // Qt's own hand-over is invisible to a race detector that does not see
-    // inside Qt: a mutex taken on both sides of each edge states it.
-    std::mutex edges;
-    { const std::lock_guard before(edges); }
+    // The hand-over lives on the heap, shared by both sides, and the caller
+    // waits on a condition of its own. Qt's blocking call would keep its
+    // semaphore on the caller's stack and release it after the call, from
+    // the main thread: a thread that later reuses that stack would then race
+    // with Qt's last touch, and a race detector that does not see inside Qt
+    // reports it wherever the new thread's stack lands.
+    struct HandOver {
+        std::mutex Lock;
+        std::condition_variable Done;
+        bool Finished = false;
+        // An exception must not unwind through Qt's event dispatch: it is
+        // caught there and handed back to the waiting caller.
+        std::exception_ptr Failure;
+    };
+    const auto handOver = std::make_shared<HandOver>();
+    const std::function<void()>* const job = &work;
     QMetaObject::invokeMethod(
         app,
-        [&] {
-            const std::lock_guard during(edges);
+        [handOver, job] {
+            std::exception_ptr failure;
             try {
-                work();
+                (*job)();
             } catch (...) {
                 failure = std::current_exception();
             }
+            const std::lock_guard lock(handOver->Lock);
+            handOver->Failure = std::move(failure);
+            handOver->Finished = true;
+            handOver->Done.notify_one();
         },
-        Qt::BlockingQueuedConnection);
-    { const std::lock_guard after(edges); }
-    if (failure)
-        std::rethrow_exception(failure);
+        Qt::QueuedConnection);
+    std::unique_lock lock(handOver->Lock);
+    handOver->Done.wait(lock, [&] { return handOver->Finished; });
+    if (handOver->Failure)
+        std::rethrow_exception(handOver->Failure);
 }
 
 } // namespace platform

@@ -2,16 +2,13 @@
 
 #include "metadata/AudioInfoData.h"
 #include "model/ScanGroupCriteria.h"
-#include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanGroupPoolScan.h"
 #include "model/ScanItem.h"
-#include "similarity/ScanFileAudioGroup.h"
 #include "similarity/ScanFileAudioItem.h"
 #include "similarity/ScanFileAudioPool.h"
 
 TScanFileAudioTh::TScanFileAudioTh(int32_t threadIndex, TGroupPoolScan& scan, TScanFileAudio& pool)
-    : TScanMediaBatchTh(threadIndex, scan, pool, pool.LeftBatches, pool.Hooks, pool.CrashFiles,
-                        QStringLiteral("ScanFileAudioTh"))
+    : TScanMediaTh(threadIndex, scan, pool, QStringLiteral("ScanFileAudio"), QStringLiteral("TScanFileAudioTh"))
     , Pool(&pool)
     , m_work(std::make_unique<TScanFileAudioWork>(pool.Heap.get(), StopFlag()))
 {
@@ -23,12 +20,12 @@ TScanFileAudioTh::~TScanFileAudioTh()
     Shutdown();
 }
 
-void TScanFileAudioTh::Prepare()
+void TScanFileAudioTh::PrepareThread()
 {
     m_work->CreateReader();
 }
 
-void TScanFileAudioTh::ProcessItem(TScanItem& item)
+void TScanFileAudioTh::UpdateItem(TScanItem& item)
 {
     const TScanCriteria& criteria = Scan->Criteria();
     if (criteria.bCompareContent) {
@@ -48,9 +45,4 @@ void TScanFileAudioTh::ProcessItem(TScanItem& item)
         item.GetDbRow(false, true);
     if (criteria.bAudioMetadataCrit && item.Metadata == nullptr)
         item.LoadMetadata(3);
-}
-
-std::unique_ptr<TGroupsUpdate> TScanFileAudioTh::GroupItems()
-{
-    return ScanFileAudio::ManageItems(Pool->Grouping(), Batch);
 }

@@ -1,29 +1,30 @@
 #pragma once
 
-#include "similarity/ScanMediaBatchTh.h"
+#include "similarity/ScanMediaTh.h"
 
 #include <cstdint>
 #include <memory>
 
 class TGroupPoolScan;
 class TScanFileAudio;
+class TScanItem;
 struct TScanFileAudioWork;
 
-// One worker of the similar-audio pool: the shared batch loop, with each
-// comparable file's fingerprint and stream values brought up to date by the
-// worker's own readers.
-class TScanFileAudioTh : public TScanMediaBatchTh {
+// One worker of the similar-audio pool: brings each file's fingerprint and
+// stream values up to date with its own readers, kept for all its files.
+class TScanFileAudioTh : public TScanMediaTh {
 public:
     TScanFileAudioTh(int32_t threadIndex, TGroupPoolScan& scan, TScanFileAudio& pool);
     ~TScanFileAudioTh() override;
 
     TScanFileAudio* const Pool;
-    TScanFileAudioWork& Work() { return *m_work; }
 
 protected:
-    void Prepare() override;
-    void ProcessItem(TScanItem& item) override;
-    std::unique_ptr<TGroupsUpdate> GroupItems() override;
+    void PrepareThread() override;
+    // With content comparison the fingerprint and stream values, else the
+    // stream values when a criterion needs them; then the cache row and the
+    // metadata the criteria need.
+    void UpdateItem(TScanItem& item) override;
 
 private:
     std::unique_ptr<TScanFileAudioWork> m_work;

@@ -1,21 +1,13 @@
 #include "similarity/ScanFileImagePool.h"
 
 #include "engine/ScanParams.h"
-#include "foundation/Logs.h"
 #include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanGroupPoolScan.h"
 #include "similarity/ScanFileImageTh.h"
 
-
-#define SCANFILEIMAGE_LOG(function, message, level, dump, errorCode)                                            \
-    do {                                                                                                        \
-        if (TLogs* scanfileimage_logs_ = gLogs.load(std::memory_order_acquire))                                 \
-            scanfileimage_logs_->Log(QStringLiteral("ScanFileImage"), __LINE__, QStringLiteral(function),       \
-                                     (message), (level), (dump), (errorCode));                                  \
-    } while (0)
-
 TScanFileImage::TScanFileImage(TGroupPoolScan& scan, const ScanParams& params, int8_t kind)
-    : TScanWorkerPool(scan, kind, QStringLiteral("ScanFileImage"))
+    : TScanMediaPool(scan, kind, QStringLiteral("ScanFileImage"))
     , m_params(&params)
     , m_buckets(std::make_unique<TLockedBucketMap>())
 {
@@ -38,24 +30,13 @@ std::unique_ptr<TScanWorker> TScanFileImage::MakeWorker(int32_t threadIndex)
     return std::make_unique<TScanFileImageTh>(threadIndex, *Scan, *this);
 }
 
-void TScanFileImage::StartScan()
+std::unique_ptr<TGroupsUpdate> TScanFileImage::ManageItems(const TWorkBatch& batch)
 {
-    std::lock_guard lock(Scan->Lock());
-    if (!TakeTurn())
-        return;
-    QString message = QStringLiteral("Starting GP(") + QString::number(Kind) + QStringLiteral(") Scan. ") +
-                      QString::number(GetItemCount()) + QStringLiteral(" files to scan. ");
-    MapSubHashKeys();
-    const int32_t count = GetNumThreads();
-    message += QString::number(count) + QStringLiteral(" thread(s) started:") + StartWorkers(count);
-    SCANFILEIMAGE_LOG("StartScan", message, LOG_INFO, QString(), -1);
+    return ScanFileImage::ManageItems(m_grouping, batch);
 }
 
-void TScanFileImage::ReleaseWork()
+void TScanFileImage::FreeGrouping()
 {
-    if (const size_t left = LeftBatches.TakeAll().size(); left > 0)
-        SCANFILEIMAGE_LOG("ThreadChangingStatus", QStringLiteral("Batches left ungrouped"), LOG_WARNING,
-                          QStringLiteral("Batches:%1").arg(left), -1);
     m_buckets.reset();
     m_grouping.Buckets = nullptr;
 }

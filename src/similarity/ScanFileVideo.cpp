@@ -122,7 +122,7 @@ void RetrieveData(TScanFileVideoWork& worker, TScanItem& item)
         } else {
             try {
                 if (!TakeFromSameContent(worker, item))
-                    CalculateHash(worker, item);
+                    worker.Decode(worker, item);
             } catch (...) {
                 hold.Release();
                 ZT_LOG(QStringLiteral("End processing file (With exception)"), LOG_VERBOSE, item.GetLogText(2),

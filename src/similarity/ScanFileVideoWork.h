@@ -1,6 +1,9 @@
 #pragma once
 
+#include "similarity/ScanFileVideo.h"
+
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class TAVcodec;
@@ -28,6 +31,9 @@ struct TScanFileVideoWork {
     const std::atomic<bool>* Terminated;
     TCrashFiles* CrashFiles;
     std::unique_ptr<TAVcodec> Avcodec;
+    // Analyses one video whose fingerprint is in no cache row; benchmarks
+    // put a counting one here.
+    std::function<void(TScanFileVideoWork&, TScanItem&)> Decode = ScanFileVideo::CalculateHash;
 
     bool IsTerminated() const { return Terminated->load(std::memory_order_acquire); }
 };

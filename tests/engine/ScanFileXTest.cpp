@@ -190,6 +190,16 @@ protected:
         EXPECT_EQ(groups, expected);
     }
 
+    // The progress of a pool that ran to its end reaches its end, runs of
+    // dead workers included.
+    static void ExpectEveryPositionDone(TScanFileX& pool)
+    {
+        int32_t done = 0;
+        int32_t total = 0;
+        pool.AddProgress(done, total);
+        EXPECT_EQ(done, total);
+    }
+
     int32_t Status(const TScanFileX& pool)
     {
         std::lock_guard lock(scan.Lock());
@@ -346,6 +356,7 @@ TEST_F(ScanFileXTest, ADeadWorkerIsReplacedAndItsRunsAreComparedAfterAll)
     EXPECT_EQ(logCapture.count(QStringLiteral("Thread crash!")), 1);
     EXPECT_EQ(logCapture.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
     EXPECT_EQ(logCapture.count(QStringLiteral("Runs left uncompared")), 0);
+    ExpectEveryPositionDone(*pool);
 }
 
 TEST_F(ScanFileXTest, AWorkerThatDiesOnEveryShareCannotKeepThePoolRunning)
@@ -358,6 +369,7 @@ TEST_F(ScanFileXTest, AWorkerThatDiesOnEveryShareCannotKeepThePoolRunning)
     EXPECT_EQ(Status(*pool), ssEnded);
     EXPECT_EQ(pool->Groups->Count(), 0);
     EXPECT_GE(logCapture.count(QStringLiteral("Runs left uncompared")), 1);
+    ExpectEveryPositionDone(*pool);
 }
 
 TEST_F(ScanFileXTest, TheLastWorkerDyingAfterAStopEndsThePool)

@@ -48,6 +48,7 @@ TEST(Dft1d, PowersAgreeWithNumpyOnBothPaths)
 TEST(Dft1d, RequestedMatrixAgreesWithTheFastPath)
 {
     const std::vector<int16_t> frame = Frame("dft_in_2048");
+    ASSERT_EQ(frame.size(), 2048u);
     TDft1d fast(2048, false), matrix(2048, true);
     ASSERT_TRUE(matrix.HasMatrix());
     fast.PowerSpectrum(frame.data(), true);

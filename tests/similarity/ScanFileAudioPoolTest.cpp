@@ -4,7 +4,7 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupTestSupport.h"
 #include "similarity/AudioHashBuilder.h"
-#include "similarity/PoolTestSupport.h"
+#include "similarity/MediaPoolTestSupport.h"
 #include "similarity/ScanFilePairServices.h"
 #include "support/LogCapture.h"
 
@@ -15,8 +15,12 @@
 
 namespace {
 
-using pooltest::Gate;
-using pooltest::PumpUntil;
+using mediapooltest::Ended;
+using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::ExpectGroupedByOriginal;
+using mediapooltest::Gate;
+using mediapooltest::HoldAtGate;
+using mediapooltest::PumpUntil;
 
 // Two sounds far apart; an item's name starts with the one it holds.
 uint32_t SoundWord(QChar sound, size_t index)
@@ -60,7 +64,7 @@ protected:
                 pool->AddItemToDevice(*pool->Devices.back(), found, false);
             }
         }
-        pool->Hooks.ProcessItem = [](TScanMediaBatchTh&, TScanItem& item) {
+        pool->Hooks.ProcessItem = [](TScanMediaTh&, TScanItem& item) {
             item.CreateSubHash();
             item.AllocSubHashBuffer(kAudioFingerprintWords);
             auto words = item.SubHashBuffer()->Words();
@@ -68,31 +72,6 @@ protected:
                 words[k] = SoundWord(item.Name->at(0), k);
         };
         return pool;
-    }
-
-    static void HoldAtGate(TScanFileAudio& pool, Gate& gate)
-    {
-        auto process = pool.Hooks.ProcessItem;
-        pool.Hooks.ProcessItem = [&gate, process](TScanMediaBatchTh& worker, TScanItem& item) {
-            gate.Wait();
-            process(worker, item);
-        };
-    }
-
-    static bool Ended(const TScanFileAudio& pool) { return pool.Status == ssEnded || pool.Status == ssAboarted; }
-
-    // Every comparable item is in a group of copies of its own sound.
-    static void ExpectGroupedBySound(const TScanFileAudio& pool)
-    {
-        for (const auto& device : pool.Devices)
-            for (const auto& item : device->Items)
-                if (item->IsComparable()) {
-                    ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
-                        << item->Name->toStdString();
-                    for (const TScanItem* other : item->GroupState->Group->Items())
-                        EXPECT_EQ(other->Name->at(0), item->Name->at(0));
-                }
-        EXPECT_EQ(pool.Groups->Count(), 2);
     }
 
     scangrouptest::RecordingScan scan;
@@ -109,7 +88,8 @@ TEST_F(AudioPoolTest, RunsItsWorkersToTheEndAndGroupsEverySound)
     EXPECT_EQ(pool->Status, ssEnded);
     EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
     EXPECT_NE(log.text().indexOf(QStringLiteral("Ending GP(3) Scan.")), -1);
-    ExpectGroupedBySound(*pool);
+    ExpectGroupedByOriginal(*pool);
+    ExpectEveryItemDone(*pool);
 }
 
 TEST_F(AudioPoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
@@ -148,7 +128,7 @@ TEST_F(AudioPoolTest, PausesResumesAndStops)
             EXPECT_TRUE(pool->Resume());
             ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
             EXPECT_EQ(pool->Status, ssEnded);
-            ExpectGroupedBySound(*pool);
+            ExpectGroupedByOriginal(*pool);
         }
     }
 }
@@ -157,23 +137,7 @@ TEST_F(AudioPoolTest, PausesResumesAndStops)
 // taken over: no file goes ungrouped and none becomes a crash file.
 TEST_F(AudioPoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
 {
-    for (const bool inGrouping : {false, true}) {
-        SCOPED_TRACE(inGrouping ? "grouping" : "taking a batch");
-        zt::test::LogCapture log;
-        const auto pool = MakePool(10);
-        std::atomic<int32_t> failures{1};
-        auto failOnce = [&failures](TScanMediaBatchTh&) {
-            if (failures.fetch_sub(1) > 0)
-                throw std::runtime_error("injected");
-        };
-        (inGrouping ? pool->Hooks.BeforeGrouping : pool->Hooks.AfterTake) = failOnce;
-        pool->StartScan();
-        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
-        EXPECT_EQ(pool->Status, ssEnded);
-        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
-        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
-        ExpectGroupedBySound(*pool);
-    }
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileAudio>([this] { return MakePool(10); });
 }
 
 TEST_F(AudioPoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
@@ -181,7 +145,7 @@ TEST_F(AudioPoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
     zt::test::LogCapture log;
     const auto pool = MakePool(6);
     Gate gate;
-    pool->Hooks.AfterTake = [&gate](TScanMediaBatchTh&) {
+    pool->Hooks.AfterTake = [&gate](TScanMediaTh&) {
         gate.Wait();
         throw std::runtime_error("injected");
     };
@@ -199,7 +163,7 @@ TEST_F(AudioPoolTest, AnItemThatFailsIsMarkedAndTheRestGrouped)
 {
     const auto pool = MakePool(6);
     auto process = pool->Hooks.ProcessItem;
-    pool->Hooks.ProcessItem = [process](TScanMediaBatchTh& worker, TScanItem& item) {
+    pool->Hooks.ProcessItem = [process](TScanMediaTh& worker, TScanItem& item) {
         if (*item.Name == QStringLiteral("a0-2.mp3"))
             throw std::runtime_error("injected");
         process(worker, item);
@@ -210,7 +174,7 @@ TEST_F(AudioPoolTest, AnItemThatFailsIsMarkedAndTheRestGrouped)
     const TScanItem& failed = *pool->Devices[0]->Items[2];
     EXPECT_EQ(failed.ProcessState(), kProcessImpossible);
     EXPECT_EQ(failed.GroupState, nullptr);
-    ExpectGroupedBySound(*pool);
+    ExpectGroupedByOriginal(*pool);
 }
 
 } // namespace

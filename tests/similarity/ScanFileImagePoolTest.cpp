@@ -4,20 +4,14 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupTestSupport.h"
 #include "similarity/Imagehash.h"
-#include "similarity/ScanFileImageTh.h"
+#include "similarity/MediaPoolTestSupport.h"
 #include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanMediaTh.h"
 #include "support/LogCapture.h"
-#include "similarity/PoolTestSupport.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
 
 namespace {
@@ -29,8 +23,12 @@ uint64_t PictureHash(QChar picture, size_t index)
     return seed * (index + 1) ^ (seed >> (index % 7));
 }
 
-using pooltest::Gate;
-using pooltest::PumpUntil;
+using mediapooltest::Ended;
+using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::ExpectGroupedByOriginal;
+using mediapooltest::Gate;
+using mediapooltest::HoldAtGate;
+using mediapooltest::PumpUntil;
 
 class ImagePoolTest : public scanitemtest::ScanItemFixture {
 protected:
@@ -66,45 +64,15 @@ protected:
                 pool->AddItemToDevice(*pool->Devices.back(), found, false);
             }
         }
-        pool->Hooks.ProcessItem = [](TScanFileImageTh& worker, TScanItem& item) {
-            item.AllocSubHashBuffer(size_t(worker.Pool->VariantCount()));
+        const auto variants = size_t(pool->VariantCount());
+        pool->Hooks.ProcessItem = [variants](TScanMediaTh&, TScanItem& item) {
+            item.CreateSubHash();
+            item.AllocSubHashBuffer(variants);
             auto hashes = item.SubHashBuffer()->Hashes();
             for (size_t k = 0; k < hashes.size(); ++k)
                 hashes[k] = PictureHash(item.Name->at(0), k);
         };
         return pool;
-    }
-
-    // Each item's processing waits at the gate first.
-    static void HoldAtGate(TScanFileImage& pool, Gate& gate)
-    {
-        auto process = pool.Hooks.ProcessItem;
-        pool.Hooks.ProcessItem = [&gate, process](TScanFileImageTh& worker, TScanItem& item) {
-            gate.Wait();
-            process(worker, item);
-        };
-    }
-
-    static bool Ended(const TScanFileImage& pool)
-    {
-        return pool.Status == ssEnded || pool.Status == ssAboarted;
-    }
-
-    // Every comparable item is in a group of copies of its own picture.
-    static void ExpectGroupedByPicture(const TScanFileImage& pool)
-    {
-        int32_t comparable = 0;
-        for (const auto& device : pool.Devices)
-            for (const auto& item : device->Items)
-                if (item->IsComparable()) {
-                    ++comparable;
-                    ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
-                        << item->Name->toStdString();
-                    for (const TScanItem* other : item->GroupState->Group->Items())
-                        EXPECT_EQ(other->Name->at(0), item->Name->at(0));
-                }
-        EXPECT_GT(comparable, 0);
-        EXPECT_EQ(pool.Groups->Count(), 2);
     }
 
     scangrouptest::RecordingScan scan;
@@ -119,10 +87,11 @@ TEST_F(ImagePoolTest, RunsItsWorkersToTheEndAndGroupsEveryPicture)
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
     EXPECT_EQ(pool->Status, ssEnded);
+    ExpectEveryItemDone(*pool);
     EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
     EXPECT_EQ(log.count(QStringLiteral("\r\n\t - 0x")), 3);
     EXPECT_EQ(log.count(QStringLiteral("Ending GP(1) Scan.")), 1);
-    ExpectGroupedByPicture(*pool);
+    ExpectGroupedByOriginal(*pool);
 }
 
 TEST_F(ImagePoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
@@ -169,7 +138,7 @@ TEST_F(ImagePoolTest, PausesWithItsProgressResumesAndStops)
             EXPECT_EQ(pool->PausedThreads, 0);
             ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
             EXPECT_EQ(pool->Status, ssEnded);
-            ExpectGroupedByPicture(*pool);
+            ExpectGroupedByOriginal(*pool);
         }
     }
 }
@@ -189,39 +158,17 @@ TEST_F(ImagePoolTest, StopFromRunEndsAboarted)
 
 TEST_F(ImagePoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
 {
-    struct Injection {
-        const char* Name;
-        bool InGrouping;
-    };
-    for (const Injection& injection : {Injection{"taking a batch", false}, Injection{"grouping", true}}) {
-        SCOPED_TRACE(injection.Name);
-        zt::test::LogCapture log;
-        const auto pool = MakePool(10);
-        std::atomic<int32_t> failures{1};
-        auto failOnce = [&failures](TScanFileImageTh&) {
-            if (failures.fetch_sub(1) > 0)
-                throw std::runtime_error("injected");
-        };
-        if (injection.InGrouping)
-            pool->Hooks.BeforeGrouping = failOnce;
-        else
-            pool->Hooks.AfterTake = failOnce;
-        pool->StartScan();
-        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
-        EXPECT_EQ(pool->Status, ssEnded);
-        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
-        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
-        ExpectGroupedByPicture(*pool);
-    }
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileImage>([this] { return MakePool(10); });
 }
 
 TEST_F(ImagePoolTest, WorkersDyingOnEveryBatchCannotKeepThePoolAlive)
 {
     const auto pool = MakePool(6);
-    pool->Hooks.AfterTake = [](TScanFileImageTh&) { throw std::runtime_error("injected"); };
+    pool->Hooks.AfterTake = [](TScanMediaTh&) { throw std::runtime_error("injected"); };
     pool->StartScan();
     ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
     EXPECT_EQ(pool->Status, ssEnded);
+    ExpectEveryItemDone(*pool);
 }
 
 TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
@@ -229,7 +176,7 @@ TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
     zt::test::LogCapture log;
     const auto pool = MakePool(6);
     Gate gate;
-    pool->Hooks.AfterTake = [&gate](TScanFileImageTh&) {
+    pool->Hooks.AfterTake = [&gate](TScanMediaTh&) {
         gate.Wait();
         throw std::runtime_error("injected");
     };

@@ -1,0 +1,148 @@
+#pragma once
+
+// What the similar-media pools' tests share: a gate that holds workers, the
+// main thread's event pump, and the end and progress checks.
+
+#include "model/ScanGroup.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsList.h"
+#include "model/ScanItem.h"
+#include "similarity/ScanMediaPool.h"
+#include "similarity/ScanMediaTh.h"
+#include "support/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace mediapooltest {
+
+// Lets workers through once the test opens it.
+class Gate {
+public:
+    void Wait()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    void Open()
+    {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    int32_t Waiting()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_waiting;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int32_t m_waiting = 0;
+    bool m_open = false;
+};
+
+// Runs the main thread's events until `done` holds; false after a minute,
+// so that a fault shows as a failure and not as a hang.
+inline bool PumpUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(60000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+inline bool Ended(const TGroupPool& pool)
+{
+    return pool.Status == ssEnded || pool.Status == ssAboarted;
+}
+
+// The progress of a pool that ran to its end reaches its end, batches of
+// dead workers included.
+inline void ExpectEveryItemDone(TGroupPool& pool)
+{
+    int32_t done = 0;
+    int32_t total = 0;
+    pool.AddProgress(done, total);
+    EXPECT_EQ(done, total);
+}
+
+// Each item's processing waits at the gate first.
+inline void HoldAtGate(TScanMediaPool& pool, Gate& gate)
+{
+    auto process = pool.Hooks.ProcessItem;
+    pool.Hooks.ProcessItem = [&gate, process](TScanMediaTh& worker, TScanItem& item) {
+        gate.Wait();
+        process(worker, item);
+    };
+}
+
+// The tests' items show one of two originals, named by the first letter of
+// the item's name: every comparable item is in a group of copies of its
+// own original, and there are two groups.
+inline void ExpectGroupedByOriginal(const TGroupPool& pool)
+{
+    int32_t comparable = 0;
+    for (const auto& device : pool.Devices)
+        for (const auto& item : device->Items)
+            if (item->IsComparable()) {
+                ++comparable;
+                ASSERT_TRUE(item->GroupState != nullptr && item->GroupState->Group != nullptr)
+                    << item->Name->toStdString();
+                for (const TScanItem* other : item->GroupState->Group->Items())
+                    EXPECT_EQ(other->Name->at(0), item->Name->at(0));
+            }
+    EXPECT_GT(comparable, 0);
+    EXPECT_EQ(pool.Groups->Count(), 2);
+}
+
+// A worker that dies once outside an item, after taking a batch or in the
+// grouping, is replaced and loses no item: `make` gives a fresh pool whose
+// items end each in the group of its own original.
+template <class Pool>
+void ExpectADeathOutsideAnItemLosesNothing(const std::function<std::unique_ptr<Pool>()>& make)
+{
+    struct Injection {
+        const char* Name;
+        bool InGrouping;
+    };
+    for (const Injection& injection : {Injection{"taking a batch", false}, Injection{"grouping", true}}) {
+        SCOPED_TRACE(injection.Name);
+        zt::test::LogCapture log;
+        const std::unique_ptr<Pool> pool = make();
+        std::atomic<int32_t> failures{1};
+        auto failOnce = [&failures](TScanMediaTh&) {
+            if (failures.fetch_sub(1) > 0)
+                throw std::runtime_error("injected");
+        };
+        if (injection.InGrouping)
+            pool->Hooks.BeforeGrouping = failOnce;
+        else
+            pool->Hooks.AfterTake = failOnce;
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+        EXPECT_EQ(pool->Status, ssEnded);
+        EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 1);
+        EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 1);
+        ExpectGroupedByOriginal(*pool);
+        ExpectEveryItemDone(*pool);
+    }
+}
+
+} // namespace mediapooltest

@@ -1,0 +1,125 @@
+#include "similarity/ScanFileVideoPool.h"
+
+#include "engine/ScanParams.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsList.h"
+#include "model/ScanGroupTestSupport.h"
+#include "similarity/MediaPoolTestSupport.h"
+#include "similarity/ScanFilePairServices.h"
+#include "similarity/ScanMediaTh.h"
+#include "similarity/VideoFingerprintTestSupport.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+using mediapooltest::Ended;
+using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::ExpectGroupedByOriginal;
+using mediapooltest::Gate;
+using mediapooltest::PumpUntil;
+
+class VideoPoolTest : public scanitemtest::ScanItemFixture {
+protected:
+    void SetUp() override
+    {
+        ScanItemFixture::SetUp();
+        gScanItemPairServices.store(ScanFilePairServices());
+        scan.Crit.Mode = smMediaSimilarContent;
+        scan.Crit.Videos = true;
+        scan.Crit.Sensibility = 3;
+        scan.MaxThreads = 3;
+        params.SimilarContentDefaultMode = true;
+    }
+    void TearDown() override
+    {
+        gScanItemPairServices.store(nullptr);
+        ScanItemFixture::TearDown();
+    }
+
+    // A pool over `perDevice` videos on each of two work lists, cut from
+    // source a or source b (the first letter of the name); their processing
+    // writes fingerprints as an analysis would.
+    std::unique_ptr<TScanFileVideo> MakePool(int32_t perDevice)
+    {
+        auto pool = std::make_unique<TScanFileVideo>(scan, params, skVideo);
+        for (int32_t d = 0; d < 2; ++d) {
+            pool->Devices.push_back(
+                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
+            for (int32_t i = 0; i < perDevice; ++i) {
+                TFoundFile found = Found(QStringLiteral("/videos"),
+                                         QStringLiteral("%1%2-%3.mp4").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i),
+                                         5000000);
+                pool->AddItemToDevice(*pool->Devices.back(), found, false);
+            }
+        }
+        pool->Hooks.ProcessItem = [](TScanMediaTh&, TScanItem& item) {
+            item.CreateSubHash();
+            const videotest::Clip clip{item.Name->at(0) == u'a' ? 1u : 2u, 0, 60000};
+            videotest::FillFingerprint(*item.VideoSubHash(), clip, false);
+            item.RowImage.Set(kTfDurationMs, uint32_t(clip.DurationMs));
+        };
+        return pool;
+    }
+
+    scangrouptest::RecordingScan scan;
+    scangrouptest::ScopedDiskList disks;
+    ScanParams params;
+};
+
+TEST_F(VideoPoolTest, RunsItsWorkersToTheEndAndGroupsEveryVideoBySource)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(6);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    EXPECT_NE(log.text().indexOf(QStringLiteral("12 files to scan. 3 thread(s) started:")), -1);
+    EXPECT_EQ(log.count(QStringLiteral("\r\n\t - 0x")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("Ending GP(2) Scan.")), 1);
+    // The grouping's bucket map goes with the pool's end.
+    EXPECT_EQ(pool->Grouping(), nullptr);
+    ExpectGroupedByOriginal(*pool);
+    ExpectEveryItemDone(*pool);
+}
+
+TEST_F(VideoPoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
+{
+    const auto empty = std::make_unique<TScanFileVideo>(scan, params, skVideo);
+    empty->StartScan();
+    EXPECT_TRUE(PumpUntil([&] { return Ended(*empty); }));
+    EXPECT_EQ(empty->Status, ssEnded);
+
+    const auto stopped = MakePool(2);
+    stopped->Stop();
+    stopped->StartScan();
+    EXPECT_EQ(stopped->Status, ssAboarted);
+    EXPECT_EQ(stopped->Groups->Count(), 0);
+}
+
+TEST_F(VideoPoolTest, AWorkerDyingOutsideAVideoIsReplacedAndLosesNoVideo)
+{
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileVideo>([this] { return MakePool(6); });
+}
+
+TEST_F(VideoPoolTest, PausesAndStopsWhilePausedEndingAboarted)
+{
+    const auto pool = MakePool(6);
+    Gate gate;
+    mediapooltest::HoldAtGate(*pool, gate);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+    EXPECT_TRUE(pool->Pause());
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return pool->Status == ssPause; }));
+    pool->Stop();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssAboarted);
+}
+
+} // namespace
