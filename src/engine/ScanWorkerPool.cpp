@@ -85,8 +85,19 @@ bool TScanWorkerPool::TakeTurn()
 QString TScanWorkerPool::StartWorkers(int32_t count)
 {
     Status = ssRun;
-    for (int32_t i = 0; i < count; ++i)
-        NewWorker(i);
+    for (int32_t i = 0; i < count; ++i) {
+        try {
+            NewWorker(i);
+        } catch (...) {
+            LogCaughtException(m_logModule, __LINE__, QStringLiteral("StartScan"),
+                               QStringLiteral("Starting thread failed!"));
+        }
+    }
+    // Without a worker nobody would ever report the pool's end.
+    if (Threads.empty()) {
+        EndPool();
+        return QString();
+    }
     QString ids;
     for (const TThreadPause* worker : Threads)
         ids += ThreadIdText(*worker);

@@ -82,7 +82,8 @@ protected:
     // run: it ends at once, and false is returned.
     bool TakeTurn();
     // Inside the scan's lock: sets ssRun, makes and starts `count` workers
-    // and gives the log's list of their thread ids.
+    // and gives the log's list of their thread ids. A worker that cannot be
+    // made is logged and left out; with none at all the pool ends at once.
     QString StartWorkers(int32_t count);
     // Inside the scan's lock: makes, lists and starts one worker.
     TScanWorker* NewWorker(int32_t threadIndex);

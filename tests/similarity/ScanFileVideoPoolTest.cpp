@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,27 @@ using mediapooltest::ExpectEveryItemDone;
 using mediapooltest::ExpectGroupedByOriginal;
 using mediapooltest::Gate;
 using mediapooltest::PumpUntil;
+
+// A pool whose workers of the listed indexes cannot be made.
+class RefusingVideoPool : public TScanFileVideo {
+public:
+    RefusingVideoPool(TGroupPoolScan& scan, const ScanParams& params, std::vector<int32_t> refused)
+        : TScanFileVideo(scan, params, skVideo)
+        , m_refused(std::move(refused))
+    {
+    }
+
+protected:
+    std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override
+    {
+        if (std::find(m_refused.begin(), m_refused.end(), threadIndex) != m_refused.end())
+            throw std::runtime_error("no media reader");
+        return TScanFileVideo::MakeWorker(threadIndex);
+    }
+
+private:
+    std::vector<int32_t> m_refused;
+};
 
 class VideoPoolTest : public scanitemtest::ScanItemFixture {
 protected:
@@ -45,9 +68,9 @@ protected:
     // A pool over `perDevice` videos on each of two work lists, cut from
     // source a or source b (the first letter of the name); their processing
     // writes fingerprints as an analysis would.
-    std::unique_ptr<TScanFileVideo> MakePool(int32_t perDevice)
+    std::unique_ptr<TScanFileVideo> MakePool(int32_t perDevice, std::vector<int32_t> refused = {})
     {
-        auto pool = std::make_unique<TScanFileVideo>(scan, params, skVideo);
+        auto pool = std::make_unique<RefusingVideoPool>(scan, params, std::move(refused));
         for (int32_t d = 0; d < 2; ++d) {
             pool->Devices.push_back(
                 std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
@@ -105,6 +128,29 @@ TEST_F(VideoPoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
 TEST_F(VideoPoolTest, AWorkerDyingOutsideAVideoIsReplacedAndLosesNoVideo)
 {
     mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileVideo>([this] { return MakePool(6); });
+}
+
+TEST_F(VideoPoolTest, WorkersThatCannotBeMadeAreLeftOutAndNoneAtAllEndsThePool)
+{
+    struct Case {
+        const char* Name;
+        std::vector<int32_t> Refused;
+        int32_t Groups;
+    };
+    const Case cases[] = {
+        {"one of three refused: the others do the work", {1}, 2},
+        {"all refused: the pool ends at once", {0, 1, 2}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        zt::test::LogCapture log;
+        const auto pool = MakePool(4, c.Refused);
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+        EXPECT_EQ(pool->Status, ssEnded);
+        EXPECT_EQ(log.count(QStringLiteral("no media reader")), int32_t(c.Refused.size()));
+        EXPECT_EQ(pool->Groups->Count(), c.Groups);
+    }
 }
 
 TEST_F(VideoPoolTest, PausesAndStopsWhilePausedEndingAboarted)
