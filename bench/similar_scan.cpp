@@ -8,13 +8,15 @@
 //   files=N groups=N duplicates=N decoded=N seconds=S
 // (decoded: files whose content was decoded in this run)
 //
-// Usage: similar_scan --kind image|video [--level N] [--threads N] [--thorough] PATH...
-// (level 0 to 5, default 3; --thorough compares every pair)
+// Usage: similar_scan --kind image|video|audio [--level N] [--threads N] [--thorough] PATH...
+// (level 0 to 5, default 3; --thorough compares every pair). Audio files
+// compare their audible durations, as the program's window does by default.
 
 #include "BenchHeadlessScan.h"
 #include "BenchScanDriverWindow.h"
 #include "db/DBLiteDesc.h"
 #include "decode/AVcodecLibraries.h"
+#include "decode/MicrosoftMediaFoundation.h"
 #include "engine/PrepareGroupPool.h"
 #include "engine/PrepareGroupPoolThread.h"
 #include "engine/Scan.h"
@@ -23,6 +25,7 @@
 #include "engine/ScanEngineDoubles.h"
 #include "engine/ScanMakers.h"
 #include "similarity/ScanFileImageDecode.h"
+#include "similarity/ScanFileAudioPool.h"
 #include "similarity/ScanFileImagePool.h"
 #include "similarity/ScanFileVideo.h"
 #include "similarity/ScanFileVideoPool.h"
@@ -74,7 +77,7 @@ namespace {
 // content is decoded in this run.
 class MainWindow : public benchscan::DriverWindow {
 public:
-    explicit MainWindow(int8_t kind) : DriverWindow(kind) {}
+    explicit MainWindow(int8_t kind) : DriverWindow(kind), kind_(kind) {}
 
     std::atomic<int64_t> Decoded{0};
 
@@ -92,11 +95,19 @@ private:
                 ScanFileVideo::CalculateHash(work, item);
             };
     }
+    void AfterEnd(TScan& scan) override
+    {
+        if (auto* pool = dynamic_cast<TScanFileAudio*>(scan.Pools[skAudio].get()); pool && kind_ == skAudio)
+            Decoded.store(pool->DecodedFiles.load());
+    }
+
+    const int8_t kind_;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: similar_scan --kind image|video [--level N] [--threads N] [--thorough] PATH...\n");
+    std::fprintf(stderr,
+                 "usage: similar_scan --kind image|video|audio [--level N] [--threads N] [--thorough] PATH...\n");
     return 2;
 }
 
@@ -130,6 +141,8 @@ int Run(int argc, char** argv)
                 kind = skImage;
             else if (std::strcmp(argv[i], "video") == 0)
                 kind = skVideo;
+            else if (std::strcmp(argv[i], "audio") == 0)
+                kind = skAudio;
             else
                 return Usage();
         } else if (std::strcmp(argv[i], "--level") == 0) {
@@ -166,6 +179,7 @@ int Run(int argc, char** argv)
     // As the program does at start: pictures the platform readers do not
     // take go through FFmpeg.
     InstallAndLoadLib();
+    MicrosoftMediaFoundation::MFStartup();
     OpenCache cache(platform::workingDir());
     if (!cache.Opened()) {
         std::fprintf(stderr, "the cache database under %s did not open\n", qUtf8Printable(platform::workingDir()));
@@ -179,6 +193,7 @@ int Run(int argc, char** argv)
         for (auto& device : disks) {
             device->ThreadsImages = threads;
             device->ThreadsVideos = threads;
+            device->ThreadsAudio = threads;
         }
     DiskList = &disks;
 
@@ -189,13 +204,15 @@ int Run(int argc, char** argv)
     ScanParams params = BuildScanParams(choices, 1);
     params.NumMaxThread = threads;
     params.SimilarContentDefaultMode = !thorough;
+    params.CompareDurationAudio = kind == skAudio;
     TScanCriteria criteria;
     criteria.Mode = smMediaSimilarContent;
     criteria.Images = kind == skImage;
     criteria.Videos = kind == skVideo;
+    criteria.Audios = kind == skAudio;
     criteria.Sensibility = level;
-    criteria.CritImageRot = true;
-    criteria.CritImageSym = true;
+    criteria.CritImageRot = kind == skImage;
+    criteria.CritImageSym = kind == skImage;
     criteria.Update();
 
     TMediaScanMakers makers;
@@ -229,6 +246,7 @@ int Run(int argc, char** argv)
     DiskList = nullptr;
     gScanItemServices.store(nullptr);
     gScanItemPairServices.store(nullptr);
+    MicrosoftMediaFoundation::MFShutdownIfStarted();
     FreeRessources();
     gStringsBank = nullptr;
     gExtIdCards.store(nullptr);

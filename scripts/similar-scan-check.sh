@@ -1,24 +1,51 @@
 #!/bin/sh
-# similar_scan over a small generated set: three pictures, each with a copy
-# resized to half and one recompressed as JPEG at quality 60. At level 3
-# every copy must stand in one group with its original and nothing else, and
-# a second run over the unchanged files must decode none of them.
+# similar_scan over a small generated set of one kind. Images: three
+# pictures, each with a copy resized to half and one recompressed as JPEG at
+# quality 60. Audio: three 30-second synthesized pieces of music, each with
+# an MP3 at 64 kbit/s and an Ogg Vorbis copy 6 dB quieter. At level 3 every
+# copy must stand in one group with its original and nothing else, and a
+# second run over the unchanged files must decode none of them.
 #
-# Usage: similar-scan-check.sh SIMILAR_SCAN
+# Usage: similar-scan-check.sh SIMILAR_SCAN [image|audio]
 set -eu
 scan=$1
+kind=${2:-image}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/set" "$work/home"
 for seed in 1 2 3; do
-    convert -seed "$seed" -size 640x480 plasma:fractal -blur 0x2 "$work/set/p$seed.png"
-    convert "$work/set/p$seed.png" -resize 50% "$work/set/p$seed-half.jpg"
-    convert "$work/set/p$seed.png" -quality 60 "$work/set/p$seed-q60.jpg"
+    if [ "$kind" = audio ]; then
+        # A seeded sequence of chords, one every 0.75 s.
+        python3 - "$seed" >"$work/notes" <<'PY'
+import random, sys
+r = random.Random(int(sys.argv[1]))
+for _ in range(40):
+    root = r.randrange(0, 24)
+    print(" ".join("pluck %%%d" % (root + step - 12) for step in (0, 4, 7)))
+PY
+        parts=""
+        n=0
+        while read -r chord; do
+            n=$((n + 1))
+            # shellcheck disable=SC2086
+            sox -n -r 44100 -c 1 "$work/n$n.wav" synth 0.75 $chord gain -6
+            parts="$parts $work/n$n.wav"
+        done <"$work/notes"
+        # shellcheck disable=SC2086
+        sox $parts "$work/set/a$seed.wav"
+        rm -f "$work"/n*.wav
+        ffmpeg -nostdin -v error -i "$work/set/a$seed.wav" -c:a libmp3lame -b:a 64k "$work/set/a$seed-64k.mp3"
+        ffmpeg -nostdin -v error -i "$work/set/a$seed.wav" -af volume=-6dB -c:a libvorbis -q:a 3 "$work/set/a$seed-quiet.ogg"
+    else
+        convert -seed "$seed" -size 640x480 plasma:fractal -blur 0x2 "$work/set/p$seed.png"
+        convert "$work/set/p$seed.png" -resize 50% "$work/set/p$seed-half.jpg"
+        convert "$work/set/p$seed.png" -quality 60 "$work/set/p$seed-q60.jpg"
+    fi
 done
 
 run() {
     HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-        XDG_CACHE_HOME="$work/home/.cache" "$scan" --kind image --level 3 "$work/set" >"$work/groups" 2>"$work/figures"
+        XDG_CACHE_HOME="$work/home/.cache" "$scan" --kind "$kind" --level 3 "$work/set" >"$work/groups" 2>"$work/figures"
 }
 
 # Each group as its file names sorted on one line, the groups sorted.
@@ -32,18 +59,24 @@ for g in sorted(" ".join(g) for g in groups if g):
 PY
 }
 
-expected="p1-half.jpg p1-q60.jpg p1.png
+if [ "$kind" = audio ]; then
+    expected="a1-64k.mp3 a1-quiet.ogg a1.wav
+a2-64k.mp3 a2-quiet.ogg a2.wav
+a3-64k.mp3 a3-quiet.ogg a3.wav"
+else
+    expected="p1-half.jpg p1-q60.jpg p1.png
 p2-half.jpg p2-q60.jpg p2.png
 p3-half.jpg p3-q60.jpg p3.png"
+fi
 
 run
 found=$(groups)
 if [ "$found" != "$expected" ]; then
-    echo "groups at level 3:" >&2
+    echo "$kind groups at level 3:" >&2
     echo "$found" >&2
     exit 1
 fi
 grep -q '^files=9 groups=3 duplicates=6 decoded=9 seconds=' "$work/figures" || { cat "$work/figures" >&2; exit 1; }
 run
 grep -q ' decoded=0 ' "$work/figures" || { echo "second run:" >&2; cat "$work/figures" >&2; exit 1; }
-echo "similar_scan: copies grouped with their originals; second run decoded nothing"
+echo "similar_scan --kind $kind: copies grouped with their originals; second run decoded nothing"

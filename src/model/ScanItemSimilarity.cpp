@@ -231,8 +231,14 @@ bool TestSimilarAudio(const TScanItem& a, const TScanItem& b, int32_t wordDist, 
     const std::span<const uint32_t> x = audioWords(a), y = audioWords(b);
     if (x.empty() || y.empty())
         return false;
+    return AudioWordsSimilar(x, y, wordDist, farBlocks);
+}
+
+bool AudioWordsSimilar(std::span<const uint32_t> x, std::span<const uint32_t> y, int32_t wordDist, int32_t farBlocks)
+{
+    const size_t words = std::min(x.size(), y.size()) / 3 * 3;
     int32_t far = 0;
-    for (size_t block = 0; block < kAudioSubHashWords; block += 3) {
+    for (size_t block = 0; block < words; block += 3) {
         bool near = false;
         for (size_t i = block; i < block + 3 && !near; ++i) {
             for (size_t k = block; k < block + 3 && !near; ++k)

@@ -4,6 +4,7 @@
 #include "model/ScanItemPairServices.h"
 
 #include <cstdint>
+#include <span>
 
 class TScanItem;
 
@@ -26,6 +27,11 @@ bool TestSimilarImage(const TScanItem& a, const TScanItem& b, const TImageCompar
 // B's; the pair is similar while at most `farBlocks` blocks are far. A pair
 // forced apart, or an item without its 24 words, is not.
 bool TestSimilarAudio(const TScanItem& a, const TScanItem& b, int32_t wordDist, int32_t farBlocks);
+// The fingerprint half of TestSimilarAudio over the blocks of three words
+// that both spans hold (all 8 for two fingerprints): a block matches when one
+// of its nine cross pairs differs in at most wordDist bits; at most farBlocks
+// blocks may fail to match.
+bool AudioWordsSimilar(std::span<const uint32_t> x, std::span<const uint32_t> y, int32_t wordDist, int32_t farBlocks);
 
 // The outputs of GetSimilarityPercent for two images.
 struct TImageDistances {

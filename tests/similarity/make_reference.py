@@ -154,6 +154,21 @@ def main():
         write_array(lines, "wavelet_impulse_%d_%d" % (r, c), dwt2_flat(grid, 3), "%.17g")
     pywt_relation(lines)
 
+    # Fourier transform: numpy's FFT of seeded 16-bit frames, raw and through
+    # the raised-cosine window (its flat top of two samples as the program
+    # builds it), as powers; and the window itself.
+    for n in (2048, 12):
+        frame = rng.integers(-32768, 32768, size=n)
+        i = np.arange(n)
+        window = 0.5 * (1.0 - np.cos(2.0 * np.pi * i / n))
+        window[n // 2 - 1] = 1.0
+        window[n // 2:] = window[: n - n // 2][::-1]
+        write_array(lines, "dft_in_%d" % n, frame, "%d")
+        write_array(lines, "dft_window_%d" % n, window, "%.17g")
+        write_array(lines, "dft_power_%d" % n, np.abs(np.fft.fft(frame.astype(np.float64))) ** 2, "%.17g")
+        write_array(lines, "dft_power_windowed_%d" % n,
+                    np.abs(np.fft.fft(frame.astype(np.float64) * window)) ** 2, "%.17g")
+
     os.makedirs(os.path.dirname(OUT), exist_ok=True)
     with open(OUT, "w") as f:
         f.write("\n".join(lines) + "\n")

@@ -1,0 +1,51 @@
+#include "similarity/ScanMediaItem.h"
+
+#include "foundation/Crashfiles.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
+
+#include <exception>
+#include <utility>
+
+namespace ScanMediaItem {
+
+bool VerboseLogged()
+{
+    const TLogs* logs = gLogs.load(std::memory_order_acquire);
+    return logs != nullptr && (logs->LevelMask() & LOG_VERBOSE) != 0;
+}
+
+void RethrowAsExceptionEx(const QString& function, const QString& unknownMessage)
+{
+    try {
+        throw;
+    } catch (const ExceptionEx&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, function, e, LOG_ERROR, QString(), -1);
+    } catch (...) {
+        throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, function, unknownMessage, LOG_ERROR, QString(), -1);
+    }
+}
+
+TProcessingMark::TProcessingMark(TCrashFiles* crashFiles, QString text)
+    : crashFiles_(crashFiles)
+    , text_(std::move(text))
+{
+    if (crashFiles_ != nullptr)
+        crashFiles_->AddProcessingFile(text_, false);
+}
+
+void TProcessingMark::Remove() noexcept
+{
+    TCrashFiles* crashFiles = std::exchange(crashFiles_, nullptr);
+    if (crashFiles == nullptr)
+        return;
+    try {
+        crashFiles->RemoveProcessingFile(text_, false);
+    } catch (...) {
+        // A mark left behind only keeps the file out of later scans.
+    }
+}
+
+} // namespace ScanMediaItem

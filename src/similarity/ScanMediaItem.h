@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class TCrashFiles;
+
+// What the item processing of the similar-media pools shares.
+namespace ScanMediaItem {
+
+// Whether the per-file begin and end lines are wanted.
+bool VerboseLogged();
+
+// Raises the exception being handled as an ExceptionEx of `function`: one
+// unchanged, any other with its message or `unknownMessage`. Call only from
+// a catch block.
+[[noreturn]] void RethrowAsExceptionEx(const QString& function, const QString& unknownMessage);
+
+// The file's mark in the crash bookkeeping while it is decoded. A file that
+// brings the program down stays marked; every exit the program survives
+// removes the mark.
+class TProcessingMark {
+public:
+    TProcessingMark(TCrashFiles* crashFiles, QString text);
+    ~TProcessingMark() { Remove(); }
+    TProcessingMark(const TProcessingMark&) = delete;
+    TProcessingMark& operator=(const TProcessingMark&) = delete;
+
+    void Remove() noexcept;
+
+private:
+    TCrashFiles* crashFiles_;
+    QString text_;
+};
+
+} // namespace ScanMediaItem

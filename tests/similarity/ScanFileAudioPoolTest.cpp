@@ -1,0 +1,180 @@
+#include "similarity/ScanFileAudioPool.h"
+
+#include "engine/ScanParams.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupTestSupport.h"
+#include "similarity/AudioHashBuilder.h"
+#include "similarity/MediaPoolTestSupport.h"
+#include "similarity/ScanFilePairServices.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+using mediapooltest::Ended;
+using mediapooltest::ExpectEveryItemDone;
+using mediapooltest::ExpectGroupedByOriginal;
+using mediapooltest::Gate;
+using mediapooltest::HoldAtGate;
+using mediapooltest::PumpUntil;
+
+// Two sounds far apart; an item's name starts with the one it holds.
+uint32_t SoundWord(QChar sound, size_t index)
+{
+    const uint32_t seed = sound == u'a' ? 0x01234567u : 0x6a5c3e1fu;
+    return seed * uint32_t(index + 1) ^ (seed >> (index % 7));
+}
+
+class AudioPoolTest : public scanitemtest::ScanItemFixture {
+protected:
+    void SetUp() override
+    {
+        ScanItemFixture::SetUp();
+        gScanItemPairServices.store(ScanFilePairServices());
+        scan.Crit.Mode = smMediaSimilarContent;
+        scan.Crit.Audios = true;
+        scan.Crit.bCompareContent = true;
+        scan.Crit.Sensibility = 3;
+        scan.MaxThreads = 3;
+        params.SimilarContentDefaultMode = true;
+    }
+    void TearDown() override
+    {
+        gScanItemPairServices.store(nullptr);
+        ScanItemFixture::TearDown();
+    }
+
+    // A pool over `perDevice` items on each of two work lists, half of them
+    // copies of sound a, half of sound b; its items' processing writes their
+    // fingerprints.
+    std::unique_ptr<TScanFileAudio> MakePool(int32_t perDevice)
+    {
+        auto pool = std::make_unique<TScanFileAudio>(scan, params, skAudio);
+        for (int32_t d = 0; d < 2; ++d) {
+            pool->Devices.push_back(
+                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
+            for (int32_t i = 0; i < perDevice; ++i) {
+                TFoundFile found = Found(QStringLiteral("/music"),
+                                         QStringLiteral("%1%2-%3.mp3").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i),
+                                         1000);
+                pool->AddItemToDevice(*pool->Devices.back(), found, false);
+            }
+        }
+        pool->Hooks.ProcessItem = [](TScanMediaTh&, TScanItem& item) {
+            item.CreateSubHash();
+            item.AllocSubHashBuffer(kAudioFingerprintWords);
+            auto words = item.SubHashBuffer()->Words();
+            for (size_t k = 0; k < words.size(); ++k)
+                words[k] = SoundWord(item.Name->at(0), k);
+        };
+        return pool;
+    }
+
+    scangrouptest::RecordingScan scan;
+    scangrouptest::ScopedDiskList disks;
+    ScanParams params;
+};
+
+TEST_F(AudioPoolTest, RunsItsWorkersToTheEndAndGroupsEverySound)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(10);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    EXPECT_NE(log.text().indexOf(QStringLiteral("3 thread(s) started:")), -1);
+    EXPECT_NE(log.text().indexOf(QStringLiteral("Ending GP(3) Scan.")), -1);
+    ExpectGroupedByOriginal(*pool);
+    ExpectEveryItemDone(*pool);
+}
+
+TEST_F(AudioPoolTest, EndsAtOnceWithoutWorkOrWhenStoppedBeforeItsTurn)
+{
+    const auto empty = std::make_unique<TScanFileAudio>(scan, params, skAudio);
+    empty->StartScan();
+    EXPECT_TRUE(PumpUntil([&] { return Ended(*empty); }));
+    EXPECT_EQ(empty->Status, ssEnded);
+
+    const auto stopped = MakePool(4);
+    stopped->Stop();
+    stopped->StartScan();
+    EXPECT_EQ(stopped->Status, ssAboarted);
+    EXPECT_EQ(stopped->Groups->Count(), 0);
+}
+
+TEST_F(AudioPoolTest, PausesResumesAndStops)
+{
+    for (const bool stopWhilePaused : {false, true}) {
+        SCOPED_TRACE(stopWhilePaused ? "stopped while paused" : "resumed");
+        const auto pool = MakePool(10);
+        Gate gate;
+        HoldAtGate(*pool, gate);
+        pool->StartScan();
+        ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+        EXPECT_TRUE(pool->Pause());
+        EXPECT_FALSE(pool->Pause());
+        EXPECT_FALSE(pool->Resume()); // Pausing is not Pause yet
+        gate.Open();
+        ASSERT_TRUE(PumpUntil([&] { return pool->Status == ssPause; }));
+        if (stopWhilePaused) {
+            pool->Stop();
+            ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+            EXPECT_EQ(pool->Status, ssAboarted);
+        } else {
+            EXPECT_TRUE(pool->Resume());
+            ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+            EXPECT_EQ(pool->Status, ssEnded);
+            ExpectGroupedByOriginal(*pool);
+        }
+    }
+}
+
+// A worker that dies outside an item is replaced, and the batch it held is
+// taken over: no file goes ungrouped and none becomes a crash file.
+TEST_F(AudioPoolTest, AWorkerDyingOutsideAnItemIsReplacedAndLosesNoItem)
+{
+    mediapooltest::ExpectADeathOutsideAnItemLosesNothing<TScanFileAudio>([this] { return MakePool(10); });
+}
+
+TEST_F(AudioPoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
+{
+    zt::test::LogCapture log;
+    const auto pool = MakePool(6);
+    Gate gate;
+    pool->Hooks.AfterTake = [&gate](TScanMediaTh&) {
+        gate.Wait();
+        throw std::runtime_error("injected");
+    };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Waiting() >= 3; }));
+    pool->Stop();
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssAboarted);
+    EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 0);
+}
+
+// An item whose processing throws is marked and the worker goes on.
+TEST_F(AudioPoolTest, AnItemThatFailsIsMarkedAndTheRestGrouped)
+{
+    const auto pool = MakePool(6);
+    auto process = pool->Hooks.ProcessItem;
+    pool->Hooks.ProcessItem = [process](TScanMediaTh& worker, TScanItem& item) {
+        if (*item.Name == QStringLiteral("a0-2.mp3"))
+            throw std::runtime_error("injected");
+        process(worker, item);
+    };
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    const TScanItem& failed = *pool->Devices[0]->Items[2];
+    EXPECT_EQ(failed.ProcessState(), kProcessImpossible);
+    EXPECT_EQ(failed.GroupState, nullptr);
+    ExpectGroupedByOriginal(*pool);
+}
+
+} // namespace
