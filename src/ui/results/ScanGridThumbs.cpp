@@ -148,12 +148,15 @@ int32_t TGridThumbnails::Push(TScanItem& item, int32_t size, bool front)
 
 bool TGridThumbnails::TakeRead()
 {
-    if (m_readsLeft <= 0) {
+    if (m_readsLeft == INT32_MAX)
+        return true;
+    // The first read of a paint is always made, so that every paint helps.
+    if (m_readsLeft <= 0 || (m_readsMade > 0 && Clock() - m_paintStart >= kReadMsPerPaint)) {
         m_deferred = true;
         return false;
     }
-    if (m_readsLeft != INT32_MAX)
-        --m_readsLeft;
+    --m_readsLeft;
+    ++m_readsMade;
     return true;
 }
 

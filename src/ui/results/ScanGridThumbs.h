@@ -85,14 +85,18 @@ public:
     // the status to "no thumbnail".
     int32_t Push(TScanItem& item, int32_t size, bool front);
 
-    // Own-cache reads one paint makes at most: the cells left over keep
-    // their status and are read by the next paint, which the grid asks for
-    // at once, so that no paint waits long for the decoder.
+    // Own-cache reads one paint makes at most, and the time after which it
+    // starts no further one: the cells left over keep their status and are
+    // read by the next paint, which the grid asks for at once, so that no
+    // paint waits long for the decoder.
     static constexpr int32_t kReadsPerPaint = 16;
+    static constexpr uint64_t kReadMsPerPaint = 30;
     void BeginPaint(int32_t reads = kReadsPerPaint)
     {
         m_readsLeft = reads;
+        m_readsMade = 0;
         m_deferred = false;
+        m_paintStart = Clock();
     }
     // Ends the paint's count; true when a cell was left for the next paint.
     bool EndPaint()
@@ -148,6 +152,8 @@ private:
     int32_t m_bitmapCount = 0;
     int32_t m_readsLeft = INT32_MAX;
     bool m_deferred = false;
+    int32_t m_readsMade = 0;
+    uint64_t m_paintStart = 0;
     // The side own-cache bitmaps were read for, so that a larger step reads
     // them again at its size.
     QHash<const TGroupItemState*, int32_t> m_readSide;

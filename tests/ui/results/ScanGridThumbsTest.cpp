@@ -263,6 +263,17 @@ TEST_F(GridThumbsTest, APaintReadsAFewOwnCacheThumbnailsAndLeavesTheRestForTheNe
     EXPECT_EQ(files[2]->GroupState->ThumbStatus.load(), kThumbOwnCache);
     EXPECT_FALSE(thumbs->EndPaint());
     EXPECT_TRUE(queue.Taken.empty());
+
+    // A paint whose time is up after its first read starts no further one.
+    for (auto& file : files) {
+        thumbs->Release(*file->GroupState);
+        file->GroupState->ThumbStatus = kThumbOwnCache;
+    }
+    thumbs->BeginPaint();
+    EXPECT_EQ(thumbs->Request(*files[0], 128, true), kThumbDrawn);
+    now += TGridThumbnails::kReadMsPerPaint;
+    EXPECT_EQ(thumbs->Request(*files[1], 128, true), kThumbNotNow);
+    EXPECT_TRUE(thumbs->EndPaint());
     for (auto& file : files)
         thumbs->Release(*file->GroupState);
 }
