@@ -176,11 +176,11 @@ private:
     TCell m_hintCell;
     TScanItem* m_hintItem = nullptr;
     QRect m_hintBlock;
+    TFileIconCache m_iconCache;
     // Made after the target they post to and joined in the destructor,
     // before anything they report about goes.
     std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;
     std::unique_ptr<TGridThumbnails> m_thumbs;
     std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
     std::unique_ptr<TStackExtractGridTh> m_infoTh;
-    TFileIconCache m_iconCache;
 };
