@@ -2,6 +2,7 @@
 
 #include "model/ScanItemRefs.h"
 #include "model/ScanItemTestSupport.h"
+#include "decode/AVcodecThumbnails.h"
 #include "decode/BitmapEx.h"
 #include "filekinds/IdCardsCard.h"
 #include "model/ScanItemGroupState.h"
@@ -242,6 +243,22 @@ TEST_F(GridThumbsTest, VisibleCellsAskAtTheFrontAndTheLookAheadAtTheEnd)
     EXPECT_EQ(below->GroupState->ThumbStatus.load(), kThumbNone);
     EXPECT_EQ(below->GroupState->ThumbAttempts, 0);
     EXPECT_EQ(next->GroupState->ThumbStatus.load(), kThumbQueued);
+}
+
+TEST_F(GridThumbsTest, AnOwnCacheFileIsReadNoLargerThanTheBoxItIsAskedFor)
+{
+    // A screen-sized file, as HEIF thumbnails are kept.
+    auto item = Picture(10);
+    QImage wide(2000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    TBitmapEx screen;
+    screen.Assign(wide);
+    ASSERT_EQ(MakeZtvCacheThumbnail(*item, &screen, 0, 0, 0), 0);
+    for (const auto& [side, expected] : {std::pair{1024, QSize(512, 256)}, std::pair{128, QSize(128, 64)}}) {
+        QString error;
+        EXPECT_EQ(LoadOwnCacheThumbnail(*item, side, error).size(), expected) << side;
+        EXPECT_TRUE(error.isEmpty());
+    }
 }
 
 TEST_F(GridThumbsTest, APaintReadsAFewOwnCacheThumbnailsAndLeavesTheRestForTheNext)
