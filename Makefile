@@ -2,6 +2,7 @@
 # make test : install what is missing, build with sanitizers, run every test,
 #             then the pools' tests under ThreadSanitizer
 # make test-tsan: only the pools' tests under ThreadSanitizer
+# make test-tsan-grid: the results grid's thumbnail thread tests under it
 # make bench: build and run the benchmarks (optimised build)
 
 BUILD_RUN   := build/run
@@ -12,7 +13,7 @@ CORES       := $(shell nproc)
 JOBS        ?= $(CORES)
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps run build test test-build test-tsan bench clean
+.PHONY: all deps run build test test-build test-tsan test-tsan-grid bench clean
 
 all: build
 
@@ -62,6 +63,13 @@ test-tsan: deps $(BUILD_TSAN)/build.ninja
 		ZENTROVO_TEST_DATA=$(CURDIR)/tests/data \
 		./$(BUILD_TSAN)/tests/$$exe --gtest_filter="$$filter"; \
 	done
+
+test-tsan-grid: deps $(BUILD_TSAN)/build.ninja
+	cmake --build $(BUILD_TSAN) -j $(JOBS) --target test_ui_results
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/tsan.supp \
+	QT_QPA_PLATFORM=offscreen \
+	ZENTROVO_TEST_DATA=$(CURDIR)/tests/data \
+	./$(BUILD_TSAN)/tests/test_ui_results --gtest_filter='ThumbThread*:GridThumbs*'
 
 $(BUILD_BENCH)/build.ninja: | deps
 	cmake -S . -B $(BUILD_BENCH) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZENTROVO_TESTS=OFF -DZENTROVO_BENCH=ON

@@ -18,6 +18,7 @@ jdupes rmlint time
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
 tidy python3-html5lib libxml2-utils
 mate-backgrounds gnome-backgrounds python3-skimage findimagedupes
+adwaita-icon-theme
 "
 
 missing=""

@@ -34,3 +34,17 @@ void DrawCheckerboard(QPainter& canvas, int right, int bottom, uint32_t firstCol
         for (int x = shifted ? cell : 0; x < right; x += 2 * cell)
             canvas.fillRect(QRect(x, y, cell, cell), second);
 }
+
+std::unique_ptr<TBitmapEx> CropPreviewBars(const TBitmapEx& preview, int32_t width, int32_t height, bool turned)
+{
+    TRectEx rect = GetAspectFitRect(width, height, turned ? preview.Height() : preview.Width(),
+                                    turned ? preview.Width() : preview.Height());
+    if (rect.Left == 0 && rect.Top == 0)
+        return nullptr;
+    // Fitted to the upright picture; the preview is stored unturned.
+    if (turned)
+        rect = {rect.Top, rect.Left, rect.Bottom, rect.Right};
+    auto cropped = std::make_unique<TBitmapEx>();
+    cropped->CropFrom(preview, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    return cropped;
+}

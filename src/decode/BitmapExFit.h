@@ -3,6 +3,7 @@
 #include "decode/BitmapEx.h"
 
 #include <cstdint>
+#include <memory>
 
 class QPainter;
 
@@ -10,6 +11,12 @@ class QPainter;
 // aspectWidth : aspectHeight, centred; the whole box when the ratios differ
 // by less than 0.01; (0, 0, 0, 0) when any value is 0.
 TRectEx GetAspectFitRect(int aspectWidth, int aspectHeight, int boxWidth, int boxHeight);
+
+// An embedded preview cut to the aspect ratio of its upright picture
+// (width x height), which removes the black bars previews often carry;
+// `turned`: the preview is stored a quarter turn from upright. Null when
+// nothing needs cutting.
+std::unique_ptr<TBitmapEx> CropPreviewBars(const TBitmapEx& preview, int32_t width, int32_t height, bool turned);
 
 // Paints (0, 0, right, bottom) (right and bottom excluded) as a
 // checkerboard of cell x cell squares: the first colour behind, squares of

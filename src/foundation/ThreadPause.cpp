@@ -203,6 +203,25 @@ int32_t TStackTh::Push(void* job, bool atFront, bool refuseDuplicates)
     return PUSH_QUEUED;
 }
 
+int32_t TStackTh::PushFrontEvicting(void* job, const std::function<bool(void*)>& evictable, void*& evicted)
+{
+    evicted = nullptr;
+    if (bStartFailed || bDead)
+        return PUSH_NOT_STARTED;
+    {
+        std::lock_guard lock(QueueLock);
+        if (static_cast<int64_t>(Queue.size()) >= Capacity) {
+            if (Queue.empty() || !evictable(Queue.back()))
+                return PUSH_FULL;
+            evicted = Queue.back();
+            Queue.pop_back();
+        }
+        Queue.push_front(job);
+    }
+    QueueChanged.notify_one();
+    return PUSH_QUEUED;
+}
+
 void TStackTh::Execute()
 {
     ZT_LOG(QStringLiteral("Exif extraction thread starting"), LOG_INFO, QString(), -1);

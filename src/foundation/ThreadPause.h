@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -153,6 +154,11 @@ public:
     // pointer waits already, PUSH_NOT_STARTED when the worker failed to start
     // or has died on an exception. Any thread.
     int32_t Push(void* job, bool atFront, bool refuseDuplicates);
+    // Queues the job at the front. When Capacity jobs wait and `evictable`
+    // accepts the last one, that one is taken out to make room and handed
+    // back through `evicted` (the caller's again; null when none was);
+    // otherwise the answers are Push's.
+    int32_t PushFrontEvicting(void* job, const std::function<bool(void*)>& evictable, void*& evicted);
 
     // Stops and joins the worker, then frees every job still queued.
     void Shutdown() override;

@@ -53,16 +53,7 @@ bool File2HashExifPreview(TScanFileImageWork& work, TScanItem& item, const QStri
     if (PictureToGraphic(*picture, *bitmap) != 0 || bitmap->Empty())
         return false;
     const int32_t pictureAngle = GetPictureRotation(*picture);
-    const bool turned = IsRotation90or270(pictureAngle);
-    const int32_t targetWidth = turned ? bitmap->Height() : bitmap->Width();
-    const int32_t targetHeight = turned ? bitmap->Width() : bitmap->Height();
-    TRectEx rect = GetAspectFitRect(width, height, targetWidth, targetHeight);
-    if (rect.Left != 0 || rect.Top != 0) {
-        // The rectangle was fitted to the upright picture; the bitmap is stored unturned.
-        if (turned)
-            rect = {rect.Top, rect.Left, rect.Bottom, rect.Right};
-        auto cropped = std::make_unique<TBitmapEx>();
-        cropped->CropFrom(*bitmap, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    if (auto cropped = CropPreviewBars(*bitmap, width, height, IsRotation90or270(pictureAngle))) {
         bitmap = std::move(cropped);
         if (!EmbeddedPictureLargeEnough(bitmap->Width(), bitmap->Height()))
             return false;

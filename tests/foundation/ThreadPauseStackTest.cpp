@@ -202,6 +202,31 @@ TEST(StackThread, RefusesAWaitingJobOnlyWhenAskedTo)
     EXPECT_EQ(tally.Processed(), (std::vector<int>{0, 1, 2}));
 }
 
+TEST(StackThread, AFrontPushMakesRoomByTakingOutAnEvictableLastJob)
+{
+    Tally tally;
+    auto stack = busyStack(tally, 2); // job 0 in progress
+    ASSERT_EQ(stack->PushJob(1), TStackTh::PUSH_QUEUED);
+    ASSERT_EQ(stack->PushJob(2), TStackTh::PUSH_QUEUED);
+    const auto evictable = [](void* job) { return static_cast<Job*>(job)->id != 1; };
+    // Job 2 waits last and may go: it comes back to the caller.
+    auto* front = new Job{3};
+    void* evicted = nullptr;
+    ASSERT_EQ(stack->PushFrontEvicting(front, evictable, evicted), TStackTh::PUSH_QUEUED);
+    ASSERT_NE(evicted, nullptr);
+    EXPECT_EQ(static_cast<Job*>(evicted)->id, 2);
+    delete static_cast<Job*>(evicted);
+    // Now job 1 waits last and may not: refused, nothing taken out.
+    auto* refused = new Job{4};
+    EXPECT_EQ(stack->PushFrontEvicting(refused, evictable, evicted), TStackTh::PUSH_FULL);
+    EXPECT_EQ(evicted, nullptr);
+    delete refused;
+
+    stack->release.release();
+    ASSERT_TRUE(eventually([&] { return tally.ProcessedCount() == 3; }));
+    EXPECT_EQ(tally.Processed(), (std::vector<int>{0, 3, 1}));
+}
+
 TEST(StackThread, AParkedWorkerWakesForEachPush)
 {
     Tally tally;

@@ -96,6 +96,8 @@ void TMainFormBuilder::buildScanConfig(QWidget* page)
     sgFiles->setColumnCount(3);
     sgFiles->setRowCount(1);
     sgFiles->verticalHeader()->hide();
+    // Row 0 is the grid's own header: the view's numbered one stays hidden.
+    sgFiles->horizontalHeader()->hide();
     sgFiles->verticalHeader()->setDefaultSectionSize(17);
     sgFiles->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     sgFiles->horizontalHeader()->setStretchLastSection(true);

@@ -14,6 +14,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/results/ScanGridCellLayout.h"
+#include "ui/results/ScanGridFixedCells.h"
 #include "ui/results/ScanGridTexts.h"
 
 #include <QContextMenuEvent>
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -92,7 +94,8 @@ QString CellNameText(const TScanItem& item)
     return platform::displayName(*item.Name);
 }
 
-TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex)
+TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex,
+                             std::function<bool()> thumbnailStart)
     : QAbstractScrollArea(parent)
     , m_host(host)
     , m_model(host, sizeIndex)
@@ -109,8 +112,12 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
     m_thumbnailTh = std::make_unique<TStackExtractThumbnailTh>(ThumbScreenSize());
+    m_thumbnailTh->StartHook = std::move(thumbnailStart);
     m_thumbs = std::make_unique<TGridThumbnails>(
-        [this](TThumbnailJob* job, bool atFront) { return m_thumbnailTh->PushJob(job, atFront); }, m_target.handle());
+        [this](TThumbnailJob* job, bool atFront, TThumbnailJob*& evicted) {
+            return m_thumbnailTh->PushJob(job, atFront, evicted);
+        },
+        m_target.handle());
     m_sgExifTh = std::make_unique<TStackExtractGridTh>(1, m_target.handle(), WM_GridMetadataReady);
     m_infoTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridInfoDone);
     m_thumbnailTh->Start();
@@ -335,6 +342,10 @@ void TScanDrawGrid::FitRows()
             // Without thumbnails every cell shows the icon, so its box must hold it.
             if (const int32_t needed = RowHeightForIcon(m_model.RowHeight(row), step, kind, lineHeight))
                 m_model.GrowRowHeight(row, needed);
+            // The group column's type icon needs the same.
+            if (!m_model.IsUniqueView() && m_host.GroupPictureKind() == kGroupPictureTypeIcon &&
+                CellGroupPicture(step, kind) && m_model.RowHeight(row) < TFileIconCache::kSide)
+                m_model.GrowRowHeight(row, TFileIconCache::kSide);
         }
         y += m_model.RowHeight(row) + 1;
     }
@@ -343,6 +354,7 @@ void TScanDrawGrid::FitRows()
 void TScanDrawGrid::paintEvent(QPaintEvent*)
 {
     FitRows();
+    m_thumbs->BeginPaint();
     QPainter painter(viewport());
     const TThemeValues& theme = ThemeValues();
     const int32_t width = viewport()->width();
@@ -376,23 +388,9 @@ void TScanDrawGrid::paintEvent(QPaintEvent*)
         paintRow(row, y);
         y += m_model.RowHeight(row) + 1;
     }
-}
-
-void TScanDrawGrid::PaintFixedCells(QPainter& painter, int32_t col, int32_t row, const QRect& rect)
-{
-    const TThemeValues& theme = ThemeValues();
-    if (col == 0 && row == 0) {
-        painter.fillRect(rect, Colour(theme.ColorCellFixedBack));
-        return;
-    }
-    // The header and the group column get their own drawing later; until
-    // then they show the column and row numbers on the fixed colour.
-    painter.fillRect(rect, Colour(theme.ColorCellFixedBack));
-    if (rect.width() <= kCollapsedGroupColumn)
-        return;
-    painter.setPen(Colour(theme.ColorDataFilenameFont));
-    painter.setFont(CellFont());
-    painter.drawText(rect, Qt::AlignCenter, QString::number(row == 0 ? col : row));
+    // The cells whose cached thumbnails this paint left are read by the next.
+    if (m_thumbs->EndPaint())
+        platform::postMessage(m_target.handle(), WM_GridThumbnailReady, 0, 0);
 }
 
 void TScanDrawGrid::PaintEmptyCell(QPainter& painter, const QRect& rect)
@@ -465,7 +463,7 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
             DrawCenteredLines(painter, parts.Thumb, text, step >= 2 ? 5 : 0);
     }
     if (state.State <= 1)
-        PaintThumbnail(painter, *item, row, parts.ThumbBox, true);
+        PaintCellPicture(painter, *item, row, parts);
 
     painter.setFont(CellFont());
     painter.fillRect(parts.Texts, Colour(theme.ColorDataBack));
@@ -545,21 +543,46 @@ void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
     }
 }
 
-void TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front)
+void TScanDrawGrid::PaintCellPicture(QPainter& painter, TScanItem& item, int32_t row, const TCellParts& parts)
+{
+    const TGroupItemState& state = *item.GroupState;
+    // Files whose thumbnails are made for the own cache show their icon
+    // while they wait; the others show nothing until the desktop has one.
+    const bool ownCache = item.UseWinThumbCache();
+    const uint8_t status = state.ThumbStatus.load();
+    bool icon = m_host.IdenticalContent() || status > kThumbOwnCache;
+    if (!icon) {
+        const bool waiting =
+            status == kThumbQueued || (status == kThumbShellBusy && m_thumbs->Clock() < state.ThumbRetryTick.load());
+        if (waiting)
+            icon = ownCache;
+        else if (PaintThumbnail(painter, item, row, parts.ThumbBox, true) > 0)
+            icon = ownCache || state.ThumbStatus.load() == kThumbFailed;
+    }
+    if (icon)
+        PaintTypeIcon(painter, item, parts.Thumb);
+}
+
+void TScanDrawGrid::PaintTypeIcon(QPainter& painter, const TScanItem& item, const QRect& area)
+{
+    const QPixmap icon = m_iconCache.GetExtensionIcon(item);
+    if (icon.isNull())
+        return;
+    constexpr int32_t half = TFileIconCache::kSide / 2;
+    const QPoint centre((area.left() + area.right() + 1) / 2, (area.top() + area.bottom() + 1) / 2);
+    painter.drawPixmap(centre.x() - half, centre.y() - half, icon);
+}
+
+int32_t TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front)
 {
     const int32_t step = m_model.CellsSizeIndex();
-    m_thumbs->Request(item, CellLayout(step).ThumbSize, front);
-    const std::shared_ptr<TBitmapEx> held = item.GroupState->Thumbnail;
-    if (!held)
-        return;
-    const QImage image = held->ToQImage();
-    QSize size = image.size();
-    if (size.width() > box.width() || size.height() > box.height())
-        size = size.scaled(box.size(), Qt::KeepAspectRatio);
-    const QRect target(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2,
-                       size.width(), size.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, image);
+    const int32_t answer = m_thumbs->Request(item, CellLayout(step).ThumbSize, front);
+    const QImage image = m_thumbs->Drawable(*item.GroupState, box.size());
+    if (image.isNull())
+        return answer;
+    const QSize size = image.size();
+    painter.drawImage(QPoint(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2),
+                      image);
     if (m_thumbs->BitmapCount() >= TGridThumbnails::kTrimFrom) {
         const TGroupItems* group = item.GroupState->Group;
         // Rows in view keep theirs: a large view shows more cells than
@@ -575,6 +598,7 @@ void TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_t r
                            return g ? &g->Items() : nullptr;
                        });
     }
+    return answer;
 }
 
 int32_t TScanDrawGrid::VisibleRowCount() const
@@ -604,6 +628,9 @@ void TScanDrawGrid::QueueThumbnailsBelow()
     const int32_t first = TopRow() + VisibleRowCount();
     const int32_t last = std::min(m_model.RowCount() - 1, first + kRowsAhead - 1);
     const int32_t thumbSize = CellLayout(m_model.CellsSizeIndex()).ThumbSize;
+    // Cached thumbnails below the view are read by their paint, not here.
+    m_thumbs->BeginPaint(0);
+    const auto done = qScopeGuard([this] { m_thumbs->EndPaint(); });
     for (int32_t row = first; row <= last; ++row) {
         if (m_model.GetRowGroup(row) == nullptr)
             break;

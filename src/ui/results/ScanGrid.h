@@ -8,6 +8,7 @@
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
 #include "settings/SettingsCellHint.h"
+#include "ui/results/ScanGrid2Icons.h"
 #include "ui/results/ScanGrid2Thumbs.h"
 #include "ui/results/ScanGrid2Workers.h"
 #include "ui/results/ScanGridInput.h"
@@ -18,10 +19,12 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TScanPageView;
 class TScanItem;
+struct TCellParts;
 
 // The name line of a file's cell: bytes of the name that are no UTF-8 show
 // as U+FFFD.
@@ -38,7 +41,10 @@ constexpr uint32_t WM_GridSearchingTick = 1063;
 class TScanDrawGrid : public QAbstractScrollArea, public TScanGridView {
     Q_OBJECT
 public:
-    TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex);
+    // `thumbnailStart`: run when the thumbnail thread starts; false refuses
+    // every thumbnail job (tests stand in for a failed start here).
+    TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeIndex,
+                  std::function<bool()> thumbnailStart = {});
     ~TScanDrawGrid() override;
 
     TScanGridModel& Model() { return m_model; }
@@ -77,6 +83,7 @@ public:
     int32_t SearchingBeats() const { return m_tickCount; }
     TStackExtractThumbnailTh& ThumbnailTh() { return *m_thumbnailTh; }
     TGridThumbnails& Thumbnails() { return *m_thumbs; }
+    TFileIconCache& IconCache() { return m_iconCache; }
     TStackExtractGridTh& InfoTh() { return *m_infoTh; }
     TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
     // One expiry of the cell hint's timer.
@@ -132,6 +139,10 @@ private:
     // anything of them is painted.
     void FitRows();
     void PaintFixedCells(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
+    // The header's column number, and the group column's row number, file
+    // count, volume, captions and group picture.
+    void DrawHeaderCell(class QPainter& painter, int32_t col, const QRect& rect);
+    void DrawGroupCell(class QPainter& painter, int32_t row, const QRect& rect);
     void PaintItemCell(class QPainter& painter, int32_t col, int32_t row, const QRect& rect);
     void PaintEmptyCell(class QPainter& painter, const QRect& rect);
     // The frame of the current beat over the searching text.
@@ -139,8 +150,13 @@ private:
     // The column whose right border lies under x in the header row, or -1.
     int32_t BorderAt(int32_t x) const;
     void OnMessage(uint32_t message, uintptr_t wParam);
-    // The thumbnail of a file cell: asked for, and drawn when held.
-    void PaintThumbnail(class QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front);
+    // The picture of a file cell: its thumbnail, else its type's icon.
+    void PaintCellPicture(class QPainter& painter, TScanItem& item, int32_t row, const TCellParts& parts);
+    // The thumbnail of a file: asked for, and drawn when held. The request's
+    // answer (ScanGridThumbs.h).
+    int32_t PaintThumbnail(class QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front);
+    // The file's type icon centred on `area`.
+    void PaintTypeIcon(class QPainter& painter, const TScanItem& item, const QRect& area);
     // Once the thumbnail queue runs empty: the files of up to 10 rows below
     // the view are asked for at the queue's end.
     void QueueThumbnailsBelow();
@@ -178,6 +194,7 @@ private:
     TCell m_hintCell;
     TScanItem* m_hintItem = nullptr;
     QRect m_hintBlock;
+    TFileIconCache m_iconCache;
     // Made after the target they post to and joined in the destructor,
     // before anything they report about goes.
     std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;

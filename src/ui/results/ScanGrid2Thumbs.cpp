@@ -71,17 +71,8 @@ uint8_t embeddedPreview(const TScanItem& item, const QString& path)
     if (PictureToGraphic(*picture, *bitmap) != 0 || bitmap->Empty())
         return 0;
     const int32_t rotation = GetPictureRotation(*picture);
-    const bool turned = IsRotation90or270(rotation);
-    TRectEx rect = GetAspectFitRect(width, height, turned ? bitmap->Height() : bitmap->Width(),
-                                    turned ? bitmap->Width() : bitmap->Height());
-    if (rect.Left != 0 || rect.Top != 0) {
-        // Fitted to the upright picture; the bitmap is stored unturned.
-        if (turned)
-            rect = {rect.Top, rect.Left, rect.Bottom, rect.Right};
-        auto cropped = std::make_unique<TBitmapEx>();
-        cropped->CropFrom(*bitmap, rect.Left, rect.Top, rect.Right, rect.Bottom);
+    if (auto cropped = CropPreviewBars(*bitmap, width, height, IsRotation90or270(rotation)))
         bitmap = std::move(cropped);
-    }
     return store(item, *bitmap, (360 - rotation) % 360, kOwnSide, kOwnSide);
 }
 
@@ -101,12 +92,21 @@ TStackExtractThumbnailTh::~TStackExtractThumbnailTh()
     logThread(__LINE__, "~TStackExtractThumbnailTh", QStringLiteral("Delete Thumbnail extraction thread"), LOG_INFO);
 }
 
-int32_t TStackExtractThumbnailTh::PushJob(TThumbnailJob* job, bool atFront)
+int32_t TStackExtractThumbnailTh::PushJob(TThumbnailJob* job, bool atFront, TThumbnailJob*& evicted)
 {
+    evicted = nullptr;
     // Counted first: the worker may take the job before Push returns.
     ++m_waiting;
-    const int32_t answer = Push(job, atFront, false);
-    if (answer != PUSH_QUEUED)
+    int32_t answer = PUSH_FULL;
+    if (atFront) {
+        void* out = nullptr;
+        answer = PushFrontEvicting(
+            job, [](void* waiting) { return !static_cast<TThumbnailJob*>(waiting)->AtFront; }, out);
+        evicted = static_cast<TThumbnailJob*>(out);
+    } else {
+        answer = Push(job, false, false);
+    }
+    if (answer != PUSH_QUEUED || evicted != nullptr)
         --m_waiting;
     return answer;
 }

@@ -30,8 +30,10 @@ public:
     explicit TStackExtractThumbnailTh(QSize screen);
     ~TStackExtractThumbnailTh() override;
 
-    // Hands a job over: TStackTh's push answers.
-    int32_t PushJob(TThumbnailJob* job, bool atFront);
+    // Hands a job over: TStackTh's push answers. A job for a visible cell
+    // (at the front) finding the queue full takes the place of the last
+    // look-ahead job, which comes back through `evicted`.
+    int32_t PushJob(TThumbnailJob* job, bool atFront, TThumbnailJob*& evicted);
 
     // The desktop's thumbnail of a file into the bitmap or the PNG: 0 made,
     // -1 still being made (ask again later), else failed. Injected by tests.

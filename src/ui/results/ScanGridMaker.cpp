@@ -47,6 +47,14 @@ public:
         const TScanCriteria& criteria = m_scan.Criteria();
         return criteria.Mode == smIdentical && criteria.bCompareContent;
     }
+    bool CompareContent() const override { return m_scan.Criteria().bCompareContent; }
+    int32_t GroupPictureKind() const override
+    {
+        const TScanCriteria& criteria = m_scan.Criteria();
+        if (criteria.Mode != smIdentical)
+            return 2;
+        return criteria.bCompareContent ? 0 : criteria.CritFileExt == 0 ? 1 : 2;
+    }
     float DpiScale() const override
     {
         const QScreen* screen = m_parent ? m_parent->screen() : nullptr;

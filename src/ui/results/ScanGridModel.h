@@ -34,6 +34,12 @@ public:
     virtual int32_t DuplicatesOrder() const = 0;
     // The criteria ask for identical content: narrower data columns.
     virtual bool IdenticalContent() const = 0;
+    // The criteria compare contents (identical or similar media): column 1
+    // holds the master files.
+    virtual bool CompareContent() const { return IdenticalContent(); }
+    // What the group column shows of a group (ScanGridFixedCells.h): the
+    // first file's thumbnail, its type icon or the pool kind's icon.
+    virtual int32_t GroupPictureKind() const { return IdenticalContent() ? 0 : 2; }
     virtual float DpiScale() const = 0;
     // The scan's status (5 aborted, 7 ended).
     virtual int32_t ScanStatus() const = 0;

@@ -51,7 +51,7 @@ uint64_t ThumbSteadyMs()
                         .count());
 }
 
-QImage LoadOwnCacheThumbnail(const TScanItem& item, QString& error)
+QImage LoadOwnCacheThumbnail(const TScanItem& item, int32_t side, QString& error)
 {
     QByteArray bytes;
     try {
@@ -63,7 +63,8 @@ QImage LoadOwnCacheThumbnail(const TScanItem& item, QString& error)
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    const QSize box(kThumbBoxMax, kThumbBoxMax);
+    side = std::clamp(side, 1, kThumbBoxMax);
+    const QSize box(side, side);
     if (size.isValid() && (size.width() > box.width() || size.height() > box.height()))
         reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
@@ -89,8 +90,24 @@ void TGridThumbnails::Hold(TGroupItemState& state, const QImage& image, bool alp
     ++m_bitmapCount;
 }
 
+QImage TGridThumbnails::Drawable(const TGroupItemState& state, const QSize& box)
+{
+    if (!state.Thumbnail)
+        return {};
+    if (const auto found = m_drawn.constFind(&state); found != m_drawn.constEnd() && found->Box == box)
+        return found->Image;
+    QImage image = state.Thumbnail->ToQImage();
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_drawn.insert(&state, TDrawn{box, image});
+    return image;
+}
+
 void TGridThumbnails::Release(TGroupItemState& state)
 {
+    m_readSide.remove(&state);
+    m_drawn.remove(&state);
     if (!state.Thumbnail)
         return;
     state.Thumbnail.reset();
@@ -112,25 +129,54 @@ int32_t TGridThumbnails::Push(TScanItem& item, int32_t size, bool front)
     job->Size = size;
     job->Window = m_window;
     job->StatusAtQueueing = status;
+    job->AtFront = front;
     if (!needsLocalCopy(item))
         job->Path = desktopCachePath(item);
     // The status goes first: the thread may finish the job before Push
     // returns, and its answer must not be overwritten.
     state.ThumbStatus = kThumbQueued;
-    if (m_push(job.get(), front) != 0) {
+    TThumbnailJob* evicted = nullptr;
+    if (m_push(job.get(), front, evicted) != 0) {
         state.ThumbStatus = status;
         return 1;
     }
     job.release();
     ++state.ThumbAttempts;
+    Unqueue(evicted);
     return 0;
 }
 
-void TGridThumbnails::ExtractOwnCache(TScanItem& item)
+bool TGridThumbnails::TakeRead()
+{
+    if (m_readsLeft == INT32_MAX)
+        return true;
+    // The first read of a paint is always made, so that every paint helps.
+    if (m_readsLeft <= 0 || (m_readsMade > 0 && Clock() - m_paintStart >= kReadMsPerPaint)) {
+        m_deferred = true;
+        return false;
+    }
+    --m_readsLeft;
+    ++m_readsMade;
+    return true;
+}
+
+void TGridThumbnails::Unqueue(TThumbnailJob* job)
+{
+    if (job == nullptr)
+        return;
+    TGroupItemState& state = *job->Item->GroupState;
+    state.ThumbStatus = job->StatusAtQueueing;
+    if (state.ThumbAttempts > 0)
+        --state.ThumbAttempts;
+    delete job;
+}
+
+void TGridThumbnails::ExtractOwnCache(TScanItem& item, int32_t side)
 {
     TGroupItemState& state = *item.GroupState;
+    side = std::clamp(side, 1, kThumbBoxMax);
     QString error;
-    const QImage image = OwnCache(item, error);
+    const QImage image = OwnCache(item, side, error);
     if (image.isNull()) {
         logThumb(__LINE__, "ExtractThumbnailZtvCache", error, LOG_WARNING,
                  item.GetLogText(2) + QStringLiteral("  PathFilenameCacheThumbnail=") + GetThumbnailPath(item));
@@ -139,6 +185,7 @@ void TGridThumbnails::ExtractOwnCache(TScanItem& item)
         return;
     }
     Hold(state, image, item.Card->Transparent != 0);
+    m_readSide.insert(&state, side);
 }
 
 int32_t TGridThumbnails::ExtractDesktopCache(TScanItem& item, int32_t thumbSize, bool front)
@@ -191,13 +238,19 @@ int32_t TGridThumbnails::Request(TScanItem& item, int32_t thumbSize, bool front)
         if (std::max(held.MaxX, held.MaxY) + 1 < thumbSize && largerSide(item) >= thumbSize)
             Release(state);
     }
+    // An own-cache bitmap read for a smaller step is read again at this one.
+    if (state.Thumbnail && m_readSide.value(&state, kThumbBoxMax) < std::min(thumbSize, kThumbBoxMax) &&
+        m_readsLeft > 0)
+        Release(state);
     if (state.Thumbnail)
         return kThumbDrawn;
     switch (state.ThumbStatus.load()) {
     case kThumbNone:
         if (OwnCacheExists(item)) {
+            if (!TakeRead())
+                return kThumbNotNow;
             state.ThumbStatus = kThumbOwnCache;
-            ExtractOwnCache(item);
+            ExtractOwnCache(item, thumbSize);
             return kThumbDrawn;
         }
         return ExtractDesktopCache(item, thumbSize, front);
@@ -210,7 +263,9 @@ int32_t TGridThumbnails::Request(TScanItem& item, int32_t thumbSize, bool front)
         ExtractDesktopCache(item, thumbSize, front);
         return kThumbDrawn;
     case kThumbOwnCache:
-        ExtractOwnCache(item);
+        if (!TakeRead())
+            return kThumbNotNow;
+        ExtractOwnCache(item, thumbSize);
         return kThumbDrawn;
     default:
         return kThumbDrawn;

@@ -10,11 +10,13 @@
 #include "decode/Thumbnail2Image.h"
 #include "platform/Messages.h"
 
+#include <QHash>
 #include <QImage>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TScanItem;
@@ -26,6 +28,8 @@ struct TThumbnailJob {
     int32_t Size = -1; // the side asked for, or -1 for the decoder's own choice
     platform::WindowHandle Window{};
     uint8_t StatusAtQueueing = 0;
+    // Asked for by a visible cell; look-ahead jobs make room for these.
+    bool AtFront = false;
     // The file's path as the main thread knew it when queueing, so that a
     // rename meanwhile is no race; empty for archive entries and device
     // objects, which the thread copies out first.
@@ -43,9 +47,10 @@ constexpr uint8_t kThumbMaxAttempts = 2;
 // Milliseconds of the process's steady clock.
 uint64_t ThumbSteadyMs();
 
-// The file's own-cache thumbnail fitted in kThumbBoxMax, or a null image
-// with `error` set when it cannot be read.
-QImage LoadOwnCacheThumbnail(const TScanItem& item, QString& error);
+// The file's own-cache thumbnail fitted in a square of `side` (at most
+// kThumbBoxMax), read at a reduced scale when larger; or a null image with
+// `error` set when it cannot be read.
+QImage LoadOwnCacheThumbnail(const TScanItem& item, int32_t side, QString& error);
 
 // Draw results of the request side (RequestThumbnail).
 enum : int32_t {
@@ -60,15 +65,16 @@ enum : int32_t {
 class TGridThumbnails {
 public:
     // Hands a job to the thread: 0 accepted, else refused (full, or the
-    // thread never started). A refused job stays the caller's.
-    using TPush = std::function<int32_t(TThumbnailJob* job, bool atFront)>;
+    // thread never started). A refused job stays the caller's, and so does
+    // a waiting job the queue handed back through `evicted` to make room.
+    using TPush = std::function<int32_t(TThumbnailJob* job, bool atFront, TThumbnailJob*& evicted)>;
 
     TGridThumbnails(TPush push, platform::WindowHandle window);
 
     // Injected by tests; the real ones by default.
     std::function<uint64_t()> Clock = ThumbSteadyMs;
     std::function<TCachedThumbnail(const QString& path, int side)> DesktopCache = ReadCachedThumbnail;
-    std::function<QImage(const TScanItem& item, QString& error)> OwnCache = LoadOwnCacheThumbnail;
+    std::function<QImage(const TScanItem& item, int32_t side, QString& error)> OwnCache = LoadOwnCacheThumbnail;
     std::function<bool(const TScanItem& item)> OwnCacheExists;
 
     // The request side of a cell's paint at `thumbSize`: leaves a bitmap in
@@ -79,9 +85,29 @@ public:
     // the status to "no thumbnail".
     int32_t Push(TScanItem& item, int32_t size, bool front);
 
-    // Loads the own-cache thumbnail into the group state; on failure the
-    // status becomes "no thumbnail".
-    void ExtractOwnCache(TScanItem& item);
+    // Own-cache reads one paint makes at most, and the time after which it
+    // starts no further one: the cells left over keep their status and are
+    // read by the next paint, which the grid asks for at once, so that no
+    // paint waits long for the decoder.
+    static constexpr int32_t kReadsPerPaint = 16;
+    static constexpr uint64_t kReadMsPerPaint = 30;
+    void BeginPaint(int32_t reads = kReadsPerPaint)
+    {
+        m_readsLeft = reads;
+        m_readsMade = 0;
+        m_deferred = false;
+        m_paintStart = Clock();
+    }
+    // Ends the paint's count; true when a cell was left for the next paint.
+    bool EndPaint()
+    {
+        m_readsLeft = INT32_MAX;
+        return std::exchange(m_deferred, false);
+    }
+
+    // Loads the own-cache thumbnail into the group state, fitted in a square
+    // of `side`; on failure the status becomes "no thumbnail".
+    void ExtractOwnCache(TScanItem& item, int32_t side);
     // 0 when the desktop cache gave the bitmap, 3 or 6 on failure, else
     // 5 x (push answer) + 2.
     int32_t ExtractDesktopCache(TScanItem& item, int32_t thumbSize, bool front);
@@ -102,12 +128,38 @@ public:
     // Bitmaps held by the grid's files.
     int32_t BitmapCount() const { return m_bitmapCount; }
     // After the files' bitmaps were dropped elsewhere (the grid's refresh).
-    void Recount(int32_t held) { m_bitmapCount = held; }
+    void Recount(int32_t held)
+    {
+        m_bitmapCount = held;
+        m_readSide.clear();
+        m_drawn.clear();
+    }
     void Hold(TGroupItemState& state, const QImage& image, bool alpha);
     void Release(TGroupItemState& state);
+    // The held bitmap as painted into a box of `box`: converted and scaled
+    // down once and kept until the bitmap goes, so that a paint only copies
+    // pixels. Null when no bitmap is held.
+    QImage Drawable(const TGroupItemState& state, const QSize& box);
 
 private:
+    // A waiting job the queue gave back: the file is as before its push.
+    static void Unqueue(TThumbnailJob* job);
+    // One own-cache read of this paint; false when none is left.
+    bool TakeRead();
+
     TPush m_push;
     platform::WindowHandle m_window;
     int32_t m_bitmapCount = 0;
+    int32_t m_readsLeft = INT32_MAX;
+    bool m_deferred = false;
+    int32_t m_readsMade = 0;
+    uint64_t m_paintStart = 0;
+    // The side own-cache bitmaps were read for, so that a larger step reads
+    // them again at its size.
+    QHash<const TGroupItemState*, int32_t> m_readSide;
+    struct TDrawn {
+        QSize Box;
+        QImage Image;
+    };
+    QHash<const TGroupItemState*, TDrawn> m_drawn;
 };

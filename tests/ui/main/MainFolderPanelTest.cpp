@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QSet>
 #include <QTableWidget>
@@ -584,6 +585,8 @@ TEST_F(FolderPanelFormTest, FilesMenuOffersItsCommandsOnADataRowOnlyAndTheFormFi
     }
     form->FixFilesGridHeader();
     EXPECT_EQ(files->property("FixedRows").toInt(), 1);
+    // Its own row 0 is the only header above the files.
+    EXPECT_TRUE(files->horizontalHeader()->isHidden());
 }
 
 TEST_F(FolderPanelFormTest, FilterSwitchesEnableTheirControlsExactlyWhileOn)

@@ -95,7 +95,8 @@ protected:
         job->StatusAtQueueing = status;
         job->Path = files.path() + u'/' + *item.Name;
         item.GroupState->ThumbStatus = kThumbQueued;
-        const int32_t answer = thread->PushJob(job, false);
+        TThumbnailJob* evicted = nullptr;
+        const int32_t answer = thread->PushJob(job, false, evicted);
         if (answer != 0)
             delete job;
         return answer;
@@ -284,14 +285,31 @@ TEST_F(ThumbThreadTest, ACameraPreviewLosesItsBarsAndTurnsUnlessItsDeviceIsExclu
              QStringLiteral("-gravity"), QStringLiteral("south"), QStringLiteral("-composite"), QStringLiteral("-background"),
              QStringLiteral("black"), QStringLiteral("-gravity"), QStringLiteral("center"), QStringLiteral("-extent"),
              QStringLiteral("640x480"), preview});
-    for (const char* name : {"camera.jpg", "excluded.jpg"}) {
-        const QString path = Path(QString::fromLatin1(name));
+    // Orientation: where the preview's red top ends up once upright, and the
+    // thumbnail's size with the bars gone.
+    struct Case {
+        int orientation;
+        const char* size;
+        QPoint red; // fractions of the thumbnail, in quarters
+        QPoint blue;
+    };
+    const Case cases[] = {
+        {6, "341 512 False JPEG", {3, 2}, {0, 2}}, // a quarter turn clockwise
+        {8, "341 512 False JPEG", {0, 2}, {3, 2}}, // a quarter turn anticlockwise
+        {3, "512 341 False JPEG", {2, 3}, {2, 0}}, // a half turn
+    };
+    const auto makeCamera = [&](const QString& name, int orientation) {
+        const QString path = Path(name);
         runTool(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("1500x1000"), QStringLiteral("xc:gray"), path});
+        const QString tag = QString::number(orientation);
         runTool(QStringLiteral("exiftool"), {QStringLiteral("-q"), QStringLiteral("-overwrite_original"),
                                              QStringLiteral("-Make=Cam"), QStringLiteral("-Model=One"),
-                                             QStringLiteral("-Orientation#=6"), QStringLiteral("-IFD1:Orientation#=6"),
+                                             QStringLiteral("-Orientation#=") + tag, QStringLiteral("-IFD1:Orientation#=") + tag,
                                              QStringLiteral("-ThumbnailImage<=") + preview, path});
-    }
+    };
+    for (const Case& c : cases)
+        makeCamera(QStringLiteral("camera%1.jpg").arg(c.orientation), c.orientation);
+    makeCamera(QStringLiteral("excluded.jpg"), 6);
     StartThread();
     int shellCalls = 0;
     thread->Shell = [&shellCalls](const QString&, TBitmapEx*, platform::PngImage*, int) {
@@ -300,25 +318,30 @@ TEST_F(ThumbThreadTest, ACameraPreviewLosesItsBarsAndTurnsUnlessItsDeviceIsExclu
     };
     thread->Start();
 
-    TScanItem& camera = Item(QStringLiteral("camera.jpg"), eCodecCameraRaw);
-    ASSERT_EQ(Queue(camera), 0);
-    WaitForReports(1);
-    EXPECT_EQ(camera.GroupState->ThumbStatus.load(), kThumbOwnCache);
+    size_t reports = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        TScanItem& camera = Item(QStringLiteral("camera%1.jpg").arg(c.orientation), eCodecCameraRaw);
+        ASSERT_EQ(Queue(camera), 0);
+        WaitForReports(++reports);
+        EXPECT_EQ(camera.GroupState->ThumbStatus.load(), kThumbOwnCache);
+        const QString own = GetThumbnailPath(camera);
+        EXPECT_EQ(identify(own), QString::fromLatin1(c.size));
+        const QImage thumb(own);
+        const auto at = [&thumb](QPoint quarters) {
+            return thumb.pixelColor(std::min(thumb.width() - 4, quarters.x() * thumb.width() / 4 + 3),
+                                    std::min(thumb.height() - 4, quarters.y() * thumb.height() / 4 + 3));
+        };
+        EXPECT_GT(at(c.red).red(), 200);
+        EXPECT_GT(at(c.blue).blue(), 200);
+    }
     EXPECT_EQ(shellCalls, 0);
-    const QString own = GetThumbnailPath(camera);
-    EXPECT_EQ(identify(own), QStringLiteral("341 512 False JPEG"));
-    // Turned a quarter clockwise: the red top is on the right, and the bars,
-    // which would now be at the sides, are gone.
-    const QImage thumb(own);
-    const auto colour = [&thumb](int x, int y) { return thumb.pixelColor(x, y); };
-    EXPECT_GT(colour(thumb.width() - 4, thumb.height() / 2).red(), 200);
-    EXPECT_GT(colour(3, thumb.height() / 2).blue(), 200);
 
     const QByteArray listed = Settings.ETDMM.get();
     Settings.ETDMM.set(QByteArray("Other:Two|Cam:One|"));
     TScanItem& excluded = Item(QStringLiteral("excluded.jpg"), eCodecCameraRaw);
     ASSERT_EQ(Queue(excluded), 0);
-    WaitForReports(2);
+    WaitForReports(reports + 1);
     Settings.ETDMM.set(listed);
     EXPECT_EQ(shellCalls, 1);
     EXPECT_EQ(excluded.GroupState->ThumbStatus.load(), kThumbFailed);

@@ -52,6 +52,11 @@ public:
     bool SearchFilesMode() const override { return SearchMode; }
     int32_t DuplicatesOrder() const override { return Order; }
     bool IdenticalContent() const override { return Identical; }
+    bool Compare = false;
+    bool CompareContent() const override { return Compare || Identical; }
+    // -1: as the criteria would have it.
+    int32_t PictureKind = -1;
+    int32_t GroupPictureKind() const override { return PictureKind >= 0 ? PictureKind : Identical ? 0 : 2; }
     float DpiScale() const override { return Scale; }
     int32_t Status = 2;
     int32_t ScanStatus() const override { return Status; }

@@ -2,6 +2,7 @@
 
 #include "model/ScanItemRefs.h"
 #include "model/ScanItemTestSupport.h"
+#include "decode/AVcodecThumbnails.h"
 #include "decode/BitmapEx.h"
 #include "filekinds/IdCardsCard.h"
 #include "model/ScanItemGroupState.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,12 +25,15 @@ struct FakeQueue {
     int32_t Answer = 0;
     std::vector<std::unique_ptr<TThumbnailJob>> Taken;
     std::vector<bool> Fronts;
-    int32_t Push(TThumbnailJob* job, bool front)
+    // Hands this waiting job back at the next accepted push.
+    TThumbnailJob* Evict = nullptr;
+    int32_t Push(TThumbnailJob* job, bool front, TThumbnailJob*& evicted)
     {
         if (Answer != 0)
             return Answer;
         Taken.emplace_back(job);
         Fronts.push_back(front);
+        evicted = std::exchange(Evict, nullptr);
         return 0;
     }
 };
@@ -49,15 +54,16 @@ protected:
         card.FT = FT_IMAGE;
         card.eCodecThumb = eCodecShellThumb;
         thumbs = std::make_unique<TGridThumbnails>(
-            [this](TThumbnailJob* job, bool front) { return queue.Push(job, front); }, platform::WindowHandle(7));
+            [this](TThumbnailJob* job, bool front, TThumbnailJob*& evicted) { return queue.Push(job, front, evicted); }, platform::WindowHandle(7));
         thumbs->Clock = [this] { return now; };
         thumbs->OwnCacheExists = [this](const TScanItem&) { return ownFile != 0; };
-        thumbs->OwnCache = [this](const TScanItem&, QString& error) {
+        thumbs->OwnCache = [this](const TScanItem&, int32_t side, QString& error) {
+            ownReads.push_back(side);
             if (ownFile == 2) {
                 error = QStringLiteral("damaged");
                 return QImage();
             }
-            return picture(100);
+            return picture(std::min(side, 100));
         };
         thumbs->DesktopCache = [this](const QString& path, int side) {
             askedPath = path;
@@ -89,6 +95,7 @@ protected:
     std::unique_ptr<TGridThumbnails> thumbs;
     uint64_t now = 1000;
     int ownFile = 0; // 0 none, 1 readable, 2 damaged
+    std::vector<int32_t> ownReads; // the sides own-cache files were read for
     TCachedThumbnail::TResult desktop = TCachedThumbnail::Missing;
     QString askedPath;
     int askedSide = 0;
@@ -227,6 +234,78 @@ TEST_F(GridThumbsTest, VisibleCellsAskAtTheFrontAndTheLookAheadAtTheEnd)
     EXPECT_EQ(thumbs->Request(*visible, 256, true), kThumbAccepted);
     EXPECT_EQ(thumbs->Request(*below, 256, false), kThumbAccepted);
     EXPECT_EQ(queue.Fronts, (std::vector<bool>{true, false}));
+
+    // A visible cell's job took the look-ahead job's place: that file is as
+    // before its push, and asks again later without having used a try.
+    queue.Evict = queue.Taken[1].release();
+    auto next = Picture(10);
+    EXPECT_EQ(thumbs->Request(*next, 256, true), kThumbAccepted);
+    EXPECT_EQ(below->GroupState->ThumbStatus.load(), kThumbNone);
+    EXPECT_EQ(below->GroupState->ThumbAttempts, 0);
+    EXPECT_EQ(next->GroupState->ThumbStatus.load(), kThumbQueued);
+}
+
+TEST_F(GridThumbsTest, AnOwnCacheFileIsReadNoLargerThanTheBoxItIsAskedFor)
+{
+    // A screen-sized file, as HEIF thumbnails are kept.
+    auto item = Picture(10);
+    QImage wide(2000, 1000, QImage::Format_RGB32);
+    wide.fill(Qt::darkCyan);
+    TBitmapEx screen;
+    screen.Assign(wide);
+    ASSERT_EQ(MakeZtvCacheThumbnail(*item, &screen, 0, 0, 0), 0);
+    for (const auto& [side, expected] : {std::pair{1024, QSize(512, 256)}, std::pair{128, QSize(128, 64)}}) {
+        QString error;
+        EXPECT_EQ(LoadOwnCacheThumbnail(*item, side, error).size(), expected) << side;
+        EXPECT_TRUE(error.isEmpty());
+    }
+}
+
+TEST_F(GridThumbsTest, APaintReadsAFewOwnCacheThumbnailsAndLeavesTheRestForTheNext)
+{
+    ownFile = 1;
+    std::vector<std::unique_ptr<TScanItem>> files;
+    for (int i = 0; i < 3; ++i)
+        files.push_back(Picture(10));
+    thumbs->BeginPaint(2);
+    std::vector<int32_t> answers;
+    for (auto& file : files)
+        answers.push_back(thumbs->Request(*file, 128, true));
+    EXPECT_EQ(answers, (std::vector<int32_t>{kThumbDrawn, kThumbDrawn, kThumbNotNow}));
+    EXPECT_EQ(files[2]->GroupState->ThumbStatus.load(), kThumbNone);
+    EXPECT_TRUE(thumbs->EndPaint());
+    // The next paint reads it, and asks for no further one.
+    thumbs->BeginPaint(2);
+    EXPECT_EQ(thumbs->Request(*files[2], 128, true), kThumbDrawn);
+    EXPECT_EQ(files[2]->GroupState->ThumbStatus.load(), kThumbOwnCache);
+    EXPECT_FALSE(thumbs->EndPaint());
+    EXPECT_TRUE(queue.Taken.empty());
+
+    // A paint whose time is up after its first read starts no further one.
+    for (auto& file : files) {
+        thumbs->Release(*file->GroupState);
+        file->GroupState->ThumbStatus = kThumbOwnCache;
+    }
+    thumbs->BeginPaint();
+    EXPECT_EQ(thumbs->Request(*files[0], 128, true), kThumbDrawn);
+    now += TGridThumbnails::kReadMsPerPaint;
+    EXPECT_EQ(thumbs->Request(*files[1], 128, true), kThumbNotNow);
+    EXPECT_TRUE(thumbs->EndPaint());
+    for (auto& file : files)
+        thumbs->Release(*file->GroupState);
+}
+
+TEST_F(GridThumbsTest, OwnCacheThumbnailsAreReadAtTheStepsSizeAndAgainWhenItGrows)
+{
+    ownFile = 1;
+    auto item = Picture(10);
+    TGroupItemState& state = *item->GroupState;
+    for (const int32_t step : {128, 64, 256, 1024})
+        ASSERT_EQ(thumbs->Request(*item, step, true), kThumbDrawn) << step;
+    // Read at 128, kept for 64, read again at 256 and at the 512 cap.
+    EXPECT_EQ(ownReads, (std::vector<int32_t>{128, 256, 512}));
+    EXPECT_EQ(thumbs->BitmapCount(), 1);
+    thumbs->Release(state);
 }
 
 TEST_F(GridThumbsTest, TrimmingFreesTheFarthestTenBitmapsAndKeepsTheStatus)

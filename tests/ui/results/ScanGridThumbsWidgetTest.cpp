@@ -5,6 +5,7 @@
 #include "model/ScanItemGroupState.h"
 #include "settings/Settings.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridCellLayout.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <set>
 
@@ -42,8 +44,10 @@ protected:
         GridFixture::TearDown();
     }
 
-    // Groups of five pictures, all copies of one file under names of their own.
-    void Fill(int groups)
+    // Groups of five pictures, all copies of one file under names of their
+    // own; `prepare` sets the grid up before it first paints.
+    void Fill(int groups, std::function<bool()> start = {},
+              const std::function<void(TScanDrawGrid&)>& prepare = {})
     {
         TGroupsUpdate batch;
         batch.Init(1);
@@ -59,13 +63,15 @@ protected:
             groups_.push_back(std::move(group));
             batch.AddNewGroup(groups_.back().get());
         }
-        grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
+        grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2, std::move(start));
         grid->resize(1300, 700);
         grid->ThumbnailTh().BeforeDecode = [this](const TThumbnailJob&) {
             const std::lock_guard lock(seamLock);
             decodeThreads.insert(QThread::currentThread());
         };
         grid->TakeBatch(batch);
+        if (prepare)
+            prepare(*grid);
         grid->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
     }
@@ -73,19 +79,28 @@ protected:
     // Lets the paints, the jobs and the look-ahead run until nothing changes.
     void Settle()
     {
+        // Quiet for a while: a loaded machine may take long over one decode.
         int32_t before = -1;
+        int quiet = 0;
         const QDeadlineTimer deadline(120000);
-        while (!deadline.hasExpired()) {
+        while (!deadline.hasExpired() && quiet < 10) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (grid->WorkerReports() == before)
-                break;
+            quiet = grid->WorkerReports() == before ? quiet + 1 : 0;
             before = grid->WorkerReports();
         }
     }
 
     uint8_t StatusAt(int32_t col, int32_t row) { return grid->Model().GetCellItem(col, row)->GroupState->ThumbStatus.load(); }
+
+    // The colour at the centre of a cell's picture area.
+    QColor PictureColour(const QImage& shot, int32_t col, int32_t row)
+    {
+        const QRect cell = grid->CellRect(col, row);
+        const TCellParts parts = CellParts(cell, 2, 1, grid->LineHeight());
+        return shot.pixelColor(parts.Thumb.center());
+    }
 
     QTemporaryDir files;
     IdCard card;
@@ -153,6 +168,60 @@ TEST_F(GridThumbsWidgetTest, AViewOfMoreCellsThanTrimmingStartsFromKeepsEveryThu
         }
     }
     ASSERT_GT(shown, TGridThumbnails::kTrimFrom);
+}
+
+TEST_F(GridThumbsWidgetTest, AFailedStartRefusesEveryJobWhileCachedThumbnailsAndTypeIconsStillShow)
+{
+    const auto solid = [](QColor colour) {
+        QImage image(200, 150, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    Fill(1, [] { return false; }, [&](TScanDrawGrid& g) {
+        TGridThumbnails& thumbs = g.Thumbnails();
+        thumbs.OwnCacheExists = [](const TScanItem& item) { return *item.Name == QStringLiteral("g0_0.jpg"); };
+        thumbs.OwnCache = [&](const TScanItem&, int32_t, QString&) { return solid(Qt::red); };
+        thumbs.DesktopCache = [&](const QString& path, int) {
+            TCachedThumbnail answer;
+            if (path.endsWith(QStringLiteral("g0_1.jpg"))) {
+                answer.Result = TCachedThumbnail::Found;
+                answer.Image = solid(Qt::green);
+            }
+            return answer;
+        };
+        g.IconCache().Lookup = [](const QMimeType&) {
+            QPixmap blue(48, 48);
+            blue.fill(Qt::blue);
+            return QIcon(blue);
+        };
+        // An empty file has no thumbnail: its type icon shows.
+        g.Model().GetCellItem(5, 1)->Size = 0;
+    });
+    Settle();
+    ASSERT_TRUE(grid->ThumbnailTh().StartFailed());
+    grid->viewport()->repaint();
+    Settle();
+    const QImage shot = grid->viewport()->grab().toImage();
+    struct Case {
+        int32_t col;
+        uint8_t status;
+        QColor shown; // invalid: only the picture area's own colour
+    };
+    for (const Case& c : {Case{1, kThumbOwnCache, Qt::red}, Case{2, kThumbSystemCache, Qt::green},
+                          Case{3, kThumbNone, QColor()}, Case{4, kThumbNone, QColor()}, Case{5, kThumbFailed, Qt::blue}}) {
+        SCOPED_TRACE(c.col);
+        const TScanItem& item = *grid->Model().GetCellItem(c.col, 1);
+        EXPECT_EQ(item.GroupState->ThumbStatus.load(), c.status);
+        // Refused jobs used none of the file's tries: a later paint asks again.
+        EXPECT_EQ(item.GroupState->ThumbAttempts, 0);
+        const QColor colour = PictureColour(shot, c.col, 1);
+        if (c.shown.isValid())
+            EXPECT_EQ(colour, c.shown) << colour.name().toStdString();
+        else
+            EXPECT_TRUE(colour != QColor(Qt::red) && colour != QColor(Qt::green) && colour != QColor(Qt::blue))
+                << colour.name().toStdString();
+    }
+    EXPECT_TRUE(decodeThreads.empty());
 }
 
 } // namespace

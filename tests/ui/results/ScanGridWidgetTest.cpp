@@ -6,6 +6,7 @@
 #include "platform/FileNames.h"
 
 #include "model/ScanGroup.h"
+#include "model/ScanItemGroupState.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
@@ -145,6 +146,7 @@ TEST_F(ScanGridWidgetTest, TextLinesFollowTheStepAndRemovedFilesSayWhy)
     Take({a}, 0);
     State(a->Items()[1]).State = kItemDeleted;
     State(a->Items()[2]).State = kItemMoved;
+    State(a->Items()[0]).ThumbStatus = kThumbFailed;
     for (int32_t step = 0; step < 5; ++step) {
         grid->SetCellsSize(step);
         const QImage image = Shot();
@@ -158,8 +160,8 @@ TEST_F(ScanGridWidgetTest, TextLinesFollowTheStepAndRemovedFilesSayWhy)
             const TCellParts removed = CellParts(grid->CellRect(col, 1), step, 0, grid->LineHeight());
             EXPECT_TRUE(HasInk(image, removed.Thumb, Rgb(kTopBack))) << "step " << step << " col " << col;
         }
-        // A file in place shows nothing there until its icon is drawn.
-        EXPECT_FALSE(HasInk(image, parts.Thumb.adjusted(1, 1, -1, -1), Rgb(kTopBack))) << step;
+        // A file in place without a thumbnail shows its type's icon.
+        EXPECT_TRUE(HasInk(image, parts.Thumb.adjusted(1, 1, -1, -1), Rgb(kTopBack))) << step;
     }
 }
 
