@@ -121,11 +121,13 @@ TEST(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
     EXPECT_TRUE(after.save(shots + QStringLiteral("/main-window-after-scan.png")));
     expectAPicture(after, form->size() * form->devicePixelRatio(), "after the scan");
     EXPECT_NE(before, after);
-    // The grid is drawn in the results area's right panel; until the window
-    // makes room for a scan's page there, the second picture shows the empty
-    // results page, and this is said rather than hidden.
+    // The grid is drawn in the results area, which takes the logo panel's
+    // place once a scan is open.
     const QWidget* pages = form->findChild<QWidget*>(QStringLiteral("pScanResultRight"));
-    const bool gridShown = pages != nullptr && pages->width() > 0;
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->isVisible());
+    EXPECT_GT(pages->width(), form->width() / 2);
+    EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("pScanEmptyLeft"))->isVisible());
 
     form.reset();
     MainCreateHooks() = {};
@@ -133,9 +135,6 @@ TEST(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
     gDBLiteTableSet.store(nullptr);
     SetLang(nullptr);
     platform::RegistryStore::setGlobalForTests(nullptr);
-    if (!gridShown)
-        GTEST_SKIP() << "the results area never makes room for the scan's page (pScanResultRight keeps its width "
-                        "of 0 and the empty page stays): the second picture shows no grid";
 }
 
 } // namespace

@@ -55,12 +55,13 @@ void TMainFormBuilder::buildScanResult(QWidget* page)
     row->addWidget(empty, 1);
 
     QFrame* right = panel(page, QStringLiteral("pScanResultRight"));
-    right->setFixedWidth(0);
+    // Shown with the first scan, in place of the logo panel.
+    right->hide();
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->addWidget(picture(right, QStringLiteral("imScanResultRight")));
     rightColumn->addWidget(panel(right, QStringLiteral("pScanResultTabs")));
-    row->addWidget(right);
+    row->addWidget(right, 1);
 
     // The models of every scan's page, never shown themselves.
     QFrame* ref = panel(right, QStringLiteral("pScanResultRef"));

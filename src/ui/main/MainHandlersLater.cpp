@@ -343,7 +343,3 @@ void TfMain::tsParamsShow(QObject*)
 {
 }
 
-void TfMain::tsScanResultShow(QObject*)
-{
-}
-

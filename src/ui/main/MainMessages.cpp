@@ -203,6 +203,18 @@ void TfMain::KeepSystemAwakeTick(bool forced)
         Outside().KeepAwake();
 }
 
+// The logo panel stands in for the results area exactly while no scan is
+// open; the area (the pages' host) takes the whole width otherwise.
+void TfMain::tsScanResultShow(QObject*)
+{
+    TMainScans* scans = Scans();
+    const bool noScan = scans == nullptr || scans->List().Count(true) == 0;
+    if (auto* empty = findChild<QWidget*>(QStringLiteral("pScanEmptyLeft")))
+        empty->setVisible(noScan);
+    if (auto* area = findChild<QWidget*>(QStringLiteral("pScanResultRight")))
+        area->setVisible(!noScan);
+}
+
 void TfMain::OnScanClosed(TScan* scan)
 {
     TMainScans* scans = Scans();
@@ -210,6 +222,7 @@ void TfMain::OnScanClosed(TScan* scan)
         return;
     ScanList& list = scans->List();
     list.Remove(scan, true);
+    tsScanResultShow(nullptr);
     if (list.Count(true) > 0)
         return;
     Outside().SetTaskbarProgress(0);
@@ -232,6 +245,7 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
     if ((outcome == kPrepareFinished || outcome == kPrepareStartedEarly) && scan) {
         scans->CreateTab(*scan);
         list.Activate(scan);
+        tsScanResultShow(nullptr);
         SetScanRunningState(*scan);
         scan->Start(outcome == kPrepareStartedEarly);
     } else if (outcome == kPrepareNothingToSearch) {
