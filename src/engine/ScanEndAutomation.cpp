@@ -83,10 +83,9 @@ void Select(TScanResultsGrid& results, const TScanCommandLine& commandLine)
         results.InvertSelection();
 }
 
-void ExportIfGiven(TScan& scan, const QString& path)
+bool ExportIfGiven(TScan& scan, const QString& path)
 {
-    if (!path.isEmpty())
-        ExportByExtension(scan, path);
+    return path.isEmpty() || ExportByExtension(scan, path);
 }
 
 } // namespace
@@ -114,15 +113,18 @@ void RunEndOfScanAutomation(TScan& scan)
     }
     if (commandLine.HideFilesAll)
         HideFileGroups(scan);
+    // Nobody reads the log of an unattended run: an export not written
+    // makes the run end with a failure code.
+    bool exportsWritten = true;
     if (TScanResultsGrid* const results = scan.Results) {
         OrderFiles(scan, *results, commandLine.Sort, commandLine.SortDesc);
         if (!commandLine.Export0.isEmpty()) {
             results->SelectAll();
-            ExportByExtension(scan, commandLine.Export0);
+            exportsWritten = ExportByExtension(scan, commandLine.Export0);
             results->UnselectAll();
         }
         Select(*results, commandLine);
-        ExportIfGiven(scan, commandLine.Export1);
+        exportsWritten = ExportIfGiven(scan, commandLine.Export1) && exportsWritten;
         if (!commandLine.CopyFolder.isEmpty())
             results->CopySelectedItems(commandLine.CopyFolder);
         if (!commandLine.MoveFolder.isEmpty())
@@ -136,27 +138,29 @@ void RunEndOfScanAutomation(TScan& scan)
             else
                 results->DeleteSelectedItems(commandLine.RecycleBin, false);
         }
-        ExportIfGiven(scan, commandLine.Export2);
+        exportsWritten = ExportIfGiven(scan, commandLine.Export2) && exportsWritten;
     }
     if (commandLine.AutoClose)
-        platform::postMessageDelayed(scan.MainWindow().Handle(), WM_CLOSE, 0, 0, 0);
+        platform::postMessageDelayed(scan.MainWindow().Handle(), WM_CLOSE, 0, exportsWritten ? 0 : kCloseExitFailure,
+                                     0);
     AutomationDone = true;
 }
 
-void ExportByExtension(TScan& scan, const QString& path)
+bool ExportByExtension(TScan& scan, const QString& path)
 {
     TScanResultsGrid* const results = scan.Results;
     if (results == nullptr)
-        return;
+        return false;
     const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
     const QString extension = dot >= nameStart ? path.mid(dot).toLower() : QString();
     if (extension == QStringLiteral(".csv"))
-        results->ExportCSV(path);
-    else if (extension == QStringLiteral(".html"))
-        results->ExportHTML(path);
-    else if (extension == QStringLiteral(".xml"))
-        results->ExportXML(path);
-    else if (extension == QStringLiteral(".json"))
-        results->ExportJSON(path);
+        return results->ExportCSV(path);
+    if (extension == QStringLiteral(".html"))
+        return results->ExportHTML(path);
+    if (extension == QStringLiteral(".xml"))
+        return results->ExportXML(path);
+    if (extension == QStringLiteral(".json"))
+        return results->ExportJSON(path);
+    return true;
 }

@@ -51,5 +51,6 @@ extern bool AutomationDone;
 void RunEndOfScanAutomation(TScan& scan);
 
 // Writes the export whose format the path's extension names (.csv, .html,
-// .xml, .json, any case); any other extension writes nothing.
-void ExportByExtension(TScan& scan, const QString& path);
+// .xml, .json, any case); any other extension writes nothing. Answers false
+// only when an export was asked for and its file was not written.
+bool ExportByExtension(TScan& scan, const QString& path);

@@ -27,6 +27,9 @@ constexpr uint32_t WM_ScanClose = 1060;        // remove the scan from the open 
 constexpr uint32_t WM_ShowTip = 1064;          // wParam the kind of tip, lParam 0
 // The unattended end asks the main window to close, as its close button would.
 constexpr uint32_t WM_CLOSE = 16;
+// WM_CLOSE's lParam when the program is to end with a failure code (an
+// unattended run whose work was not all done).
+constexpr intptr_t kCloseExitFailure = 1;
 
 // Posted to a results grid when its scan becomes the visible one.
 constexpr uint32_t WM_GridSetFocus = 1061;

@@ -47,10 +47,10 @@ public:
     void InvertSelection() override { Add(QStringLiteral("InvertSelection")); }
     bool IsWholeGroupSelected() const override { return WholeGroupSelected; }
 
-    void ExportCSV(const QString& path) override { Add(QStringLiteral("ExportCSV ") + path); }
-    void ExportHTML(const QString& path) override { Add(QStringLiteral("ExportHTML ") + path); }
-    void ExportXML(const QString& path) override { Add(QStringLiteral("ExportXML ") + path); }
-    void ExportJSON(const QString& path) override { Add(QStringLiteral("ExportJSON ") + path); }
+    bool ExportCSV(const QString& path) override { return Exported(QStringLiteral("ExportCSV ") + path); }
+    bool ExportHTML(const QString& path) override { return Exported(QStringLiteral("ExportHTML ") + path); }
+    bool ExportXML(const QString& path) override { return Exported(QStringLiteral("ExportXML ") + path); }
+    bool ExportJSON(const QString& path) override { return Exported(QStringLiteral("ExportJSON ") + path); }
 
     void CopySelectedItems(const QString& folder) override { Add(QStringLiteral("CopySelectedItems ") + folder); }
     void MoveSelectedItems(const QString& folder) override { Add(QStringLiteral("MoveSelectedItems ") + folder); }
@@ -71,8 +71,17 @@ private:
         Add(QStringLiteral("Order ") + QString::fromUtf16(key) + (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")));
     }
     void Add(const QString& line) { journal_.Add(QStringLiteral("results.") + line); }
+    bool Exported(const QString& line)
+    {
+        Add(line);
+        return !FailingExports.contains(line.section(u' ', 1));
+    }
 
     Journal& journal_;
+
+public:
+    // Paths whose export is not written.
+    QStringList FailingExports;
 };
 
 // A multi-line log detail as the log writes it.
@@ -284,6 +293,35 @@ TEST_F(ScanEndTest, AutomationRunsEveryStepOnceInOrder)
     EXPECT_EQ(second->ScanStatus, ssEnded);
     EXPECT_TRUE(ResultCalls().isEmpty());
     EXPECT_EQ(mainWindow.CountOf(16), 1);
+}
+
+// Nobody reads the log of an unattended run: any export not written, the
+// others still written, makes the close carry a failure code.
+TEST_F(ScanEndTest, AnExportNotWrittenEndsTheRunWithAFailure)
+{
+    const struct {
+        const char* Failing;
+        intptr_t CloseCode;
+    } cases[] = {{"", 0}, {"/out/all.csv", kCloseExitFailure}, {"/out/last.json", kCloseExitFailure}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Failing);
+        AutomationDone = false;
+        mainWindow.Received.clear();
+        results.FailingExports = QStringList{QString::fromLatin1(c.Failing)};
+        ScanCommandLine().Profile = QStringLiteral("nightly");
+        ScanCommandLine().Export0 = QStringLiteral("/out/all.csv");
+        ScanCommandLine().Export2 = QStringLiteral("/out/last.json");
+        ScanCommandLine().AutoClose = true;
+        auto scan = MakeEndableScan(IdenticalCriteria());
+        journal.Clear();
+        RunEndOfScanAutomation(*scan);
+        EXPECT_EQ(journal.With(QStringLiteral("results.Export")).size(), 2);
+        Deliver();
+        ASSERT_EQ(mainWindow.CountOf(WM_CLOSE), 1);
+        for (const FakeMainWindow::Posted& posted : mainWindow.Received)
+            if (posted.Message == WM_CLOSE)
+                EXPECT_EQ(posted.LParam, c.CloseCode);
+    }
 }
 
 TEST_F(ScanEndTest, WithoutProfileNothingRuns)

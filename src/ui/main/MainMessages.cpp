@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <utility>
 
 // The messages that worker and timer threads, the scans and the logger post
@@ -102,6 +103,10 @@ void TfMain::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
         break;
     case WM_CLOSE:
         close();
+        if (lParam == kCloseExitFailure && !isVisible()) {
+            std::fprintf(stderr, "Zentrovo: an export of the unattended run was not written; see the log.\n");
+            QCoreApplication::exit(1);
+        }
         break;
     case WM_NetworkDiscoveryEnded:
         Outside().RefreshNetworkNode();

@@ -204,10 +204,10 @@ public:
     void SelectAllExceptMaster() override { Select(&TScanGridModel::SelectAllExceptMaster); }
     void InvertSelection() override { Select(&TScanGridModel::InvertSelection); }
     bool IsWholeGroupSelected() const override { return m_grid && m_grid->Model().IsWholeGroupSelected(); }
-    void ExportCSV(const QString& path) override { Export(TExportFormat::Csv, path); }
-    void ExportHTML(const QString& path) override { Export(TExportFormat::Html, path); }
-    void ExportXML(const QString& path) override { Export(TExportFormat::Xml, path); }
-    void ExportJSON(const QString& path) override { Export(TExportFormat::Json, path); }
+    bool ExportCSV(const QString& path) override { return Export(TExportFormat::Csv, path); }
+    bool ExportHTML(const QString& path) override { return Export(TExportFormat::Html, path); }
+    bool ExportXML(const QString& path) override { return Export(TExportFormat::Xml, path); }
+    bool ExportJSON(const QString& path) override { return Export(TExportFormat::Json, path); }
     // The automation's file commands run on the calling thread.
     void CopySelectedItems(const QString& folder) override
     {
@@ -243,10 +243,10 @@ private:
 
     // The automation's export: the missing data are read on the calling
     // thread first, as nobody is there to cancel them.
-    void Export(TExportFormat format, const QString& path)
+    bool Export(TExportFormat format, const QString& path)
     {
         if (!m_grid)
-            return;
+            return false;
         const TScanCriteria& criteria = m_host.Scan().Criteria();
         TGatherNeeds needs;
         needs.Metadata = criteria.bMetadataOnDemand;
@@ -258,7 +258,7 @@ private:
         run.Grid = m_grid;
         run.CmdLineScan = m_menuSite->IsCmdLineScan();
         run.Options = ScanExportOptions(m_host.Scan(), m_grid);
-        RunExport(run, path);
+        return RunExport(run, path);
     }
 
     TResultsStats Stats() const { return m_grid ? m_grid->Model().GetResultsStats() : TResultsStats(); }
