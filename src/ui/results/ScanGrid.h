@@ -73,8 +73,12 @@ public:
     int32_t SearchingBeats() const { return m_tickCount; }
     TStackExtractThumbnailTh& ThumbnailTh() { return *m_thumbnailTh; }
     TGridThumbnails& Thumbnails() { return *m_thumbs; }
-    TStackExtractGridTh& InfoTh() { return *m_infoTh; }
-    TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
+    TStackExtractInfoTh& InfoTh() { return *m_infoTh; }
+    TStackExtractSGExifTh& SGExifTh() { return *m_sgExifTh; }
+    TItemInfoLoader& InfoLoader() { return *m_infoLoader; }
+    // The properties of the only selected file (null), or of `item`, in the
+    // page's metadata list; a file without its record is queued first.
+    void ShowItemProperties(const TScanItem* item) override;
     // One expiry of the cell hint's timer.
     void CellHintTick();
     TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
@@ -122,6 +126,11 @@ private:
     // The column whose right border lies under x in the header row, or -1.
     int32_t BorderAt(int32_t x) const;
     void OnMessage(uint32_t message, uintptr_t wParam);
+    // A file's metadata record came: its rows if it is still the only
+    // selected file, else those of the selection as it is now.
+    void MetadataReady(TScanItem* item);
+    // The fourth line of a larger cell needs the file's information.
+    void RequestInfo(TScanItem& item);
     // The thumbnail of a file cell: asked for, and drawn when held.
     void PaintThumbnail(class QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front);
     // Once the thumbnail queue runs empty: the files of up to 10 rows below
@@ -164,6 +173,7 @@ private:
     // before anything they report about goes.
     std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;
     std::unique_ptr<TGridThumbnails> m_thumbs;
-    std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
-    std::unique_ptr<TStackExtractGridTh> m_infoTh;
+    std::shared_ptr<TItemInfoLoader> m_infoLoader;
+    std::unique_ptr<TStackExtractSGExifTh> m_sgExifTh;
+    std::unique_ptr<TStackExtractInfoTh> m_infoTh;
 };
