@@ -99,8 +99,12 @@ int32_t TStackExtractItemTh::PushJob(TScanItem* item, platform::WindowHandle win
 {
     auto* job = new TItemJob{item, window, item->ArchiveRef || item->WpdRef ? QString() : GetItemPathFileName(*item)};
     const int32_t answer = Push(job, true, false);
-    if (answer != PUSH_QUEUED)
+    if (answer != PUSH_QUEUED) {
         FreeItem(job);
+        ++m_refused;
+    } else {
+        ++m_accepted;
+    }
     return answer;
 }
 

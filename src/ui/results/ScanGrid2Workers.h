@@ -76,6 +76,9 @@ public:
     std::function<bool()> StartHook;
     // Set once the thread is told to stop; readers given it stop early.
     const std::atomic<bool>* AbortFlag() const { return &m_abort; }
+    // Jobs taken in and refused so far, for the benchmarks.
+    int64_t JobsAccepted() const { return m_accepted.load(); }
+    int64_t JobsRefused() const { return m_refused.load(); }
 
 protected:
     TStackExtractItemTh(int32_t capacity, std::shared_ptr<TItemInfoLoader> loader);
@@ -97,6 +100,8 @@ protected:
 
 private:
     bool m_registered = false;
+    std::atomic<int64_t> m_accepted{0};
+    std::atomic<int64_t> m_refused{0};
 };
 
 class TStackExtractInfoTh : public TStackExtractItemTh {
