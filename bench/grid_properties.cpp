@@ -202,18 +202,14 @@ void Walk(const char* title, Files& files, int slowMs)
     }
     const qint64 lastStep = clock.nsecsElapsed();
     TScanItem* last = order.empty() ? nullptr : order.back();
-    // The list shows the last file once its record is there and a fill
-    // came after it.
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            return last == nullptr
-                   || (last->GroupState->MediaInfo.load() && page.LastFillNs > lastStep
-                       && grid->SGExifTh().QueueCount() == 0);
-        },
-        600000);
+    // Shown at once when its record was read before its step; else once the
+    // record came and the list was filled after the last step.
+    const bool readyAtLastStep = last == nullptr || last->GroupState->MediaInfo.load() != nullptr;
+    const bool shown = readyAtLastStep || QTest::qWaitFor(
+        [&] { return last->GroupState->MediaInfo.load() && page.LastFillNs > lastStep; }, 600000);
     if (!shown)
         std::fprintf(stderr, "%s: the list never showed the last file\n", title);
-    const qint64 settled = page.LastFillNs > lastStep ? page.LastFillNs - lastStep : 0;
+    const qint64 settled = !readyAtLastStep && page.LastFillNs > lastStep ? page.LastFillNs - lastStep : 0;
     heartbeat.stop();
 
     std::sort(steps.begin(), steps.end());
@@ -246,9 +242,21 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int slowMs = argc > 2 ? std::atoi(argv[2]) : 200;
     {
-        std::unique_ptr<Files> files = MakeFiles(folder);
-        Walk("records not yet read", *files, 0);
-        Walk("records read", *files, 0);
+        std::unique_ptr<Files> first = MakeFiles(folder);
+        Walk("records not yet read", *first, 0);
+        // A grid takes its groups once: the second walk gets new groups of
+        // the same files, with what the first one read.
+        std::unique_ptr<Files> again = MakeFiles(folder);
+        for (size_t i = 0; i < again->Items.size(); ++i) {
+            const TScanItem& from = *first->Items[i]->scanItem;
+            TScanItem& to = *again->Items[i]->scanItem;
+            if (!from.GroupState || !to.GroupState)
+                continue;
+            to.RowImage = from.RowImage;
+            to.GroupState->MediaInfo.store(from.GroupState->MediaInfo.load());
+            to.GroupState->InfoLoad.store(from.GroupState->InfoLoad.load());
+        }
+        Walk("records read", *again, 0);
     }
     {
         std::unique_ptr<Files> files = MakeFiles(folder);
