@@ -253,6 +253,7 @@ int main(int argc, char** argv)
             if (!from.GroupState || !to.GroupState)
                 continue;
             to.RowImage = from.RowImage;
+            to.GroupState->MediaInfoOwner = from.GroupState->MediaInfoOwner;
             to.GroupState->MediaInfo.store(from.GroupState->MediaInfo.load());
             to.GroupState->InfoLoad.store(from.GroupState->InfoLoad.load());
         }

@@ -43,9 +43,11 @@ struct TGroupItemState {
     TGroupItems* Group = nullptr; // set by the group that adds the item
     std::unique_ptr<QStringList> DetailTexts;
     // The display objects come from the grid, which made them; they go with
-    // the item. The metadata thread stores the record only once it is
-    // complete, and the grid reads it while the thread may be at work.
-    std::atomic<std::shared_ptr<const MediaInfoRecord>> MediaInfo;
+    // the item. The metadata thread alone writes the record's owner, then
+    // publishes the complete record; the grid reads only the published
+    // pointer, while the thread may be at work.
+    std::shared_ptr<const MediaInfoRecord> MediaInfoOwner;
+    std::atomic<const MediaInfoRecord*> MediaInfo{nullptr};
     std::shared_ptr<TBitmapEx> Thumbnail;
     int32_t HighlightNo = kNoHighlight;
     // Two values of the results grid's own.

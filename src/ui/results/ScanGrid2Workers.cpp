@@ -220,7 +220,7 @@ void TStackExtractSGExifTh::ProcessItem(void* raw)
     TGroupItemState& state = stateOf(item);
     // Filled aside and stored whole: the grid may look at the state meanwhile.
     std::shared_ptr<MediaInfoRecord> record;
-    if (std::shared_ptr<const MediaInfoRecord> held = state.MediaInfo.load(); !held)
+    if (state.MediaInfo.load(std::memory_order_acquire) == nullptr)
         record = std::make_shared<MediaInfoRecord>();
     try {
         const uint8_t kind = item.Card ? IdCardKind(*item.Card) : 0;
@@ -241,8 +241,10 @@ void TStackExtractSGExifTh::ProcessItem(void* raw)
         logWorker(__LINE__, "ProcessItem", QStringLiteral("Unknown exception"), LOG_ERROR, item.GetLogText(2));
     }
     // What could be read is kept, so that the file is not asked for again.
-    if (record)
-        state.MediaInfo.store(std::move(record), std::memory_order_release);
+    if (record) {
+        state.MediaInfoOwner = record;
+        state.MediaInfo.store(record.get(), std::memory_order_release);
+    }
     if (!Terminated())
         platform::postMessage(job->Window, WM_GridMetadataReady, reinterpret_cast<uintptr_t>(&item), 0);
 }

@@ -20,7 +20,7 @@ void TScanDrawGrid::ShowItemProperties(const TScanItem* asked)
         m_host.HideMetadataGrid();
         return;
     }
-    const std::shared_ptr<const MediaInfoRecord> record = item->GroupState->MediaInfo.load(std::memory_order_acquire);
+    const MediaInfoRecord* record = item->GroupState->MediaInfo.load(std::memory_order_acquire);
     if (!record) {
         // The job loads the information too when nobody has yet; the list
         // keeps what it shows until the record comes.
@@ -36,7 +36,7 @@ void TScanDrawGrid::ShowItemProperties(const TScanItem* asked)
         // An information job still holds the item's fields: the record alone.
         input.PoolKind = item->PoolKind();
         input.CardKind = item->Card ? IdCardKind(*item->Card) : 0;
-        input.Record = record.get();
+        input.Record = record;
         input.DateFormat = m_host.DateFormatIndex();
     }
     const TItemProperties rows = BuildItemProperties(input);
