@@ -184,6 +184,12 @@ TStackTh::~TStackTh()
                QStringLiteral("Jobs=") + QString::number(Queue.size()), -1);
 }
 
+int32_t TStackTh::QueueCount()
+{
+    std::lock_guard lock(QueueLock);
+    return static_cast<int32_t>(Queue.size());
+}
+
 int32_t TStackTh::Push(void* job, bool atFront, bool refuseDuplicates)
 {
     if (bStartFailed || bDead)

@@ -163,6 +163,9 @@ public:
     // Stops and joins the worker, then frees every job still queued.
     void Shutdown() override;
 
+    // Jobs waiting now, read under the queue's lock.
+    int32_t QueueCount();
+
     bool StartFailed() const { return bStartFailed.load(); }
     // True once a job's exception has ended the worker.
     bool Dead() const { return bDead.load(); }

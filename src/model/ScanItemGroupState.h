@@ -28,6 +28,13 @@ enum : uint8_t {
     kItemMoved = 4,
 };
 
+// Values of TGroupItemState::InfoLoad.
+enum : uint8_t {
+    kInfoFree = 0,
+    kInfoClaimed = 1,
+    kInfoLoaded = 2,
+};
+
 constexpr int32_t kNoHighlight = 2147483647;
 
 // The state of an item inside its group, made when the group adds it and
@@ -36,8 +43,11 @@ struct TGroupItemState {
     TGroupItems* Group = nullptr; // set by the group that adds the item
     std::unique_ptr<QStringList> DetailTexts;
     // The display objects come from the grid, which made them; they go with
-    // the item.
-    std::shared_ptr<MediaInfoRecord> MediaInfo;
+    // the item. The metadata thread alone writes the record's owner, then
+    // publishes the complete record; the grid reads only the published
+    // pointer, while the thread may be at work.
+    std::shared_ptr<const MediaInfoRecord> MediaInfoOwner;
+    std::atomic<const MediaInfoRecord*> MediaInfo{nullptr};
     std::shared_ptr<TBitmapEx> Thumbnail;
     int32_t HighlightNo = kNoHighlight;
     // Two values of the results grid's own.
@@ -53,6 +63,14 @@ struct TGroupItemState {
     // the item.
     uint16_t ErrorCode = 0;
     bool bHidden = false;
+    // Jobs of the grid's extraction threads accepted for the file: bit 0
+    // information, bit 1 thumbnail. Never cleared.
+    std::atomic<uint16_t> JobFlags{0};
+    // Who may touch the item's media fields (its row image): kInfoFree the
+    // main thread alone, kInfoClaimed a worker has been asked to load them
+    // and they must not be read, kInfoLoaded a worker is done with them for
+    // good (whether or not they could be read).
+    std::atomic<uint8_t> InfoLoad{0};
     // Steady-clock milliseconds before which no new thumbnail request is
     // made; 64 bits, so that no wrap ever blocks a request.
     std::atomic<uint64_t> ThumbRetryTick{0};

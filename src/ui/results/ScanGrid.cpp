@@ -118,11 +118,12 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
             return m_thumbnailTh->PushJob(job, atFront, evicted);
         },
         m_target.handle());
-    m_sgExifTh = std::make_unique<TStackExtractGridTh>(1, m_target.handle(), WM_GridMetadataReady);
-    m_infoTh = std::make_unique<TStackExtractGridTh>(40, m_target.handle(), WM_GridInfoDone);
+    m_infoLoader = std::make_shared<TItemInfoLoader>();
+    m_sgExifTh = std::make_unique<TStackExtractSGExifTh>(m_infoLoader);
+    m_infoTh = std::make_unique<TStackExtractInfoTh>(m_infoLoader);
     m_thumbnailTh->Start();
-    for (TStackExtractGridTh* worker : {m_sgExifTh.get(), m_infoTh.get()})
-        worker->Start();
+    m_sgExifTh->Start();
+    m_infoTh->Start();
     viewport()->setMouseTracking(true);
     connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
     const int32_t interval = ThemeValues().AnimSearchingTimer;
@@ -204,9 +205,11 @@ void TScanDrawGrid::SearchingTick()
     viewport()->update(CellRect(1, 1));
 }
 
-void TScanDrawGrid::SelectionChanged(bool)
+void TScanDrawGrid::SelectionChanged(bool noProperties)
 {
     viewport()->update();
+    if (!noProperties)
+        ShowItemProperties(nullptr);
     if (TScanPageView* page = m_host.Page())
         page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
     if (m_selectItemsForm)
@@ -490,10 +493,14 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         const TScanItem* master = state.Group ? state.Group->GetVisibleItem(0) : nullptr;
         if (m_model.IsSimilarityShown() && col >= 2 && !m_model.IsUniqueView() && master)
             similarity = GetSimilarityPercent(*item, *master, item->Criteria().Sensibility);
-        // Until a worker reads the media information the line stays empty.
-        const TCellExtraLine extra = CellExtraLine(*item, kind, similarity, rect.width());
-        line(3, theme.ColorDataExtraFont, extra.Left);
-        line(3, theme.ColorDataExtraFont, extra.Right, Qt::AlignRight);
+        // Until a worker has read the media information the line stays empty.
+        if (step >= 2)
+            RequestInfo(*item);
+        if (ItemInfoReadable(*item)) {
+            const TCellExtraLine extra = CellExtraLine(*item, kind, similarity, rect.width());
+            line(3, theme.ColorDataExtraFont, extra.Left);
+            line(3, theme.ColorDataExtraFont, extra.Right, Qt::AlignRight);
+        }
     }
 
     if (item == m_model.CursorItem()) {
@@ -534,9 +541,13 @@ void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
         break;
     case WM_GridThumbnailReady:
     case WM_GridInfoDone:
+        ++m_workerReports;
+        viewport()->update();
+        break;
     case WM_GridMetadataReady:
         ++m_workerReports;
         viewport()->update();
+        MetadataReady(reinterpret_cast<TScanItem*>(wParam));
         break;
     default:
         break;

@@ -84,8 +84,12 @@ public:
     TStackExtractThumbnailTh& ThumbnailTh() { return *m_thumbnailTh; }
     TGridThumbnails& Thumbnails() { return *m_thumbs; }
     TFileIconCache& IconCache() { return m_iconCache; }
-    TStackExtractGridTh& InfoTh() { return *m_infoTh; }
-    TStackExtractGridTh& SGExifTh() { return *m_sgExifTh; }
+    TStackExtractInfoTh& InfoTh() { return *m_infoTh; }
+    TStackExtractSGExifTh& SGExifTh() { return *m_sgExifTh; }
+    TItemInfoLoader& InfoLoader() { return *m_infoLoader; }
+    // The properties of the only selected file (null), or of `item`, in the
+    // page's metadata list; a file without its record is queued first.
+    void ShowItemProperties(const TScanItem* item) override;
     // One expiry of the cell hint's timer.
     void CellHintTick();
     TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
@@ -157,6 +161,11 @@ private:
     int32_t PaintThumbnail(class QPainter& painter, TScanItem& item, int32_t row, const QRect& box, bool front);
     // The file's type icon centred on `area`.
     void PaintTypeIcon(class QPainter& painter, const TScanItem& item, const QRect& area);
+    // A file's metadata record came: its rows if it is still the only
+    // selected file, else those of the selection as it is now.
+    void MetadataReady(TScanItem* item);
+    // The fourth line of a larger cell needs the file's information.
+    void RequestInfo(TScanItem& item);
     // Once the thumbnail queue runs empty: the files of up to 10 rows below
     // the view are asked for at the queue's end.
     void QueueThumbnailsBelow();
@@ -199,7 +208,8 @@ private:
     // before anything they report about goes.
     std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;
     std::unique_ptr<TGridThumbnails> m_thumbs;
-    std::unique_ptr<TStackExtractGridTh> m_sgExifTh;
-    std::unique_ptr<TStackExtractGridTh> m_infoTh;
+    std::shared_ptr<TItemInfoLoader> m_infoLoader;
+    std::unique_ptr<TStackExtractSGExifTh> m_sgExifTh;
+    std::unique_ptr<TStackExtractInfoTh> m_infoTh;
     TSelectItemsForm* m_selectItemsForm = nullptr;
 };

@@ -85,6 +85,17 @@ public:
     {
         ShowMsgDlg(GetLangText(11498) + QStringLiteral("\r\n\r\n") + GetLangText(11499), kMsgDlgWarning);
     }
+    bool IsShowExifChecked() const override
+    {
+        const auto* box = m_parent ? m_parent->window()->findChild<QAbstractButton*>(QStringLiteral("cbShowExif"))
+                                   : nullptr;
+        return box && box->isChecked();
+    }
+    int32_t DateFormatIndex() const override
+    {
+        const auto* list = m_parent ? m_parent->window()->findChild<QComboBox*>(QStringLiteral("cbDateFormat")) : nullptr;
+        return list ? list->currentIndex() : 0;
+    }
     void HideMetadataGrid() override
     {
         if (m_scan.Page)
@@ -160,6 +171,7 @@ public:
     void StartWaitTimer() override { Call(&TScanGridView::StartWaitTimer); }
     void StopWaitTimer() override { Call(&TScanGridView::StopWaitTimer); }
     void SelectionChanged(bool noProperties) override { Call(&TScanGridView::SelectionChanged, noProperties); }
+    void ShowItemProperties(const TScanItem* item) override { Call(&TScanGridView::ShowItemProperties, item); }
     void ShowHideGroupsByKind(int32_t kind, bool hide, bool duplicateFolders) override
     {
         Call(&TScanGridView::ShowHideGroupsByKind, kind, hide, duplicateFolders);

@@ -56,6 +56,10 @@ public:
     // The 11498/11499 warning of a command refused while busy.
     virtual void ShowBusyWarning() = 0;
     virtual void HideMetadataGrid() = 0;
+    // The main window's cbShowExif: the selected file's properties are shown.
+    virtual bool IsShowExifChecked() const { return false; }
+    // The main window's cbDateFormat index: 0 d/m/y, 1 y/m/d, 2 m/d/y.
+    virtual int32_t DateFormatIndex() const { return 0; }
     // The scan's page, once it is built; the grid is made before it.
     virtual TScanPageView* Page() const = 0;
     // The comparable files of each of the scan's pools that are in no group.

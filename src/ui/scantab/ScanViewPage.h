@@ -25,7 +25,7 @@ class QTabWidget;
 class QTableWidget;
 class QTimer;
 class QToolButton;
-class TExifGridFiller;
+class TExifStringGrid;
 class TPaintBox;
 class TScanPageRefs;
 class TScanTab;
@@ -170,13 +170,11 @@ public:
     const TScanItem* CellHintItem = nullptr;
     // The status bar's two panels: the selection, the item under the mouse.
     QLabel* StatusPanels[2] = {};
-    // Fills sgExif.
-    std::unique_ptr<TExifGridFiller> ExifGrid;
     // The side panel.
     QFrame* pLeft = nullptr;
     QLabel* imLeft = nullptr;
     QLabel* lNumThreads = nullptr;
-    QTableWidget* sgExif = nullptr;
+    TExifStringGrid* sgExif = nullptr;
     QToolButton* sbPauseContinue = nullptr;
     QToolButton* sbStop = nullptr;
     QSlider* tbCellsSize = nullptr;

@@ -31,7 +31,6 @@ constexpr int32_t kPanelSizeImage = 54;
 TScanPage::TScanPage(TScan& scan, TScanTab* tab, const TScanPageRefs& refs, QWidget* area, float scale)
     : Scan(scan)
     , ScanTab(tab)
-    , ExifGrid(std::make_unique<TExifGridStandIn>())
     , m_refs(&refs)
     , m_scale(scale)
 {

@@ -2,6 +2,7 @@
 // language change: the controls take their reference controls' looks and
 // texts again while the figures they show stay.
 
+#include "ui/scantab/ScanViewExifGrid.h"
 #include "ui/scantab/ScanViewPage.h"
 
 #include "engine/Scan.h"
@@ -191,6 +192,8 @@ bool TScanPage::IsPanelReduced() const
 
 void TScanPage::RefreshTab(int32_t)
 {
+    if (sgExif != nullptr)
+        sgExif->UpdateCaptions();
     if (Scan.Grid != nullptr) {
         Scan.Grid->ShowItemProperties(nullptr);
         Scan.Grid->UpdateMenuCaptions();

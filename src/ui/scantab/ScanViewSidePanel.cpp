@@ -3,6 +3,7 @@
 
 #include "engine/Scan.h"
 #include "foundation/widgets/Shape.h"
+#include "ui/scantab/ScanViewExifGrid.h"
 #include "ui/scantab/ScanViewFilters.h"
 #include "ui/scantab/ScanViewPageCopy.h"
 
@@ -20,6 +21,7 @@ constexpr int32_t kLeftWidth = 202;
 // The metadata list lies 18 design pixels below its reference control.
 constexpr int32_t kExifTop = 426;
 constexpr int32_t kExifRowHeight = 18;
+constexpr int32_t kExifColWidth = 92;
 constexpr int32_t kProgressHeight = 16;
 
 } // namespace
@@ -37,15 +39,9 @@ void TScanPage::buildSidePanelTop()
     lNumThreads = copy<QLabel>(pLeft, QStringLiteral("lNumThreads"), QRect(10, 400, 80, 14));
     lNumThreads->setText(QString());
 
-    sgExif = copy<QTableWidget>(pLeft, QStringLiteral("sgExif"), QRect(0, kExifTop, 196, 70));
-    sgExif->setColumnCount(2);
-    sgExif->setRowCount(2);
-    sgExif->setFrameShape(QFrame::NoFrame);
-    sgExif->horizontalHeader()->hide();
-    sgExif->verticalHeader()->hide();
-    sgExif->verticalHeader()->setDefaultSectionSize(ScaleDesign(kExifRowHeight, m_scale));
-    sgExif->setColumnWidth(0, ScaleDesign(92, m_scale));
-    sgExif->setColumnWidth(1, ScaleDesign(92, m_scale));
+    sgExif = copy<TExifStringGrid>(pLeft, QStringLiteral("sgExif"), QRect(0, kExifTop, 196, 70));
+    sgExif->ApplyTemplateLook(ScaleDesign(kExifColWidth, m_scale), ScaleDesign(kExifRowHeight, m_scale));
+    sgExif->FitColumns();
     // Filled by the grid's item properties.
     sgExif->hide();
 

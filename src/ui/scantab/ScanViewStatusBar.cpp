@@ -71,7 +71,7 @@ void TScanPage::ShowMetadataGrid(const QStringList& names, const QStringList& va
     if (names.isEmpty())
         sgExif->hide();
     else
-        ExifGrid->FillExifGrid(sgExif, names, values, gps);
+        sgExif->FillExifGrid(names, values, gps);
 }
 
 void TScanPage::HideMetadataGrid()

@@ -68,6 +68,10 @@ public:
     void StopSearchingAnimation() override { ++AnimationStops; }
     void ShowBusyWarning() override { ++BusyWarnings; }
     void HideMetadataGrid() override { ++MetadataHides; }
+    bool ShowExif = false;
+    bool IsShowExifChecked() const override { return ShowExif; }
+    int32_t DateFormat = 0;
+    int32_t DateFormatIndex() const override { return DateFormat; }
     TScanPageView* PageView = nullptr;
     TScanPageView* Page() const override { return PageView; }
     std::vector<TUngrouped> CollectUngrouped() const override

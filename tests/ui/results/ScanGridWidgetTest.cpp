@@ -385,20 +385,22 @@ TEST_F(ScanGridWidgetTest, WorkersReportThroughMessagesAndAreJoinedFirst)
     TGroupItems* a = Group(images, {1, 2, 3});
     Take({a}, 1);
     for (TScanItem* item : a->Items())
-        ASSERT_TRUE(grid->InfoTh().PushItem(item));
+        ASSERT_TRUE(!grid->InfoTh().PushItem(item, grid->Handle()));
     ASSERT_EQ(grid->Thumbnails().Push(*a->Items()[0], -1, true), 0);
-    grid->SGExifTh().PushItem(a->Items()[1]);
-    // The reports arrive on this thread only; the cells painted meanwhile
-    // ask for their thumbnails too, which adds reports of their own.
-    while (grid->WorkerReports() < 5)
+    grid->SGExifTh().PushItem(a->Items()[1], grid->Handle());
+    // The reports arrive on this thread only: one for the emptied
+    // information queue, the thumbnail's two and the metadata's one; the
+    // cells painted meanwhile ask for their thumbnails too, which adds
+    // reports of their own.
+    while (grid->WorkerReports() < 4)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_GE(grid->WorkerReports(), 5);
+    EXPECT_GE(grid->WorkerReports(), 4);
 
     // Freed while its workers still have jobs: they are joined before the
     // grid goes, and what they posted is dropped.
     for (int round = 0; round < 20; ++round) {
         for (TScanItem* item : a->Items()) {
-            grid->InfoTh().PushItem(item);
+            grid->InfoTh().PushItem(item, grid->Handle());
             grid->Thumbnails().Push(*item, -1, round % 2 == 0);
         }
     }

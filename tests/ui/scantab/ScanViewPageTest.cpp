@@ -1,5 +1,7 @@
 #include "ScanTabTestSupport.h"
 
+#include "ui/scantab/ScanViewExifGrid.h"
+
 #include "engine/ScanRemainingRing.h"
 
 #include <QAction>

@@ -7,6 +7,7 @@
 #include "settings/LangTestSupport.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
+#include "ui/scantab/ScanViewExifGrid.h"
 
 #include <QAction>
 #include <QMenu>
@@ -120,7 +121,7 @@ TEST_F(ScanViewRefreshTest, LanguageChangesTheTextsWhileTheValuesStay)
     EXPECT_EQ(page.miPanelSize->text(), QStringLiteral("Reduce the panel"));
 
     LoadLanguage({{11308, "Analysierte Dateitypen"}, {11310, "Duplikattypen"}, {11164, "Dateien"},
-                  {11350, "Panel verkleinern"}, {18000, "2"}});
+                  {11350, "Panel verkleinern"}, {18000, "2"}, {15970, "Kopieren"}, {15971, "Auf der Karte zeigen"}});
     // The main window gives its reference controls the new texts.
     Ref<QLabel>("lNumFiles2ScanRef")->setText(QStringLiteral("Zu analysierende Dateien"));
     page.RefreshTab(0);
@@ -129,6 +130,8 @@ TEST_F(ScanViewRefreshTest, LanguageChangesTheTextsWhileTheValuesStay)
     EXPECT_EQ(page.lNumFiles2Scan->text(), QStringLiteral("Zu analysierende Dateien"));
     EXPECT_EQ(page.lNumFilesDupl->text(), QStringLiteral("Dateien"));
     EXPECT_EQ(page.miPanelSize->text(), QStringLiteral("Panel verkleinern"));
+    EXPECT_EQ(page.sgExif->CopyItem()->text(), QStringLiteral("Kopieren"));
+    EXPECT_EQ(page.sgExif->MapItem()->text(), QStringLiteral("Auf der Karte zeigen"));
     for (QLabel* caption : Captions(page))
         EXPECT_EQ(caption->font().pointSize(), designSize + 2) << caption->objectName().toStdString();
     EXPECT_EQ(page.lProgress->text(), QStringLiteral("37%"));

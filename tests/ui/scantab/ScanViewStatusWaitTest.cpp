@@ -4,6 +4,7 @@
 
 #include "model/ScanItemRefs.h"
 #include "ui/look/ThemeValues.h"
+#include "ui/scantab/ScanViewExifGrid.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -74,9 +75,9 @@ TEST_F(ScanViewStatusWaitTest, MetadataListShowsForNamesAndHidesOtherwise)
     TScanPage& page = Page();
     page.ShowMetadataGrid({"Width", "Height"}, {"640", "480"}, {});
     EXPECT_FALSE(page.sgExif->isHidden());
-    ASSERT_EQ(page.sgExif->rowCount(), 2);
-    EXPECT_EQ(page.sgExif->item(1, 0)->text(), QStringLiteral("Height"));
-    EXPECT_EQ(page.sgExif->item(1, 1)->text(), QStringLiteral("480"));
+    ASSERT_EQ(page.sgExif->RowCount(), 3);
+    EXPECT_EQ(page.sgExif->Cell(0, 2), QStringLiteral("Height"));
+    EXPECT_EQ(page.sgExif->Cell(1, 2), QStringLiteral("480"));
     page.HideMetadataGrid();
     EXPECT_TRUE(page.sgExif->isHidden());
 
