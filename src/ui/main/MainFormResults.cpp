@@ -59,7 +59,11 @@ void TMainFormBuilder::buildScanResult(QWidget* page)
     right->hide();
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->addWidget(picture(right, QStringLiteral("imScanResultRight")));
+    // The tab strip sits right on top of the scan's page.
+    rightColumn->setSpacing(0);
+    // The area's picture lies under what it holds; as a row of the column
+    // it would push the tab strip down by an empty band.
+    picture(right, QStringLiteral("imScanResultRight"))->lower();
     rightColumn->addWidget(panel(right, QStringLiteral("pScanResultTabs")));
     row->addWidget(right, 1);
 
@@ -112,6 +116,10 @@ void TMainFormBuilder::buildScanResult(QWidget* page)
     pausing->hide();
     leftColumn->addWidget(pausing);
     QTabWidget* stats = pageControl(leftRef, QStringLiteral("pcStatsRef"));
+    // Small picture tabs under the sheets.
+    stats->setTabPosition(QTabWidget::South);
+    stats->setProperty("TabHeight", 12);
+    stats->setProperty("TabWidth", 25);
     leftColumn->addWidget(stats);
     QWidget* files = this->page(stats, QStringLiteral("tsStatsFilesRef"), QStringLiteral("Files"));
     auto* filesColumn = columnLayout(files);

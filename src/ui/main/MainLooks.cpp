@@ -206,7 +206,15 @@ void applyStatistics(TfMain& form, const TThemeValues& theme)
     themeFonts(form, descriptions, theme.StatsDescFont);
     setFontColour(widgetOf(form, "lProgressRef"), theme.ColorProgressBarFont);
     setBackColour(widgetOf(form, "pProgressRef"), theme.ColorProgressBarBack);
-    setBackColours(form, descriptions, theme.ColorStatsBack);
+    // The descriptions are see-through: the colour is theirs, yet the sheet's
+    // picture shows behind them.
+    for (const char* name : descriptions)
+        if (QWidget* description = widgetOf(form, name)) {
+            QPalette palette = description->palette();
+            palette.setColor(QPalette::Window, ToQColor(theme.ColorStatsBack));
+            description->setPalette(palette);
+            description->setAutoFillBackground(false);
+        }
 }
 
 void applyTitlesAndBanner(TfMain& form, const TThemeValues& theme)

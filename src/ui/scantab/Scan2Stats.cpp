@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/scantab/ScanViewPageCopy.h"
+#include "ui/scantab/ScanViewPicture.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -122,8 +123,9 @@ void TScanPage::buildFilesSheet()
     pcStats->addTab(tsStatsFiles, QString());
     pStatsFiles = sheetPanel(tsStatsFiles, QStringLiteral("pStatsFiles"));
     noteCreated(pStatsFiles);
-    imStatsFiles = copy<QLabel>(pStatsFiles, QStringLiteral("imStatsFiles"));
-    imStatsFiles->setScaledContents(true);
+    // The sheet's picture keeps its proportions: stretched to the sheet it
+    // would smear its drawing under the figures.
+    imStatsFiles = copy<TProportionalPicture>(pStatsFiles, QStringLiteral("imStatsFiles"));
     fill(pStatsFiles, imStatsFiles);
 
     const struct {
@@ -199,8 +201,7 @@ void TScanPage::buildFoldersSheet()
     pcStats->addTab(tsStatsFolders, QString());
     pStatsFolders = sheetPanel(tsStatsFolders, QStringLiteral("pStatsFolders"));
     noteCreated(pStatsFolders);
-    imStatsFolders = copy<QLabel>(pStatsFolders, QStringLiteral("imStatsFolders"));
-    imStatsFolders->setScaledContents(true);
+    imStatsFolders = copy<TProportionalPicture>(pStatsFolders, QStringLiteral("imStatsFolders"));
     fill(pStatsFolders, imStatsFolders);
     // Rows 0 to 3, then the duration on row 5.
     const struct {

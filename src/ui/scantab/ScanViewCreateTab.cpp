@@ -36,6 +36,9 @@ void CreateTab(TScan& scan, const TScanTabContext& context)
     scan.OnPageBuilding();
     auto tab = std::make_unique<TScanTab>(scan, scan.Params.SearchId, strip->Strip, strip->MinHeight(), context.List,
                                           context.Scale);
+    // The list frees its scans, and so their tabs, before it goes itself.
+    if (context.List != nullptr)
+        strip->FollowWidth(tab.get(), [list = context.List] { list->ArrangeTabs(); });
     auto page = std::make_unique<TScanPage>(scan, tab.get(), *context.Refs, host->Area, context.Scale);
     TScanGridParts grid = context.GridMaker->MakeGrid(scan, page->pRight, DefaultCellSize(scan.Criteria()));
     page->BuildAfterGrid(grid.Widget);

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // The main window's results area, in which each scan's page is built. The
 // area's box layout, when it has one, takes each page below what it holds.
 class TScanPageHostWidget : public TScanPageHost {
@@ -24,6 +26,10 @@ public:
     int32_t Width() const override;
     int32_t MinHeight() const override { return m_rowHeight; }
     void SetHeight(int32_t height) override;
+    // Runs `rearrange` whenever the strip's width changes, for as long as
+    // `owner` lives: buttons placed while the strip was still hidden,
+    // without its final width, would otherwise keep rows made for that width.
+    void FollowWidth(QObject* owner, std::function<void()> rearrange) const;
 
     QPointer<QWidget> Strip;
 

@@ -263,6 +263,9 @@ private:
     void labelPair(QWidget* sheet, const QString& name, int32_t row, int32_t valueLeft, QLabel*& caption,
                    QLabel*& value);
     void buildSidePanelBottom();
+    // The percentage's label, centred where the design puts it and wide
+    // enough for the longest percentage in its font.
+    void fitProgressText();
     QToolButton* button(eScanButton which) const;
     // Gives the control its reference control's looks again (that of
     // refField + "Ref" when given), keeping its state and, with `keepText`,

@@ -160,6 +160,7 @@ void TScanPage::RefreshStatisticsPanel()
     relook(sbStatsHisto2, false, QStringLiteral("sbStatsHisto"));
     relook(pProgress, false);
     relook(lProgress, true);
+    fitProgressText();
     // A disabled and enabled again track bar redraws in the new look.
     tbCellsSize->setEnabled(false);
     tbCellsSize->setEnabled(true);

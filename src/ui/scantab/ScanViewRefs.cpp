@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QWidget>
 
+#include <algorithm>
+
 const QWidget* TScanPageRefsUnder::Ref(const QString& name) const
 {
     return m_container != nullptr ? m_container->findChild<const QWidget*>(name) : nullptr;
@@ -50,7 +52,14 @@ void CopyRefLook(QWidget* copy, const QWidget* ref, const QString& field)
         if (const auto* from = qobject_cast<const QAbstractButton*>(ref)) {
             button->setText(from->text());
             button->setIcon(from->icon());
-            button->setIconSize(from->iconSize());
+            // A glyph shows at its own size, whatever the style's default.
+            const QList<QSize> glyphSizes = from->icon().availableSizes();
+            QSize glyph = from->iconSize();
+            if (!glyphSizes.isEmpty())
+                glyph = *std::max_element(glyphSizes.begin(), glyphSizes.end(), [](const QSize& a, const QSize& b) {
+                    return a.width() * a.height() < b.width() * b.height();
+                });
+            button->setIconSize(glyph);
             button->setCheckable(from->isCheckable());
             button->setAutoExclusive(from->autoExclusive());
             button->setChecked(from->isChecked());

@@ -8,12 +8,15 @@
 #include "ui/scantab/ScanViewPageCopy.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +26,7 @@ constexpr int32_t kExifTop = 426;
 constexpr int32_t kExifRowHeight = 18;
 constexpr int32_t kExifColWidth = 92;
 constexpr int32_t kProgressHeight = 16;
+const QRect kProgressTextDesign(78, 0, 30, 15);
 
 } // namespace
 
@@ -109,5 +113,24 @@ void TScanPage::buildSidePanelBottom()
     sProgress = plain<TShape>(pProgress, QStringLiteral("sProgress"));
     sProgress->setGeometry(0, 0, 0, ScaleDesign(kProgressHeight, m_scale) - pProgress->frameWidth());
     sProgress->SetPenColor(Qt::transparent);
-    lProgress = copy<QLabel>(pProgress, QStringLiteral("lProgress"), QRect(78, 0, 30, 15));
+    lProgress = copy<QLabel>(pProgress, QStringLiteral("lProgress"));
+    fitProgressText();
+}
+
+void TScanPage::fitProgressText()
+{
+    const QFontMetrics metrics(lProgress->font());
+    int32_t width = ScaleDesign(kProgressTextDesign.width(), m_scale);
+    // A running scan shows one decimal, an ended one "100%".
+    for (const QString& longest : {QStringLiteral("100%"), QStringLiteral("99.9%")})
+        width = std::max(width, int32_t(metrics.horizontalAdvance(longest)) + 2);
+    const QRect inside = pProgress->contentsRect();
+    width = std::min(width, inside.width());
+    const int32_t height = std::min(std::max(ScaleDesign(kProgressTextDesign.height(), m_scale),
+                                             int32_t(metrics.height())),
+                                    ScaleDesign(kProgressHeight, m_scale));
+    const int32_t centre = ScaleDesign(kProgressTextDesign.center().x(), m_scale);
+    const int32_t left = std::clamp(centre - width / 2, inside.left(), inside.right() + 1 - width);
+    lProgress->setGeometry(left, 0, width, height);
+    lProgress->setAlignment(Qt::AlignCenter);
 }

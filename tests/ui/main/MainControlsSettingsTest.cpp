@@ -541,6 +541,20 @@ TEST_F(MainLooksColoursTest, FontsAndColoursByGroupAreTheSameAfterASecondCall)
     EXPECT_LT(text(find<QWidget>("lHistoValRef")).lightness(), text(find<QWidget>("lHistoTitleRef")).lightness());
 }
 
+// The statistics descriptions lie on the sheet's picture: they take the
+// theme's colour without painting it over the picture.
+TEST_F(MainLooksColoursTest, StatisticsDescriptionsStaySeeThrough)
+{
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    ThemeValues().ColorStatsBack = 0xFFFFFF;
+    ApplyMainLooks(*form);
+    for (const char* name : {"lNumFiles2ScanRef", "lDurationFilesRef", "lNumFolders2ScanRef", "lDurationFoldersRef"}) {
+        const auto* description = find<QLabel>(name);
+        EXPECT_EQ(back(description), ToQColor(0xFFFFFF)) << name;
+        EXPECT_FALSE(description->autoFillBackground()) << name;
+    }
+}
+
 TEST_F(MainLooksColoursTest, AnIconThatCannotBeReadKeepsTheWindowsOneAndTheOtherLooks)
 {
     form = std::make_unique<TfMain>(TMainStartOptions{});

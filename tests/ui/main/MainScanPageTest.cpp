@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTabWidget>
+
 #include <memory>
 
 namespace {
@@ -59,6 +61,10 @@ TEST(MainScanPageTest, PageIsBuiltFromTheFormsReferenceControls)
         EXPECT_TRUE(scan.bPageBuilt);
         EXPECT_NE(results->findChild<QWidget*>(QStringLiteral("pLeft")), nullptr);
         EXPECT_NE(tabs->findChild<QWidget*>(QStringLiteral("ScanTab3")), nullptr);
+        // The sheets' small picture tabs lie under them.
+        auto* stats = results->findChild<QTabWidget*>(QStringLiteral("pcStats"));
+        ASSERT_NE(stats, nullptr);
+        EXPECT_EQ(stats->tabPosition(), QTabWidget::South);
         // Reduced and enlarged again, the side panel takes the reference's
         // design width.
         scan.ReducePanel();

@@ -205,4 +205,22 @@ TEST_F(Scan2TabTest, ButtonsWrapIntoRowsInTheStrip)
     EXPECT_EQ(TabOf(*scans[3]).Height(), 24);
 }
 
+// The strip is laid out only once the results area shows: buttons placed
+// before take their row again when the strip gets its width.
+TEST_F(Scan2TabTest, ButtonsPlacedBeforeTheStripHasItsWidthMoveUpWhenItGetsIt)
+{
+    window->show();
+    stripWidget->setFixedWidth(20);
+    window->layout()->activate();
+    TScan* scan = AddScan(scantest::IdenticalCriteria(), 1);
+    CreateTab(*scan, context);
+    List().ArrangeTabs();
+    ASSERT_EQ(TabOf(*scan).Panel->pos(), QPoint(0, 24 + 2 + 1));
+
+    stripWidget->setFixedWidth(600);
+    window->layout()->activate();
+    EXPECT_EQ(TabOf(*scan).Panel->pos(), QPoint(0, 1));
+    EXPECT_EQ(stripWidget->height(), 24);
+}
+
 } // namespace
