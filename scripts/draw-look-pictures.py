@@ -120,8 +120,9 @@ def theme_pictures(tools):
     banner(300, 66, BLUE, "", t("Scan", "Progress", "0-Normal.png"))
     for name, text in (("00-GroupId", "#"), ("01-NumFiles", "n"), ("02-VolDupl", "V")):
         badge(18, 20, BLUE, text, shape="box", out=t("Scan", "ilColumn0", name + ".png"))
-    banner(300, 160, LIGHT, "Files", t("Scan", "Stats", "Sheets", "imStatsFiles.png"), fg=DARK)
-    banner(300, 160, LIGHT, "Folders", t("Scan", "Stats", "Sheets", "imStatsFolders.png"), fg=DARK)
+    # The sheets' figures are written over these: a light wash with no word.
+    for name in ("imStatsFiles", "imStatsFolders"):
+        magick(["-size", "200x248", "gradient:%s-#FFFFFF" % LIGHT], t("Scan", "Stats", "Sheets", name + ".png"))
     for name, fill in (("0-imFiles", BLUE), ("1-imHisto", GREEN), ("2-imHisto", ORANGE), ("3-imFolders", PURPLE)):
         magick(["-size", "9x8", "xc:none", "-fill", fill, "-draw", "rectangle 0,1 8,7"],
                t("Scan", "Stats", "ilTabs", name + ".png"))
