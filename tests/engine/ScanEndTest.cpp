@@ -318,9 +318,10 @@ TEST_F(ScanEndTest, AnExportNotWrittenEndsTheRunWithAFailure)
         EXPECT_EQ(journal.With(QStringLiteral("results.Export")).size(), 2);
         Deliver();
         ASSERT_EQ(mainWindow.CountOf(WM_CLOSE), 1);
-        for (const FakeMainWindow::Posted& posted : mainWindow.Received)
+        for (const FakeMainWindow::Posted& posted : mainWindow.Received) {
             if (posted.Message == WM_CLOSE)
                 EXPECT_EQ(posted.LParam, c.CloseCode);
+        }
     }
 }
 

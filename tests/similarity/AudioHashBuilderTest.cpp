@@ -140,8 +140,9 @@ TEST(AudioHashBuilder, StreamsAsTheReadersFeedThem)
         if (info.Status == 0)
             builder.ComputeFingerprint(info);
         EXPECT_EQ(info.Status, c.status);
-        if (c.skipped >= 0)
+        if (c.skipped >= 0) {
             EXPECT_EQ(builder.SkippedFrames(), c.skipped);
+        }
         ASSERT_GE(builder.Samples().size(), size_t(c.keptCount));
         for (int32_t n = 0; n < c.keptCount; ++n)
             ASSERT_EQ(builder.Samples()[size_t(n)], c.kept(n)) << "sample " << n;
