@@ -319,8 +319,9 @@ TEST_F(ScanEndTest, AnExportNotWrittenEndsTheRunWithAFailure)
         Deliver();
         ASSERT_EQ(mainWindow.CountOf(WM_CLOSE), 1);
         for (const FakeMainWindow::Posted& posted : mainWindow.Received) {
-            if (posted.Message == WM_CLOSE)
+            if (posted.Message == WM_CLOSE) {
                 EXPECT_EQ(posted.LParam, c.CloseCode);
+            }
         }
     }
 }
