@@ -15,8 +15,9 @@ class TScanItem;
 
 // The index through which the similar-video grouping finds candidates: a map
 // from a bucket key (a masked frame hash) to the items filed under it, in
-// filing order. It only points to the items; their work lists own them. Filled and read by a grouping alone, which runs
-// on the main thread one batch at a time, so it takes no lock.
+// filing order. It only points to the items; their work lists own them.
+// Filled and read by a grouping alone, which runs on the main thread one
+// batch at a time, so it takes no lock.
 //
 // A large video scan files millions of keys, most of them under one or two
 // items: keys are only ever looked up exactly, so they are hashed rather
