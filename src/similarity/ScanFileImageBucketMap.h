@@ -67,12 +67,14 @@ private:
 };
 
 // One image under a key, with copies of the hashes the final test compares
-// first: its main DCT hash and the five turned and mirrored forms. Almost
-// every image under a key lies far from the one being placed in all of
-// them, and is turned away on the slot alone; the item's own hashes decide.
+// first: its main DCT hash, the five turned and mirrored forms of its first
+// half, and its second half. Almost every image under a key lies far from
+// the one being placed in all of them, and is turned away on the slot
+// alone; the item's own hashes decide.
 struct TImageSlot {
     TScanItem* Item;
     std::array<uint64_t, 6> Hashes;
+    uint64_t High;
 };
 
 // The similar-images pool's bucket map: images by 16-bit key, in filing

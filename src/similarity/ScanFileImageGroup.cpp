@@ -25,7 +25,7 @@ bool TLockedBucketMap::AddItem(uint16_t key, TScanItem* item, std::span<const ui
     // Only a batch placed again files an image a second time.
     if (Holds(key, [item](const TImageSlot& slot) { return slot.Item == item; }))
         return false;
-    TImageSlot slot{item, {}};
+    TImageSlot slot{item, {}, hashes.size() > kDctHashHigh ? hashes[kDctHashHigh] : 0};
     const size_t sources[] = {kDctHash, kDctHashLeft, kDctHash180, kDctHashRight, kDctHashFlipV, kDctHashFlipH};
     for (size_t i = 0; i < slot.Hashes.size(); ++i)
         slot.Hashes[i] = hashes.size() > sources[i] ? hashes[sources[i]] : 0;
@@ -172,7 +172,7 @@ private:
     {
         const TImageSensibility& row = *m_settings.Row;
         for (const TImageSlot& slot : m_grouping.Buckets->Bucket(key)) {
-            if (!MaySimilar(hashes, slot.Hashes))
+            if (!MaySimilar(hashes, slot))
                 continue;
             TScanItem* candidate = slot.Item;
             // A batch grouped again after a failure finds its own images filed.
@@ -191,23 +191,24 @@ private:
     // What the final test needs of the pair's main and variant hashes, read
     // of the image's hashes and the candidate's filed copies; false only
     // for a pair that test would turn away. The fingerprint comparison
-    // needs the main hashes within the level's distance, and their first
-    // halves differ by no more than the whole; a turned or mirrored form
-    // must lie near the other's main hash, whichever of the two the pair's
-    // order chooses; a negative needs the first halves nearly all inverted.
-    bool MaySimilar(std::span<const uint64_t> hashes, const std::array<uint64_t, 6>& filed) const
+    // needs the 128-bit main hashes within the level's distance; a turned
+    // or mirrored form must lie near the other's main hash, whichever of
+    // the two the pair's order chooses; a negative needs the main hashes
+    // nearly all inverted.
+    bool MaySimilar(std::span<const uint64_t> hashes, const TImageSlot& slot) const
     {
-        const int32_t main = Bits(hashes[kDctHash] ^ filed[0]);
+        const int32_t main = Bits(hashes[kDctHash] ^ slot.Hashes[0]) + Bits(hashes[kDctHashHigh] ^ slot.High);
         if (main <= m_mainDistMax)
             return true;
         const int32_t variantDist = m_settings.Row->VariantDistMax;
         if (variantDist < 0)
             return false;
-        if (m_settings.Negatives && main >= 64 - variantDist)
+        if (m_settings.Negatives && main >= 128 - variantDist)
             return true;
+        const std::array<uint64_t, 6>& filed = slot.Hashes;
         const auto near = [&](size_t variant) {
-            const size_t slot = variant - kDctHashLeft + 1;
-            return Bits(hashes[kDctHash] ^ filed[slot]) <= variantDist ||
+            const size_t index = variant - kDctHashLeft + 1;
+            return Bits(hashes[kDctHash] ^ filed[index]) <= variantDist ||
                    (hashes.size() > variant && Bits(filed[0] ^ hashes[variant]) <= variantDist);
         };
         if (m_settings.Rotations && (near(kDctHashLeft) || near(kDctHash180) || near(kDctHashRight)))
