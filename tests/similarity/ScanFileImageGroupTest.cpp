@@ -105,6 +105,18 @@ struct Case {
     int32_t Warnings = 0;
 };
 
+// A similar-images search by content at `level`.
+void SearchImages(TScanCriteria& crit, int32_t level, bool rotations, bool mirrors, bool negatives)
+{
+    crit.Mode = smMediaSimilarContent;
+    crit.Images = true;
+    crit.bCompareContent = true;
+    crit.Sensibility = level;
+    crit.CritImageRot = rotations;
+    crit.CritImageSym = mirrors;
+    crit.CritImageNegative = negatives;
+}
+
 class ForcingScan : public scangrouptest::RecordingScan {
 public:
     bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override
@@ -236,12 +248,7 @@ TEST_F(ImageGroupingTest, PlacesBatchesByKeysLevelsAndOptions)
         SCOPED_TRACE(c.Name);
         zt::test::LogCapture log;
         ForcingScan scan;
-        scan.Crit.Mode = smMediaSimilarContent;
-        scan.Crit.Images = true;
-        scan.Crit.bCompareContent = true;
-        scan.Crit.Sensibility = c.Level;
-        scan.Crit.CritImageRot = c.Rotations;
-        scan.Crit.CritImageNegative = c.Negatives;
+        SearchImages(scan.Crit, c.Level, c.Rotations, false, c.Negatives);
         for (const auto& [x, y] : c.Forced)
             scan.Forced.insert({QString::fromLatin1(x), QString::fromLatin1(y)});
         scangrouptest::TestPool pool(scan, skImage);
@@ -337,13 +344,7 @@ TEST_F(ImageGroupingTest, PairsAreGroupedExactlyWhenTheFinalTestAcceptsThem)
                 SCOPED_TRACE(::testing::Message() << "level " << level << ", turns " << options.Turns
                                                   << ", negatives " << options.Negatives << ", pair " << pair);
                 scangrouptest::RecordingScan scan;
-                scan.Crit.Mode = smMediaSimilarContent;
-                scan.Crit.Images = true;
-                scan.Crit.bCompareContent = true;
-                scan.Crit.Sensibility = level;
-                scan.Crit.CritImageRot = options.Turns;
-                scan.Crit.CritImageSym = options.Turns;
-                scan.Crit.CritImageNegative = options.Negatives;
+                SearchImages(scan.Crit, level, options.Turns, options.Turns, options.Negatives);
                 scangrouptest::TestPool pool(scan, skImage);
                 pool.Devices.push_back(std::make_unique<TGroupPoolDevice>(QStringLiteral("d"), pool, 1, false));
                 TGroupPoolDevice& list = *pool.Devices.back();
