@@ -120,7 +120,8 @@ public:
                 keys.insert(uint16_t(hashes[index] & mask));
         Visits visits;
         for (const uint16_t key : keys) {
-            for (const TScanItem* candidate : buckets.Bucket(key)) {
+            for (const TImageSlot& slot : buckets.Bucket(key)) {
+                const TScanItem* candidate = slot.Item;
                 ++visits.Entries;
                 int32_t& stamp = stamps_[index_.at(candidate)];
                 if (stamp != placed) {

@@ -186,25 +186,18 @@ void LogPlacementFailure(const TScanItem& item)
 
 } // namespace ScanFileAudio
 
-TAudioBuckets::TAudioBuckets()
-    : m_buckets(size_t(1) << 16)
-{
-}
-
 bool TAudioBuckets::AddItem(uint16_t key, TScanItem* item, std::span<const uint32_t> words)
 {
     TAudioFiled*& entry = m_entryOf[item];
-    std::vector<TSlot>& bucket = m_buckets[key];
     if (entry == nullptr) {
         entry = &m_entries.emplace_back();
         entry->Item = item;
         std::copy_n(words.begin(), std::min(words.size(), entry->Words.size()), entry->Words.begin());
-    } else if (std::any_of(bucket.begin(), bucket.end(), [entry](const TSlot& slot) { return slot.Filed == entry; })) {
+    } else if (Holds(key, [entry](const TAudioSlot& slot) { return slot.Filed == entry; })) {
         // Only a batch placed again files an item a second time.
         return false;
     }
-    m_keyCount += bucket.empty() ? 1 : 0;
-    bucket.push_back({entry, {entry->Words[0], entry->Words[1], entry->Words[2]}});
+    File(key, {entry, {entry->Words[0], entry->Words[1], entry->Words[2]}});
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "similarity/ScanFileAudioLevels.h"
+#include "similarity/ScanFileKeyBuckets.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <memory>
 #include <span>
 #include <unordered_map>
-#include <vector>
 
 class TGroupPool;
 class TScanItem;
@@ -24,30 +24,22 @@ struct TAudioFiled {
     std::array<uint32_t, 24> Words{};
 };
 
-// The similar-audio pool's bucket map: files by 16-bit key, in filing order.
-// Every key of 16 bits has its slot, so that a look-up is one step whatever
-// the pool's size. Main thread only, like the grouping that fills and reads
-// it.
-class TAudioBuckets {
-public:
-    TAudioBuckets();
+// One file under a key, with the first block's words beside it: at the
+// levels where every block must match, that block alone turns most files
+// away before their entry is read.
+struct TAudioSlot {
+    const TAudioFiled* Filed;
+    std::array<uint32_t, 3> FirstBlock;
+};
 
+// The similar-audio pool's bucket map: files by 16-bit key, in filing order.
+class TAudioBuckets : public TKeyBuckets<TAudioSlot> {
+public:
     // Files `item` under `key`; its words are copied when it is first filed.
     // False, and nothing changed, when it is there already.
     bool AddItem(uint16_t key, TScanItem* item, std::span<const uint32_t> words);
-    // One file under a key, with the first block's words beside it: at the
-    // levels where every block must match, that block alone turns most
-    // files away before their entry is read.
-    struct TSlot {
-        TAudioFiled* Filed;
-        std::array<uint32_t, 3> FirstBlock;
-    };
-    std::span<const TSlot> Bucket(uint16_t key) const { return m_buckets[key]; }
-    size_t KeyCount() const { return m_keyCount; }
 
 private:
-    std::vector<std::vector<TSlot>> m_buckets;
-    size_t m_keyCount = 0;
     std::deque<TAudioFiled> m_entries;
     std::unordered_map<const TScanItem*, TAudioFiled*> m_entryOf;
 };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "similarity/ScanFileKeyBuckets.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -10,11 +13,11 @@
 
 class TScanItem;
 
-// The index through which the similar-media groupings find candidates: a map
-// from a bucket key (a masked hash: 16 bits for images, 32 for video frames)
-// to the items filed under it, in filing order. It only points to the items;
-// their work lists own them. Filled and read by a grouping alone, which runs
-// on the main thread one batch at a time, so it takes no lock.
+// The index through which the similar-video grouping finds candidates: a map
+// from a bucket key (a masked frame hash) to the items filed under it, in
+// filing order. It only points to the items; their work lists own them.
+// Filled and read by a grouping alone, which runs on the main thread one
+// batch at a time, so it takes no lock.
 //
 // A large video scan files millions of keys, most of them under one or two
 // items: keys are only ever looked up exactly, so they are hashed rather
@@ -63,4 +66,23 @@ private:
     std::unordered_map<Key, TBucket> buckets_;
 };
 
-using TLockedBucketMap = TBucketMap<uint16_t>;
+// One image under a key, with copies of the hashes the final test compares
+// first: its main DCT hash, the five turned and mirrored forms of its first
+// half, and its second half. Almost every image under a key lies far from
+// the one being placed in all of them, and is turned away on the slot
+// alone; the item's own hashes decide.
+struct TImageSlot {
+    TScanItem* Item;
+    std::array<uint64_t, 6> Hashes;
+    uint64_t High;
+};
+
+// The similar-images pool's bucket map: images by 16-bit key, in filing
+// order.
+class TLockedBucketMap : public TKeyBuckets<TImageSlot> {
+public:
+    // Files `item` under `key`, with the main hash and the variants of
+    // `hashes` (those it lacks left 0). False, and nothing changed, when it
+    // is there already.
+    bool AddItem(uint16_t key, TScanItem* item, std::span<const uint64_t> hashes);
+};

@@ -20,11 +20,35 @@
 #include <unordered_set>
 #include <vector>
 
+bool TLockedBucketMap::AddItem(uint16_t key, TScanItem* item, std::span<const uint64_t> hashes)
+{
+    // Only a batch placed again files an image a second time.
+    if (Holds(key, [item](const TImageSlot& slot) { return slot.Item == item; }))
+        return false;
+    TImageSlot slot{item, {}, hashes.size() > kDctHashHigh ? hashes[kDctHashHigh] : 0};
+    const size_t sources[] = {kDctHash, kDctHashLeft, kDctHash180, kDctHashRight, kDctHashFlipV, kDctHashFlipH};
+    for (size_t i = 0; i < slot.Hashes.size(); ++i)
+        slot.Hashes[i] = hashes.size() > sources[i] ? hashes[sources[i]] : 0;
+    File(key, slot);
+    return true;
+}
+
 namespace ScanFileImage {
 namespace {
 
 // The variants whose keys an image is filed under besides its main hash.
 constexpr size_t kVariantKeys[] = {kDctHashLeft, kDctHash180, kDctHashRight, kDctHashFlipV, kDctHashFlipH};
+
+// The number of bits set, inline: the slot test runs a dozen of them for
+// every image under the searched keys, and for the baseline x86-64 target
+// std::popcount is a library call each.
+constexpr int32_t Bits(uint64_t x)
+{
+    x -= (x >> 1) & 0x5555555555555555ULL;
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int32_t((x * 0x0101010101010101ULL) >> 56);
+}
 
 TGroupItems* GroupOf(const TScanItem& item)
 {
@@ -87,6 +111,9 @@ public:
         m_settings.Rotations = criteria.CritImageRot;
         m_settings.Mirrors = criteria.CritImageSym;
         m_settings.Negatives = criteria.CritImageNegative;
+        // The fingerprint comparison admits main hashes below the knee, or
+        // within the maximum distance beyond it.
+        m_mainDistMax = std::max(m_settings.Limits.DctDistKnee - 1, m_settings.Limits.DctDistMax);
     }
 
     void Place(TScanItem& item)
@@ -106,11 +133,11 @@ public:
         // could come up twice, and is tested once.
         const bool once = searched.size() > 1;
         for (const uint16_t key : searched)
-            Collect(item, key, once);
+            Collect(item, hashes, key, once);
         JoinGroup(item);
         PullIn(item);
         for (const uint16_t key : keys)
-            m_grouping.Buckets->AddItem(key, &item);
+            m_grouping.Buckets->AddItem(key, &item, hashes);
     }
 
 private:
@@ -141,10 +168,13 @@ private:
 
     uint16_t KeyOf(uint64_t hash) const { return uint16_t(hash & m_settings.Mask); }
 
-    void Collect(TScanItem& item, uint16_t key, bool once)
+    void Collect(TScanItem& item, std::span<const uint64_t> hashes, uint16_t key, bool once)
     {
         const TImageSensibility& row = *m_settings.Row;
-        for (TScanItem* candidate : m_grouping.Buckets->Bucket(key)) {
+        for (const TImageSlot& slot : m_grouping.Buckets->Bucket(key)) {
+            if (!MaySimilar(hashes, slot))
+                continue;
+            TScanItem* candidate = slot.Item;
             // A batch grouped again after a failure finds its own images filed.
             if (candidate == &item)
                 continue;
@@ -156,6 +186,34 @@ private:
                 continue;
             (GroupOf(*candidate) != nullptr ? m_grouped : m_ungrouped).Add(candidate);
         }
+    }
+
+    // What the final test needs of the pair's main and variant hashes, read
+    // of the image's hashes and the candidate's filed copies; false only
+    // for a pair that test would turn away. The fingerprint comparison
+    // needs the 128-bit main hashes within the level's distance; a turned
+    // or mirrored form must lie near the other's main hash, whichever of
+    // the two the pair's order chooses; a negative needs the main hashes
+    // nearly all inverted.
+    bool MaySimilar(std::span<const uint64_t> hashes, const TImageSlot& slot) const
+    {
+        const int32_t main = Bits(hashes[kDctHash] ^ slot.Hashes[0]) + Bits(hashes[kDctHashHigh] ^ slot.High);
+        if (main <= m_mainDistMax)
+            return true;
+        const int32_t variantDist = m_settings.Row->VariantDistMax;
+        if (variantDist < 0)
+            return false;
+        if (m_settings.Negatives && main >= 128 - variantDist)
+            return true;
+        const std::array<uint64_t, 6>& filed = slot.Hashes;
+        const auto near = [&](size_t variant) {
+            const size_t index = variant - kDctHashLeft + 1;
+            return Bits(hashes[kDctHash] ^ filed[index]) <= variantDist ||
+                   (hashes.size() > variant && Bits(filed[0] ^ hashes[variant]) <= variantDist);
+        };
+        if (m_settings.Rotations && (near(kDctHashLeft) || near(kDctHash180) || near(kDctHashRight)))
+            return true;
+        return m_settings.Mirrors && (near(kDctHashFlipV) || near(kDctHashFlipH));
     }
 
     // A candidate's hashes may have gone since it was filed (its cache rows
@@ -212,6 +270,7 @@ private:
     const TImageGrouping& m_grouping;
     TGroupsUpdate& m_update;
     TBatchSettings m_settings;
+    int32_t m_mainDistMax = 0;
     TCandidates m_grouped;
     TCandidates m_ungrouped;
     std::unordered_set<const TScanItem*> m_tested;

@@ -2,7 +2,9 @@
 
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupTestSupport.h"
+#include "model/ScanItemSimilarity.h"
 #include "similarity/Imagehash.h"
+#include "similarity/ScanFileImageLevels.h"
 #include "similarity/ScanFilePairServices.h"
 #include "support/LogCapture.h"
 
@@ -12,6 +14,7 @@
 
 #include <array>
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -101,6 +104,18 @@ struct Case {
     const char* Updates = "";
     int32_t Warnings = 0;
 };
+
+// A similar-images search by content at `level`.
+void SearchImages(TScanCriteria& crit, int32_t level, bool rotations, bool mirrors, bool negatives)
+{
+    crit.Mode = smMediaSimilarContent;
+    crit.Images = true;
+    crit.bCompareContent = true;
+    crit.Sensibility = level;
+    crit.CritImageRot = rotations;
+    crit.CritImageSym = mirrors;
+    crit.CritImageNegative = negatives;
+}
 
 class ForcingScan : public scangrouptest::RecordingScan {
 public:
@@ -233,12 +248,7 @@ TEST_F(ImageGroupingTest, PlacesBatchesByKeysLevelsAndOptions)
         SCOPED_TRACE(c.Name);
         zt::test::LogCapture log;
         ForcingScan scan;
-        scan.Crit.Mode = smMediaSimilarContent;
-        scan.Crit.Images = true;
-        scan.Crit.bCompareContent = true;
-        scan.Crit.Sensibility = c.Level;
-        scan.Crit.CritImageRot = c.Rotations;
-        scan.Crit.CritImageNegative = c.Negatives;
+        SearchImages(scan.Crit, c.Level, c.Rotations, false, c.Negatives);
         for (const auto& [x, y] : c.Forced)
             scan.Forced.insert({QString::fromLatin1(x), QString::fromLatin1(y)});
         scangrouptest::TestPool pool(scan, skImage);
@@ -273,6 +283,88 @@ TEST_F(ImageGroupingTest, PlacesBatchesByKeysLevelsAndOptions)
         EXPECT_EQ(groups.join(QStringLiteral(" | ")), QString::fromLatin1(c.Groups));
         EXPECT_EQ(updates.join(QStringLiteral(" / ")), QString::fromLatin1(c.Updates));
         EXPECT_EQ(log.count(QStringLiteral("Wrong number of SubHash")), c.Warnings);
+    }
+}
+
+// The search turns candidates away on the hashes filed beside them before it
+// reads their items: near the level's distances, across the halves of the
+// main hash, the turned and mirrored forms in either order and the inverted
+// hashes, two images placed in the mode that compares every pair are
+// grouped exactly when the final test accepts them.
+TEST_F(ImageGroupingTest, PairsAreGroupedExactlyWhenTheFinalTestAcceptsThem)
+{
+    std::mt19937_64 random(48);
+    const auto flips = [&random](int32_t count) {
+        uint64_t mask = 0;
+        while (std::popcount(mask) < count)
+            mask |= uint64_t(1) << (random() % 64);
+        return mask;
+    };
+    struct Options {
+        bool Turns;
+        bool Negatives;
+    };
+    for (int32_t level = 0; level <= 5; ++level) {
+        const TImageSensibility& row = ImageSensibility(level);
+        for (const Options options : {Options{false, false}, Options{true, false}, Options{false, true},
+                                      Options{true, true}}) {
+            for (int32_t pair = 0; pair < 36; ++pair) {
+                Fingerprint a{};
+                for (uint64_t& hash : a)
+                    hash = random();
+                Fingerprint b = a;
+                for (uint64_t& hash : b)
+                    hash = random();
+                b[kBlockHash] = a[kBlockHash];
+                // Every level admits a turned form or a negative 6 bits away.
+                const int32_t near = 4 + int32_t(random() % 5);
+                switch (pair % 6) {
+                case 0: // a copy, its main hash a few bits off in either half
+                    b = a;
+                    b[kDctHash] ^= flips(int32_t(random() % 4));
+                    b[kDctHashHigh] ^= flips(int32_t(random() % 4));
+                    break;
+                case 1: // the main hash far off, the rest a copy's
+                    b = a;
+                    b[kDctHash] ^= flips(row.DctDistMax + int32_t(random() % 4));
+                    break;
+                case 2: // a turned or mirrored form of a near b's main hash
+                    b[kDctHash] = a[kDctHashLeft + random() % 5] ^ flips(near);
+                    break;
+                case 3: // b's turned or mirrored form near a's main hash
+                    b[kDctHashLeft + random() % 5] = a[kDctHash] ^ flips(near);
+                    break;
+                case 4: // nearly a negative
+                    b[kDctHash] = ~a[kDctHash] ^ flips(near);
+                    b[kDctHashHigh] = ~a[kDctHashHigh] ^ flips(int32_t(random() % 4));
+                    break;
+                default: // unrelated
+                    break;
+                }
+                SCOPED_TRACE(::testing::Message() << "level " << level << ", turns " << options.Turns
+                                                  << ", negatives " << options.Negatives << ", pair " << pair);
+                scangrouptest::RecordingScan scan;
+                SearchImages(scan.Crit, level, options.Turns, options.Turns, options.Negatives);
+                scangrouptest::TestPool pool(scan, skImage);
+                pool.Devices.push_back(std::make_unique<TGroupPoolDevice>(QStringLiteral("d"), pool, 1, false));
+                TGroupPoolDevice& list = *pool.Devices.back();
+                TLockedBucketMap buckets;
+                const TImageGrouping grouping{&pool, &buckets, int32_t(kImageSubHashCount), false};
+                for (const auto& [name, hashes] : {std::pair{"a", a}, std::pair{"b", b}}) {
+                    TFoundFile found = Found(QStringLiteral("/pictures"), QString::fromLatin1(name), 1000);
+                    TScanItem* item = pool.AddItemToDevice(list, found, false);
+                    item->CreateSubHash();
+                    item->AllocSubHashBuffer(kImageSubHashCount);
+                    std::copy(hashes.begin(), hashes.end(), item->SubHashBuffer()->Hashes().begin());
+                    const int32_t index = int32_t(list.Items.size()) - 1;
+                    ScanFileImage::ManageItems(grouping, TWorkBatch{index, index, &list.Items, &list});
+                }
+                const bool similar = TestSimilarImage(*list.Items[1], *list.Items[0], ImageCompareLimits(level),
+                                                      row.VariantDistMax, options.Turns, options.Turns,
+                                                      options.Negatives);
+                EXPECT_EQ(pool.Groups->Count(), similar ? 1 : 0);
+            }
+        }
     }
 }
 
