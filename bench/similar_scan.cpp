@@ -9,8 +9,9 @@
 // (decoded: files whose content was decoded in this run)
 //
 // Usage: similar_scan --kind image|video|audio [--level N] [--threads N] [--thorough] PATH...
-// (level 0 to 5, default 3; --thorough compares every pair). Audio files
-// compare their audible durations, as the program's window does by default.
+// (level 0 to 5, default 3; --thorough compares every pair). Videos compare
+// their durations and audio files their audible durations, as the program's
+// window does by default.
 
 #include "BenchHeadlessScan.h"
 #include "BenchScanDriverWindow.h"
@@ -204,6 +205,7 @@ int Run(int argc, char** argv)
     ScanParams params = BuildScanParams(choices, 1);
     params.NumMaxThread = threads;
     params.SimilarContentDefaultMode = !thorough;
+    params.CompareDurationVideo = kind == skVideo;
     params.CompareDurationAudio = kind == skAudio;
     TScanCriteria criteria;
     criteria.Mode = smMediaSimilarContent;

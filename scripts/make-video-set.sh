@@ -3,7 +3,7 @@
 # source clips and copies of each one as a user's collection would hold them.
 # The same command always makes the same files.
 #
-#   scripts/make-video-set.sh OUTPUT_FOLDER [--small]
+#   scripts/make-video-set.sh OUTPUT_FOLDER [--small | --sources N]
 #
 # Sources (low resolution, 20 to 130 s): pan-and-zoom clips of the
 # photographs of the Debian package mate-backgrounds, and clips of ffmpeg's
@@ -16,14 +16,23 @@
 # OUTPUT_FOLDER/truth.tsv lists every file with the source it belongs to
 # (a mirrored copy belongs to none: "-") and its kind.
 #
-# --small: two sources of 80 s with three copies each, for the tests: long
-# enough that cutting 5 s keeps the duration ratio (75/80) that levels 0 to
-# 4 ask of a pair when durations are compared.
+# --small: two test-source clips of 80 s with three copies each, for the
+# tests: long enough that cutting 5 s keeps the duration ratio (75/80) that
+# levels 0 to 4 ask of a pair when durations are compared, and tiny (96x64,
+# 10 frames a second, fast encoder settings) so that the set takes seconds.
+# --sources N: the whole set with only the first N photographs and N test
+# sources, when the whole set would take too long.
 set -euo pipefail
 
 out=${1:?output folder}
 small=0
-[[ ${2:-} == --small ]] && small=1
+limit=0
+case ${2:-} in
+--small) small=1 ;;
+--sources) limit=${3:?number of sources of each kind} ;;
+"") ;;
+*) echo "unknown option $2" >&2; exit 1 ;;
+esac
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 truth="$out/truth.tsv"
@@ -32,6 +41,15 @@ printf 'file\tsource\tkind\n' >"$truth"
 width=320
 height=240
 fps=25
+preset=medium
+poor_preset=fast
+if ((small)); then
+    width=96
+    height=64
+    fps=10
+    preset=ultrafast
+    poor_preset=ultrafast
+fi
 # No encoder version or date in the files: the same bytes on every run.
 exact=(-hide_banner -loglevel error -y)
 venc=(-map_metadata -1 -fflags +bitexact -flags:v +bitexact -threads 1)
@@ -52,7 +70,7 @@ make_photo_source() {
     local pan="x='(iw-iw/zoom)*(0.5+0.45*sin(on/(53+$n)))':y='(ih-ih/zoom)*(0.5+0.45*cos(on/(71+$n)))'"
     ffmpeg "${exact[@]}" -loop 1 -framerate "$fps" -t "$seconds" -i "$photo" \
         -vf "scale=1280:-2,setsar=1,zoompan=$zoom:$pan:d=1:s=${width}x${height}:fps=$fps,format=yuv420p" \
-        -frames:v "$frames" "${venc[@]}" -c:v libx264 -crf 16 -preset medium "$target"
+        -frames:v "$frames" "${venc[@]}" -c:v libx264 -crf 16 -preset "$preset" "$target"
 }
 
 # Source n from test sources: segments of seeded generators, one after the
@@ -80,17 +98,17 @@ make_test_source() {
     filters+="concat=n=$segments:v=1:a=0[v]"
     # shellcheck disable=SC2086
     ffmpeg "${exact[@]}" $inputs -filter_complex "$filters" -map '[v]' -t "$seconds" \
-        "${venc[@]}" -c:v libx264 -crf 16 -preset medium "$target"
+        "${venc[@]}" -c:v libx264 -crf 16 -preset "$preset" "$target"
 }
 
 # One copy of `source` of the given kind; its file name ends in the kind.
 make_copy() {
     local source=$1 id=$2 kind=$3
     local base="$out/copies/$id-$kind" belongs=$id
-    local x264=(-c:v libx264 -crf 23 -preset medium)
+    local x264=(-c:v libx264 -crf 23 -preset "$preset")
     case $kind in
     x264-good) ffmpeg "${exact[@]}" -i "$source" "${venc[@]}" "${x264[@]}" "$base.mp4" ;;
-    x264-poor) ffmpeg "${exact[@]}" -i "$source" "${venc[@]}" -c:v libx264 -crf 38 -preset fast "$base.mp4" ;;
+    x264-poor) ffmpeg "${exact[@]}" -i "$source" "${venc[@]}" -c:v libx264 -crf 38 -preset "$poor_preset" "$base.mp4" ;;
     mpeg4) ffmpeg "${exact[@]}" -i "$source" "${venc[@]}" -c:v mpeg4 -q:v 8 "$base.avi" ;;
     vp9) ffmpeg "${exact[@]}" -i "$source" "${venc[@]}" -c:v libvpx-vp9 -crf 40 -b:v 0 -deadline good -cpu-used 4 \
         -row-mt 0 "$base.webm" ;;
@@ -117,19 +135,23 @@ photos=()
 if dpkg -L mate-backgrounds >/dev/null 2>&1; then
     mapfile -t photos < <(dpkg -L mate-backgrounds | grep -E '/nature/[^/]+\.jpg$' | sort)
 fi
-if ((${#photos[@]} == 0)); then
+if ((${#photos[@]} == 0 && !small)); then
     echo "the photographs of mate-backgrounds are missing (apt-get install mate-backgrounds)" >&2
     exit 1
 fi
 
 if ((small)); then
-    photo_count=1
-    test_count=1
+    photo_count=0
+    test_count=2
     kinds=(x264-poor half trim5)
 else
     photo_count=${#photos[@]}
     test_count=12
     kinds=(x264-good x264-poor mpeg4 vp9 half double trim5 trim15 letterbox pillarbox mirror)
+    if ((limit > 0)); then
+        photo_count=$((limit < photo_count ? limit : photo_count))
+        test_count=$((limit < test_count ? limit : test_count))
+    fi
 fi
 
 n=0

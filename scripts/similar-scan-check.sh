@@ -2,18 +2,26 @@
 # similar_scan over a small generated set of one kind. Images: three
 # pictures, each with a copy resized to half and one recompressed as JPEG at
 # quality 60. Audio: three 30-second synthesized pieces of music, each with
-# an MP3 at 64 kbit/s and an Ogg Vorbis copy 6 dB quieter. At level 3 every
-# copy must stand in one group with its original and nothing else, and a
-# second run over the unchanged files must decode none of them.
+# an MP3 at 64 kbit/s and an Ogg Vorbis copy 6 dB quieter. Videos: the small
+# set of make-video-set.sh, two 80-second clips of test sources, each with a
+# poor x264 copy, one at half size and one with 5 s cut from the start. At
+# level 3 every copy must stand in one group with its original and nothing
+# else, and a second run over the unchanged files must decode none of them.
 #
-# Usage: similar-scan-check.sh SIMILAR_SCAN [image|audio]
+# Usage: similar-scan-check.sh SIMILAR_SCAN [image|audio|video]
 set -eu
 scan=$1
 kind=${2:-image}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/set" "$work/home"
-for seed in 1 2 3; do
+seeds="1 2 3"
+if [ "$kind" = video ]; then
+    bash "$(dirname "$0")/make-video-set.sh" "$work/set" --small >/dev/null
+    rm "$work/set/truth.tsv"
+    seeds=""
+fi
+for seed in $seeds; do
     if [ "$kind" = audio ]; then
         # A seeded sequence of chords, one every 0.75 s.
         python3 - "$seed" >"$work/notes" <<'PY'
@@ -59,7 +67,12 @@ for g in sorted(" ".join(g) for g in groups if g):
 PY
 }
 
-if [ "$kind" = audio ]; then
+figures=
+if [ "$kind" = video ]; then
+    expected="copies/t00-half.mp4 copies/t00-trim5.mp4 copies/t00-x264-poor.mp4 sources/t00.mp4
+copies/t01-half.mp4 copies/t01-trim5.mp4 copies/t01-x264-poor.mp4 sources/t01.mp4"
+    figures='^files=8 groups=2 duplicates=6 decoded=8 seconds='
+elif [ "$kind" = audio ]; then
     expected="a1-64k.mp3 a1-quiet.ogg a1.wav
 a2-64k.mp3 a2-quiet.ogg a2.wav
 a3-64k.mp3 a3-quiet.ogg a3.wav"
@@ -68,6 +81,7 @@ else
 p2-half.jpg p2-q60.jpg p2.png
 p3-half.jpg p3-q60.jpg p3.png"
 fi
+figures=${figures:-'^files=9 groups=3 duplicates=6 decoded=9 seconds='}
 
 run
 found=$(groups)
@@ -76,7 +90,7 @@ if [ "$found" != "$expected" ]; then
     echo "$found" >&2
     exit 1
 fi
-grep -q '^files=9 groups=3 duplicates=6 decoded=9 seconds=' "$work/figures" || { cat "$work/figures" >&2; exit 1; }
+grep -q "$figures" "$work/figures" || { cat "$work/figures" >&2; exit 1; }
 run
 grep -q ' decoded=0 ' "$work/figures" || { echo "second run:" >&2; cat "$work/figures" >&2; exit 1; }
 echo "similar_scan --kind $kind: copies grouped with their originals; second run decoded nothing"

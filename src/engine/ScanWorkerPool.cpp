@@ -1,10 +1,12 @@
 #include "engine/ScanWorkerPool.h"
 
+#include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "model/ScanGroupPoolScan.h"
 #include "sysinfo/SysinfoProcessorCounts.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -15,6 +17,20 @@ QString ThreadIdText(const TThreadPause& worker)
     while (worker.ThreadId() == 0 && !worker.Finished())
         std::this_thread::yield();
     return QStringLiteral("\r\n\t - 0x") + QString::number(uint32_t(worker.ThreadId()), 16).toUpper();
+}
+
+// The text of the exception being handled; empty when it has none.
+QString CaughtText()
+{
+    try {
+        throw;
+    } catch (const ExceptionEx& e) {
+        return e.Message;
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
 }
 
 } // namespace
@@ -85,12 +101,18 @@ bool TScanWorkerPool::TakeTurn()
 QString TScanWorkerPool::StartWorkers(int32_t count)
 {
     Status = ssRun;
+    // Missing media libraries refuse every worker alike: one record says so,
+    // not one per worker.
+    std::optional<QString> lastFailure;
     for (int32_t i = 0; i < count; ++i) {
         try {
             NewWorker(i);
         } catch (...) {
-            LogCaughtException(m_logModule, __LINE__, QStringLiteral("StartScan"),
-                               QStringLiteral("Starting thread failed!"));
+            const QString failure = CaughtText();
+            if (failure != lastFailure)
+                LogCaughtException(m_logModule, __LINE__, QStringLiteral("StartScan"),
+                                   QStringLiteral("Starting thread failed!"));
+            lastFailure = failure;
         }
     }
     // Without a worker nobody would ever report the pool's end.

@@ -83,7 +83,8 @@ protected:
     bool TakeTurn();
     // Inside the scan's lock: sets ssRun, makes and starts `count` workers
     // and gives the log's list of their thread ids. A worker that cannot be
-    // made is logged and left out; with none at all the pool ends at once.
+    // made is logged, unless the one before failed the same way, and left
+    // out; with none at all the pool ends at once.
     QString StartWorkers(int32_t count);
     // Inside the scan's lock: makes, lists and starts one worker.
     TScanWorker* NewWorker(int32_t threadIndex);

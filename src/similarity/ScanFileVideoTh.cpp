@@ -1,7 +1,6 @@
 #include "similarity/ScanFileVideoTh.h"
 
 #include "decode/AVcodec.h"
-#include "foundation/Logs.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupPoolScan.h"
 #include "model/ScanItem.h"
@@ -17,19 +16,14 @@ TScanFileVideoTh::TScanFileVideoTh(int32_t threadIndex, TGroupPoolScan& scan, TS
 {
     if (pool.DecodeHook)
         m_work->Decode = pool.DecodeHook;
+    // Without the media libraries the worker could analyse no video at all:
+    // it is not made, and a pool that gets no worker ends at once.
+    m_work->MakeAVcodec();
 }
 
 TScanFileVideoTh::~TScanFileVideoTh()
 {
     Shutdown();
-}
-
-void TScanFileVideoTh::PrepareThread()
-{
-    // Without the media libraries each video fails on its own and is marked;
-    // the pool still ends normally.
-    if (!m_work->CreateAVcodec())
-        Log(__LINE__, QStringLiteral("Execute"), QStringLiteral("FFmpeg not available"), LOG_WARNING);
 }
 
 void TScanFileVideoTh::UpdateItem(TScanItem& item)

@@ -11,7 +11,8 @@ class TScanItem;
 struct TScanFileVideoWork;
 
 // One worker of the similar-videos pool: analyses each video with its own
-// media reader, kept for all its videos.
+// media reader, made with the worker (whose making fails while FFmpeg is not
+// loaded) and kept for all its videos.
 class TScanFileVideoTh : public TScanMediaTh {
 public:
     TScanFileVideoTh(int32_t threadIndex, TGroupPoolScan& scan, TScanFileVideo& pool);
@@ -20,7 +21,6 @@ public:
     TScanFileVideo* const Pool;
 
 protected:
-    void PrepareThread() override;
     // With content comparison the fingerprint and information, else the
     // information when a criterion needs it; then the cache row and the
     // metadata the criteria need.

@@ -14,11 +14,16 @@ TScanFileVideoWork::TScanFileVideoWork(const ScanParams& params, const std::atom
 
 TScanFileVideoWork::~TScanFileVideoWork() = default;
 
+void TScanFileVideoWork::MakeAVcodec()
+{
+    Avcodec = std::make_unique<TAVcodec>(Terminated);
+    Avcodec->VideoHash = std::make_unique<TVideoHasher>();
+}
+
 bool TScanFileVideoWork::CreateAVcodec()
 {
     try {
-        Avcodec = std::make_unique<TAVcodec>(Terminated);
-        Avcodec->VideoHash = std::make_unique<TVideoHasher>();
+        MakeAVcodec();
         return true;
     } catch (const ExceptionEx&) {
         Avcodec.reset();

@@ -23,8 +23,10 @@ struct TScanFileVideoWork {
     TScanFileVideoWork& operator=(const TScanFileVideoWork&) = delete;
 
     // Creates the wrapper, the terminated flag its abort flag, with a
-    // TVideoHasher for its frames; false (and no wrapper) when FFmpeg could
-    // not be set up.
+    // TVideoHasher for its frames. Throws the wrapper's ExceptionEx while
+    // FFmpeg is not loaded.
+    void MakeAVcodec();
+    // The same, giving false (and no wrapper) instead of the exception.
     bool CreateAVcodec();
 
     const ScanParams* Params;

@@ -1,5 +1,6 @@
 #include "similarity/ScanFileVideoPool.h"
 
+#include "decode/AVcodecTestSupport.h"
 #include "engine/ScanParams.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
@@ -58,9 +59,12 @@ protected:
         scan.Crit.Sensibility = 3;
         scan.MaxThreads = 3;
         params.SimilarContentDefaultMode = true;
+        // Each worker makes its media reader with itself.
+        ASSERT_EQ(InstallAndLoadLib(), 0);
     }
     void TearDown() override
     {
+        FreeRessources();
         gScanItemPairServices.store(nullptr);
         ScanItemFixture::TearDown();
     }
@@ -139,7 +143,7 @@ TEST_F(VideoPoolTest, WorkersThatCannotBeMadeAreLeftOutAndNoneAtAllEndsThePool)
     };
     const Case cases[] = {
         {"one of three refused: the others do the work", {1}, 2},
-        {"all refused: the pool ends at once", {0, 1, 2}, 0},
+        {"all refused: the pool ends at once, the repeated failure logged once", {0, 1, 2}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -148,9 +152,30 @@ TEST_F(VideoPoolTest, WorkersThatCannotBeMadeAreLeftOutAndNoneAtAllEndsThePool)
         pool->StartScan();
         ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
         EXPECT_EQ(pool->Status, ssEnded);
-        EXPECT_EQ(log.count(QStringLiteral("no media reader")), int32_t(c.Refused.size()));
+        EXPECT_EQ(log.count(QStringLiteral("no media reader")), 1);
         EXPECT_EQ(pool->Groups->Count(), c.Groups);
     }
+}
+
+TEST_F(VideoPoolTest, WithoutTheMediaLibrariesThePoolEndsAndSaysWhyOnce)
+{
+    // The start-up's check, with avcodec missing from the system.
+    FreeRessources();
+    avcodectest::ScriptedLoader loader;
+    loader.Refuse = platform::ffmpegSoname(platform::ffAvcodec);
+    ASSERT_EQ(InstallAndLoadLib(loader), 2);
+    ASSERT_FALSE(IsAVcodecLoaded());
+
+    zt::test::LogCapture log;
+    const auto pool = MakePool(4);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    EXPECT_EQ(log.count(QStringLiteral("AVcodec: Error with Dlls!")), 1);
+    EXPECT_EQ(pool->Groups->Count(), 0);
+    // The scan hears of the pool's end, as of any other.
+    EXPECT_NE(std::find(scan.Reported.begin(), scan.Reported.end(), int32_t(ssEnded)), scan.Reported.end());
+    EXPECT_EQ(pool->Grouping(), nullptr);
 }
 
 TEST_F(VideoPoolTest, PausesAndStopsWhilePausedEndingAboarted)
