@@ -19,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -153,21 +154,36 @@ TEST_F(GridThumbsWidgetTest, AViewOfMoreCellsThanTrimmingStartsFromKeepsEveryThu
 {
     Fill(40);
     grid->resize(1300, 3200);
+    // The visible files, and how many of them hold their thumbnail.
+    const auto visible = [&](int32_t& held) {
+        std::vector<const TScanItem*> found;
+        held = 0;
+        for (int32_t row = grid->TopRow(); row < grid->Model().RowCount(); ++row) {
+            const QRect rect = grid->CellRect(1, row);
+            if (rect.isEmpty() || rect.bottom() >= grid->viewport()->height())
+                break;
+            for (int32_t col = 1; col < grid->Model().ColCount(); ++col)
+                if (const TScanItem* item = grid->Model().GetCellItem(col, row)) {
+                    found.push_back(item);
+                    held += item->GroupState->Thumbnail != nullptr ? 1 : 0;
+                }
+        }
+        return found;
+    };
+    // Waits on the thumbnails themselves, not on a quiet spell: a loaded
+    // machine may pause between two decodes for longer than any spell.
+    int32_t held = 0;
+    const QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && visible(held).size() != size_t(held)) {
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
     Settle();
     grid->viewport()->repaint();
-    int32_t shown = 0;
-    for (int32_t row = grid->TopRow(); row < grid->Model().RowCount(); ++row) {
-        const QRect rect = grid->CellRect(1, row);
-        if (rect.isEmpty() || rect.bottom() >= grid->viewport()->height())
-            break;
-        for (int32_t col = 1; col < grid->Model().ColCount(); ++col) {
-            if (const TScanItem* item = grid->Model().GetCellItem(col, row)) {
-                EXPECT_NE(item->GroupState->Thumbnail, nullptr) << col << " " << row;
-                ++shown;
-            }
-        }
-    }
-    ASSERT_GT(shown, TGridThumbnails::kTrimFrom);
+    for (const TScanItem* item : visible(held))
+        EXPECT_NE(item->GroupState->Thumbnail, nullptr) << item->Name->toStdString();
+    ASSERT_GT(visible(held).size(), size_t(TGridThumbnails::kTrimFrom));
 }
 
 TEST_F(GridThumbsWidgetTest, AFailedStartRefusesEveryJobWhileCachedThumbnailsAndTypeIconsStillShow)
