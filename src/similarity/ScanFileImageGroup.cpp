@@ -9,6 +9,7 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemPairTests.h"
 #include "model/ScanItemSimilarity.h"
+#include "similarity/ScanMediaBatch.h"
 #include "similarity/Imagehash.h"
 #include "similarity/ScanFileImageLevels.h"
 #include "similarity/ScanFilePairServices.h"
@@ -276,20 +277,6 @@ private:
     std::unordered_set<const TScanItem*> m_tested;
 };
 
-void LogPlacementFailure(const TScanItem& item)
-{
-    try {
-        throw;
-    } catch (const ExceptionEx& e) {
-        ZT_LOG_EXCEPTION(e);
-    } catch (const std::exception& e) {
-        ZT_LOG(QStringLiteral("Exception..."), LOG_ERROR, item.GetLogText(2) + QStringLiteral("\r\n") +
-                                                              QString::fromLocal8Bit(e.what()), -1);
-    } catch (...) {
-        ZT_LOG(QStringLiteral("Exception..."), LOG_ERROR, item.GetLogText(2), -1);
-    }
-}
-
 } // namespace
 
 bool TestCandidate(const TImageGrouping& grouping, const TScanItem& item, const TScanItem& candidate,
@@ -324,25 +311,7 @@ bool TestCandidate(const TImageGrouping& grouping, const TScanItem& item, const 
 
 std::unique_ptr<TGroupsUpdate> ManageItems(const TImageGrouping& grouping, const TWorkBatch& batch)
 {
-    auto update = std::make_unique<TGroupsUpdate>();
-    update->Init(grouping.Pool->Kind);
-    if (batch.Items != nullptr && batch.First >= 0) {
-        TBatchGrouping placing(grouping, *update);
-        const int32_t last = std::min(batch.Last, int32_t(batch.Items->size()) - 1);
-        for (int32_t index = batch.First; index <= last; ++index) {
-            TScanItem& item = *(*batch.Items)[size_t(index)];
-            // One image that cannot be placed costs neither the rest of the
-            // batch nor the groups already made.
-            try {
-                placing.Place(item);
-            } catch (...) {
-                LogPlacementFailure(item);
-            }
-        }
-    }
-    if (update->IsEmpty())
-        return nullptr;
-    return update;
+    return ScanMediaBatch::PlaceItems<TBatchGrouping>(grouping, batch);
 }
 
 } // namespace ScanFileImage
