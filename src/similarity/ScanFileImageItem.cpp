@@ -13,6 +13,7 @@
 #include "settings/SettingsContentReuse.h"
 #include "similarity/ScanFileImage.h"
 #include "similarity/ScanFileImageWork.h"
+#include "similarity/ScanMediaItem.h"
 
 #include <array>
 #include <exception>
@@ -22,59 +23,9 @@
 namespace ScanFileImage {
 namespace {
 
-bool VerboseLogged()
-{
-    const TLogs* logs = gLogs.load(std::memory_order_acquire);
-    return logs != nullptr && (logs->LevelMask() & LOG_VERBOSE) != 0;
-}
-
-// Raises the exception being handled as an ExceptionEx of `function`: one
-// unchanged, any other with its message or a fixed one. Call only from a
-// catch block.
-[[noreturn]] void RethrowAsExceptionEx(const QString& function, const QString& unknownMessage)
-{
-    try {
-        throw;
-    } catch (const ExceptionEx&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, function, e, LOG_ERROR, QString(), -1);
-    } catch (...) {
-        throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, function, unknownMessage, LOG_ERROR, QString(), -1);
-    }
-}
-
-// The file's mark in the crash bookkeeping while it is decoded. A file that
-// brings the program down stays marked; every exit the program survives
-// removes the mark.
-class TProcessingMark {
-public:
-    TProcessingMark(TCrashFiles* crashFiles, QString text)
-        : crashFiles_(crashFiles), text_(std::move(text))
-    {
-        if (crashFiles_ != nullptr)
-            crashFiles_->AddProcessingFile(text_, false);
-    }
-    ~TProcessingMark() { Remove(); }
-    TProcessingMark(const TProcessingMark&) = delete;
-    TProcessingMark& operator=(const TProcessingMark&) = delete;
-
-    void Remove() noexcept
-    {
-        TCrashFiles* crashFiles = std::exchange(crashFiles_, nullptr);
-        if (crashFiles == nullptr)
-            return;
-        try {
-            crashFiles->RemoveProcessingFile(text_, false);
-        } catch (...) {
-            // A mark left behind only keeps the file out of later scans.
-        }
-    }
-
-private:
-    TCrashFiles* crashFiles_;
-    QString text_;
-};
+using ScanMediaItem::RethrowAsExceptionEx;
+using ScanMediaItem::TProcessingMark;
+using ScanMediaItem::VerboseLogged;
 
 // Keeps the first five sub-hashes when the scan compares no rotations or
 // mirrors; the cache keeps all ten for scans that do.
