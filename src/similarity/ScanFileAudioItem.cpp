@@ -73,19 +73,15 @@ bool TakeSameContentResults(TScanFileAudioWork& work, TScanItem& item)
 {
     if (item.RowId == 0)
         return false;
-    switch (ContentReusePlan(TMediaKind::Audio, item.HasHash(kHashWholeFile), int64_t(item.ContentSize()))) {
-    case TReusePlan::Analyse:
-        return false;
-    case TReusePlan::HashThenLookUp:
-        CalculateItemCRC(item, kHashFirstAndWhole, work.Terminated);
-        if (work.IsTerminated())
-            return true;
-        break;
-    case TReusePlan::LookUp:
+    switch (ScanMediaItem::CopySameContentRow(TMediaKind::Audio, item, work.Terminated)) {
+    case ScanMediaItem::TSameContent::Stopped:
+        return true;
+    case ScanMediaItem::TSameContent::Copied:
+        return HasWords(item);
+    case ScanMediaItem::TSameContent::NotFound:
         break;
     }
-    const uint64_t other = item.FindSameContentRow();
-    return other != 0 && item.CopyFromSameContentRow(other) && HasWords(item);
+    return false;
 }
 
 // The stream values a reader found, in the item's row and the cache: only

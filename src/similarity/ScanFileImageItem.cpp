@@ -71,19 +71,15 @@ bool TakeSameContentResults(TScanFileImageWork& work, TScanItem& item)
     // The preview's fingerprint of a JPEG is not that of the whole picture.
     if (item.Card->FF == FF_JPEG && work.Params->bHashExifPreview)
         return false;
-    switch (ContentReusePlan(TMediaKind::Image, item.HasHash(kHashWholeFile), int64_t(item.ContentSize()))) {
-    case TReusePlan::Analyse:
+    switch (ScanMediaItem::CopySameContentRow(TMediaKind::Image, item, work.Terminated)) {
+    case ScanMediaItem::TSameContent::Stopped:
+        return true;
+    case ScanMediaItem::TSameContent::NotFound:
         return false;
-    case TReusePlan::HashThenLookUp:
-        CalculateItemCRC(item, kHashFirstAndWhole, work.Terminated);
-        if (work.IsTerminated())
-            return true;
-        break;
-    case TReusePlan::LookUp:
+    case ScanMediaItem::TSameContent::Copied:
         break;
     }
-    const uint64_t other = item.FindSameContentRow();
-    if (other == 0 || !item.CopyFromSameContentRow(other) || !HasSubHashes(item))
+    if (!HasSubHashes(item))
         return false;
     TrimToVariantCount(work, item);
     return true;

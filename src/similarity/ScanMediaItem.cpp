@@ -1,8 +1,11 @@
 #include "similarity/ScanMediaItem.h"
 
+#include "engine/ScanCompare2CRC.h"
 #include "foundation/Crashfiles.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
+#include "model/ScanItem.h"
+#include "settings/SettingsContentReuse.h"
 
 #include <exception>
 #include <utility>
@@ -46,6 +49,23 @@ void TProcessingMark::Remove() noexcept
     } catch (...) {
         // A mark left behind only keeps the file out of later scans.
     }
+}
+
+TSameContent CopySameContentRow(TMediaKind kind, TScanItem& item, const std::atomic<bool>* terminated)
+{
+    switch (ContentReusePlan(kind, item.HasHash(kHashWholeFile), int64_t(item.ContentSize()))) {
+    case TReusePlan::Analyse:
+        return TSameContent::NotFound;
+    case TReusePlan::HashThenLookUp:
+        CalculateItemCRC(item, kHashFirstAndWhole, terminated);
+        if (terminated->load(std::memory_order_acquire))
+            return TSameContent::Stopped;
+        break;
+    case TReusePlan::LookUp:
+        break;
+    }
+    const uint64_t other = item.FindSameContentRow();
+    return other != 0 && item.CopyFromSameContentRow(other) ? TSameContent::Copied : TSameContent::NotFound;
 }
 
 } // namespace ScanMediaItem

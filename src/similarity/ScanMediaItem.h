@@ -1,8 +1,13 @@
 #pragma once
 
+#include "settings/SettingsLimits.h"
+
 #include <QString>
 
+#include <atomic>
+
 class TCrashFiles;
+struct TScanItem;
 
 // What the item processing of the similar-media pools shares.
 namespace ScanMediaItem {
@@ -31,5 +36,12 @@ private:
     TCrashFiles* crashFiles_;
     QString text_;
 };
+
+enum class TSameContent { NotFound, Copied, Stopped };
+
+// Copies into `item` the cache row of an analysed file with the same
+// content, as the settings of `kind` allow; a small file hashes its bytes
+// first, and a Stop meanwhile ends the look-up. Needs the item's row.
+TSameContent CopySameContentRow(TMediaKind kind, TScanItem& item, const std::atomic<bool>* terminated);
 
 } // namespace ScanMediaItem
