@@ -45,22 +45,7 @@ uint32_t AudibleDuration(const TScanItem& item)
     return uint32_t(item.RowImage.Get(kTfDurationMsHigh));
 }
 
-// A list of candidates in order of finding, each once.
-struct TCandidates {
-    std::vector<TScanItem*> List;
-    std::set<const TScanItem*> Members;
-
-    void Clear()
-    {
-        List.clear();
-        Members.clear();
-    }
-    void Add(TScanItem* item)
-    {
-        if (Members.insert(item).second)
-            List.push_back(item);
-    }
-};
+using ScanMediaBatch::TCandidates;
 
 class TBatchGrouping {
 public:

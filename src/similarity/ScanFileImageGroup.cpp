@@ -81,22 +81,7 @@ struct TBatchSettings {
     bool Negatives = false;
 };
 
-// A list of candidates in order of finding, each once.
-struct TCandidates {
-    std::vector<TScanItem*> List;
-    std::set<const TScanItem*> Members;
-
-    void Clear()
-    {
-        List.clear();
-        Members.clear();
-    }
-    void Add(TScanItem* item)
-    {
-        if (Members.insert(item).second)
-            List.push_back(item);
-    }
-};
+using ScanMediaBatch::TCandidates;
 
 class TBatchGrouping {
 public:

@@ -6,12 +6,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <vector>
 
 struct TScanItem;
 
 // The grouping of one finished batch, as the similar-media searches do it:
 // the batch's items placed one after the other.
 namespace ScanMediaBatch {
+
+// A list of candidates in order of finding, each once.
+struct TCandidates {
+    std::vector<TScanItem*> List;
+    std::set<const TScanItem*> Members;
+
+    void Clear()
+    {
+        List.clear();
+        Members.clear();
+    }
+    void Add(TScanItem* item)
+    {
+        if (Members.insert(item).second)
+            List.push_back(item);
+    }
+};
 
 // Logs the exception being handled while `item` was placed.
 void LogPlacementFailure(const TScanItem& item);

@@ -1,12 +1,17 @@
 #pragma once
 
-// What the similar-media pools' tests share: a gate that holds workers, the
-// main thread's event pump, and the end and progress checks.
+// What the similar-media pools' tests share: their fixture, a gate that
+// holds workers, the main thread's event pump, and the end and progress checks.
 
+#include "engine/ScanParams.h"
 #include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsList.h"
+#include "model/ScanGroupTestSupport.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemTestSupport.h"
+#include "similarity/ScanFilePairServices.h"
 #include "similarity/ScanMediaPool.h"
 #include "similarity/ScanMediaTh.h"
 #include "support/LogCapture.h"
@@ -25,6 +30,44 @@
 #include <stdexcept>
 
 namespace mediapooltest {
+
+// A similar-media scan at level 3 on three workers; each test names its kind.
+class MediaPoolFixture : public scanitemtest::ScanItemFixture {
+protected:
+    void SetUp() override
+    {
+        ScanItemFixture::SetUp();
+        gScanItemPairServices.store(ScanFilePairServices());
+        scan.Crit.Mode = smMediaSimilarContent;
+        scan.Crit.Sensibility = 3;
+        scan.MaxThreads = 3;
+        params.SimilarContentDefaultMode = true;
+    }
+    void TearDown() override
+    {
+        gScanItemPairServices.store(nullptr);
+        ScanItemFixture::TearDown();
+    }
+
+    // `perDevice` files of `size` bytes on each of two work lists, copies of
+    // source a or source b (the first letter of the name).
+    void AddSourceFiles(TGroupPool& pool, const QString& folder, const QString& extension, uint64_t size,
+                        int32_t perDevice)
+    {
+        for (int32_t d = 0; d < 2; ++d) {
+            pool.Devices.push_back(std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), pool, 2, false));
+            for (int32_t i = 0; i < perDevice; ++i) {
+                TFoundFile found = Found(
+                    folder, QStringLiteral("%1%2-%3.").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i) + extension, size);
+                pool.AddItemToDevice(*pool.Devices.back(), found, false);
+            }
+        }
+    }
+
+    scangrouptest::RecordingScan scan;
+    scangrouptest::ScopedDiskList disks;
+    ScanParams params;
+};
 
 // Lets workers through once the test opens it.
 class Gate {

@@ -29,23 +29,13 @@ uint32_t SoundWord(QChar sound, size_t index)
     return seed * uint32_t(index + 1) ^ (seed >> (index % 7));
 }
 
-class AudioPoolTest : public scanitemtest::ScanItemFixture {
+class AudioPoolTest : public mediapooltest::MediaPoolFixture {
 protected:
     void SetUp() override
     {
-        ScanItemFixture::SetUp();
-        gScanItemPairServices.store(ScanFilePairServices());
-        scan.Crit.Mode = smMediaSimilarContent;
+        MediaPoolFixture::SetUp();
         scan.Crit.Audios = true;
         scan.Crit.bCompareContent = true;
-        scan.Crit.Sensibility = 3;
-        scan.MaxThreads = 3;
-        params.SimilarContentDefaultMode = true;
-    }
-    void TearDown() override
-    {
-        gScanItemPairServices.store(nullptr);
-        ScanItemFixture::TearDown();
     }
 
     // A pool over `perDevice` items on each of two work lists, half of them
@@ -54,16 +44,7 @@ protected:
     std::unique_ptr<TScanFileAudio> MakePool(int32_t perDevice)
     {
         auto pool = std::make_unique<TScanFileAudio>(scan, params, skAudio);
-        for (int32_t d = 0; d < 2; ++d) {
-            pool->Devices.push_back(
-                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
-            for (int32_t i = 0; i < perDevice; ++i) {
-                TFoundFile found = Found(QStringLiteral("/music"),
-                                         QStringLiteral("%1%2-%3.mp3").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i),
-                                         1000);
-                pool->AddItemToDevice(*pool->Devices.back(), found, false);
-            }
-        }
+        AddSourceFiles(*pool, QStringLiteral("/music"), QStringLiteral("mp3"), 1000, perDevice);
         pool->Hooks.ProcessItem = [](TScanMediaTh&, TScanItem& item) {
             item.CreateSubHash();
             item.AllocSubHashBuffer(kAudioFingerprintWords);
@@ -73,10 +54,6 @@ protected:
         };
         return pool;
     }
-
-    scangrouptest::RecordingScan scan;
-    scangrouptest::ScopedDiskList disks;
-    ScanParams params;
 };
 
 TEST_F(AudioPoolTest, RunsItsWorkersToTheEndAndGroupsEverySound)

@@ -30,23 +30,13 @@ using mediapooltest::Gate;
 using mediapooltest::HoldAtGate;
 using mediapooltest::PumpUntil;
 
-class ImagePoolTest : public scanitemtest::ScanItemFixture {
+class ImagePoolTest : public mediapooltest::MediaPoolFixture {
 protected:
     void SetUp() override
     {
-        ScanItemFixture::SetUp();
-        gScanItemPairServices.store(ScanFilePairServices());
-        scan.Crit.Mode = smMediaSimilarContent;
+        MediaPoolFixture::SetUp();
         scan.Crit.Images = true;
         scan.Crit.bCompareContent = true;
-        scan.Crit.Sensibility = 3;
-        scan.MaxThreads = 3;
-        params.SimilarContentDefaultMode = true;
-    }
-    void TearDown() override
-    {
-        gScanItemPairServices.store(nullptr);
-        ScanItemFixture::TearDown();
     }
 
     // A pool over `perDevice` items on each of two work lists, half of them
@@ -55,15 +45,7 @@ protected:
     std::unique_ptr<TScanFileImage> MakePool(int32_t perDevice)
     {
         auto pool = std::make_unique<TScanFileImage>(scan, params, skImage);
-        for (int32_t d = 0; d < 2; ++d) {
-            pool->Devices.push_back(
-                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
-            for (int32_t i = 0; i < perDevice; ++i) {
-                TFoundFile found = Found(QStringLiteral("/pictures"),
-                                         QStringLiteral("%1%2-%3.jpg").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i), 1000);
-                pool->AddItemToDevice(*pool->Devices.back(), found, false);
-            }
-        }
+        AddSourceFiles(*pool, QStringLiteral("/pictures"), QStringLiteral("jpg"), 1000, perDevice);
         const auto variants = size_t(pool->VariantCount());
         pool->Hooks.ProcessItem = [variants](TScanMediaTh&, TScanItem& item) {
             item.CreateSubHash();
@@ -74,10 +56,6 @@ protected:
         };
         return pool;
     }
-
-    scangrouptest::RecordingScan scan;
-    scangrouptest::ScopedDiskList disks;
-    ScanParams params;
 };
 
 TEST_F(ImagePoolTest, RunsItsWorkersToTheEndAndGroupsEveryPicture)

@@ -48,43 +48,27 @@ private:
     std::vector<int32_t> m_refused;
 };
 
-class VideoPoolTest : public scanitemtest::ScanItemFixture {
+class VideoPoolTest : public mediapooltest::MediaPoolFixture {
 protected:
     void SetUp() override
     {
-        ScanItemFixture::SetUp();
-        gScanItemPairServices.store(ScanFilePairServices());
-        scan.Crit.Mode = smMediaSimilarContent;
+        MediaPoolFixture::SetUp();
         scan.Crit.Videos = true;
-        scan.Crit.Sensibility = 3;
-        scan.MaxThreads = 3;
-        params.SimilarContentDefaultMode = true;
         // Each worker makes its media reader with itself.
         ASSERT_EQ(InstallAndLoadLib(), 0);
     }
     void TearDown() override
     {
         FreeRessources();
-        gScanItemPairServices.store(nullptr);
-        ScanItemFixture::TearDown();
+        MediaPoolFixture::TearDown();
     }
-
     // A pool over `perDevice` videos on each of two work lists, cut from
     // source a or source b (the first letter of the name); their processing
     // writes fingerprints as an analysis would.
     std::unique_ptr<TScanFileVideo> MakePool(int32_t perDevice, std::vector<int32_t> refused = {})
     {
         auto pool = std::make_unique<RefusingVideoPool>(scan, params, std::move(refused));
-        for (int32_t d = 0; d < 2; ++d) {
-            pool->Devices.push_back(
-                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, 2, false));
-            for (int32_t i = 0; i < perDevice; ++i) {
-                TFoundFile found = Found(QStringLiteral("/videos"),
-                                         QStringLiteral("%1%2-%3.mp4").arg(QChar(i % 2 ? u'b' : u'a')).arg(d).arg(i),
-                                         5000000);
-                pool->AddItemToDevice(*pool->Devices.back(), found, false);
-            }
-        }
+        AddSourceFiles(*pool, QStringLiteral("/videos"), QStringLiteral("mp4"), 5000000, perDevice);
         pool->Hooks.ProcessItem = [](TScanMediaTh&, TScanItem& item) {
             item.CreateSubHash();
             const videotest::Clip clip{item.Name->at(0) == u'a' ? 1u : 2u, 0, 60000};
@@ -93,10 +77,6 @@ protected:
         };
         return pool;
     }
-
-    scangrouptest::RecordingScan scan;
-    scangrouptest::ScopedDiskList disks;
-    ScanParams params;
 };
 
 TEST_F(VideoPoolTest, RunsItsWorkersToTheEndAndGroupsEveryVideoBySource)
