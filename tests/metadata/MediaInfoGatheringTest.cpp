@@ -200,16 +200,7 @@ TEST(RetreiveInfoTest, CameraJpegAgreesWithTheReferenceTool)
     QTemporaryDir folder;
     const QString camera = folder.filePath(QStringLiteral("camera.jpg"));
     ASSERT_TRUE(QFile::copy(metadatatest::mediaPath(QStringLiteral("photo.jpg")), camera));
-    const QStringList set{QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
-                          QStringLiteral("-Make=Maker"), QStringLiteral("-Model=Cam 9"),
-                          QStringLiteral("-CameraSerialNumber=SN123"), QStringLiteral("-ExposureTime=0.004"),
-                          QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=2.8"), QStringLiteral("-FocalLength=35"),
-                          QStringLiteral("-DateTimeOriginal=2023:01:02 03:04:05"),
-                          QStringLiteral("-GPSLatitude=48.8566"), QStringLiteral("-GPSLatitudeRef=N"),
-                          QStringLiteral("-GPSLongitude=2.35"), QStringLiteral("-GPSLongitudeRef=W"),
-                          QStringLiteral("-GPSAltitude=123.4"), QStringLiteral("-GPSAltitudeRef=0"),
-                          QStringLiteral("-Orientation=6")};
-    metadatatest::runTool(QStringLiteral("exiftool"), QStringList(set) << camera);
+    metadatatest::runTool(QStringLiteral("exiftool"), metadatatest::cameraTagArguments() << camera);
     const QByteArray tool = metadatatest::exiftool(
         camera, {QStringLiteral("Model"), QStringLiteral("CameraSerialNumber"), QStringLiteral("ExposureTime"),
                  QStringLiteral("ISO"), QStringLiteral("FNumber"), QStringLiteral("FocalLength"),

@@ -66,4 +66,20 @@ inline QByteArray exiftool(const QString& path, const QStringList& tags)
     return runTool(QStringLiteral("exiftool"), arguments << path);
 }
 
+// exiftool's arguments that write what a camera puts into a photo: model,
+// serial number, exposure, ISO, F-number, focal length, date taken, a west
+// longitude with its altitude, and a quarter turn; the file goes last.
+inline QStringList cameraTagArguments()
+{
+    return {QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
+            QStringLiteral("-Make=Maker"), QStringLiteral("-Model=Cam 9"),
+            QStringLiteral("-CameraSerialNumber=SN123"), QStringLiteral("-ExposureTime=0.004"),
+            QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=2.8"), QStringLiteral("-FocalLength=35"),
+            QStringLiteral("-DateTimeOriginal=2023:01:02 03:04:05"),
+            QStringLiteral("-GPSLatitude=48.8566"), QStringLiteral("-GPSLatitudeRef=N"),
+            QStringLiteral("-GPSLongitude=2.35"), QStringLiteral("-GPSLongitudeRef=W"),
+            QStringLiteral("-GPSAltitude=123.4"), QStringLiteral("-GPSAltitudeRef=0"),
+            QStringLiteral("-Orientation=6")};
+}
+
 } // namespace metadatatest

@@ -236,15 +236,8 @@ TEST_F(PropertiesAgreementTest, EveryRowShownAgreesWithTheReferenceTools)
         !missing.isEmpty())
         GTEST_SKIP() << missing.toStdString() << " is not installed";
 
-    const QStringList camera{QStringLiteral("-q"), QStringLiteral("-overwrite_original"), QStringLiteral("-n"),
-                             QStringLiteral("-Make=Maker"), QStringLiteral("-Model=Cam 9"),
-                             QStringLiteral("-CameraSerialNumber=SN123"), QStringLiteral("-ExposureTime=0.004"),
-                             QStringLiteral("-ISO=400"), QStringLiteral("-FNumber=2.8"), QStringLiteral("-FocalLength=50"),
-                             QStringLiteral("-DateTimeOriginal=2023:01:02 03:04:05"),
-                             QStringLiteral("-GPSLatitude=48.8583717346191"), QStringLiteral("-GPSLatitudeRef=N"),
-                             QStringLiteral("-GPSLongitude=2.29448103904724"), QStringLiteral("-GPSLongitudeRef=W"),
-                             QStringLiteral("-GPSAltitude=35"), QStringLiteral("-GPSAltitudeRef=0"),
-                             QStringLiteral("-IFD0:Rating=4"), QStringLiteral("-Orientation=6")};
+    // A rating too, which the readers of the metadata tests leave aside.
+    const QStringList camera = metadatatest::cameraTagArguments() << QStringLiteral("-IFD0:Rating=4");
     auto picture = [&](const QStringList& convertOptions) {
         return [&camera, convertOptions](const QString& path) {
             runTool(QStringLiteral("convert"), QStringList{QStringLiteral("-size"), QStringLiteral("64x48"),
@@ -269,8 +262,9 @@ TEST_F(PropertiesAgreementTest, EveryRowShownAgreesWithTheReferenceTools)
                     const QStringList& commentArguments = {}) {
         return [=](const QString& path) {
             EXPECT_TRUE(Ffmpeg(arguments + QStringList{path}));
-            if (!commentTool.isEmpty())
-                EXPECT_TRUE(avcodectest::RunTool(commentTool, commentArguments + QStringList{path}).exitCode == 0);
+            if (!commentTool.isEmpty()) {
+                EXPECT_EQ(avcodectest::RunTool(commentTool, commentArguments + QStringList{path}).exitCode, 0);
+            }
         };
     };
     const QStringList ffmpegComment{QStringLiteral("-metadata"), QStringLiteral("comment=Nice")};
