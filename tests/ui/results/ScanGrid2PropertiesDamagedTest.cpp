@@ -107,6 +107,8 @@ TEST_F(PropertiesDamagedFilesTest, EachKeepsWhatCouldBeReadAndTheThreadServesThe
         {"EXIF offsets past the end", "beyond.jpg", 0, bytes(ExifOffsetsPastTheEnd), kKept, ""},
         {"text named .mp4", "text.mp4", 0, fixture("text.mp4"), kKept, ""},
         {"an MP4 cut before its index", "truncated.mp4", 0, fixture("truncated.mp4"), kKept, ""},
+        // A video pool's file always shows its channels, 0 when unknown.
+        {"the same in the video pool", "truncated-pool.mp4", 2, fixture("truncated.mp4"), kKept, "Channels=0"},
         // The frames before the lie are whole; FFmpeg, like ffprobe, finds no
         // stream behind a tag that claims the whole file. An audio pool's
         // file always shows its rate and channels, 0 when unknown.
