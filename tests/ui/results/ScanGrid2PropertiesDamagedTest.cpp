@@ -74,6 +74,17 @@ QByteArray LyingId3Size()
     return bytes;
 }
 
+// An MP3 whose first ID3 frame claims to run far past the tag.
+QByteArray LyingFrameSize()
+{
+    QByteArray bytes = Fixture("tagged.mp3");
+    const qsizetype size = 10 + 4;
+    bytes[size] = 0x7F;
+    for (int i = 1; i < 4; ++i)
+        bytes[size + i] = char(0xFF);
+    return bytes;
+}
+
 // A FLAC whose block after STREAMINFO claims to run far past the end.
 QByteArray BrokenFlacBlock()
 {
@@ -116,6 +127,9 @@ TEST_F(PropertiesDamagedFilesTest, EachKeepsWhatCouldBeReadAndTheThreadServesThe
          "Title=Song; Artist=Band; Album=Record; Genre=Jazz; Year=2019"},
         {"the same in the audio pool", "lying-pool.mp3", 3, bytes(LyingId3Size), kKept,
          "Title=Song; Artist=Band; Album=Record; Genre=Jazz; Year=2019; Sample rate=0 Hz; Channels=0"},
+        {"an MP3 whose first ID3 frame size lies", "frame.mp3", 0, bytes(LyingFrameSize), kKept, ""},
+        {"an Ogg cut inside its comment header", "cut.ogg", 0,
+         bytes([] { return Fixture("tagged-vorbis.ogg").left(126); }), kKept, ""},
         {"a FLAC with a broken block", "broken.flac", 0, bytes(BrokenFlacBlock), kKept, ""},
         {"the same in the audio pool", "broken-pool.flac", 3, bytes(BrokenFlacBlock), kKept,
          "Sample rate=0 Hz; Channels=0"},
