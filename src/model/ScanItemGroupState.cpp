@@ -9,3 +9,6 @@ bool IsItemHidden(const TGroupItemState& state)
     return gAutoHideEmptyGroups.load(std::memory_order_relaxed) &&
            (state.State == kItemDeleted || state.State == kItemMoved);
 }
+
+// One state per grouped file: a large scan holds hundreds of thousands.
+static_assert(sizeof(TGroupItemState) <= 88, "keep the byte fields of TGroupItemState together");
