@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <new>
 
 // Blocks of one size cut from 1 MiB slabs, for objects made by the hundred
 // thousand (the items of a scan). The general allocator keeps 8 bytes in
@@ -44,3 +45,30 @@ private:
     Slab* Open = nullptr;
     size_t SlabCount = 0;
 };
+
+// The heap of a type's blocks, for its class-specific operator new and
+// delete: made on first use and never destroyed, since objects may outlive
+// every other static. A size other than the type's (a derived class) goes to
+// the general allocator.
+template <typename T>
+TFixedBlockHeap& BlockHeapOf()
+{
+    static TFixedBlockHeap* heap = new TFixedBlockHeap(sizeof(T));
+    return *heap;
+}
+
+template <typename T>
+void* AllocateBlockOf(std::size_t size)
+{
+    static_assert(alignof(T) <= 8, "blocks lie 8-byte aligned in their slabs");
+    return size == sizeof(T) ? BlockHeapOf<T>().Allocate() : ::operator new(size);
+}
+
+template <typename T>
+void FreeBlockOf(void* block, std::size_t size) noexcept
+{
+    if (size == sizeof(T))
+        BlockHeapOf<T>().Free(block);
+    else
+        ::operator delete(block, size);
+}

@@ -80,30 +80,18 @@ TAtCreationFlags atCreationFlags(const TScanCriteria& criteria, uint8_t kind)
     }
 }
 
-// Never destroyed: items may outlive every other static object.
-TFixedBlockHeap& itemHeap()
-{
-    static TFixedBlockHeap* heap = new TFixedBlockHeap(sizeof(TScanItem));
-    return *heap;
-}
-
 } // namespace
 
 // A block of exactly the item's size, where the general allocator adds 8 bytes
 // and rounds to 16.
-static_assert(alignof(TScanItem) <= 8, "items lie 8-byte aligned in their slabs");
-
 void* TScanItem::operator new(std::size_t size)
 {
-    return size == sizeof(TScanItem) ? itemHeap().Allocate() : ::operator new(size);
+    return AllocateBlockOf<TScanItem>(size);
 }
 
 void TScanItem::operator delete(void* item, std::size_t size) noexcept
 {
-    if (size == sizeof(TScanItem))
-        itemHeap().Free(item);
-    else
-        ::operator delete(item, size);
+    FreeBlockOf<TScanItem>(item, size);
 }
 
 TScanItem::TScanItem(TScanItemDevice& device, TFoundFile& found, bool nameByReference)

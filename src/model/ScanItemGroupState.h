@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,10 @@ constexpr int32_t kNoHighlight = 2147483647;
 // The state of an item inside its group, made when the group adds it and
 // owned by the item. The results grid keeps its display objects here.
 struct TGroupItemState {
+    // States come from slabs of their own, like the items.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* state, std::size_t size) noexcept;
+
     TGroupItems* Group = nullptr; // set by the group that adds the item
     std::unique_ptr<QStringList> DetailTexts;
     // The display objects come from the grid, which made them; they go with
