@@ -14,6 +14,8 @@
 
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -178,6 +180,19 @@ bool DBLiteTableSet::ClearOTHERS()
         ClearTable(table);
     }
     return true;
+}
+
+void DBLiteTableSet::ReleaseMappedPages()
+{
+    for (DBLiteTable* table : tables_) {
+        // The mutex first, as opening takes them; never waited for, the
+        // release being only advice.
+        const std::unique_lock mutex(table->TableMutex(), std::try_to_lock);
+        if (!mutex.owns_lock() || table->State() != DBLiteTable::kOpen)
+            continue;
+        const std::shared_lock read(table->RwLock());
+        table->FileMap().ReleaseMappedPages();
+    }
 }
 
 void DBLiteTableSet::StartThreadsOTHERS(int32_t level)

@@ -46,6 +46,11 @@ public:
     // scan is open: refused (false, logged) while a thread other than the
     // caller is registered with a table or the set is not open.
     bool ClearOTHERS();
+    // The pages of the tables' mappings stop counting as the process's
+    // memory until they are touched again (DBLiteFileMap::ReleaseMappedPages):
+    // for a phase that will touch few rows after one that read many. A table
+    // that is being opened or closed is left as it is.
+    void ReleaseMappedPages();
 
     DBLiteTable& Table(CacheTable table) const { return *tables_[int(table)]; }
     CacheTables Tables() const;

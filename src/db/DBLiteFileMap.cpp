@@ -116,6 +116,13 @@ void DBLiteFileMap::MapAll()
     }
 }
 
+void DBLiteFileMap::ReleaseMappedPages()
+{
+    // Only advice: a refusal leaves the pages where they were.
+    if (fileArea_ != nullptr)
+        platform::MappedFile::releasePages(fileArea_, size_t(mappingSize_));
+}
+
 void DBLiteFileMap::FlushTableMap()
 {
     if (!file_.isOpen())

@@ -55,6 +55,10 @@ public:
     void GrowTableMap(int64_t size);
     // Writes the mapped pages back and the file to disk (backup points).
     void FlushTableMap();
+    // The pages of the file's mapping stop counting as the process's memory
+    // until touched again; nothing written is lost. The caller holds the
+    // table's lock, so that no growth moves the mapping meanwhile.
+    void ReleaseMappedPages();
 
     DBLiteView& RegisterView(uint32_t threadId = 0);
     // 0 when removed; 1 when the thread was not registered or its view could

@@ -1,5 +1,5 @@
 #include "engine/ScanFileX.h"
-
+#include "db/DBLiteDesc.h"
 #include "engine/ScanFileXLog.h"
 #include "engine/ScanFileXSameFile.h"
 #include "engine/ScanFileXThread.h"
@@ -56,6 +56,12 @@ void TScanFileX::StartScan()
         }
     }
     MergeDevices();
+    // The identification read a file row for every item found; what the
+    // workers touch from here on is the rows of the files they hash. Pages
+    // left mapped would count beside the groups to come, a second scan's
+    // whole files table on top of its peak.
+    if (DBLiteTableSet* cache = gDBLiteTableSet.load(std::memory_order_acquire))
+        cache->ReleaseMappedPages();
     // Before any worker runs: which path stands for a file must not hang
     // on which worker meets it first.
     if (const int32_t setAside = SetAsideOtherPathsOfOneFile(*this); setAside > 0)

@@ -2,6 +2,7 @@
 
 #include "db/DBLiteStats.h"
 #include "filekinds/IdCardsMap.h"
+#include "foundation/FixedBlockHeap.h"
 #include "foundation/LibGenPaths.h"
 #include "foundation/LibclassDates.h"
 #include "foundation/Stringsbank.h"
@@ -80,6 +81,18 @@ TAtCreationFlags atCreationFlags(const TScanCriteria& criteria, uint8_t kind)
 }
 
 } // namespace
+
+// A block of exactly the item's size, where the general allocator adds 8 bytes
+// and rounds to 16.
+void* TScanItem::operator new(std::size_t size)
+{
+    return AllocateBlockOf<TScanItem>(size);
+}
+
+void TScanItem::operator delete(void* item, std::size_t size) noexcept
+{
+    FreeBlockOf<TScanItem>(item, size);
+}
 
 TScanItem::TScanItem(TScanItemDevice& device, TFoundFile& found, bool nameByReference)
     : Device(&device)

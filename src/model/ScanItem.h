@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -55,6 +56,9 @@ public:
     ~TScanItem();
     TScanItem(const TScanItem&) = delete;
     TScanItem& operator=(const TScanItem&) = delete;
+    // Items come from slabs of their own: a scan makes one per file found.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* item, std::size_t size) noexcept;
 
     // Size and last-write time from the find data (for a link, the link's own).
     uint64_t Size = 0;

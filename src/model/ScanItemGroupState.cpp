@@ -1,5 +1,7 @@
 #include "model/ScanItemGroupState.h"
 
+#include "foundation/FixedBlockHeap.h"
+
 std::atomic<bool> gAutoHideEmptyGroups{false};
 
 bool IsItemHidden(const TGroupItemState& state)
@@ -8,4 +10,17 @@ bool IsItemHidden(const TGroupItemState& state)
         return true;
     return gAutoHideEmptyGroups.load(std::memory_order_relaxed) &&
            (state.State == kItemDeleted || state.State == kItemMoved);
+}
+
+// One state per grouped file: a large scan holds hundreds of thousands.
+static_assert(sizeof(TGroupItemState) <= 88, "keep the byte fields of TGroupItemState together");
+
+void* TGroupItemState::operator new(std::size_t size)
+{
+    return AllocateBlockOf<TGroupItemState>(size);
+}
+
+void TGroupItemState::operator delete(void* state, std::size_t size) noexcept
+{
+    FreeBlockOf<TGroupItemState>(state, size);
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,10 @@ constexpr int32_t kNoHighlight = 2147483647;
 // The state of an item inside its group, made when the group adds it and
 // owned by the item. The results grid keeps its display objects here.
 struct TGroupItemState {
+    // States come from slabs of their own, like the items.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* state, std::size_t size) noexcept;
+
     TGroupItems* Group = nullptr; // set by the group that adds the item
     std::unique_ptr<QStringList> DetailTexts;
     // The display objects come from the grid, which made them; they go with
@@ -53,24 +58,27 @@ struct TGroupItemState {
     // Two values of the results grid's own.
     int32_t GridWord0 = 0;
     uint32_t GridWord1 = 0;
+    // The byte and word fields sit together, without padding between them:
+    // one state per grouped file, 88 bytes (a 96-byte heap block) where the
+    // order they were declared in took 96 (a 112-byte block).
     // The thumbnail thread writes these two while the grid paints.
     std::atomic<uint8_t> ThumbStatus{kThumbNone};
     uint8_t ThumbAttempts = 0; // jobs accepted for the file
     bool bBigFile = false;
     uint8_t State = kItemInPlace;
     bool bSelected = false;
-    // With State 1: the Windows error code of the file job that failed on
-    // the item.
-    uint16_t ErrorCode = 0;
     bool bHidden = false;
-    // Jobs of the grid's extraction threads accepted for the file: bit 0
-    // information, bit 1 thumbnail. Never cleared.
-    std::atomic<uint16_t> JobFlags{0};
     // Who may touch the item's media fields (its row image): kInfoFree the
     // main thread alone, kInfoClaimed a worker has been asked to load them
     // and they must not be read, kInfoLoaded a worker is done with them for
     // good (whether or not they could be read).
     std::atomic<uint8_t> InfoLoad{0};
+    // With State 1: the Windows error code of the file job that failed on
+    // the item.
+    uint16_t ErrorCode = 0;
+    // Jobs of the grid's extraction threads accepted for the file: bit 0
+    // information, bit 1 thumbnail. Never cleared.
+    std::atomic<uint16_t> JobFlags{0};
     // Steady-clock milliseconds before which no new thumbnail request is
     // made; 64 bits, so that no wrap ever blocks a request.
     std::atomic<uint64_t> ThumbRetryTick{0};

@@ -142,6 +142,13 @@ uint32_t MappedFile::unmap(uint8_t* address, size_t length)
     return ::munmap(address, length) == 0 ? kErrorSuccess : winErrorFromErrno(errno);
 }
 
+uint32_t MappedFile::releasePages(uint8_t* address, size_t length)
+{
+    // On a shared mapping of a file MADV_DONTNEED loses nothing: a written
+    // page's dirty state passes to the page cache.
+    return ::madvise(address, length, MADV_DONTNEED) == 0 ? kErrorSuccess : winErrorFromErrno(errno);
+}
+
 uint32_t MappedFile::sync(uint8_t* address, size_t length)
 {
     // msync wants a page-aligned start.

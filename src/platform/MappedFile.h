@@ -44,6 +44,11 @@ public:
     static uint32_t unmap(uint8_t* address, size_t length);
     // Writes the mapped range back to the file and waits for it.
     static uint32_t sync(uint8_t* address, size_t length);
+    // Gives the pages of a mapped range back to the kernel: the process no
+    // longer holds them resident, written ones included (they stay in the
+    // page cache, due to be written back), and the next touch maps them in
+    // again with the file's contents.
+    static uint32_t releasePages(uint8_t* address, size_t length);
 
     // NFS and SMB/CIFS do not honour the lock across machines, and a mapping
     // of a remote file can fail under the program.

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <future>
+#include <shared_mutex>
 #include <thread>
+#include <vector>
 
 using namespace zt::test;
 
@@ -215,6 +217,45 @@ TEST_F(CacheRows, RecordsAreNumberedFromOneOnePerPath)
     EXPECT_EQ(FindFileRecord(tables_, pathKey(1).data(), nullptr).RowId, firstRow);
     EXPECT_EQ(ReadFileRecord(tables_, firstRow + 8, found).RowId, 0u) << "not a record's id";
     EXPECT_EQ(ReadFileRecord(tables_, 1u << 30, found).RowId, 0u);
+}
+
+// Pages of the mapping given back to the kernel come back with what was
+// written into them, and what is written afterwards reaches the file too.
+TEST_F(CacheRows, ReleasedMappedPagesLoseNoWrittenRow)
+{
+    constexpr uint64_t kFiles = 2000; // rows over some fifty pages
+    std::vector<uint64_t> rows;
+    for (uint64_t path = 1; path <= kFiles; ++path) {
+        DBLiteFileRecord record;
+        rows.push_back(create(path, int64_t(path * 3), record));
+        ASSERT_NE(rows.back(), 0u);
+        if (path % 2 == 0) {
+            setHashes(record);
+            ASSERT_TRUE(WriteFileRecord(tables_, rows.back(), record));
+        }
+    }
+    DBLiteTable& tf = tables_[CacheTable::TF];
+    const auto release = [&tf] {
+        const std::shared_lock read(tf.RwLock());
+        tf.FileMap().ReleaseMappedPages();
+    };
+    release();
+    for (uint64_t path = 1; path <= kFiles; ++path) {
+        const DBLiteFileRecord record = stored(rows[path - 1]);
+        ASSERT_EQ(record.Get(kTfFileSize), path * 3) << path;
+        ASSERT_EQ(record.Get(kTfCrc2), path % 2 == 0 ? 0x22u : 0u) << path;
+    }
+
+    DBLiteFileRecord last = stored(rows.back());
+    last.Set(kTfCrc3, 0x33);
+    last.Set(kTfHasCrc3, 1);
+    ASSERT_TRUE(WriteFileRecord(tables_, rows.back(), last));
+    release();
+    ASSERT_EQ(CloseTable(tf), kTableOk);
+    ASSERT_EQ(OpenTable(tf, 2, 0), kTableOk);
+    EXPECT_EQ(stored(rows.back()).Get(kTfCrc3), 0x33u);
+    EXPECT_EQ(stored(rows[0]).Get(kTfFileSize), 3u);
+    EXPECT_EQ(stored(rows[1]).Get(kTfCrc2), 0x22u);
 }
 
 TEST_F(CacheRows, ARecordHeldByAnotherRunningThreadIsNotRead)

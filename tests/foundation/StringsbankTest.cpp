@@ -49,6 +49,57 @@ TEST(Stringsbank, EmptiedOnlyWhenTheLastOpenScanCloses)
     EXPECT_EQ(bank.Count(), 0);
 }
 
+// Short texts share buffers: each must still read as its own text, end with
+// a zero, stay untouched by changes to copies of its neighbours, and a copy
+// must stay good after the pool is emptied.
+TEST(Stringsbank, PooledTextsAreIndependentAndOutliveThePool)
+{
+    std::vector<QString> texts;
+    for (int n = 0; n < 3000; ++n)
+        texts.push_back(QStringLiteral("name_%1.dat").arg(n));
+    texts.push_back(QString(300, QLatin1Char('d')) + QStringLiteral("/deep"));
+    texts.push_back(QStringLiteral("\u00e9t\u00e9 \U0001F600.jpg"));
+
+    std::vector<QString> copies;
+    {
+        TStringsBank bank(false);
+        std::vector<const QString*> pooled;
+        for (const QString& text : texts)
+            pooled.push_back(bank.GetShared(text));
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_EQ(*pooled[i], texts[i]);
+            EXPECT_EQ(pooled[i]->utf16()[pooled[i]->size()], 0) << i;
+        }
+
+        QString appended = *pooled[10];
+        appended.append(QStringLiteral("-tail"));
+        QString prepended = *pooled[11];
+        prepended.prepend(QStringLiteral("head-"));
+        QString overwritten = *pooled[12];
+        overwritten[0] = QLatin1Char('X');
+        QString resized = *pooled[13];
+        resized.resize(40, QLatin1Char('z'));
+        for (size_t i = 9; i < 15; ++i)
+            EXPECT_EQ(*pooled[i], texts[i]) << i;
+        EXPECT_EQ(appended, QStringLiteral("name_10.dat-tail"));
+        EXPECT_EQ(prepended, QStringLiteral("head-name_11.dat"));
+        EXPECT_EQ(overwritten, QStringLiteral("Xame_12.dat"));
+
+        for (size_t i = 0; i < texts.size(); i += 7)
+            copies.push_back(*pooled[i]);
+        EXPECT_TRUE(bank.Clear());
+    }
+    for (size_t i = 0, c = 0; i < texts.size(); i += 7, ++c)
+        EXPECT_EQ(copies[c], texts[i]) << i;
+    // The last holder of a shared buffer may change it in place; its former
+    // neighbours are gone with the pool, the other copies must not change.
+    copies[0].append(QStringLiteral("-mine"));
+    copies[1][1] = QLatin1Char('#');
+    EXPECT_EQ(copies[0], texts[0] + QStringLiteral("-mine"));
+    EXPECT_EQ(copies[2], texts[14]);
+    EXPECT_EQ(copies[1], QStringLiteral("n#me_7.dat"));
+}
+
 // A million paths in 20,000 folders, as identification threads meet them.
 // All threads walk the same paths at the same time, so they race to insert
 // each new folder; every one of them must end up with the same cell for each
