@@ -66,6 +66,10 @@ public:
     // enters it. Subfolders reached through a link, or passed over (hidden,
     // already walked, unreadable), leave their folder incomplete.
     DuplicateFoldersFinder* FoldersFinder = nullptr;
+    // How many threads list the device's folders at once (at most
+    // kMaxWalkThreads); with 1, or while the duplicate-folders tree is
+    // built, this thread walks alone.
+    int32_t WalkThreads = 1;
 
     bool HasWork() const { return !PathList.empty() || !FileList.empty(); }
     int32_t DeviceIndex() const { return m_deviceIndex; }
@@ -88,6 +92,9 @@ private:
     void ProcessListedFile(const QString& path, bool fromList);
     void ProcessPath(const TPathToScan& record);
     void WalkFolderTree(const QString& root, bool checkedRoot, bool withSubFolders, std::deque<QString>& links);
+    // The same walk by WalkThreads threads, without the duplicate-folders
+    // tree; the items reach the pools in the same order.
+    void WalkInParallel(const QString& root, bool withSubFolders, std::deque<QString>& links);
     // The folder entry just met: entered (pushed on `folders`), kept for a
     // later walk (a link), or passed over.
     void VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders, std::deque<QString>& links);
