@@ -242,9 +242,8 @@ void TDevicePathsTh::WalkInParallel(const QString& root, bool withSubFolders, st
     const auto tick = [this, &walk] {
         ShowProgress(m_currentFolder, m_currentFile);
         if (PauseState == PAUSE_REQUESTED) {
-            walk.SetPaused(true);
             PausePoint();
-            walk.SetPaused(false);
+            walk.Resumed();
         }
     };
     // The folders being taken, the root first: each with its next entry.

@@ -107,20 +107,23 @@ TWalkFolder& TParallelWalk::Start(const QString& root, bool withSubFolders)
 void TParallelWalk::WaitDone(const TWalkFolder& folder, const std::function<void()>& tick)
 {
     std::unique_lock lock(m_lock);
+    auto nextTick = std::chrono::steady_clock::now() + kTickInterval;
     while (!folder.bDone) {
-        if (m_changed.wait_for(lock, kTickInterval) == std::cv_status::timeout) {
-            lock.unlock();
-            tick();
-            lock.lock();
-        }
+        m_changed.wait_until(lock, nextTick);
+        if (folder.bDone || std::chrono::steady_clock::now() < nextTick)
+            continue;
+        lock.unlock();
+        tick();
+        lock.lock();
+        nextTick = std::chrono::steady_clock::now() + kTickInterval;
     }
 }
 
-void TParallelWalk::SetPaused(bool paused)
+void TParallelWalk::Resumed()
 {
     {
+        // Under the lock: a worker that saw the pause is waiting by now.
         const std::lock_guard lock(m_lock);
-        m_paused = paused;
     }
     m_changed.notify_all();
 }
@@ -147,7 +150,15 @@ void TParallelWalk::Push(Task task)
 void TParallelWalk::WaitWhilePaused()
 {
     std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [this] { return !m_paused || m_owner.Terminated(); });
+    // The pause and the termination change outside the lock: looked at
+    // again every tick, whatever wakes the worker.
+    while (!m_quit && Paused() && !m_owner.Terminated())
+        m_changed.wait_for(lock, kTickInterval);
+}
+
+bool TParallelWalk::Paused() const
+{
+    return m_owner.PauseState.load() != TThreadPause::PAUSE_RUNNING;
 }
 
 void TParallelWalk::NoteSkipped(uint32_t error, bool folder)
@@ -165,7 +176,8 @@ void TParallelWalk::Work(size_t index)
         Task task;
         {
             std::unique_lock lock(m_lock);
-            m_changed.wait(lock, [this] { return m_quit || (!m_tasks.empty() && !m_paused); });
+            while (!m_quit && (m_tasks.empty() || (Paused() && !m_owner.Terminated())))
+                m_changed.wait_for(lock, kTickInterval);
             if (m_quit)
                 return;
             std::pop_heap(m_tasks.begin(), m_tasks.end(), Later);
@@ -225,9 +237,9 @@ void TParallelWalk::List(Task& task, TPrepareGroupPoolFilter& filter)
     // The first entry is handled even after a termination, as a walk by one
     // thread does.
     bool first = true;
-    while (first || !m_owner.Terminated()) {
+    while (first || (!m_owner.Terminated() && !m_quit)) {
         first = false;
-        if (m_paused)
+        if (Paused())
             WaitWhilePaused();
         const bool more = listing.next();
         reportProblems();

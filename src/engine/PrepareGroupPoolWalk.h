@@ -91,7 +91,8 @@ struct TWalkFolder {
 //
 // Termination and pause are the device thread's: its workers stop listing
 // after the current entry once it is terminated (the folders left are done
-// at once, empty), and wait while Paused is set.
+// at once, empty), and wait after the current entry from the moment it is
+// asked to pause until it comes back from its pause point.
 class TParallelWalk {
 public:
     TParallelWalk(TPrepareGroupPoolScan& scan, int32_t deviceIndex, const TThreadPause& owner, int32_t threads);
@@ -106,8 +107,8 @@ public:
     // Waits until `folder` is done, calling `tick` about every 20 ms while it
     // waits.
     void WaitDone(const TWalkFolder& folder, const std::function<void()>& tick);
-    // Holds the workers at their next entry, or lets them go on.
-    void SetPaused(bool paused);
+    // The device thread is back from its pause point: the workers go on.
+    void Resumed();
     // What the workers' filters listed of archive entries, for the log.
     QString TakeVisibleNames();
 
@@ -130,6 +131,7 @@ private:
     void Work(size_t index);
     void List(Task& task, TPrepareGroupPoolFilter& filter);
     void Push(Task task);
+    bool Paused() const;
     void WaitWhilePaused();
     void NoteSkipped(uint32_t error, bool folder);
 
@@ -148,8 +150,7 @@ private:
     std::vector<Task> m_tasks;
     // Folders queued or being listed; the walk is over at 0.
     size_t m_pending = 0;
-    std::atomic<bool> m_paused{false};
-    bool m_quit = false;
+    std::atomic<bool> m_quit{false};
     std::vector<std::unique_ptr<TPrepareGroupPoolFilter>> m_filters;
     std::vector<std::thread> m_threads;
 };

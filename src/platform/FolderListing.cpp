@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <dirent.h>
 #include <fcntl.h>
@@ -116,7 +117,10 @@ bool FolderListing::next()
         m_offset += entry->d_reclen;
         if (isDotOrDotDot(entry->d_name))
             continue;
-        m_name = QByteArray(entry->d_name);
+        // The same buffer from name to name, unless a caller kept a copy.
+        const size_t length = std::strlen(entry->d_name);
+        m_name.resize(qsizetype(length));
+        std::memcpy(m_name.data(), entry->d_name, length);
         const uint32_t error = readFileFactsAt(m_fd, m_name, m_facts, false);
         if (error != kErrorSuccess) {
             // An entry that vanished since the folder was read is passed over.
