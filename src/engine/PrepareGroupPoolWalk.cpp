@@ -176,7 +176,9 @@ void TParallelWalk::Work(size_t index)
         Task task;
         {
             std::unique_lock lock(m_lock);
-            while (!m_quit && (m_tasks.empty() || (Paused() && !m_owner.Terminated())))
+            // The walk's first entry is met even when the thread was asked
+            // to pause or to end before, as a walk by one thread meets it.
+            while (!m_quit && (m_tasks.empty() || (m_begun && Paused() && !m_owner.Terminated())))
                 m_changed.wait_for(lock, kTickInterval);
             if (m_quit)
                 return;
@@ -185,7 +187,7 @@ void TParallelWalk::Work(size_t index)
             m_tasks.pop_back();
         }
         try {
-            if (!m_owner.Terminated())
+            if (task.bRoot || !m_owner.Terminated())
                 List(task, filter);
         } catch (const ExceptionEx& e) {
             ZT_LOG_EXCEPTION(e);
@@ -234,48 +236,19 @@ void TParallelWalk::List(Task& task, TPrepareGroupPoolFilter& filter)
             NoteSkipped(problem.error, problem.folder);
         }
     };
-    // The first entry is handled even after a termination, as a walk by one
-    // thread does.
-    bool first = true;
-    while (first || (!m_owner.Terminated() && !m_quit)) {
-        first = false;
-        if (Paused())
-            WaitWhilePaused();
-        const bool more = listing.next();
+    while (listing.next()) {
         reportProblems();
-        if (!more)
+        Meet(task, listing, filter);
+        if (!EntryDone())
             break;
-        if (listing.isFolder()) {
-            if (!m_withSubFolders)
-                continue;
-            const QString path = JoinWithSlash(folder.Path, platform::nameFromBytes(listing.name()));
-            switch (ClassifySubFolder(m_params, listing.facts(), listing.isReparsePoint(), path)) {
-            case TSubFolder::Hidden:
-            case TSubFolder::PassOver:
-                break;
-            case TSubFolder::Link: {
-                TWalkFolder::Entry& entry = folder.Entries.emplace_back();
-                entry.Name = path;
-                entry.ItemsEnd = uint32_t(folder.Items.size());
-                entry.bLink = true;
-                break;
-            }
-            case TSubFolder::Enter: {
-                TWalkFolder::Entry& entry = folder.Entries.emplace_back();
-                entry.Folder = std::make_unique<TWalkFolder>(path);
-                entry.ItemsEnd = uint32_t(folder.Items.size());
-                Task child;
-                child.Order = task.Order;
-                child.Order.push_back(uint32_t(folder.Entries.size() - 1));
-                child.Folder = entry.Folder.get();
-                child.Parent = listing.share();
-                child.Name = listing.name();
-                Push(std::move(child));
-                break;
-            }
-            }
-            continue;
-        }
+    }
+    reportProblems();
+}
+
+void TParallelWalk::Meet(const Task& task, platform::FolderListing& listing, TPrepareGroupPoolFilter& filter)
+{
+    TWalkFolder& folder = *task.Folder;
+    if (!listing.isFolder()) {
         const QString name = platform::nameFromBytes(listing.name());
         const uint32_t found = filter.FilesFound;
         const uint32_t kept = filter.FilesKept;
@@ -285,5 +258,42 @@ void TParallelWalk::List(Task& task, TPrepareGroupPoolFilter& filter)
         entry.ItemsEnd = uint32_t(folder.Items.size());
         entry.Found = filter.FilesFound - found;
         entry.Kept = filter.FilesKept - kept;
+        return;
     }
+    if (!m_withSubFolders)
+        return;
+    const QString path = JoinWithSlash(folder.Path, platform::nameFromBytes(listing.name()));
+    switch (ClassifySubFolder(m_params, listing.facts(), listing.isReparsePoint(), path)) {
+    case TSubFolder::Hidden:
+    case TSubFolder::PassOver:
+        return;
+    case TSubFolder::Link: {
+        TWalkFolder::Entry& entry = folder.Entries.emplace_back();
+        entry.Name = path;
+        entry.ItemsEnd = uint32_t(folder.Items.size());
+        entry.bLink = true;
+        return;
+    }
+    case TSubFolder::Enter: {
+        TWalkFolder::Entry& entry = folder.Entries.emplace_back();
+        entry.Folder = std::make_unique<TWalkFolder>(path);
+        entry.ItemsEnd = uint32_t(folder.Items.size());
+        Task child;
+        child.Order = task.Order;
+        child.Order.push_back(uint32_t(folder.Entries.size() - 1));
+        child.Folder = entry.Folder.get();
+        child.Parent = listing.share();
+        child.Name = listing.name();
+        Push(std::move(child));
+        return;
+    }
+    }
+}
+
+bool TParallelWalk::EntryDone()
+{
+    m_begun = true;
+    if (Paused())
+        WaitWhilePaused();
+    return !m_owner.Terminated() && !m_quit;
 }

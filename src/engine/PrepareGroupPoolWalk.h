@@ -19,6 +19,7 @@ class TPrepareGroupPoolScan;
 class TThreadPause;
 struct ScanParams;
 namespace platform {
+class FolderListing;
 class OpenFolder;
 struct FileFacts;
 } // namespace platform
@@ -130,8 +131,13 @@ private:
     static bool Later(const Task& a, const Task& b) { return a.Order > b.Order; }
     void Work(size_t index);
     void List(Task& task, TPrepareGroupPoolFilter& filter);
+    // The entry the listing just met.
+    void Meet(const Task& task, platform::FolderListing& listing, TPrepareGroupPoolFilter& filter);
     void Push(Task task);
     bool Paused() const;
+    // After each entry: waits while the thread is paused; false once the
+    // walk is to end.
+    bool EntryDone();
     void WaitWhilePaused();
     void NoteSkipped(uint32_t error, bool folder);
 
@@ -151,6 +157,8 @@ private:
     // Folders queued or being listed; the walk is over at 0.
     size_t m_pending = 0;
     std::atomic<bool> m_quit{false};
+    // Some entry was met.
+    std::atomic<bool> m_begun{false};
     std::vector<std::unique_ptr<TPrepareGroupPoolFilter>> m_filters;
     std::vector<std::thread> m_threads;
 };

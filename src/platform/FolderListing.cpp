@@ -85,8 +85,17 @@ uint32_t FolderListing::openChild(const OpenFolder* parent, const QByteArray& na
 {
     const int fd = parent != nullptr ? openChildFolder(parent->fd(), name.constData())
                                      : openFolderByPath(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ELOOP ? uint32_t(kErrorCantResolveFilename) : openFolderError(errno, path);
+    if (fd < 0) {
+        const int err = errno;
+        // A folder that became a link since it was met is refused as one.
+        struct stat st {};
+        const bool link = (err == ENOTDIR || err == ELOOP)
+            && (parent != nullptr ? ::fstatat(parent->fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW)
+                                  : ::lstat(nameToBytes(path).constData(), &st))
+                == 0
+            && S_ISLNK(st.st_mode);
+        return link ? uint32_t(kErrorCantResolveFilename) : openFolderError(err, path);
+    }
     return claim(fd, path, visited);
 }
 
