@@ -10,13 +10,11 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenPathTexts.h"
 #include "foundation/WpdPath.h"
-#include "model/ScanSkips.h"
 #include "platform/DirWalker.h"
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/Links.h"
 #include "platform/MountPoints.h"
-#include "platform/WinErrors.h"
 
 #include <exception>
 #include <memory>
@@ -24,9 +22,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kReportInterval{20};
-// The code of a folder refused because it was entered before.
-constexpr uint32_t kFolderWalkedBefore = platform::kErrorCantResolveFilename;
-
 QString withoutTrailingSeparator(const QString& path)
 {
     QString result = path;
@@ -51,7 +46,7 @@ TDevicePathsTh::TDevicePathsTh(int32_t deviceIndex, TPrepareGroupPoolScan& scan,
     , m_rootsText(rootsText)
     , m_filter(scan, deviceIndex, this)
 {
-    SetPriority(1);
+    SetPriority(kIdentificationPriority);
 }
 
 TDevicePathsTh::~TDevicePathsTh()
@@ -130,7 +125,7 @@ void TDevicePathsTh::ProcessListedFile(const QString& path, bool fromList)
     if (error != 0) {
         PREPARE_LOG("ProcessFile", QStringLiteral("Rejected file: cannot be read!"), LOG_WARNING,
                     QStringLiteral("Filename=") + path, int32_t(error));
-        NoteSkipped(error, false);
+        NoteWalkSkip(m_scan, error, false);
         return;
     }
     m_filter.ProcessFile(folder, FileEntryFromFacts(facts, name), nullptr, 0, fromList);
@@ -174,14 +169,8 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
     // A checked folder is walked even when it is a link, hidden or a mount.
     platform::DirWalker walker(root, platform::DirWalker::RootLink::Follow, &m_scan.VisitedFolders());
     if (const uint32_t error = walker.openError(); error != 0) {
-        if (error == kFolderWalkedBefore) {
-            LogFolderSkipped("Folder skipped: already walked!", root);
-            return;
-        }
-        // A folder that cannot be listed counts as walked.
-        PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, root, int32_t(error));
-        NoteSkipped(error, true);
-        ++m_foldersWalked;
+        if (NoteFolderNotListed(m_scan, root, error))
+            ++m_foldersWalked;
         return;
     }
     // The folders entered, the root first: the current folder is the last.
@@ -329,33 +318,17 @@ void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QStrin
         return;
     }
     MarkTreeIncomplete();
-    if (error == kFolderWalkedBefore) {
-        LogFolderSkipped("Folder skipped: already walked!", path);
-        return;
-    }
-    // A folder that cannot be listed counts as walked.
-    PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, path, int32_t(error));
-    NoteSkipped(error, true);
-    ++m_foldersWalked;
+    if (NoteFolderNotListed(m_scan, path, error))
+        ++m_foldersWalked;
 }
 
 void TDevicePathsTh::ReportWalkProblems(platform::DirWalker& walker)
 {
     for (const platform::DirWalker::Problem& problem : walker.takeProblems()) {
         // What the folder still held is not known: the folder counts as one.
-        PREPARE_LOG("ProcessPath",
-                    problem.folder ? QStringLiteral("Folder listing broken off!")
-                                   : QStringLiteral("Entry skipped: cannot be read!"),
-                    LOG_WARNING, problem.path, int32_t(problem.error));
-        NoteSkipped(problem.error, problem.folder);
+        NoteWalkProblem(m_scan, problem);
         MarkTreeIncomplete();
     }
-}
-
-void TDevicePathsTh::NoteSkipped(uint32_t error, bool folder)
-{
-    if (TScanSkips* skips = m_scan.Skips())
-        skips->Note(ScanSkipOfError(error, folder));
 }
 
 void TDevicePathsTh::PausePoint()

@@ -102,8 +102,6 @@ private:
     void MarkTreeIncomplete();
     // Logs and counts what the walk passed over.
     void ReportWalkProblems(platform::DirWalker& walker);
-    // Counts an item left out by the error met on it.
-    void NoteSkipped(uint32_t error, bool folder);
     void ProcessWPD(const TPathToScan& record);
     void PausePoint();
     void ReportProgress();

@@ -22,8 +22,6 @@
 
 namespace {
 
-// The identification threads' priority code: the lowest but idle.
-constexpr int32_t kWalkPriority = 1;
 constexpr std::chrono::milliseconds kTickInterval{20};
 // The code of a folder refused because it was entered before.
 constexpr uint32_t kFolderWalkedBefore = platform::kErrorCantResolveFilename;
@@ -46,6 +44,32 @@ CacheTablesRegistration::~CacheTablesRegistration()
 void LogFolderSkipped(const char* message, const QString& path)
 {
     PREPARE_LOG("ProcessPath", QString::fromLatin1(message), LOG_INFO, path, -1);
+}
+
+void NoteWalkSkip(TPrepareGroupPoolScan& scan, uint32_t error, bool folder)
+{
+    if (TScanSkips* skips = scan.Skips())
+        skips->Note(ScanSkipOfError(error, folder));
+}
+
+bool NoteFolderNotListed(TPrepareGroupPoolScan& scan, const QString& path, uint32_t error)
+{
+    if (error == kFolderWalkedBefore) {
+        LogFolderSkipped("Folder skipped: already walked!", path);
+        return false;
+    }
+    PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, path, int32_t(error));
+    NoteWalkSkip(scan, error, true);
+    return true;
+}
+
+void NoteWalkProblem(TPrepareGroupPoolScan& scan, const platform::DirWalker::Problem& problem)
+{
+    PREPARE_LOG("ProcessPath",
+                problem.folder ? QStringLiteral("Folder listing broken off!")
+                               : QStringLiteral("Entry skipped: cannot be read!"),
+                LOG_WARNING, problem.path, int32_t(problem.error));
+    NoteWalkSkip(scan, problem.error, problem.folder);
 }
 
 TSubFolder ClassifySubFolder(const ScanParams& params, const platform::FileFacts& facts, bool reparsePoint,
@@ -142,7 +166,6 @@ void TParallelWalk::Push(Task task)
         const std::lock_guard lock(m_lock);
         m_tasks.push_back(std::move(task));
         std::push_heap(m_tasks.begin(), m_tasks.end(), Later);
-        ++m_pending;
     }
     m_changed.notify_one();
 }
@@ -161,15 +184,9 @@ bool TParallelWalk::Paused() const
     return m_owner.PauseState.load() != TThreadPause::PAUSE_RUNNING;
 }
 
-void TParallelWalk::NoteSkipped(uint32_t error, bool folder)
-{
-    if (TScanSkips* skips = m_scan.Skips())
-        skips->Note(ScanSkipOfError(error, folder));
-}
-
 void TParallelWalk::Work(size_t index)
 {
-    platform::setThreadPriority(platform::currentThreadId(), kWalkPriority);
+    platform::setThreadPriority(platform::currentThreadId(), kIdentificationPriority);
     const CacheTablesRegistration registration;
     TPrepareGroupPoolFilter& filter = *m_filters[index];
     for (;;) {
@@ -199,7 +216,6 @@ void TParallelWalk::Work(size_t index)
         {
             const std::lock_guard lock(m_lock);
             task.Folder->bDone = true;
-            --m_pending;
         }
         m_changed.notify_all();
     }
@@ -214,27 +230,14 @@ void TParallelWalk::List(Task& task, TPrepareGroupPoolFilter& filter)
                                       : listing.openChild(task.Parent.get(), task.Name, folder.Path, visited);
     task.Parent.reset();
     if (error != 0) {
-        if (error == kFolderWalkedBefore) {
-            LogFolderSkipped("Folder skipped: already walked!", folder.Path);
-            return;
-        }
-        // A folder that cannot be listed counts as walked.
-        PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, folder.Path,
-                    int32_t(error));
-        NoteSkipped(error, true);
-        folder.Walked = 1;
+        folder.Walked = NoteFolderNotListed(m_scan, folder.Path, error) ? 1 : 0;
         return;
     }
     folder.Walked = 1;
     filter.Built = &folder.Items;
     const auto reportProblems = [&] {
-        for (const platform::DirWalker::Problem& problem : listing.takeProblems()) {
-            PREPARE_LOG("ProcessPath",
-                        problem.folder ? QStringLiteral("Folder listing broken off!")
-                                       : QStringLiteral("Entry skipped: cannot be read!"),
-                        LOG_WARNING, problem.path, int32_t(problem.error));
-            NoteSkipped(problem.error, problem.folder);
-        }
+        for (const platform::DirWalker::Problem& problem : listing.takeProblems())
+            NoteWalkProblem(m_scan, problem);
     };
     while (listing.next()) {
         reportProblems();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PrepareGroupPoolFilter.h"
+#include "platform/DirWalker.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +27,8 @@ struct FileFacts;
 
 // The most threads that list one device's folders at once.
 constexpr int32_t kMaxWalkThreads = 4;
+// The identification threads' priority code: the lowest but idle.
+constexpr int32_t kIdentificationPriority = 1;
 
 // Registers the calling thread with the cache tables for its life.
 class CacheTablesRegistration {
@@ -51,6 +54,14 @@ TSubFolder ClassifySubFolder(const ScanParams& params, const platform::FileFacts
                              const QString& path);
 
 void LogFolderSkipped(const char* message, const QString& path);
+
+// Counts an item left out by the error met on it, in the scan's skips.
+void NoteWalkSkip(TPrepareGroupPoolScan& scan, uint32_t error, bool folder);
+// Logs and counts a folder that could not be listed; true when it counts as
+// walked (every reason but having been walked before).
+bool NoteFolderNotListed(TPrepareGroupPoolScan& scan, const QString& path, uint32_t error);
+// Logs and counts what a listing passed over.
+void NoteWalkProblem(TPrepareGroupPoolScan& scan, const platform::DirWalker::Problem& problem);
 
 // One folder's part of a walk, as its listing met it: its files (with the
 // items their filters built) and the subfolders entered, in listing order.
@@ -139,7 +150,6 @@ private:
     // walk is to end.
     bool EntryDone();
     void WaitWhilePaused();
-    void NoteSkipped(uint32_t error, bool folder);
 
     TPrepareGroupPoolScan& m_scan;
     const ScanParams& m_params;
@@ -154,8 +164,6 @@ private:
     std::condition_variable m_changed;
     // A heap by Later.
     std::vector<Task> m_tasks;
-    // Folders queued or being listed; the walk is over at 0.
-    size_t m_pending = 0;
     std::atomic<bool> m_quit{false};
     // Some entry was met.
     std::atomic<bool> m_begun{false};
