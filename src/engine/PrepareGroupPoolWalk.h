@@ -26,7 +26,7 @@ struct FileFacts;
 } // namespace platform
 
 // The most threads that list one device's folders at once.
-constexpr int32_t kMaxWalkThreads = 4;
+constexpr int32_t kMaxWalkThreads = 8;
 // The identification threads' priority code: the lowest but idle.
 constexpr int32_t kIdentificationPriority = 1;
 
