@@ -286,7 +286,9 @@ void TParallelWalk::Meet(const Task& task, platform::FolderListing& listing, TPr
         child.Order.push_back(uint32_t(folder.Entries.size() - 1));
         child.Folder = entry.Folder.get();
         child.Parent = listing.share();
-        child.Name = listing.name();
+        // A copy of its own: the listing goes on with its buffer while
+        // another thread drops the task.
+        child.Name = QByteArray(listing.name().constData(), listing.name().size());
         Push(std::move(child));
         return;
     }

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 #include <utility>
 #include <dirent.h>
 #include <fcntl.h>
@@ -126,10 +125,7 @@ bool FolderListing::next()
         m_offset += entry->d_reclen;
         if (isDotOrDotDot(entry->d_name))
             continue;
-        // The same buffer from name to name, unless a caller kept a copy.
-        const size_t length = std::strlen(entry->d_name);
-        m_name.resize(qsizetype(length));
-        std::memcpy(m_name.data(), entry->d_name, length);
+        m_name = QByteArray(entry->d_name);
         const uint32_t error = readFileFactsAt(m_fd, m_name, m_facts, false);
         if (error != kErrorSuccess) {
             // An entry that vanished since the folder was read is passed over.
