@@ -37,7 +37,9 @@ TPathToScan SetPathToScan(const QString& path, bool withSubFolders);
 // then once more and its end when it has finished.
 //
 // Walks are iterative: a folder tree of any depth costs one open folder per
-// level and no stack. A folder is entered once per scan, whichever path or
+// level and no stack. A device read by several workers is walked by as many
+// threads (at most kMaxWalkThreads) sharing the folders to list; this thread
+// then adds their items to the pools in the order its own walk would have. A folder is entered once per scan, whichever path or
 // thread reaches it (a link to an ancestor, a bind mount, an alias of a
 // folder). Links to folders and folders of other file systems are followed
 // only with FollowJunctionPoints, or when the user checked them; links are
