@@ -39,12 +39,13 @@ TPathToScan SetPathToScan(const QString& path, bool withSubFolders);
 // Walks are iterative: a folder tree of any depth costs one open folder per
 // level and no stack. A device read by several workers is walked by as many
 // threads (at most kMaxWalkThreads) sharing the folders to list; this thread
-// then adds their items to the pools in the order its own walk would have. A folder is entered once per scan, whichever path or
-// thread reaches it (a link to an ancestor, a bind mount, an alias of a
-// folder). Links to folders and folders of other file systems are followed
-// only with FollowJunctionPoints, or when the user checked them; links are
-// walked after the tree that holds them, so a folder the tree also holds is
-// walked by its own path. The kernel's file systems are never walked.
+// then adds their items to the pools in the order its own walk would have.
+// A folder is entered once per scan, whichever path or thread reaches it
+// (a link to an ancestor, a bind mount, an alias of a folder). Links to
+// folders and folders of other file systems are followed only with
+// FollowJunctionPoints, or when the user checked them; links are walked
+// after the tree that holds them, so a folder the tree also holds is walked
+// by its own path. The kernel's file systems are never walked.
 //
 // The window pauses, resumes and terminates the thread through its pause
 // event (TThreadPause); the walk stops at its pause point after each entry.
