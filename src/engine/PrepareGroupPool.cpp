@@ -1,6 +1,7 @@
 #include "engine/PrepareGroupPool.h"
 
 #include "engine/PrepareGroupPoolLog.h"
+#include "engine/PrepareGroupPoolWalk.h"
 #include "engine/Scan.h"
 #include "engine/ScanClock.h"
 #include "foundation/LibGenSizes.h"
@@ -103,6 +104,9 @@ bool TfPrepareGroopPool::CreateDevicesPath()
         m_threads.push_back(std::make_unique<TDevicePathsTh>(
             index, *this, m_messages->handle(), DiskItemRootsText(DiskListGet(*DiskList, index))));
         m_threads.back()->FoldersFinder = tree;
+        // A device read by one worker at a time is walked by one thread too.
+        m_threads.back()->WalkThreads =
+            std::clamp(GetDiskThreadCount(DiskListGet(*DiskList, index), skFiles), 1, kMaxWalkThreads);
     }
 
     bool given = false;

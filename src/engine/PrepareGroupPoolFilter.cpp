@@ -320,7 +320,10 @@ void TPrepareGroupPoolFilter::Route(TFoundFile& found, uint8_t kind, const QStri
 void TPrepareGroupPoolFilter::AddToPool(int32_t poolIndex, TFoundFile& found)
 {
     try {
-        m_scan.Pool(poolIndex).AddFileItem(m_deviceIndex, found, false);
+        if (Built != nullptr)
+            Built->push_back({poolIndex, m_scan.Pool(poolIndex).MakeFileItem(m_deviceIndex, found)});
+        else
+            m_scan.Pool(poolIndex).AddFileItem(m_deviceIndex, found, false);
         ++FilesKept;
     } catch (const ExceptionEx& e) {
         ZT_LOG_EXCEPTION(e);

@@ -2,11 +2,14 @@
 
 #include "foundation/LibGenFindData.h"
 #include "foundation/StringtoolsWildcard.h"
+#include "model/ScanItem.h"
 #include "model/ScanItemRefs.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class TPrepareGroupPoolScan;
 class TThreadPause;
@@ -31,6 +34,12 @@ struct TFileEntry {
 
 // The entry of a file system entry with these facts.
 TFileEntry FileEntryFromFacts(const platform::FileFacts& facts, const QString& name);
+
+// An item built for the comparison pool of its index and not added to it yet.
+struct TBuiltItem {
+    int32_t Pool = 0;
+    std::unique_ptr<TScanItem> Item;
+};
 
 // An object on a portable device.
 struct TWpdObjectInfo {
@@ -69,6 +78,10 @@ public:
     uint32_t FilesFound = 0;
     // Files handed to a pool.
     uint32_t FilesKept = 0;
+    // When set, each accepted file's item is built and left here instead of
+    // being added to its pool, for a walk that adds the items in its own
+    // order; counted as kept all the same.
+    std::vector<TBuiltItem>* Built = nullptr;
     // The names met, kept only while Verbose records are written.
     QString VisibleNames;
     // The listing stops growing at this length.

@@ -1,22 +1,20 @@
 #include "engine/PrepareGroupPoolThread.h"
 
-#include "db/DBLiteDesc.h"
 #include "engine/PrepareGroupPoolFolders.h"
 #include "engine/PrepareGroupPoolLog.h"
 #include "engine/PrepareGroupPoolScan.h"
+#include "engine/PrepareGroupPoolWalk.h"
 #include "engine/PrepareGroupPoolWindow.h"
 #include "engine/Scan2DuplicateFolders.h"
 #include "engine/ScanParams.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/LibGenPathTexts.h"
 #include "foundation/WpdPath.h"
-#include "model/ScanSkips.h"
 #include "platform/DirWalker.h"
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/Links.h"
 #include "platform/MountPoints.h"
-#include "platform/WinErrors.h"
 
 #include <exception>
 #include <memory>
@@ -24,41 +22,12 @@
 namespace {
 
 constexpr std::chrono::milliseconds kReportInterval{20};
-// The code of a folder refused because it was entered before.
-constexpr uint32_t kFolderWalkedBefore = platform::kErrorCantResolveFilename;
-
-// Registers the calling thread with the cache tables for its life.
-class CacheTablesRegistration {
-public:
-    CacheTablesRegistration()
-        : m_tables(gDBLiteTableSet.load(std::memory_order_acquire))
-    {
-        if (m_tables != nullptr)
-            m_tables->RegisterThreadOnTables();
-    }
-    ~CacheTablesRegistration()
-    {
-        if (m_tables != nullptr)
-            m_tables->UnregisterThreadOnTables();
-    }
-    CacheTablesRegistration(const CacheTablesRegistration&) = delete;
-    CacheTablesRegistration& operator=(const CacheTablesRegistration&) = delete;
-
-private:
-    DBLiteTableSet* m_tables;
-};
-
 QString withoutTrailingSeparator(const QString& path)
 {
     QString result = path;
     while (result.size() > 1 && result.endsWith(u'/'))
         result.chop(1);
     return result;
-}
-
-void logFolderSkipped(const char* message, const QString& path)
-{
-    PREPARE_LOG("ProcessPath", QString::fromLatin1(message), LOG_INFO, path, -1);
 }
 
 } // namespace
@@ -77,7 +46,7 @@ TDevicePathsTh::TDevicePathsTh(int32_t deviceIndex, TPrepareGroupPoolScan& scan,
     , m_rootsText(rootsText)
     , m_filter(scan, deviceIndex, this)
 {
-    SetPriority(1);
+    SetPriority(kIdentificationPriority);
 }
 
 TDevicePathsTh::~TDevicePathsTh()
@@ -156,7 +125,7 @@ void TDevicePathsTh::ProcessListedFile(const QString& path, bool fromList)
     if (error != 0) {
         PREPARE_LOG("ProcessFile", QStringLiteral("Rejected file: cannot be read!"), LOG_WARNING,
                     QStringLiteral("Filename=") + path, int32_t(error));
-        NoteSkipped(error, false);
+        NoteWalkSkip(m_scan, error, false);
         return;
     }
     m_filter.ProcessFile(folder, FileEntryFromFacts(facts, name), nullptr, 0, fromList);
@@ -188,20 +157,20 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
             return;
     }
     if (platform::isOnVirtualFileSystem(root)) {
-        logFolderSkipped("Folder skipped: kernel file system!", root);
+        LogFolderSkipped("Folder skipped: kernel file system!", root);
+        return;
+    }
+    // The duplicate-folders tree grows in the walk's own order, folder by
+    // folder: it is built by one thread.
+    if (WalkThreads > 1 && FoldersFinder == nullptr) {
+        WalkInParallel(root, withSubFolders, links);
         return;
     }
     // A checked folder is walked even when it is a link, hidden or a mount.
     platform::DirWalker walker(root, platform::DirWalker::RootLink::Follow, &m_scan.VisitedFolders());
     if (const uint32_t error = walker.openError(); error != 0) {
-        if (error == kFolderWalkedBefore) {
-            logFolderSkipped("Folder skipped: already walked!", root);
-            return;
-        }
-        // A folder that cannot be listed counts as walked.
-        PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, root, int32_t(error));
-        NoteSkipped(error, true);
-        ++m_foldersWalked;
+        if (NoteFolderNotListed(m_scan, root, error))
+            ++m_foldersWalked;
         return;
     }
     // The folders entered, the root first: the current folder is the last.
@@ -256,6 +225,65 @@ void TDevicePathsTh::WalkFolderTree(const QString& root, bool checkedRoot, bool 
     m_foldersWalked += uint32_t(folders.size());
 }
 
+void TDevicePathsTh::WalkInParallel(const QString& root, bool withSubFolders, std::deque<QString>& links)
+{
+    TParallelWalk walk(m_scan, m_deviceIndex, *this, WalkThreads);
+    const auto tick = [this, &walk] {
+        ShowProgress(m_currentFolder, m_currentFile);
+        if (PauseState == PAUSE_REQUESTED) {
+            PausePoint();
+            walk.Resumed();
+        }
+    };
+    // The folders being taken, the root first: each with its next entry.
+    std::vector<std::pair<std::unique_ptr<TWalkFolder>, size_t>> open;
+    TWalkFolder& rootFolder = walk.Start(root, withSubFolders);
+    walk.WaitDone(rootFolder, tick);
+    // The root stays the walk's; the others are freed once taken.
+    open.emplace_back(std::unique_ptr<TWalkFolder>(), 0);
+    TWalkFolder* current = &rootFolder;
+    uint32_t itemsTaken = 0;
+    for (;;) {
+        size_t& next = open.back().second;
+        if (next == current->Entries.size()) {
+            m_foldersWalked += current->Walked;
+            open.pop_back();
+            if (open.empty())
+                break;
+            current = open.back().first != nullptr ? open.back().first.get() : &rootFolder;
+            const size_t taken = open.back().second;
+            itemsTaken = taken == 0 ? 0 : current->Entries[taken - 1].ItemsEnd;
+            continue;
+        }
+        TWalkFolder::Entry& entry = current->Entries[next++];
+        if (entry.bLink) {
+            links.push_back(entry.Name);
+        } else if (entry.Folder != nullptr) {
+            ShowProgress(current->Path, QString());
+            walk.WaitDone(*entry.Folder, tick);
+            open.emplace_back(std::move(entry.Folder), 0);
+            current = open.back().first.get();
+            itemsTaken = 0;
+        } else {
+            for (; itemsTaken < entry.ItemsEnd; ++itemsTaken) {
+                TBuiltItem& built = current->Items[itemsTaken];
+                try {
+                    m_scan.Pool(built.Pool).AppendFileItem(m_deviceIndex, std::move(built.Item));
+                } catch (const ExceptionEx& e) {
+                    ZT_LOG_EXCEPTION(e);
+                }
+            }
+            m_filter.FilesFound += entry.Found;
+            m_filter.FilesKept += entry.Kept;
+            m_filter.NoteVisibleName(current->Path, entry.Name);
+            ShowProgress(current->Path, entry.Name);
+        }
+        if (PauseState == PAUSE_REQUESTED)
+            tick();
+    }
+    m_filter.VisibleNames += walk.TakeVisibleNames();
+}
+
 void TDevicePathsTh::MarkTreeIncomplete()
 {
     if (!m_treeNodes.empty())
@@ -265,32 +293,22 @@ void TDevicePathsTh::MarkTreeIncomplete()
 void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders,
                                  std::deque<QString>& links)
 {
-    const ScanParams& params = m_scan.Params();
     const platform::FileFacts& facts = walker.facts();
     ShowProgress(folders.back(), QString());
-    if (!params.ScanHiddenFolders && (facts.attributes & platform::kAttrHidden)) {
+    const QString path = JoinWithSlash(folders.back(), platform::nameFromBytes(walker.name()));
+    switch (ClassifySubFolder(m_scan.Params(), facts, walker.isReparsePoint(), path)) {
+    case TSubFolder::Hidden:
         MarkTreeIncomplete();
         return;
-    }
-    const QString path = JoinWithSlash(folders.back(), platform::nameFromBytes(walker.name()));
-    if (IsExcludedFolder(path))
+    case TSubFolder::PassOver:
         return;
-    if (facts.isSymlink) {
-        if (params.FollowJunctionPoints) {
-            links.push_back(path);
-            // Walked later on its own, outside this folder's tree.
-            MarkTreeIncomplete();
-        }
+    case TSubFolder::Link:
+        links.push_back(path);
+        // Walked later on its own, outside this folder's tree.
+        MarkTreeIncomplete();
         return;
-    }
-    // Another file system mounted here: a junction.
-    if (walker.isReparsePoint()) {
-        if (!params.FollowJunctionPoints)
-            return;
-        if (platform::isOnVirtualFileSystem(path)) {
-            logFolderSkipped("Folder skipped: kernel file system!", path);
-            return;
-        }
+    case TSubFolder::Enter:
+        break;
     }
     const uint32_t error = walker.enter();
     if (error == 0) {
@@ -300,33 +318,17 @@ void TDevicePathsTh::VisitFolder(platform::DirWalker& walker, std::vector<QStrin
         return;
     }
     MarkTreeIncomplete();
-    if (error == kFolderWalkedBefore) {
-        logFolderSkipped("Folder skipped: already walked!", path);
-        return;
-    }
-    // A folder that cannot be listed counts as walked.
-    PREPARE_LOG("ProcessPath", QStringLiteral("FindFirstFileEx Failed!"), LOG_WARNING, path, int32_t(error));
-    NoteSkipped(error, true);
-    ++m_foldersWalked;
+    if (NoteFolderNotListed(m_scan, path, error))
+        ++m_foldersWalked;
 }
 
 void TDevicePathsTh::ReportWalkProblems(platform::DirWalker& walker)
 {
     for (const platform::DirWalker::Problem& problem : walker.takeProblems()) {
         // What the folder still held is not known: the folder counts as one.
-        PREPARE_LOG("ProcessPath",
-                    problem.folder ? QStringLiteral("Folder listing broken off!")
-                                   : QStringLiteral("Entry skipped: cannot be read!"),
-                    LOG_WARNING, problem.path, int32_t(problem.error));
-        NoteSkipped(problem.error, problem.folder);
+        NoteWalkProblem(m_scan, problem);
         MarkTreeIncomplete();
     }
-}
-
-void TDevicePathsTh::NoteSkipped(uint32_t error, bool folder)
-{
-    if (TScanSkips* skips = m_scan.Skips())
-        skips->Note(ScanSkipOfError(error, folder));
 }
 
 void TDevicePathsTh::PausePoint()

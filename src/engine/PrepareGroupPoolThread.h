@@ -37,12 +37,15 @@ TPathToScan SetPathToScan(const QString& path, bool withSubFolders);
 // then once more and its end when it has finished.
 //
 // Walks are iterative: a folder tree of any depth costs one open folder per
-// level and no stack. A folder is entered once per scan, whichever path or
-// thread reaches it (a link to an ancestor, a bind mount, an alias of a
-// folder). Links to folders and folders of other file systems are followed
-// only with FollowJunctionPoints, or when the user checked them; links are
-// walked after the tree that holds them, so a folder the tree also holds is
-// walked by its own path. The kernel's file systems are never walked.
+// level and no stack. A device read by several workers is walked by as many
+// threads (at most kMaxWalkThreads) sharing the folders to list; this thread
+// then adds their items to the pools in the order its own walk would have.
+// A folder is entered once per scan, whichever path or thread reaches it
+// (a link to an ancestor, a bind mount, an alias of a folder). Links to
+// folders and folders of other file systems are followed only with
+// FollowJunctionPoints, or when the user checked them; links are walked
+// after the tree that holds them, so a folder the tree also holds is walked
+// by its own path. The kernel's file systems are never walked.
 //
 // The window pauses, resumes and terminates the thread through its pause
 // event (TThreadPause); the walk stops at its pause point after each entry.
@@ -66,6 +69,10 @@ public:
     // enters it. Subfolders reached through a link, or passed over (hidden,
     // already walked, unreadable), leave their folder incomplete.
     DuplicateFoldersFinder* FoldersFinder = nullptr;
+    // How many threads list the device's folders at once (at most
+    // kMaxWalkThreads); with 1, or while the duplicate-folders tree is
+    // built, this thread walks alone.
+    int32_t WalkThreads = 1;
 
     bool HasWork() const { return !PathList.empty() || !FileList.empty(); }
     int32_t DeviceIndex() const { return m_deviceIndex; }
@@ -88,6 +95,9 @@ private:
     void ProcessListedFile(const QString& path, bool fromList);
     void ProcessPath(const TPathToScan& record);
     void WalkFolderTree(const QString& root, bool checkedRoot, bool withSubFolders, std::deque<QString>& links);
+    // The same walk by WalkThreads threads, without the duplicate-folders
+    // tree; the items reach the pools in the same order.
+    void WalkInParallel(const QString& root, bool withSubFolders, std::deque<QString>& links);
     // The folder entry just met: entered (pushed on `folders`), kept for a
     // later walk (a link), or passed over.
     void VisitFolder(platform::DirWalker& walker, std::vector<QString>& folders, std::deque<QString>& links);
@@ -95,8 +105,6 @@ private:
     void MarkTreeIncomplete();
     // Logs and counts what the walk passed over.
     void ReportWalkProblems(platform::DirWalker& walker);
-    // Counts an item left out by the error met on it.
-    void NoteSkipped(uint32_t error, bool folder);
     void ProcessWPD(const TPathToScan& record);
     void PausePoint();
     void ReportProgress();

@@ -71,12 +71,29 @@ TGroupPool::~TGroupPool()
     ClearData(false);
 }
 
-TScanItem* TGroupPool::AddFileItem(int32_t deviceIndex, TFoundFile& found, bool nameByReference)
+TGroupPoolDevice& TGroupPool::DeviceOfIndex(int32_t deviceIndex) const
 {
     if (deviceIndex < 0 || size_t(deviceIndex) >= Devices.size())
         throw MAKE_EXCEPTION_EX(QStringLiteral("Unexpected case"), LOG_ERROR,
                                 QStringLiteral("DeviceIndex=") + QString::number(deviceIndex), -1);
-    return AddItemToDevice(*Devices[size_t(deviceIndex)], found, nameByReference);
+    return *Devices[size_t(deviceIndex)];
+}
+
+TScanItem* TGroupPool::AddFileItem(int32_t deviceIndex, TFoundFile& found, bool nameByReference)
+{
+    return AddItemToDevice(DeviceOfIndex(deviceIndex), found, nameByReference);
+}
+
+std::unique_ptr<TScanItem> TGroupPool::MakeFileItem(int32_t deviceIndex, TFoundFile& found)
+{
+    return std::make_unique<TScanItem>(DeviceOfIndex(deviceIndex), found, false);
+}
+
+TScanItem* TGroupPool::AppendFileItem(int32_t deviceIndex, std::unique_ptr<TScanItem> item)
+{
+    TGroupPoolDevice& device = DeviceOfIndex(deviceIndex);
+    device.Items.push_back(std::move(item));
+    return device.Items.back().get();
 }
 
 TScanItem* TGroupPool::AddItemToDevice(TGroupPoolDevice& device, TFoundFile& found, bool nameByReference)

@@ -81,6 +81,12 @@ public:
     // Items. Each identification thread adds to the list of its own device.
     // Throws ExceptionEx for an index that names no work list.
     TScanItem* AddFileItem(int32_t deviceIndex, TFoundFile& found, bool nameByReference);
+    // The same in two steps, for an identification that builds the items
+    // of one device on several threads: MakeFileItem builds an item of the
+    // device's list (any thread), AppendFileItem adds it (the device's own
+    // thread, in the order the files were met).
+    std::unique_ptr<TScanItem> MakeFileItem(int32_t deviceIndex, TFoundFile& found);
+    TScanItem* AppendFileItem(int32_t deviceIndex, std::unique_ptr<TScanItem> item);
     TScanItem* AddItemToDevice(TGroupPoolDevice& device, TFoundFile& found, bool nameByReference);
 
     // The hand-out to the workers. A similar-media worker stays on its list
@@ -162,4 +168,8 @@ public:
     // The pool's own heap for sub-hash buffers; null after the full clear.
     std::unique_ptr<std::pmr::synchronized_pool_resource> Heap;
     TGroupPoolScan* const Scan;
+
+private:
+    // The work list of `deviceIndex`; throws ExceptionEx when there is none.
+    TGroupPoolDevice& DeviceOfIndex(int32_t deviceIndex) const;
 };

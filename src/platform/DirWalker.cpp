@@ -1,6 +1,7 @@
 #include "platform/DirWalker.h"
 
 #include "platform/FileNames.h"
+#include "platform/FolderOpen.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/WinErrors.h"
 
@@ -16,24 +17,6 @@ namespace platform {
 
 namespace {
 
-bool isDotOrDotDot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-// A folder that cannot be opened for listing: a missing one is a missing
-// path (3), as a search in it would report, whatever holds it.
-uint32_t openFolderError(int err, const QString& path)
-{
-    return err == ENOENT ? uint32_t(kErrorPathNotFound) : winErrorFromErrno(err, ErrnoContext::General, path);
-}
-
-QString joinPath(const QString& folder, const QByteArray& name)
-{
-    const QString child = nameFromBytes(name);
-    return folder.endsWith(u'/') ? folder + child : folder + u'/' + child;
-}
-
 // A walk keeps at most this many folders open above the one it lists, even
 // when the shared budget has room: past that, depth buys nothing.
 constexpr int kMaxOpenAncestors = 16;
@@ -41,15 +24,6 @@ constexpr int kMaxOpenAncestors = 16;
 bool isOutOfDescriptors(int err)
 {
     return err == EMFILE || err == ENFILE;
-}
-
-int openChildFolder(int dirFd, const char* name)
-{
-    int fd;
-    do
-        fd = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
 }
 
 bool isFolderOf(int fd, uint64_t device, uint64_t inode)
@@ -316,11 +290,7 @@ DirWalker::Event DirWalker::next()
                 m_problems.push_back({joinPath(top->path, m_name), error, false});
             continue;
         }
-        m_isFolder = m_facts.isDirectory;
-        if (m_facts.isSymlink) {
-            struct stat target {};
-            m_isFolder = ::fstatat(top->fd, m_name.constData(), &target, 0) == 0 && S_ISDIR(target.st_mode);
-        }
+        m_isFolder = isFolderEntry(top->fd, m_name, m_facts);
         return Event::Entry;
     }
     m_name.clear();

@@ -3,6 +3,8 @@
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
 
+#include <QByteArrayView>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,13 +36,14 @@ bool isMountedDirectory(int dirFd, const QByteArray& name, uint64_t device)
     return makedev(parent.stx_dev_major, parent.stx_dev_minor) != device;
 }
 
-QByteArray baseName(const QByteArray& path)
+// A view into `path`: a walk asks this of every entry it meets.
+QByteArrayView baseName(const QByteArray& path)
 {
-    QByteArray p = path;
+    QByteArrayView p(path);
     while (p.size() > 1 && p.endsWith('/'))
         p.chop(1);
     const qsizetype slash = p.lastIndexOf('/');
-    return slash < 0 ? p : p.mid(slash + 1);
+    return slash < 0 ? p : p.sliced(slash + 1);
 }
 
 } // namespace
@@ -84,7 +87,8 @@ uint32_t readFileFactsAt(int dirFd, const QByteArray& name, FileFacts& facts, bo
     uint32_t attributes = 0;
     if (!(st.stx_mode & S_IWUSR))
         attributes |= kAttrReadOnly;
-    if (baseName(name).startsWith('.') && baseName(name) != "." && baseName(name) != "..")
+    const QByteArrayView base = baseName(name);
+    if (base.startsWith('.') && base != "." && base != "..")
         attributes |= kAttrHidden;
     if (facts.isDirectory)
         attributes |= kAttrDirectory;

@@ -75,7 +75,9 @@ private:
     bool mounted_ = false;
 };
 
-class PrepareGroupPoolThreadTest : public scangrouptest::PoolFixture {
+// Every case runs with the device walked by its own thread alone and by
+// several threads at once.
+class PrepareGroupPoolThreadTest : public scangrouptest::PoolFixture, public ::testing::WithParamInterface<int32_t> {
 protected:
     void SetUp() override
     {
@@ -98,6 +100,7 @@ protected:
     TDevicePathsTh& Thread(int32_t device, const QStringList& folders, bool withSubFolders = true)
     {
         threads.push_back(std::make_unique<TDevicePathsTh>(device, idScan, window.Handle(), folders.join(u'|')));
+        threads.back()->WalkThreads = GetParam();
         for (const QString& folder : folders)
             threads.back()->PathList.push_back(SetPathToScan(folder, withSubFolders));
         return *threads.back();
@@ -124,7 +127,7 @@ protected:
 
 // Loops, aliases and special files in one tree: the walk ends, keeps each
 // file once (by its own path, never through a link), and logs every skip.
-TEST_F(PrepareGroupPoolThreadTest, TreeWithLoopsAliasesAndSpecialFilesIsWalkedOnce)
+TEST_P(PrepareGroupPoolThreadTest, TreeWithLoopsAliasesAndSpecialFilesIsWalkedOnce)
 {
     zt::test::makeFile(At("t/a.txt"));
     zt::test::makeFile(At("t/real/r1.txt"));
@@ -173,7 +176,7 @@ TEST_F(PrepareGroupPoolThreadTest, TreeWithLoopsAliasesAndSpecialFilesIsWalkedOn
     }
 }
 
-TEST_F(PrepareGroupPoolThreadTest, TwoDevicesReportToTheWindowByPostedMessages)
+TEST_P(PrepareGroupPoolThreadTest, TwoDevicesReportToTheWindowByPostedMessages)
 {
     for (int i = 0; i < 30; ++i) {
         zt::test::makeFile(At(QStringLiteral("a/f%1.bin").arg(i)));
@@ -189,7 +192,9 @@ TEST_F(PrepareGroupPoolThreadTest, TwoDevicesReportToTheWindowByPostedMessages)
     ASSERT_TRUE(window.WaitForEnds(1));
     EXPECT_EQ(window.Ended, std::vector<int32_t>{1});
     EXPECT_TRUE(RecordingWindow::WaitFor([&] { return first.PauseState == TThreadPause::PAUSE_PAUSED; }));
-    EXPECT_EQ(idScan.Pools[0]->Devices[0]->Items.size(), 1u);
+    // Alone, the thread paused after the first entry; its walkers hold the
+    // items of a folder until it is done.
+    EXPECT_EQ(idScan.Pools[0]->Devices[0]->Items.size(), GetParam() == 1 ? 1u : 0u);
     first.Unpause();
     ASSERT_TRUE(window.WaitForEnds(2));
     first.WaitFor();
@@ -211,7 +216,7 @@ TEST_F(PrepareGroupPoolThreadTest, TwoDevicesReportToTheWindowByPostedMessages)
     EXPECT_EQ(Logged(QStringLiteral("Files identification finished")), 2);
 }
 
-TEST_F(PrepareGroupPoolThreadTest, PausedThreadHoldsStillAndGoesOnWhenResumed)
+TEST_P(PrepareGroupPoolThreadTest, PausedThreadHoldsStillAndGoesOnWhenResumed)
 {
     for (int i = 0; i < 20; ++i)
         zt::test::makeFile(At(QStringLiteral("a/f%1.bin").arg(i)));
@@ -220,7 +225,7 @@ TEST_F(PrepareGroupPoolThreadTest, PausedThreadHoldsStillAndGoesOnWhenResumed)
     thread.Start();
     ASSERT_TRUE(RecordingWindow::WaitFor([&] { return thread.PauseState == TThreadPause::PAUSE_PAUSED; }));
     ::usleep(50000);
-    EXPECT_EQ(idScan.Pools[0]->Devices[0]->Items.size(), 1u);
+    EXPECT_EQ(idScan.Pools[0]->Devices[0]->Items.size(), GetParam() == 1 ? 1u : 0u);
     EXPECT_TRUE(window.Ended.empty());
     thread.Unpause();
     ASSERT_TRUE(window.WaitForEnds(1));
@@ -231,7 +236,7 @@ TEST_F(PrepareGroupPoolThreadTest, PausedThreadHoldsStillAndGoesOnWhenResumed)
 // Cancel and "scan now" both end the threads: a paused thread is woken to
 // end, the files found so far stay in the pools, and the thread still
 // reports its counts and its end.
-TEST_F(PrepareGroupPoolThreadTest, TerminatedThreadKeepsWhatItFoundAndReportsItsEnd)
+TEST_P(PrepareGroupPoolThreadTest, TerminatedThreadKeepsWhatItFoundAndReportsItsEnd)
 {
     for (int i = 0; i < 20; ++i)
         zt::test::makeFile(At(QStringLiteral("a/f%1.bin").arg(i)));
@@ -248,7 +253,7 @@ TEST_F(PrepareGroupPoolThreadTest, TerminatedThreadKeepsWhatItFoundAndReportsIts
     EXPECT_EQ(Logged(QStringLiteral("Files identification finished")), 1);
 }
 
-TEST_F(PrepareGroupPoolThreadTest, CheckedRootsAreWalkedWhateverTheyAre)
+TEST_P(PrepareGroupPoolThreadTest, CheckedRootsAreWalkedWhateverTheyAre)
 {
     zt::test::makeFile(At(".hidden/h.txt"));
     zt::test::makeFile(At(".hidden/.inner/i.txt"));
@@ -265,7 +270,7 @@ TEST_F(PrepareGroupPoolThreadTest, CheckedRootsAreWalkedWhateverTheyAre)
     EXPECT_EQ(Kept(), (QStringList{At(".hidden/h.txt"), At("flat/top.txt"), At("link/r.txt")}));
 }
 
-TEST_F(PrepareGroupPoolThreadTest, ExcludedAndKernelFoldersAreNeverWalked)
+TEST_P(PrepareGroupPoolThreadTest, ExcludedAndKernelFoldersAreNeverWalked)
 {
     // The working folder and the home trash both lie in the data folder.
     const QString working = platform::workingDir();
@@ -283,7 +288,7 @@ TEST_F(PrepareGroupPoolThreadTest, ExcludedAndKernelFoldersAreNeverWalked)
     EXPECT_EQ(Logged(QStringLiteral("Folder skipped: kernel file system!")), 1);
 }
 
-TEST_F(PrepareGroupPoolThreadTest, SearchListGoesToTheFirstThreadOnly)
+TEST_P(PrepareGroupPoolThreadTest, SearchListGoesToTheFirstThreadOnly)
 {
     zt::test::makeFile(At("a/listed.txt"));
     zt::test::makeFile(At("a/other.txt"));
@@ -306,7 +311,7 @@ TEST_F(PrepareGroupPoolThreadTest, SearchListGoesToTheFirstThreadOnly)
     EXPECT_EQ(Logged(QStringLiteral("Rejected file: cannot be read!")), 1);
 }
 
-TEST_F(PrepareGroupPoolThreadTest, VerboseLogListsTheNamesMet)
+TEST_P(PrepareGroupPoolThreadTest, VerboseLogListsTheNamesMet)
 {
     zt::test::makeFile(At("a/deep/x.txt"));
     TDevicePathsTh& thread = Thread(0, {At("a")});
@@ -316,5 +321,66 @@ TEST_F(PrepareGroupPoolThreadTest, VerboseLogListsTheNamesMet)
     EXPECT_TRUE(text.contains(QStringLiteral("\u2026/deep/x.txt\r\n")));
     EXPECT_TRUE(text.contains(At("a") + QStringLiteral("\t[With SubFolders]")));
 }
+
+// The pools get the same items in the same order, and the window the same
+// counts, whether one thread or several walk the device: what the later
+// steps sort keeps its order among equals.
+TEST_P(PrepareGroupPoolThreadTest, SeveralWalkersKeepTheOrderOfOne)
+{
+    for (int i = 0; i < 12; ++i) {
+        zt::test::makeFile(At(QStringLiteral("w/f%1.txt").arg(i)));
+        zt::test::makeFile(At(QStringLiteral("w/s%1/g%2.txt").arg(i % 4).arg(i)));
+        zt::test::makeFile(At(QStringLiteral("w/s%1/t%2/h%3.txt").arg(i % 4).arg(i % 3).arg(i)));
+        zt::test::makeFile(At(QStringLiteral("w/s%1/t%2/u/v/k%3.txt").arg(i % 2).arg(i % 3).arg(i)));
+    }
+    zt::test::makeFile(At("w/.hid/x.txt"));
+    zt::test::makeFile(At("w/empty.txt"), QByteArray());
+    zt::test::makeFile(At("outside/o1.txt"));
+    zt::test::makeFile(At("outside/deeper/o2.txt"));
+    zt::test::makeLink(At("outside"), At("w/s1/out"));
+    zt::test::makeLink(At("w/s0"), At("w/s2/t0/again"));
+    zt::test::makeFolder(At("w/s3/locked"));
+    zt::test::makeFile(At("w/s3/locked/no.txt"));
+    ASSERT_EQ(::chmod(QFile::encodeName(At("w/s3/locked")).constData(), 0), 0);
+    idScan.Param.FollowJunctionPoints = true;
+    idScan.Param.ScanHiddenFolders = false;
+    // Root reads any folder.
+    const bool lockedReadable = ::geteuid() == 0;
+
+    struct Outcome {
+        QStringList Paths;
+        uint32_t Found = 0;
+        uint32_t Kept = 0;
+        uint32_t Walked = 0;
+    };
+    const auto walk = [&](int32_t walkers) {
+        idScan.Pools[0]->Devices[0]->Free();
+        idScan.Visited = std::make_unique<platform::VisitedFolders>();
+        TDevicePathsTh& thread = Thread(0, {At("w")});
+        thread.WalkThreads = walkers;
+        RunToEnd(thread);
+        Outcome outcome;
+        for (const auto& item : idScan.Pools[0]->Devices[0]->Items)
+            outcome.Paths.append(GetItemPathFileName(*item));
+        outcome.Found = thread.FilesFound();
+        outcome.Kept = thread.FilesKept();
+        outcome.Walked = thread.FoldersWalked();
+        return outcome;
+    };
+    const Outcome alone = walk(1);
+    const Outcome shared = walk(GetParam());
+    ::chmod(QFile::encodeName(At("w/s3/locked")).constData(), 0700);
+
+    // Files of the tree and of the link's target, each once; the hidden
+    // folder and the unreadable one give none.
+    EXPECT_EQ(alone.Paths.size(), 12 * 4 + 1 + 2 + (lockedReadable ? 1 : 0));
+    EXPECT_TRUE(alone.Paths.contains(At("w/s1/out/deeper/o2.txt")));
+    EXPECT_EQ(shared.Paths, alone.Paths);
+    EXPECT_EQ(shared.Found, alone.Found);
+    EXPECT_EQ(shared.Kept, alone.Kept);
+    EXPECT_EQ(shared.Walked, alone.Walked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walkers, PrepareGroupPoolThreadTest, ::testing::Values(1, 4));
 
 } // namespace
