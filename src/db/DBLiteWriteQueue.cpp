@@ -1,6 +1,7 @@
 #include "db/DBLiteWriteQueue.h"
 
 #include "db/DBLiteRowSection.h"
+#include "db/DBLiteRwLock.h"
 #include "db/DBLiteTable.h"
 
 #include <thread>
@@ -18,15 +19,6 @@ constexpr int kYieldTries = 16;
 // the writers left queued take the lock themselves.
 constexpr int kApplyRounds = 8;
 
-void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 } // namespace
 
 void DBLiteWriteQueue::Run(DBLiteTable& table, DBLiteQueuedWrite& write)
@@ -42,7 +34,7 @@ void DBLiteWriteQueue::Run(DBLiteTable& table, DBLiteQueuedWrite& write)
         else if (tries % kLockTryEvery == 0)
             TakeLockAndApply(table, false);
         else if (tries < kSpinTries)
-            cpuRelax();
+            DBLiteCpuRelax();
         else
             std::this_thread::yield();
     }
