@@ -45,7 +45,9 @@ public:
 private:
     // Under the lock: applies what is queued until the queue stays empty.
     void ApplyQueued(DBLiteTable& table);
-    void TakeLockAndApply(DBLiteTable& table, bool wait);
+    // False, with nothing applied, when the lock was held and `wait` is
+    // not set.
+    bool TakeLockAndApply(DBLiteTable& table, bool wait);
 
     std::atomic<DBLiteQueuedWrite*> head_{nullptr};
 };
