@@ -43,7 +43,8 @@ public:
     void Run(DBLiteTable& table, DBLiteQueuedWrite& write);
 
 private:
-    // Under the lock: applies what is queued until the queue stays empty.
+    // Under the lock: applies what is queued until the queue stays empty,
+    // for a few rounds at most.
     void ApplyQueued(DBLiteTable& table);
     // False, with nothing applied, when the lock was held and `wait` is
     // not set.
