@@ -48,7 +48,7 @@ test: test-build
 
 # Only the executables that hold the comparison pools' tests, and the
 # libraries they link: the rest of the suite would double the build for little.
-TSAN_TESTS := test_engine:'ScanFileXTest.*:Walkers/PrepareGroupPoolThreadTest.*' test_similarity:'ImagePool*:VideoPool*'
+TSAN_TESTS := test_engine:'ScanFileXTest.*:Walkers/PrepareGroupPoolThreadTest.*' test_similarity:'ImagePool*:VideoPool*' test_db:'-CacheDurability.*'
 
 $(BUILD_TSAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_TSAN=ON

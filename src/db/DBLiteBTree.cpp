@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 // The nodes an insertion will need, taken before the tree changes: one per
 // full node on the way up from the leaf, and a new root when the root is full.
@@ -488,6 +489,137 @@ DBLiteKeyFound DBLiteBTreeIndex<Key>::Find(const DBLiteKey128& key) const
     if (listsRows_)
         return {entry->Rows->Items[0], entry->Rows};
     return {entry->RowId, nullptr};
+}
+
+namespace {
+
+// How many nodes share `count` entries so that each holds `least` to `most`
+// of them, about `aim`: one when they fit in one.
+size_t nodesFor(size_t count, size_t least, size_t most, size_t aim)
+{
+    if (count <= most)
+        return 1;
+    const size_t fewest = (count + most - 1) / most;
+    const size_t largest = count / least;
+    return std::clamp((count + aim / 2) / aim, fewest, largest);
+}
+
+// The first of `count` entries that node `node` of `nodes` takes: an even share.
+size_t shareStart(size_t count, size_t nodes, size_t node)
+{
+    return count * node / nodes;
+}
+
+} // namespace
+
+// The nodes a load has made so far, given back when it fails.
+template <typename Key>
+class DBLiteBTreeIndex<Key>::LoadedNodes {
+public:
+    explicit LoadedNodes(DBLiteBTreeIndex& tree) : tree_(tree) {}
+    ~LoadedNodes()
+    {
+        for (Node* node : nodes_) {
+            if (node->Leaf && tree_.listsRows_)
+                for (int slot = 0; slot < node->Count; ++slot)
+                    tree_.FreeList(node->Entries[slot].Rows);
+            tree_.FreeNode(node);
+        }
+    }
+    LoadedNodes(const LoadedNodes&) = delete;
+    LoadedNodes& operator=(const LoadedNodes&) = delete;
+
+    Node* Make(bool leaf)
+    {
+        nodes_.reserve(nodes_.size() + 1);
+        Node* node = tree_.BTreeNewNode(leaf);
+        nodes_.push_back(node);
+        return node;
+    }
+    // The tree keeps them.
+    void Keep() { nodes_.clear(); }
+
+private:
+    DBLiteBTreeIndex& tree_;
+    std::vector<Node*> nodes_;
+};
+
+template <typename Key>
+void DBLiteBTreeIndex<Key>::Load(const DBLiteKeyedRows& rows)
+{
+    if (root_ || rows.empty()) {
+        DBLiteIndex::Load(rows);
+        return;
+    }
+    const auto keyOf = [&rows](size_t i) { return DBLiteKeyAs<Key>(rows[i].Key); };
+    size_t keyCount = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (i == 0 || keyOf(i) != keyOf(i - 1))
+            ++keyCount;
+
+    LoadedNodes made(*this);
+    // Each level's nodes with the smallest key below each.
+    std::vector<Node*> level;
+    std::vector<Key> lowest;
+    const size_t leaves = nodesFor(keyCount, Node::kMinKeys, Node::kMaxKeys, Node::kMinKeys * 3 / 2);
+    Node* previous = nullptr;
+    size_t end = 0; // past the rows of the keys placed so far
+    for (size_t n = 0; n < leaves; ++n) {
+        Node* leaf = made.Make(true);
+        if (previous)
+            previous->Next = leaf;
+        previous = leaf;
+        for (size_t k = shareStart(keyCount, leaves, n); k < shareStart(keyCount, leaves, n + 1); ++k) {
+            const size_t first = end;
+            while (end < rows.size() && keyOf(end) == keyOf(first))
+                ++end;
+            Entry value;
+            if (listsRows_) {
+                auto* list = new (heap_->allocate(sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList)))
+                    DBLiteRowIdList;
+                if (!RowIdListReserve(*list, heap_, RowIdListStepFor(int64_t(end - first)))) {
+                    heap_->deallocate(list, sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList));
+                    throw std::bad_alloc();
+                }
+                for (size_t i = first; i < end; ++i)
+                    list->Items[list->Count++] = rows[i].RowId;
+                value.Rows = list;
+            } else {
+                value.RowId = rows[first].RowId;
+            }
+            leaf->Keys[leaf->Count] = keyOf(first);
+            leaf->Entries[leaf->Count] = value;
+            ++leaf->Count;
+        }
+        level.push_back(leaf);
+        lowest.push_back(leaf->Keys[0]);
+    }
+    // Inner levels: a node's separators are the smallest keys of its
+    // children after the first, as a split leaves them.
+    while (level.size() > 1) {
+        const size_t nodes =
+            nodesFor(level.size(), Node::kMinKeys + 1, Node::kMaxKeys + 1, Node::kMinKeys * 3 / 2 + 1);
+        std::vector<Node*> above;
+        std::vector<Key> aboveLowest;
+        for (size_t n = 0; n < nodes; ++n) {
+            Node* node = made.Make(false);
+            const size_t first = shareStart(level.size(), nodes, n);
+            const size_t end = shareStart(level.size(), nodes, n + 1);
+            for (size_t c = first; c < end; ++c) {
+                if (c > first)
+                    node->Keys[c - first - 1] = lowest[c];
+                node->Entries[c - first].Child = level[c];
+                level[c]->Parent = node;
+            }
+            node->Count = uint16_t(end - first - 1);
+            above.push_back(node);
+            aboveLowest.push_back(lowest[first]);
+        }
+        level = std::move(above);
+        lowest = std::move(aboveLowest);
+    }
+    root_ = level.front();
+    made.Keep();
 }
 
 template class DBLiteBTreeIndex<uint8_t>;

@@ -57,6 +57,9 @@ public:
     int AddRow(const DBLiteKey128& key, uint64_t rowId) override;
     int RemoveRow(const DBLiteKey128& key, uint64_t rowId) override;
     DBLiteKeyFound Find(const DBLiteKey128& key) const override;
+    // Builds the tree from the bottom up, leaves about three quarters full:
+    // opening a table of many rows took a descent and a node search per key.
+    void Load(const DBLiteKeyedRows& rows) override;
 
     // The tree's own operations, on keys of its width.
     int BTreeAddKey(const Key& key, uint64_t rowId);
@@ -74,6 +77,8 @@ public:
 
 private:
     class SpareNodes;
+
+    class LoadedNodes;
 
     Node* BTreeNewNode(bool leaf);
     void FreeNode(Node* node);

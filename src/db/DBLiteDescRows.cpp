@@ -337,12 +337,25 @@ uint64_t insertFileRecord(const CacheTables& tables, DBLiteFileRecord& record, b
     record = cleared;
 
     DBLiteTable& tf = filesTable(tables);
-    const DBLiteWriteSection section(tf);
-    uint8_t* row = InsertRow(tf, record.Bytes.data(), int32_t(kTfDataSize), lock);
-    if (!row)
-        return 0;
-    record.Set(kTfFileNumber, GetFieldValue(tf, row, kTfFileNumber));
-    return tf.FileMap().RowId(row);
+    uint64_t rowId = 0;
+    auto insert = [&](DBLiteTable& table) {
+        uint8_t* row = InsertRow(table, record.Bytes.data(), int32_t(kTfDataSize), lock);
+        if (!row)
+            return;
+        record.Set(kTfFileNumber, GetFieldValue(table, row, kTfFileNumber));
+        rowId = table.FileMap().RowId(row);
+    };
+    if (lock) {
+        // A held row is held by the thread that inserts it: no other thread
+        // may insert it for this one.
+        const DBLiteWriteSection section(tf);
+        insert(tf);
+    } else {
+        // The scan's workers each make a row per file they hash: they queue
+        // their rows instead of the lock, one holder inserting them all.
+        DBLiteRunQueued(tf, insert);
+    }
+    return rowId;
 }
 
 } // namespace

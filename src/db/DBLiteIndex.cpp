@@ -5,7 +5,10 @@
 #include "db/DBLiteStdIndex.h"
 #include "db/DBLiteTable.h"
 
+#include <algorithm>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,21 @@ DBLiteKeyFound FindKey128(const DBLiteTable& table, uint32_t field, const uint8_
     return index->Find(DBLiteKey128FromBytes(key));
 }
 
+void DBLiteIndex::Load(const DBLiteKeyedRows& rows)
+{
+    size_t added = 0;
+    try {
+        for (; added < rows.size(); ++added)
+            AddRow(rows[added].Key, rows[added].RowId);
+    } catch (const std::bad_alloc&) {
+        while (added > 0) {
+            --added;
+            RemoveRow(rows[added].Key, rows[added].RowId);
+        }
+        throw;
+    }
+}
+
 void BuildIndexes(DBLiteTable& table)
 {
     if (table.Indexes())
@@ -196,11 +214,61 @@ void BuildIndexes(DBLiteTable& table)
     const uint64_t firstRow = table.Header().FirstRowId();
     if (firstRow == 0)
         return;
+    DBLiteIndexList& indexes = *table.Indexes();
     DBLiteFileMap& map = table.FileMap();
-    for (uint8_t* row = map.RowAddress(firstRow); row; row = map.NextRow(row, true)) {
+
+    // One field at a time, as AddKeys takes a row's keys: a row whose key of
+    // a field cannot be read, or is refused, gives no key to that field's
+    // index and the later ones.
+    std::unordered_set<uint64_t> refused;
+    DBLiteKeyedRows entries;
+    for (uint32_t field = 0; field < indexes.Slots.size(); ++field) {
+        DBLiteIndex* index = indexes.Slots[field].get();
+        if (!index)
+            continue;
+        for (uint8_t* row = map.RowAddress(firstRow); row; row = map.NextRow(row, true)) {
+            if (table.ClosingFlag())
+                break;
+            const uint64_t rowId = map.RowId(row);
+            if (dblite::RowHeader(row).State() != dblite::kRowInUse || refused.contains(rowId))
+                continue;
+            DBLiteKey128 key;
+            if (rowKey(table, row, field, index->KeyWidth(), key))
+                entries.push_back({key, rowId});
+            else
+                refused.insert(rowId);
+        }
+        // The chain runs in ascending row ids: of two rows with one key in
+        // a unique index the earlier keeps it.
+        std::sort(entries.begin(), entries.end(), [](const DBLiteKeyedRow& a, const DBLiteKeyedRow& b) {
+            return a.Key < b.Key || (a.Key == b.Key && a.RowId < b.RowId);
+        });
+        const uint32_t kind = index->Kind();
+        if ((kind == kIndexBTreeUnique || kind == kIndexStdUnique) && !entries.empty()) {
+            size_t kept = 0;
+            for (size_t i = 1; i < entries.size(); ++i) {
+                if (entries[i].Key == entries[kept].Key)
+                    refused.insert(entries[i].RowId);
+                else
+                    entries[++kept] = entries[i];
+            }
+            entries.resize(kept + 1);
+        }
+        try {
+            index->Load(entries);
+        } catch (const std::bad_alloc&) {
+            DBLITE_LOG(QStringLiteral("DBLite error: Not enough memory to index a row."), LOG_ERROR,
+                       QStringLiteral("Table=%1.  Field=%2.  Rows=%3")
+                           .arg(table.ShortName())
+                           .arg(field)
+                           .arg(entries.size()),
+                       -1);
+            for (const DBLiteKeyedRow& entry : entries)
+                refused.insert(entry.RowId);
+        }
+        entries.clear();
+        entries.shrink_to_fit();
         if (table.ClosingFlag())
             return;
-        if (dblite::RowHeader(row).State() == dblite::kRowInUse)
-            AddKeys(table, row, -1);
     }
 }

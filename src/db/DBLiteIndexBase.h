@@ -4,6 +4,7 @@
 #include "db/DBLiteRowIdList.h"
 
 #include <cstdint>
+#include <deque>
 
 // What a key lookup gives.
 struct DBLiteKeyFound {
@@ -15,6 +16,16 @@ struct DBLiteKeyFound {
     // Good while the caller holds the table's lock.
     const DBLiteRowIdList* Rows = nullptr;
 };
+
+// A key and the row that carries it, as an index is built from its rows.
+struct DBLiteKeyedRow {
+    DBLiteKey128 Key;
+    uint64_t RowId = 0;
+};
+// Held in small blocks: one large block, once freed, raised the allocator's
+// threshold for mapping blocks of their own, and the process kept more
+// memory for the rest of its run.
+using DBLiteKeyedRows = std::deque<DBLiteKeyedRow>;
 
 // The index of one field, whatever its structure and key width. It has no
 // lock of its own: changes run under the table's exclusive lock, finds under
@@ -41,6 +52,11 @@ public:
     // with every row it names.
     virtual int RemoveRow(const DBLiteKey128& key, uint64_t rowId) = 0;
     virtual DBLiteKeyFound Find(const DBLiteKey128& key) const = 0;
+    // Fills the empty index with `rows`, ordered by key and then by row id,
+    // each (key, row id) once and a unique kind's key once: what AddRow
+    // would make of them one by one. Throws std::bad_alloc with the index
+    // left empty when memory runs out.
+    virtual void Load(const DBLiteKeyedRows& rows);
 
 private:
     uint32_t kind_;

@@ -19,6 +19,14 @@ void DBLiteLockExclusive(DBLiteTable& table)
     setReadWrite(table, dblite::kTableWriting);
 }
 
+bool DBLiteTryLockExclusive(DBLiteTable& table)
+{
+    if (!table.RwLock().try_lock())
+        return false;
+    setReadWrite(table, dblite::kTableWriting);
+    return true;
+}
+
 void DBLiteUnlockExclusive(DBLiteTable& table)
 {
     // The header may have moved meanwhile: a growth maps it anew.

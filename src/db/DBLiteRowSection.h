@@ -36,4 +36,6 @@ private:
 // The exclusive lock with its flag, outside a scope: for an insertion in two
 // steps (BeginInsertRow, EndInsertRow).
 void DBLiteLockExclusive(DBLiteTable& table);
+// The same without waiting: false, with nothing taken, while the lock is held.
+bool DBLiteTryLockExclusive(DBLiteTable& table);
 void DBLiteUnlockExclusive(DBLiteTable& table);

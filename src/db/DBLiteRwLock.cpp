@@ -16,15 +16,6 @@ void check(int result, const char* what)
 // rows, those dominated a scan. A short spin first takes most of them.
 constexpr int kSpinTries = 256;
 
-void cpuRelax()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
 // A waiter that outlasts the spin gives its processor away a few times
 // before it sleeps on the lock. With eight workers on the files table nearly
 // every take found it held, and each sleep and wake-up cost more than the
@@ -40,7 +31,7 @@ bool spinFor(TryOnce tryOnce)
     for (int i = 0; i < kSpinTries; ++i) {
         if (tryOnce())
             return true;
-        cpuRelax();
+        DBLiteCpuRelax();
     }
     for (int i = 0; i < kYieldTries; ++i) {
         std::this_thread::yield();

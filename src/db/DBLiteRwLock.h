@@ -5,6 +5,16 @@
 #include <atomic>
 #include <cstdint>
 
+// One step of a spinning wait: tells the core that it spins.
+inline void DBLiteCpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 // The table's reader/writer lock: shared for readers, exclusive for writers,
 // not re-entrant. Writers are preferred, so a steady stream of readers (the
 // grid, the scan workers' lookups) cannot starve an insertion. Meets the

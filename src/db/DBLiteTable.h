@@ -4,6 +4,7 @@
 #include "db/DBLiteFileMap.h"
 #include "db/DBLiteFormat.h"
 #include "db/DBLiteRwLock.h"
+#include "db/DBLiteWriteQueue.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 struct DBLiteIndexList;
@@ -99,6 +101,8 @@ public:
     uint16_t DayNumber() const { return dayNumber_; }
     std::recursive_mutex& TableMutex() { return tableMutex_; }
     DBLiteRwLock& RwLock() { return rwLock_; }
+    // Writes that any holder of the exclusive lock applies (DBLiteRunQueued).
+    DBLiteWriteQueue& WriteQueue() { return writeQueue_; }
     // The table's own pool for its index nodes and row-id lists; used only
     // under the exclusive lock or while no other thread uses the table.
     std::pmr::memory_resource* Heap() { return &heap_; }
@@ -126,6 +130,7 @@ private:
     int32_t lastFixedOffsetField_ = -1;
     std::recursive_mutex tableMutex_;
     DBLiteRwLock rwLock_;
+    DBLiteWriteQueue writeQueue_;
     uint32_t fieldCount_;
     int32_t dataSize_ = 0;
     int32_t maxRowSize_ = 0;
@@ -140,6 +145,15 @@ private:
     std::unique_ptr<DBLiteFileMap> fileMap_;
     std::unique_ptr<DBLiteRowOwners> rowOwners_;
 };
+
+// Runs `write(table)` under the table's exclusive lock through its write
+// queue (DBLiteWriteQueue::Run): on this thread or on another one.
+template <class Write>
+void DBLiteRunQueued(DBLiteTable& table, Write&& write)
+{
+    DBLiteQueuedCall<std::remove_reference_t<Write>> call(write);
+    table.WriteQueue().Run(table, call);
+}
 
 // Days since 1970-01-01 UTC, taken when the process builds its first table
 // and kept for the rest of the run.

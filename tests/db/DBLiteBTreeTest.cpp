@@ -406,6 +406,74 @@ TYPED_TEST(DBLiteBTreeModel, RefusedMemoryChangesNothing)
     EXPECT_EQ(heap.liveBlocks(), 0);
 }
 
+// A tree loaded from sorted rows holds what adding them one by one makes,
+// keeps the rules at the counts where a level is added or a node's share
+// changes, and takes adds and removals afterwards. A refused allocation at
+// any point leaves the tree empty with nothing leaked.
+TYPED_TEST(DBLiteBTreeModel, LoadingSortedRowsMakesAWellFormedTreeOfTheSameContents)
+{
+    using Key = TypeParam;
+    const uint32_t universe = universeOf<Key>();
+    for (const uint32_t count : {1u, 19u, 40u, 41u, 59u, 61u, 820u, 1244u, 1245u, universe}) {
+        if (count > universe)
+            continue;
+        for (const bool lists : {false, true}) {
+            SCOPED_TRACE(std::to_string(count) + (lists ? " listed" : " unique"));
+            std::multimap<Key, uint64_t> model;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (model.count(keyNumber<Key>(i)) != 0)
+                    continue; // narrow keys of two numbers may be one
+                model.emplace(keyNumber<Key>(i), 608 + 24 * uint64_t(i));
+                if (lists && i % 3 == 0)
+                    model.emplace(keyNumber<Key>(i), 608 + 24 * uint64_t(count + i));
+            }
+            DBLiteKeyedRows rows;
+            for (const auto& [key, row] : model) {
+                DBLiteKeyedRow keyed;
+                if constexpr (std::is_same_v<Key, DBLiteKey128>)
+                    keyed.Key = key;
+                else
+                    keyed.Key = DBLiteKey128{uint64_t(key), 0};
+                keyed.RowId = row;
+                rows.push_back(keyed);
+            }
+            std::stable_sort(rows.begin(), rows.end(), [](const DBLiteKeyedRow& a, const DBLiteKeyedRow& b) {
+                return a.Key < b.Key || (a.Key == b.Key && a.RowId < b.RowId);
+            });
+            const uint32_t kind = lists ? kIndexBTreeNonUnique : kIndexBTreeUnique;
+
+            FailingHeap heap;
+            {
+                Tree<Key> loaded(kind, &heap, lists);
+                Tree<Key> added(kind, std::pmr::new_delete_resource(), lists);
+                for (const DBLiteKeyedRow& row : rows)
+                    ASSERT_EQ(added.AddRow(row.Key, row.RowId), 0);
+                loaded.Load(rows);
+                ASSERT_TRUE(wellFormed(loaded));
+                const long blocks = heap.liveBlocks();
+                for (const long n : {0L, blocks / 3, blocks / 2, blocks - 1}) {
+                    Tree<Key> refused(kind, &heap, lists);
+                    heap.failIn(n);
+                    EXPECT_THROW(refused.Load(rows), std::bad_alloc) << n;
+                    heap.failIn(-1);
+                    EXPECT_EQ(refused.Root(), nullptr) << n;
+                    EXPECT_EQ(heap.liveBlocks(), blocks) << n;
+                }
+                EXPECT_EQ(contentsOf(loaded), contentsOf(added));
+                // Leaves hold about 30 keys: two levels take up to 41 of them.
+                const size_t keys = contentsOf(added).size();
+                EXPECT_EQ(heightOf(loaded), keys <= 40 ? 1 : keys < 1245 ? 2 : 3);
+
+                for (size_t i = 0; i < rows.size(); i += 2)
+                    ASSERT_EQ(loaded.RemoveRow(rows[i].Key, rows[i].RowId), 0) << i;
+                ASSERT_EQ(loaded.AddRow(rows[0].Key, rows[0].RowId), 0);
+                ASSERT_TRUE(wellFormed(loaded));
+            }
+            EXPECT_EQ(heap.liveBlocks(), 0);
+        }
+    }
+}
+
 // A tree of four levels emptied in random order: repairs of inner nodes run
 // up through two levels before the root gives way.
 TEST(DBLiteBTreeDeep, FourLevelsShrinkToNothingInRandomOrder)

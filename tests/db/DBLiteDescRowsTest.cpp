@@ -7,6 +7,8 @@
 #include <QDir>
 
 #include <atomic>
+#include <map>
+#include <set>
 #include <future>
 #include <shared_mutex>
 #include <thread>
@@ -447,6 +449,59 @@ TEST_F(CacheRows, ARecordMadeWithItsHashesTakesOneExclusiveSection)
     again.Set(kTfCrc1, 0x33);
     EXPECT_EQ(CreateFileRecordWithHashes(tables_, again), 0u);
     EXPECT_EQ(stored(rowId).Bytes, record.Bytes);
+}
+
+// Workers hashing at once make their records side by side, each path by two
+// of them: one record per path, made by one of the two with its own number,
+// its copy holding what the row holds; the other is told none was made.
+TEST_F(CacheRows, RecordsMadeWithHashesByManyThreadsAtOnceAreOnePerPath)
+{
+    DBLiteTable& tf = tables_[CacheTable::TF];
+    constexpr int kThreads = 8;
+    constexpr int kPaths = 200;
+    struct Made {
+        uint64_t path = 0;
+        uint64_t rowId = 0;
+        DBLiteFileRecord record;
+    };
+    std::vector<std::vector<Made>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            RegisterThread(tf);
+            // Threads t and t + 4 make the same paths, in opposite orders.
+            for (int i = 0; i < kPaths; ++i) {
+                Made m;
+                m.path = uint64_t((t % 4) * kPaths + (t < 4 ? i : kPaths - 1 - i) + 1);
+                m.record.SetPathKey(pathKey(m.path).data());
+                m.record.Set(kTfFileSize, 100000 + m.path);
+                m.record.Set(kTfLastWriteTime, 7);
+                setHashes(m.record);
+                m.rowId = CreateFileRecordWithHashes(tables_, m.record);
+                made[size_t(t)].push_back(m);
+            }
+            UnregisterThread(tf);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::map<uint64_t, int> madePerPath;
+    std::set<uint32_t> numbers;
+    for (const auto& list : made)
+        for (const Made& m : list) {
+            if (m.rowId == 0)
+                continue;
+            ++madePerPath[m.path];
+            numbers.insert(m.record.FileNumber());
+            EXPECT_EQ(stored(m.rowId).Bytes, m.record.Bytes) << m.path;
+            EXPECT_EQ(FindFileRecord(tables_, pathKey(m.path).data(), nullptr).RowId, m.rowId) << m.path;
+        }
+    for (uint64_t path = 1; path <= 4 * kPaths; ++path)
+        EXPECT_EQ(madePerPath[path], 1) << path;
+    EXPECT_EQ(numbers.size(), size_t(4 * kPaths)) << "every record its own number";
+    EXPECT_EQ(tf.Header().RowCount(), uint64_t(4 * kPaths));
+    const DBLiteReadSection section(tf);
+    EXPECT_EQ(FindKey(tf, kTfCrc2, 0x22).Rows->Count, 4 * kPaths);
 }
 
 TEST_F(CacheRows, HashesWrittenAtTheGiveBackReachRowAndIndexInOneExclusiveSection)

@@ -167,6 +167,7 @@ TEST_F(DBLiteIndexKinds, BuildingSkipsRowsNotInUseAndGivesAKeyToTheEarlierRow)
     const uint64_t a = newRow(1), freed = newRow(2), twin = newRow(1), d = newRow(3);
     dblite::RowHeader(row(freed)).SetState(dblite::kRowFree); // a free row with its old data
     dblite::storeLE<uint32_t>(row(twin) + table().FieldOffsets()[kUnique], 10);
+    dblite::storeLE<uint64_t>(row(twin) + table().FieldOffsets()[kWide], 77);
     BuildIndexes(table());
     EXPECT_EQ(find(kUnique, 2).RowId, 0u);
     EXPECT_EQ(rowsOf(find(kNonUnique, 2)), std::vector<uint64_t>{});
@@ -174,6 +175,9 @@ TEST_F(DBLiteIndexKinds, BuildingSkipsRowsNotInUseAndGivesAKeyToTheEarlierRow)
     EXPECT_EQ(find(kUnique, 10).RowId, twin);
     EXPECT_EQ(rowsOf(find(kRun, 1)), (std::vector<uint64_t>{a, twin}));
     EXPECT_EQ(find(kStdUnique, 1).RowId, a); // refused to the later row
+    // A row refused by one index gives no key to the later fields' ones.
+    EXPECT_EQ(rowsOf(find(kStdNonUnique, 1)), std::vector<uint64_t>{a});
+    EXPECT_EQ(find(kWide, 77).RowId, 0u);
     EXPECT_EQ(find(kUnique, 3).RowId, d);
     EXPECT_EQ(find(kWide, 3).RowId, d);
     // Built once: a second call changes nothing.
