@@ -57,6 +57,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -334,9 +335,11 @@ void Walk(const char* title, Files& files, int slowMs)
     // took long while the thread ran little was spent waiting, on a lock or
     // a read (voluntary switches) or for a core (involuntary ones).
     rusage before{};
-    const auto cpuNs = [](const rusage& u) {
-        return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000000000
-            + (qint64(u.ru_utime.tv_usec) + u.ru_stime.tv_usec) * 1000;
+    // The thread's clock: the usage counters move in whole scheduler ticks.
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     };
     std::vector<qint64> ran;
     long voluntary = 0;
@@ -346,7 +349,9 @@ void Walk(const char* title, Files& files, int slowMs)
     int64_t stuck = 0;
     auto send = [&](int key, Qt::KeyboardModifiers modifiers) {
         getrusage(RUSAGE_THREAD, &before);
+        const qint64 cpuBefore = cpuNow();
         const qint64 took = Step(*grid, clock, key, modifiers);
+        const qint64 cpu = cpuNow() - cpuBefore;
         rusage after{};
         getrusage(RUSAGE_THREAD, &after);
         if (took < 0) {
@@ -356,7 +361,7 @@ void Walk(const char* title, Files& files, int slowMs)
             return;
         }
         steps.push_back(took);
-        ran.push_back(cpuNs(after) - cpuNs(before));
+        ran.push_back(cpu);
         involuntary += after.ru_nivcsw - before.ru_nivcsw;
         voluntary += after.ru_nvcsw - before.ru_nvcsw;
         if (slowStep > 0 && took >= slowStep) {
@@ -364,7 +369,7 @@ void Walk(const char* title, Files& files, int slowMs)
                          "%s: step %zu (%s, row %d) took %.1f ms at %.1f ms; main thread ran %.1f ms, "
                          "%ld voluntary and %ld involuntary switches, %ld major faults\n",
                          title, steps.size(), KeyName(key, modifiers), model.GetItemCell(model.FirstSelected()).Row,
-                         Ms(took), Ms(clock.nsecsElapsed()), Ms(cpuNs(after) - cpuNs(before)),
+                         Ms(took), Ms(clock.nsecsElapsed()), Ms(cpu),
                          after.ru_nvcsw - before.ru_nvcsw, after.ru_nivcsw - before.ru_nivcsw,
                          after.ru_majflt - before.ru_majflt);
         }
