@@ -3,15 +3,23 @@
 // its kind, walked one file at a time along each row and back down the
 // next, each step taken once the previous step's paint has ended. Three
 // runs: records not yet read, records read, and every read slowed through
-// the readers' seam. Each prints the main thread's time per step (median,
-// 95th percentile, maximum), the longest gap of a 1 ms heartbeat, the
-// metadata jobs accepted and refused, and the time from the last step until
-// the list shows the last file.
+// the readers' seam. Each prints the main thread's time per step from key
+// to end of paint (median, 95th percentile, maximum), the longest gap of a
+// 1 ms heartbeat, the metadata jobs accepted and refused, and the time from
+// the last key until the list shows the last file. Beside the step times it
+// prints the CPU time the main thread itself used per step and its context
+// switches: on a loaded machine a step may wait for a core (involuntary
+// switches) without the program waiting on anything (voluntary ones).
 //
-// A step selects the next file through the grid's model and tells the grid,
-// as the arrow keys do.
+// A step is one key sent to the grid, through the grid's own keys: Right
+// along a row, Down, Left back along the next. When the next row is not
+// wholly in view, Ctrl+Shift+Down (End for the last row) scrolls it in
+// first, as its own step.
 //
 // Usage: grid_properties FOLDER [SLOW_MS]
+// With GRID_PROPERTIES_SLOW_STEP_MS set, every step slower than that many
+// milliseconds is written to standard error with its time, key, the main
+// thread's own time and switches.
 
 #include "BenchProgramHome.h"
 #include "BenchScanItems.h"
@@ -25,10 +33,19 @@
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItemGroupState.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridActions.h"
+#include "ui/results/ScanGridContentPass.h"
+#include "ui/results/ScanGridExport.h"
+#include "ui/results/ScanGridFileCommands.h"
+#include "ui/results/ScanGridGather.h"
+#include "ui/results/ScanGridMenu.h"
+#include "ui/results/ScanGridScriptedSite.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -38,6 +55,9 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -90,6 +110,92 @@ public:
     std::vector<TUngrouped> CollectUngrouped() const override { return {}; }
 };
 
+// What the keys ask of the scan and the main window: a finished scan that
+// shows no dialog.
+class QuietMenuSite : public TGridMenuSite {
+public:
+    explicit QuietMenuSite(TScanDrawGrid& grid)
+        : m_grid(grid)
+    {
+    }
+    const TScanCriteria& Criteria() const override { return m_criteria; }
+    bool SearchFilesMode() const override { return false; }
+    bool IsEnded() const override { return true; }
+    bool IsForcedPair(const TScanItem&, const TScanItem&) const override { return false; }
+    int32_t DuplicatesOrder() const override { return 0; }
+    void SetDuplicatesOrder(int32_t) override {}
+    void RefreshCounters() override {}
+    void ChangeZoom(int32_t) override {}
+    void ToggleFullScreen() override {}
+    void SelectionChanged() override { m_grid.SelectionChanged(false); }
+    TExportOptions ExportOptions() const override { return {}; }
+    bool IsCmdLineScan() const override { return true; }
+    bool IsMediaPlaying() const override { return false; }
+    void StopMediaPlayer() override {}
+    bool DeleteToRecycleBin() const override { return true; }
+    bool AutoHideEmptyGroups() const override { return false; }
+    QString DesktopFolder() const override { return QString(); }
+    QString OpenSelectedLimit() const override { return QString(); }
+    void ShowViewer(TCell) override {}
+    QString ChooseFolder(bool) override { return QString(); }
+    bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }
+    void RenameItem(TScanItem&) override {}
+    void RenameSelected() override {}
+    QString AskLocatePath() override { return QString(); }
+    void ShowSelectionAssistant(const TScanItem*) override {}
+    QString AskExportPath(TExportFormat) override { return QString(); }
+    void CancelForcedPair() override {}
+    void OpenPopup(QMenu*, const QPoint&) override {}
+
+private:
+    TScanDrawGrid& m_grid;
+    TScanCriteria m_criteria;
+};
+
+// The grid, noting when each paint of its cells ends.
+class TimedGrid : public TScanDrawGrid {
+public:
+    TimedGrid(TScanGridHost& host, const QElapsedTimer& clock)
+        : TScanDrawGrid(nullptr, host, 3)
+        , m_clock(clock)
+    {
+    }
+    int64_t Paints = 0;
+    qint64 LastPaintEndNs = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        TScanDrawGrid::paintEvent(event);
+        ++Paints;
+        LastPaintEndNs = m_clock.nsecsElapsed();
+    }
+
+private:
+    const QElapsedTimer& m_clock;
+};
+
+// The grid's keys as the program installs them, around a quiet scan.
+struct GridKeys {
+    explicit GridKeys(TimedGrid& grid)
+        : menuSite(grid)
+        , popup(new QMenu(&grid))
+        , files(grid.Model(), commandSite)
+        , gather(grid.Model(), commandSite)
+        , pass(std::make_unique<TScanGridContentPass>(grid.Model(), [](bool) {}))
+    {
+        grid.SetInput(std::make_unique<TScanGridActions>(grid, *new TScanGridMenu(popup), menuSite, files, nullptr,
+                                                         gather, *pass));
+    }
+    scangridtest::ScriptedSite commandSite;
+    QuietMenuSite menuSite;
+    QMenu* popup;
+    TGridFileCommands files;
+    TScanGridGather gather;
+    // Its worker reads the grid's groups: it goes before the grid.
+    std::unique_ptr<TScanGridContentPass> pass;
+};
+
 struct Files {
     std::array<std::unique_ptr<BenchDevice>, 4> Devices;
     std::array<std::unique_ptr<KindPool>, 4> Pools;
@@ -132,6 +238,39 @@ double Ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
+// Runs the events until `done`, within `ms`. Unlike QTest::qWaitFor it never
+// sleeps between events, which the heartbeat would count as a stall.
+template <class Done>
+bool RunUntil(Done done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    // Wakes the wait when nothing else comes.
+    QTimer wake;
+    wake.start(1);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return done();
+}
+
+// One key to the grid; the time from sending it until its paint ended.
+// Negative when no paint came.
+qint64 Step(TimedGrid& grid, const QElapsedTimer& clock, int key, Qt::KeyboardModifiers modifiers)
+{
+    const int64_t paints = grid.Paints;
+    const qint64 start = clock.nsecsElapsed();
+    QTest::keyClick(&grid, Qt::Key(key), modifiers);
+    if (!RunUntil([&] { return grid.Paints > paints; }, 10000))
+        return -1;
+    return grid.LastPaintEndNs - start;
+}
+
+const char* KeyName(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers != Qt::NoModifier)
+        return "Ctrl+Shift+Down";
+    return key == Qt::Key_Right ? "Right" : key == Qt::Key_Left ? "Left" : key == Qt::Key_End ? "End" : "Down";
+}
+
 void Walk(const char* title, Files& files, int slowMs)
 {
     QElapsedTimer clock;
@@ -141,17 +280,18 @@ void Walk(const char* title, Files& files, int slowMs)
     page.Clock = &clock;
     PropertiesHost host;
     host.PageView = &page;
-    auto grid = std::make_unique<TScanDrawGrid>(nullptr, host, 3);
+    auto grid = std::make_unique<TimedGrid>(host, clock);
+    GridKeys keys(*grid);
     if (slowMs > 0) {
         grid->SGExifTh().Retrieve = [slowMs](MediaInfoRecord& record, TScanItem& item, const QString& path,
                                             uint32_t mask) {
             QThread::msleep(ulong(slowMs));
             RetreiveInfo(record, item.Card, &item, path, mask);
         };
-        grid->InfoLoader().Load = [slowMs](TScanItem& item, TAVcodec* avcodec, TAudioInfoData* audio,
-                                           const std::atomic<bool>* abort) {
+        grid->InfoLoader().Load = [slowMs](TScanItem& item, const QString& path, TAVcodec* avcodec,
+                                           TAudioInfoData* audio, const std::atomic<bool>* abort) {
             QThread::msleep(ulong(slowMs));
-            item.LoadInfo(avcodec, audio, abort);
+            item.LoadInfo(avcodec, audio, abort, path);
         };
     }
     grid->resize(1600, 1000);
@@ -165,12 +305,24 @@ void Walk(const char* title, Files& files, int slowMs)
         std::fprintf(stderr, "the grid was never shown\n");
         return;
     }
+    grid->setFocus();
+    TScanGridModel& model = grid->Model();
+    TScanItem* first = model.GetCellItem(TScanGridModel::kFixedCols, TScanGridModel::kFixedRows);
+    if (first == nullptr) {
+        std::fprintf(stderr, "%s: no file in the grid\n", title);
+        return;
+    }
+    // The walk starts on the first file, its list shown and painted.
+    model.SelectOnly(first, false);
+    grid->SelectionChanged(false);
+    RunUntil([&] { return first->GroupState->MediaInfo.load() != nullptr; }, 10000);
     QCoreApplication::processEvents();
 
     qint64 lastBeat = clock.nsecsElapsed();
     qint64 longestGap = 0;
     QTimer heartbeat;
     heartbeat.setInterval(1);
+    heartbeat.setTimerType(Qt::PreciseTimer);
     QObject::connect(&heartbeat, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastBeat);
@@ -178,49 +330,102 @@ void Walk(const char* title, Files& files, int slowMs)
     });
     heartbeat.start();
 
-    // Along each row, then back along the next.
-    std::vector<TScanItem*> order;
-    TScanGridModel& model = grid->Model();
-    for (int32_t row = 1; row < model.RowCount(); ++row) {
-        std::vector<TScanItem*> cells;
-        for (int32_t col = 1; col < model.ColCount(); ++col)
-            if (TScanItem* item = model.GetCellItem(col, row))
-                cells.push_back(item);
-        if (row % 2 == 0)
-            std::reverse(cells.begin(), cells.end());
-        order.insert(order.end(), cells.begin(), cells.end());
-    }
+    const qint64 slowStep = qEnvironmentVariableIntValue("GRID_PROPERTIES_SLOW_STEP_MS") * qint64(1000000);
+    // The main thread's own time and waits during a slow step: a step that
+    // took long while the thread ran little was spent waiting, on a lock or
+    // a read (voluntary switches) or for a core (involuntary ones).
+    rusage before{};
+    // The thread's clock: the usage counters move in whole scheduler ticks.
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    };
+    std::vector<qint64> ran;
+    long voluntary = 0;
+    long involuntary = 0;
     std::vector<qint64> steps;
-    steps.reserve(order.size());
-    for (TScanItem* item : order) {
-        const qint64 start = clock.nsecsElapsed();
-        model.SelectOnly(item, false);
-        grid->SelectionChanged(false);
-        grid->viewport()->repaint();
-        steps.push_back(clock.nsecsElapsed() - start);
-        QCoreApplication::processEvents();
+    int64_t scrolls = 0;
+    int64_t stuck = 0;
+    auto send = [&](int key, Qt::KeyboardModifiers modifiers) {
+        getrusage(RUSAGE_THREAD, &before);
+        const qint64 cpuBefore = cpuNow();
+        const qint64 took = Step(*grid, clock, key, modifiers);
+        const qint64 cpu = cpuNow() - cpuBefore;
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        if (took < 0) {
+            ++stuck;
+            std::fprintf(stderr, "%s: no paint after %s on row %d\n", title, KeyName(key, modifiers),
+                         model.GetItemCell(model.FirstSelected()).Row);
+            return;
+        }
+        steps.push_back(took);
+        ran.push_back(cpu);
+        involuntary += after.ru_nivcsw - before.ru_nivcsw;
+        voluntary += after.ru_nvcsw - before.ru_nvcsw;
+        if (slowStep > 0 && took >= slowStep) {
+            std::fprintf(stderr,
+                         "%s: step %zu (%s, row %d) took %.1f ms at %.1f ms; main thread ran %.1f ms, "
+                         "%ld voluntary and %ld involuntary switches, %ld major faults\n",
+                         title, steps.size(), KeyName(key, modifiers), model.GetItemCell(model.FirstSelected()).Row,
+                         Ms(took), Ms(clock.nsecsElapsed()), Ms(cpu),
+                         after.ru_nvcsw - before.ru_nvcsw, after.ru_nivcsw - before.ru_nivcsw,
+                         after.ru_majflt - before.ru_majflt);
+        }
+    };
+    const int32_t rows = model.RowCount();
+    const int32_t rowsInView = grid->VisibleRows();
+    for (int32_t row = TScanGridModel::kFixedRows; row < rows; ++row) {
+        const int key = (row - TScanGridModel::kFixedRows) % 2 == 0 ? Qt::Key_Right : Qt::Key_Left;
+        for (int32_t col = TScanGridModel::kFixedCols + 1; col < model.ColCount(); ++col)
+            if (model.GetCellItem(col, row) != nullptr)
+                send(key, Qt::NoModifier);
+        if (row + 1 >= rows)
+            break;
+        if (row + 1 >= grid->TopRow() + grid->VisibleRows()) {
+            // The view's page down keeps a row of the old view, so it cannot
+            // bring in a single row left below: End does.
+            if (rows - (grid->TopRow() + grid->VisibleRows()) == 1)
+                send(Qt::Key_End, Qt::NoModifier);
+            else
+                send(Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+            ++scrolls;
+        }
+        send(Qt::Key_Down, Qt::NoModifier);
     }
     const qint64 lastStep = clock.nsecsElapsed();
-    TScanItem* last = order.empty() ? nullptr : order.back();
+    TScanItem* last = model.FirstSelected();
     // Shown at once when its record was read before its step; else once the
     // record came and the list was filled after the last step.
     const bool readyAtLastStep = last == nullptr || last->GroupState->MediaInfo.load() != nullptr;
-    const bool shown = readyAtLastStep || QTest::qWaitFor(
+    const bool shown = readyAtLastStep || RunUntil(
         [&] { return last->GroupState->MediaInfo.load() && page.LastFillNs > lastStep; }, 600000);
     if (!shown)
         std::fprintf(stderr, "%s: the list never showed the last file\n", title);
     const qint64 settled = !readyAtLastStep && page.LastFillNs > lastStep ? page.LastFillNs - lastStep : 0;
     heartbeat.stop();
 
+    const size_t walked = steps.size();
     std::sort(steps.begin(), steps.end());
-    auto at = [&steps](double q) { return steps.empty() ? 0 : steps[size_t(q * double(steps.size() - 1))]; };
-    std::printf("%s: %zu files in %zu groups, %zu steps\n", title, files.Items.size(), files.Groups.size(),
-                steps.size());
-    std::printf("  step median %.2f ms, 95th %.2f ms, max %.2f ms; longest heartbeat gap %.2f ms\n", Ms(at(0.5)),
-                Ms(at(0.95)), Ms(steps.empty() ? 0 : steps.back()), Ms(longestGap));
-    std::printf("  metadata jobs accepted %lld, refused %lld; list on the last file %.1f ms after the last step\n",
+    std::sort(ran.begin(), ran.end());
+    auto at = [](const std::vector<qint64>& sorted, double q) {
+        return sorted.empty() ? 0 : sorted[size_t(q * double(sorted.size() - 1))];
+    };
+    std::printf("%s: %zu files in %zu groups, %zu key steps (%lld of them scrolls, %lld without a paint), "
+                "%d rows by %d columns in view\n",
+                title, files.Items.size(), files.Groups.size(), walked, static_cast<long long>(scrolls),
+                static_cast<long long>(stuck), rowsInView, grid->VisibleCols());
+    std::printf("  step median %.2f ms, 95th %.2f ms, max %.2f ms; longest heartbeat gap %.2f ms\n",
+                Ms(at(steps, 0.5)), Ms(at(steps, 0.95)), Ms(at(steps, 1.0)), Ms(longestGap));
+    std::printf("  main thread's own time per step median %.2f ms, 95th %.2f ms, max %.2f ms; "
+                "%ld voluntary and %ld involuntary switches in the steps\n",
+                Ms(at(ran, 0.5)), Ms(at(ran, 0.95)), Ms(at(ran, 1.0)), voluntary, involuntary);
+    std::printf("  metadata jobs accepted %lld, refused %lld; list on the last file %.1f ms after the last key\n",
                 static_cast<long long>(grid->SGExifTh().JobsAccepted()),
                 static_cast<long long>(grid->SGExifTh().JobsRefused()), Ms(settled));
+    std::fflush(stdout);
+    keys.pass.reset();
     grid.reset();
 }
 

@@ -4,7 +4,10 @@
 # model, serial number, exposure, ISO, F-number, focal length, position,
 # rating and orientation; MP4 and MKV with a creation time and a location;
 # MP3, FLAC and M4A with tags), copied to COUNT files. The choices follow
-# a fixed seed, so every run makes the same files.
+# a fixed seed, so every run makes the same files. The camera's serial
+# number, rating and altitude go where the program's EXIF reader looks:
+# IFD0's CameraSerialNumber and Rating, and an altitude beside the position,
+# without which it keeps no position.
 #
 # Usage: grid_properties.sh BUILD_DIR WORK_DIR [COUNT] [SOURCES]
 set -eu
@@ -29,12 +32,12 @@ for i in range(n):
         lat, lon = rng.uniform(-80, 80), rng.uniform(-179, 179)
         subprocess.run(["exiftool", "-q", "-overwrite_original",
                         f"-DateTimeOriginal=20{rng.randint(10, 23)}:0{rng.randint(1, 9)}:1{rng.randint(0, 9)} 1{rng.randint(0, 9)}:2{rng.randint(0, 9)}:3{rng.randint(0, 9)}",
-                        f"-Model=Camera {rng.randint(1, 9)}", f"-SerialNumber={rng.randint(100000, 999999)}",
+                        f"-Model=Camera {rng.randint(1, 9)}", f"-IFD0:CameraSerialNumber={rng.randint(100000, 999999)}",
                         f"-ExposureTime=1/{rng.choice([60, 125, 250, 500])}", f"-ISO={rng.choice([100, 200, 400, 800])}",
                         f"-FNumber={rng.choice([1.8, 2.8, 4, 5.6])}", f"-FocalLength={rng.choice([24, 35, 50, 85])}",
                         f"-GPSLatitude={abs(lat)}", f"-GPSLatitudeRef={'N' if lat >= 0 else 'S'}",
                         f"-GPSLongitude={abs(lon)}", f"-GPSLongitudeRef={'E' if lon >= 0 else 'W'}",
-                        f"-Rating={rng.randint(0, 5)}", f"-Orientation#={rng.choice([1, 3, 6, 8])}", path], **quiet)
+                        f"-GPSAltitude={rng.randint(0, 2000)}", f"-IFD0:Rating={rng.randint(0, 5)}", f"-Orientation#={rng.choice([1, 3, 6, 8])}", path], **quiet)
     elif kind < 5:
         ext = "mp4" if kind == 3 else "mkv"
         path = f"{out}/v{i:04d}.{ext}"

@@ -172,8 +172,11 @@ public:
     bool NeedsInfoCriteria() const;
     bool NeedsMetadataCriteria() const;
     // The media information by the kind of the item's pool (none for the
-    // identical-files pool). `abort` may be null.
-    void LoadInfo(TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort);
+    // identical-files pool). `abort` may be null. `path`: the item's path
+    // copied on the main thread for a worker (TItemPathCopy); empty where
+    // the item cannot be renamed meanwhile.
+    void LoadInfo(TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort,
+                  const QString& path = QString());
 
     // Process state and hashes (ScanItemState.cpp).
     uint8_t ProcessState() const { return uint8_t(RowImage.Get(kTfProcessState)); }

@@ -14,6 +14,7 @@
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemLocalCopy.h"
 #include "model/ScanItemLog.h"
+#include "model/ScanItemPaths.h"
 #include "model/ScanItemServices.h"
 #include "platform/FileOps.h"
 #include "platform/Locations.h"
@@ -549,11 +550,13 @@ bool TScanItem::NeedsMetadataCriteria() const
     }
 }
 
-void TScanItem::LoadInfo(TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort)
+void TScanItem::LoadInfo(TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort,
+                         const QString& path)
 {
     TScanItemServices* services = gScanItemServices.load(std::memory_order_acquire);
     if (services == nullptr)
         return;
+    const TItemPathCopy copy(*this, path);
     switch (PoolKind()) {
     case skImage:
         services->RetrieveImageInfo(*this, avcodec, abort);

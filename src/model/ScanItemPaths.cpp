@@ -5,8 +5,33 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 
+namespace {
+
+thread_local const TScanItem* tCopiedItem = nullptr;
+thread_local const QString* tCopiedPath = nullptr;
+
+} // namespace
+
+TItemPathCopy::TItemPathCopy(const TScanItem& item, const QString& path)
+    : m_outerItem(tCopiedItem)
+    , m_outerPath(tCopiedPath)
+{
+    if (path.isEmpty())
+        return;
+    tCopiedItem = &item;
+    tCopiedPath = &path;
+}
+
+TItemPathCopy::~TItemPathCopy()
+{
+    tCopiedItem = m_outerItem;
+    tCopiedPath = m_outerPath;
+}
+
 QString GetItemPathFileName(const TScanItem& item)
 {
+    if (&item == tCopiedItem)
+        return *tCopiedPath;
     return JoinWithSlash(*item.Folder, *item.Name);
 }
 

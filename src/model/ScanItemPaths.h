@@ -7,7 +7,24 @@ class TScanItem;
 // The paths and names of one scan item besides its own name.
 
 // The folder, "/" and the name; the folder alone when the name is empty.
+// Inside a TItemPathCopy of the item on this thread: that copy.
 QString GetItemPathFileName(const TScanItem& item);
+
+// The main thread renames and moves files, so a worker reading a file for it
+// must not look at the item's name meanwhile: it is given the path copied on
+// the main thread, and while this lives, its path lookups of that item on
+// this thread answer the copy. Scopes nest; an empty copy changes nothing.
+class TItemPathCopy {
+public:
+    TItemPathCopy(const TScanItem& item, const QString& path);
+    ~TItemPathCopy();
+    TItemPathCopy(const TItemPathCopy&) = delete;
+    TItemPathCopy& operator=(const TItemPathCopy&) = delete;
+
+private:
+    const TScanItem* m_outerItem;
+    const QString* m_outerPath;
+};
 
 // For an archive entry: the archive file's path (the leading part of the
 // folder); "" for other items.

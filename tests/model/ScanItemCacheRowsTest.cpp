@@ -598,6 +598,15 @@ TEST_F(CacheRowsTest, CriteriaNeedsAndInformationFollowTheKinds)
         services.Calls.clear();
         item->LoadInfo(decoder, audioReader, nullptr);
         EXPECT_EQ(services.Calls, c.calls) << c.name.toStdString() << int(c.kind);
+        if (c.calls.isEmpty())
+            continue;
+        // A worker's load names the file by the path it was given, the
+        // item's own name untouched and answered again afterwards.
+        EXPECT_EQ(services.LastInfoPath, GetItemPathFileName(*item));
+        const QString copied = QStringLiteral("/copied/") + c.name;
+        item->LoadInfo(decoder, audioReader, nullptr, copied);
+        EXPECT_EQ(services.LastInfoPath, copied);
+        EXPECT_NE(GetItemPathFileName(*item), copied);
     }
     EXPECT_EQ(services.LastAVcodec, decoder);
     EXPECT_EQ(services.LastAudioInfo, audioReader);

@@ -11,6 +11,7 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
+#include "model/ScanItemPaths.h"
 #include "model/ScanItemServices.h"
 
 #include <QString>
@@ -60,22 +61,27 @@ public:
     TAVcodec* LastAVcodec = nullptr;
     TAudioInfoData* LastAudioInfo = nullptr;
     QString LastMetadataPath;
+    // The item's path as the information readers see it.
+    QString LastInfoPath;
 
     void RetrieveImageInfo(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>*) override
     {
         LastAVcodec = avcodec;
+        LastInfoPath = GetItemPathFileName(item);
         Calls << QStringLiteral("RetrieveImageInfo");
         setInfo(item);
     }
     void RetrieveVideoInfo(TScanItem& item, TAVcodec* avcodec, const std::atomic<bool>*) override
     {
         LastAVcodec = avcodec;
+        LastInfoPath = GetItemPathFileName(item);
         Calls << QStringLiteral("RetrieveVideoInfo");
         setInfo(item);
     }
-    void RetrieveAudioInfo(TScanItem&, TAudioInfoData* audioInfo) override
+    void RetrieveAudioInfo(TScanItem& item, TAudioInfoData* audioInfo) override
     {
         LastAudioInfo = audioInfo;
+        LastInfoPath = GetItemPathFileName(item);
         Calls << QStringLiteral("RetrieveAudioInfo");
     }
     TFileMetadata ReadFileMetadata(TScanItem&, const QString& path, uint32_t requestMask) override

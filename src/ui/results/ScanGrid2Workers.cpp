@@ -60,9 +60,8 @@ void ReleaseItemInfo(TScanItem& item)
 // TItemInfoLoader
 
 TItemInfoLoader::TItemInfoLoader()
-    : Load([](TScanItem& item, TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort) {
-        item.LoadInfo(avcodec, audioInfo, abort);
-    })
+    : Load([](TScanItem& item, const QString& path, TAVcodec* avcodec, TAudioInfoData* audioInfo,
+              const std::atomic<bool>* abort) { item.LoadInfo(avcodec, audioInfo, abort, path); })
 {
 }
 
@@ -71,7 +70,7 @@ std::mutex& TItemInfoLoader::LockOf(const TScanItem* item)
     return m_locks[(reinterpret_cast<uintptr_t>(item) / alignof(std::max_align_t)) % m_locks.size()];
 }
 
-void TItemInfoLoader::LoadOnce(TScanItem& item, TAVcodec* avcodec, TAudioInfoData* audioInfo,
+void TItemInfoLoader::LoadOnce(TScanItem& item, const QString& path, TAVcodec* avcodec, TAudioInfoData* audioInfo,
                                const std::atomic<bool>* abort)
 {
     std::lock_guard lock(LockOf(&item));
@@ -84,7 +83,8 @@ void TItemInfoLoader::LoadOnce(TScanItem& item, TAVcodec* avcodec, TAudioInfoDat
         std::atomic<uint8_t>& load;
         ~Done() { load.store(kInfoLoaded, std::memory_order_release); }
     } done{load};
-    Load(item, avcodec, audioInfo, abort);
+    const TItemPathCopy pathCopy(item, path);
+    Load(item, path, avcodec, audioInfo, abort);
 }
 
 // TStackExtractItemTh
@@ -182,7 +182,7 @@ void TStackExtractInfoTh::ProcessItem(void* raw)
             m_audioInfo = std::make_unique<TAudioInfoData>(&m_abort);
         if (!m_codec)
             m_codec = MakeCodec(&m_abort);
-        m_loader->LoadOnce(*job->Item, m_codec.get(), m_audioInfo.get(), &m_abort);
+        m_loader->LoadOnce(*job->Item, job->Path, m_codec.get(), m_audioInfo.get(), &m_abort);
     } catch (...) {
         // The file keeps no information; its cell shows none.
     }
@@ -217,6 +217,8 @@ void TStackExtractSGExifTh::ProcessItem(void* raw)
     if (!job || !job->Item)
         return;
     TScanItem& item = *job->Item;
+    // The readers and the log lines below name the file by the job's copy.
+    const TItemPathCopy pathCopy(item, job->Path);
     TGroupItemState& state = stateOf(item);
     // Filled aside and stored whole: the grid may look at the state meanwhile.
     std::shared_ptr<MediaInfoRecord> record;
@@ -230,7 +232,7 @@ void TStackExtractSGExifTh::ProcessItem(void* raw)
         if (state.InfoLoad.load(std::memory_order_acquire) == kInfoClaimed) {
             const std::unique_ptr<TAVcodec> codec = MakeCodec(&m_abort);
             TAudioInfoData audioInfo(&m_abort);
-            m_loader->LoadOnce(item, codec.get(), &audioInfo, &m_abort);
+            m_loader->LoadOnce(item, job->Path, codec.get(), &audioInfo, &m_abort);
         }
     } catch (const ExceptionEx& e) {
         if (TLogs* logs = gLogs.load(std::memory_order_acquire))

@@ -43,8 +43,9 @@ struct TItemJob {
 // once. Shared by the two threads of a grid.
 class TItemInfoLoader {
 public:
-    using TLoad = std::function<void(TScanItem& item, TAVcodec* avcodec, TAudioInfoData* audioInfo,
-                                     const std::atomic<bool>* abort)>;
+    // `path`: the job's copy of the item's path (TItemJob::Path).
+    using TLoad = std::function<void(TScanItem& item, const QString& path, TAVcodec* avcodec,
+                                     TAudioInfoData* audioInfo, const std::atomic<bool>* abort)>;
     TItemInfoLoader();
 
     // The reader; the item's own LoadInfo unless a test or bench puts its own.
@@ -52,7 +53,8 @@ public:
 
     // Loads the item's information if it is claimed and not yet loaded, then
     // marks it loaded, also when the reader threw (the exception goes on).
-    void LoadOnce(TScanItem& item, TAVcodec* avcodec, TAudioInfoData* audioInfo, const std::atomic<bool>* abort);
+    void LoadOnce(TScanItem& item, const QString& path, TAVcodec* avcodec, TAudioInfoData* audioInfo,
+                  const std::atomic<bool>* abort);
 
 private:
     std::mutex& LockOf(const TScanItem* item);

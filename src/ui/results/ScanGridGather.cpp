@@ -8,6 +8,7 @@
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemMetadata.h"
+#include "model/ScanItemPaths.h"
 #include "db/DBLiteDescTables.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGridFileCommands.h"
@@ -85,12 +86,12 @@ std::vector<TScanItem*> FilesLackingMetadata(const std::vector<TScanItem*>& file
     return lacking;
 }
 
-std::vector<TScanItem*> FilesLackingInfo(const std::vector<TScanItem*>& files)
+std::vector<TFileToRead> FilesLackingInfo(const std::vector<TScanItem*>& files)
 {
-    std::vector<TScanItem*> lacking;
+    std::vector<TFileToRead> lacking;
     for (TScanItem* item : files) {
         if (isMediaFile(*item) && item->RowImage.Get(kTfHasInfo) == 0)
-            lacking.push_back(item);
+            lacking.push_back({item, GetItemPathFileName(*item)});
     }
     return lacking;
 }
@@ -109,7 +110,7 @@ bool ReadMissingMetadata(const std::vector<TScanItem*>& files, const std::atomic
     return !cancelled(cancel);
 }
 
-bool ReadMissingInfo(const std::vector<TScanItem*>& files, const std::atomic<bool>* cancel,
+bool ReadMissingInfo(const std::vector<TFileToRead>& files, const std::atomic<bool>* cancel,
                      const std::function<void(int32_t)>& progress)
 {
     if (files.empty())
@@ -121,10 +122,12 @@ bool ReadMissingInfo(const std::vector<TScanItem*>& files, const std::atomic<boo
     std::unique_ptr<TAudioInfoData> audioInfo;
     guarded("CollectMissingInfo", [&] { audioInfo = std::make_unique<TAudioInfoData>(cancel); });
     int32_t done = 0;
-    for (TScanItem* item : files) {
+    for (const TFileToRead& file : files) {
         if (cancelled(cancel))
             return false;
-        if (!guarded("CollectMissingInfo", [&] { item->LoadInfo(avcodec.get(), audioInfo.get(), cancel); }))
+        TScanItem* item = file.Item;
+        if (!guarded("CollectMissingInfo",
+                     [&] { item->LoadInfo(avcodec.get(), audioInfo.get(), cancel, file.Path); }))
             guarded("CollectMissingInfo", [&] { item->SetInfoFailed(); });
         if (progress)
             progress(++done);
@@ -144,7 +147,7 @@ bool TScanGridGather::Run(TGatherNeeds needs, std::function<void(bool)> then)
         return false;
     const std::vector<TScanItem*> files = FilesOfGroups(m_model.Groups());
     auto metadata = std::make_shared<std::vector<TScanItem*>>();
-    auto info = std::make_shared<std::vector<TScanItem*>>();
+    auto info = std::make_shared<std::vector<TFileToRead>>();
     if (needs.Metadata)
         *metadata = FilesLackingMetadata(files);
     if (needs.Info)

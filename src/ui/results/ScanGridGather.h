@@ -6,6 +6,8 @@
 // grid's busy gate with the scan's wait panel ("Collecting data") and its
 // cancel button; the command goes on once it is over, on the main thread.
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -22,8 +24,13 @@ std::vector<TScanItem*> FilesOfGroups(const std::vector<TGroupItems*>& groups);
 // The files whose card asks for metadata that the cache could not give; the
 // others get their record from the cache on the way.
 std::vector<TScanItem*> FilesLackingMetadata(const std::vector<TScanItem*>& files);
-// The media files whose information was never read.
-std::vector<TScanItem*> FilesLackingInfo(const std::vector<TScanItem*>& files);
+// A file to read on a worker, with its path copied on the main thread.
+struct TFileToRead {
+    TScanItem* Item = nullptr;
+    QString Path;
+};
+// The media files whose information was never read; on the main thread.
+std::vector<TFileToRead> FilesLackingInfo(const std::vector<TScanItem*>& files);
 
 // Read what the files lack, one file after the other, until `cancel`;
 // `progress` hears the count of files done. A file that cannot be read is
@@ -31,7 +38,7 @@ std::vector<TScanItem*> FilesLackingInfo(const std::vector<TScanItem*>& files);
 // answers false when cancelled.
 bool ReadMissingMetadata(const std::vector<TScanItem*>& files, const std::atomic<bool>* cancel,
                          const std::function<void(int32_t)>& progress);
-bool ReadMissingInfo(const std::vector<TScanItem*>& files, const std::atomic<bool>* cancel,
+bool ReadMissingInfo(const std::vector<TFileToRead>& files, const std::atomic<bool>* cancel,
                      const std::function<void(int32_t)>& progress);
 
 // What a command needs: the criteria's on-demand flags.

@@ -75,7 +75,8 @@ void TExifStringGrid::UpdateCaptions()
 
 void TExifStringGrid::FitColumns()
 {
-    m_colWidths[1] = width() - m_colWidths[0] - 1;
+    // Inside the frame the page's template look may give the list.
+    m_colWidths[1] = width() - 2 * frameWidth() - m_colWidths[0] - 1;
     m_fittedWidth = m_colWidths[0] + m_colWidths[1];
     m_fitted = true;
     viewport()->update();
@@ -99,8 +100,8 @@ void TExifStringGrid::FillExifGrid(const QStringList& names, const QStringList& 
     TExifListContent content = ExifListContent(GetLangText(15950), GetLangText(15951), names, values, gps);
     m_rows = std::move(content.Rows);
     m_mapQuery = std::move(content.MapQuery);
-    // Every row shows without scrolling.
-    resize(width(), (kGridLine + m_rowHeight) * RowCount() + 1);
+    // Every row shows without scrolling, the frame around them included.
+    resize(width(), (kGridLine + m_rowHeight) * RowCount() + 1 + 2 * frameWidth());
     UpdateScrollBar();
     viewport()->update();
     if (!names.isEmpty())

@@ -4,6 +4,7 @@
 #include "decode/MediaInfoRecord.h"
 #include "engine/ScanTestSupport.h"
 #include "foundation/ExceptionEx.h"
+#include "model/ScanItemPaths.h"
 #include "settings/Lang.h"
 #include "support/LogCapture.h"
 #include "ui/look/ThemeValues.h"
@@ -114,7 +115,7 @@ TEST_F(ExtractThreadsTest, NewestJobFirstFullQueueRefusesAndOneReportPerEmptiedQ
     std::mutex lock;
     std::vector<TScanItem*> order;
     TScanItem* first = File();
-    loader->Load = [&](TScanItem& item, TAVcodec*, TAudioInfoData*, const std::atomic<bool>* abort) {
+    loader->Load = [&](TScanItem& item, const QString&, TAVcodec*, TAudioInfoData*, const std::atomic<bool>* abort) {
         {
             std::lock_guard guard(lock);
             order.push_back(&item);
@@ -181,6 +182,50 @@ TEST_F(ExtractThreadsTest, ThrowingMetadataJobIsLoggedReportedAndKeepsWhatWasRea
     EXPECT_TRUE(log.text().contains(QStringLiteral("damaged block")));
 }
 
+TEST_F(ExtractThreadsTest, RenameDuringHeldLoadsLeavesTheJobsOnTheQueuedPath)
+{
+    TScanItem* info = Claimed(File());
+    TScanItem* metadata = File();
+    metadata->Card = Card(QStringLiteral(".jpg"));
+    const QString infoPath = GetItemPathFileName(*info);
+    const QString metadataPath = GetItemPathFileName(*metadata);
+    Latch latch;
+    std::mutex lock;
+    QStringList seen;
+    loader->Load = [&](TScanItem& item, const QString& path, TAVcodec*, TAudioInfoData*,
+                       const std::atomic<bool>* abort) {
+        latch.Wait(abort);
+        std::lock_guard guard(lock);
+        seen << path << item.GetLogText(0);
+    };
+    TStackExtractInfoTh infoThread(loader);
+    TStackExtractSGExifTh metadataThread(loader);
+    metadataThread.Retrieve = [&](MediaInfoRecord&, TScanItem& item, const QString& path, uint32_t) {
+        latch.Wait(metadataThread.AbortFlag());
+        std::lock_guard guard(lock);
+        seen << path << GetItemPathFileName(item);
+    };
+    infoThread.Start();
+    metadataThread.Start();
+    ASSERT_FALSE(infoThread.PushItem(info, inbox.target.handle()));
+    ASSERT_FALSE(metadataThread.PushItem(metadata, inbox.target.handle()));
+    latch.AwaitWaiters(2);
+    // Renamed on the main thread while both readers go on: they name the
+    // files as queued, without reading the new names.
+    latch.Open();
+    info->SetName(QStringLiteral("renamed-info.jpg"));
+    metadata->SetName(QStringLiteral("renamed-metadata.jpg"));
+    ASSERT_TRUE(RunUntil([&] {
+        return inbox.Count(WM_GridInfoDone) == 1 && inbox.Count(WM_GridMetadataReady) == 1;
+    }));
+    std::lock_guard guard(lock);
+    seen.sort();
+    QStringList expected{infoPath, infoPath, metadataPath, metadataPath};
+    expected.sort();
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(GetItemPathFileName(*info).endsWith(QStringLiteral("/renamed-info.jpg")));
+}
+
 TEST_F(ExtractThreadsTest, FailedStartRefusesEveryPush)
 {
     TStackExtractInfoTh info(loader);
@@ -202,7 +247,7 @@ TEST_F(ExtractThreadsTest, ClosingWithJobsQueuedStopsFreesAndReportsNothing)
 {
     zt::test::LogCapture log;
     Latch latch;
-    loader->Load = [&](TScanItem&, TAVcodec*, TAudioInfoData*, const std::atomic<bool>* abort) { latch.Wait(abort); };
+    loader->Load = [&](TScanItem&, const QString&, TAVcodec*, TAudioInfoData*, const std::atomic<bool>* abort) { latch.Wait(abort); };
     {
         auto metadata = std::make_unique<TStackExtractSGExifTh>(loader);
         auto info = std::make_unique<TStackExtractInfoTh>(loader);
@@ -394,7 +439,7 @@ TEST_F(GridPropertiesTest, OneLoadPerFileWhileTheGridPaintsAndTheLineFollows)
     // Loads of the same file at once; other files may load meanwhile.
     std::atomic<int32_t> inFlight[2] = {0, 0};
     std::atomic<int32_t> mostAtOnce{0};
-    grid->InfoLoader().Load = [&](TScanItem& item, TAVcodec*, TAudioInfoData*, const std::atomic<bool>* abort) {
+    grid->InfoLoader().Load = [&](TScanItem& item, const QString&, TAVcodec*, TAudioInfoData*, const std::atomic<bool>* abort) {
         ++loads;
         std::atomic<int32_t>& mine = inFlight[&item == a ? 0 : 1];
         mostAtOnce = std::max(mostAtOnce.load(), ++mine);

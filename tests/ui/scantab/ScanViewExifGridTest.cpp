@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -102,6 +103,20 @@ TEST_F(ExifGridTest, DraggingColumnZeroKeepsTheWidthAndFewerRowsShorten)
     list->hide();
     list->FillExifGrid({}, {}, {});
     EXPECT_TRUE(list->isHidden());
+}
+
+TEST_F(ExifGridTest, AFramedListShowsEveryRowWithoutABarAndFitsItsColumnsInside)
+{
+    // The page's template look gives the list a frame.
+    list->setFrameShape(QFrame::Box);
+    ASSERT_GT(list->frameWidth(), 0);
+    list->FitColumns();
+    list->FillExifGrid({"Model", "ISO", "Year", "GPS"}, {"X100", "400", "1999", "1, 2"}, {});
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(list->ColWidth(0) + 1 + list->ColWidth(1), list->viewport()->width());
 }
 
 TEST_F(ExifGridTest, ThemeColoursAndBoldHeader)
