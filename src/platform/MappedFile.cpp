@@ -11,6 +11,8 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -21,6 +23,30 @@ constexpr long kNfsMagic = 0x6969;
 constexpr long kSmbMagic = 0x517B;
 constexpr long kCifsMagic = 0xFF534D42;
 constexpr long kSmb2Magic = 0xFE534D42;
+
+// How long a lock held by someone else is waited for before the file counts
+// as another user's. A child process started by any thread (a library's
+// helper, a tool the program runs) inherits our descriptors and with them
+// the lock of a file we have just closed, until its exec closes them; a
+// failed exec searching the PATH can keep them a good fraction of a second.
+constexpr auto kLockPatience = std::chrono::milliseconds(1500);
+constexpr auto kLockRetryStep = std::chrono::milliseconds(5);
+
+// 0 once the exclusive lock is held, or the errno of the last try.
+int lockExclusive(int fd)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+            return err;
+        std::this_thread::sleep_for(kLockRetryStep);
+    }
+}
 
 } // namespace
 
@@ -52,12 +78,7 @@ uint32_t MappedFile::openLocked(const QString& path, int flags)
         ::close(fd);
         return kErrorAccessDenied;
     }
-    int locked;
-    do
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
-        const int err = errno;
+    if (const int err = lockExclusive(fd)) {
         ::close(fd);
         return winErrorFromErrno(err);
     }

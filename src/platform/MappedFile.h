@@ -10,7 +10,8 @@
 // reserved before the file grows, so a full disk is an error code here and
 // never a SIGBUS when a mapped page is first written. Every answer is a
 // Windows error code (0 on success); a file that another process holds
-// answers 32.
+// answers 32, after a moment's wait for a lock that is only passing through
+// a child process of ours.
 namespace platform {
 
 class MappedFile {
