@@ -83,14 +83,9 @@ typename DBLiteBTreeIndex<Key>::Entry DBLiteBTreeIndex<Key>::NewValue(uint64_t r
         value.RowId = rowId;
         return value;
     }
-    auto* list = new (heap_->allocate(sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList))) DBLiteRowIdList;
-    try {
-        RowIdListInsertAt(*list, heap_, 0, rowId);
-    } catch (...) {
-        heap_->deallocate(list, sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList));
-        throw;
-    }
-    value.Rows = list;
+    // A single row id sits in the list: the first needs no memory but the list.
+    value.Rows = new (heap_->allocate(sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList))) DBLiteRowIdList;
+    RowIdListInsert(*value.Rows, heap_, rowId);
     return value;
 }
 
@@ -99,6 +94,24 @@ void DBLiteBTreeIndex<Key>::FreeList(DBLiteRowIdList* list)
 {
     RowIdListFree(*list, heap_);
     heap_->deallocate(list, sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList));
+}
+
+template <typename Key>
+DBLiteRowIdList* DBLiteBTreeIndex<Key>::LoadList(const DBLiteKeyedRows& rows, size_t first, size_t end)
+{
+    auto* list = new (heap_->allocate(sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList))) DBLiteRowIdList;
+    try {
+        if (!RowIdListReserve(*list, heap_, int64_t(end - first)))
+            throw std::bad_alloc();
+        // In ascending order each row id goes at the end: a short list
+        // fills its storage, a long one its last block.
+        for (size_t i = first; i < end; ++i)
+            RowIdListInsert(*list, heap_, rows[i].RowId);
+    } catch (...) {
+        FreeList(list);
+        throw;
+    }
+    return list;
 }
 
 template <typename Key>
@@ -165,12 +178,7 @@ int DBLiteBTreeIndex<Key>::BTreeAddKey(const Key& key, uint64_t rowId)
     if (slot >= 0) {
         if (!listsRows_)
             return kKeyPresent;
-        DBLiteRowIdList& list = *leaf->Entries[slot].Rows;
-        const int32_t position = RowIdListLowerBound(list, rowId);
-        if (position < list.Count && list.Items[position] == rowId)
-            return kRowListed;
-        RowIdListInsertAt(list, heap_, position, rowId);
-        return kAdded;
+        return RowIdListInsert(*leaf->Entries[slot].Rows, heap_, rowId) ? kAdded : kRowListed;
     }
     SpareNodes spare(*this);
     spare.ReserveFor(leaf);
@@ -257,10 +265,8 @@ int DBLiteBTreeIndex<Key>::BTreeRemoveKey(const Key& key, uint64_t rowId)
     if (listsRows_) {
         DBLiteRowIdList* list = leaf->Entries[slot].Rows;
         if (rowId != 0) {
-            const int32_t position = RowIdListLowerBound(*list, rowId);
-            if (position == list->Count || list->Items[position] != rowId)
+            if (!RowIdListRemove(*list, heap_, rowId))
                 return 1;
-            RowIdListRemoveAt(*list, heap_, position);
             if (list->Count > 0)
                 return 0;
         }
@@ -487,7 +493,7 @@ DBLiteKeyFound DBLiteBTreeIndex<Key>::Find(const DBLiteKey128& key) const
     if (!entry)
         return {};
     if (listsRows_)
-        return {entry->Rows->Items[0], entry->Rows};
+        return {RowIdListFirst(*entry->Rows), entry->Rows};
     return {entry->RowId, nullptr};
 }
 
@@ -575,15 +581,7 @@ void DBLiteBTreeIndex<Key>::Load(const DBLiteKeyedRows& rows)
                 ++end;
             Entry value;
             if (listsRows_) {
-                auto* list = new (heap_->allocate(sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList)))
-                    DBLiteRowIdList;
-                if (!RowIdListReserve(*list, heap_, RowIdListStepFor(int64_t(end - first)))) {
-                    heap_->deallocate(list, sizeof(DBLiteRowIdList), alignof(DBLiteRowIdList));
-                    throw std::bad_alloc();
-                }
-                for (size_t i = first; i < end; ++i)
-                    list->Items[list->Count++] = rows[i].RowId;
-                value.Rows = list;
+                value.Rows = LoadList(rows, first, end);
             } else {
                 value.RowId = rows[first].RowId;
             }

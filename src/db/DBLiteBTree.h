@@ -84,6 +84,8 @@ private:
     void FreeNode(Node* node);
     Entry NewValue(uint64_t rowId);
     void FreeList(DBLiteRowIdList* list);
+    // The list of rows[first] to rows[end - 1], ascending row ids.
+    DBLiteRowIdList* LoadList(const DBLiteKeyedRows& rows, size_t first, size_t end);
     Node* BTreeInsertKey(Node* node, const Key& key, Entry value, Node* left, Node* right, SpareNodes& spare);
     void RemoveFromLeaf(Node* leaf, int childPos, int slot, const Key& key);
     Node* BTreeFixInner(Node* node);

@@ -79,10 +79,7 @@ void storeWidth(uint8_t* at, uint32_t width, uint64_t value)
 
 bool listsRow(const DBLiteRowIdList* rows, uint64_t rowId)
 {
-    if (!rows)
-        return false;
-    const int32_t at = RowIdListLowerBound(*rows, rowId);
-    return at < rows->Count && rows->Items[at] == rowId;
+    return rows && RowIdListHas(*rows, rowId);
 }
 
 QString rowText(DBLiteTable& table, uint8_t* row, uint32_t field)

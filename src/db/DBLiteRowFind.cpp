@@ -56,7 +56,7 @@ uint8_t* FindNextRow(DBLiteTable& table, uint32_t field, uint64_t key, DBLiteKey
     }
     if (iterator.Position < 0 || iterator.Position >= iterator.Count || iterator.Position >= iterator.List->Count)
         return nullptr;
-    return rowOf(table, iterator.List->Items[iterator.Position]);
+    return rowOf(table, RowIdListAt(*iterator.List, iterator.Position));
 }
 
 uint8_t* FindNextRowT2(DBLiteTable& table, uint32_t field, uint64_t key, uint8_t* previous)
@@ -66,15 +66,16 @@ uint8_t* FindNextRowT2(DBLiteTable& table, uint32_t field, uint64_t key, uint8_t
     const DBLiteRowIdList* run = FindKey(table, field, key).Rows;
     if (!run)
         return nullptr;
-    int32_t at = 0;
+    const DBLiteRowIdIterator end = run->end();
+    DBLiteRowIdIterator at = run->begin();
     if (previous) {
         const uint64_t previousId = table.FileMap().RowId(previous);
         at = RowIdListLowerBound(*run, previousId);
-        if (at < run->Count && run->Items[at] == previousId)
+        if (at != end && *at == previousId)
             ++at;
     }
-    for (; at < run->Count; ++at) {
-        uint8_t* row = rowOf(table, run->Items[at]);
+    for (; at != end; ++at) {
+        uint8_t* row = rowOf(table, *at);
         if (row && inUse(row))
             return row;
     }

@@ -1,5 +1,7 @@
 #include "db/DBLiteRowIdList.h"
 
+#include "db/DBLiteRowIdChunks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -7,17 +9,40 @@
 
 namespace {
 
-// From 13 to 40965 each step is the previous one times 1.5, the fraction
-// dropped; from 134105 on about 1.3 times the previous one.
-constexpr std::array<int32_t, 69> kSteps = {
-    1,         2,         3,         4,         6,         8,         9,         11,        13,        19,
-    28,        42,        63,        94,        141,       211,       316,       474,       711,       1066,
-    1599,      2398,      3597,      5395,      8092,      12138,     18207,     27310,     40965,     81912,
-    98296,     134105,    174337,    226639,    294631,    383021,    497928,    647306,    841499,    1093949,
-    1422134,   1848775,   2403408,   3124431,   4061760,   5280289,   6864376,   8923689,   11600796,  15081035,
-    19605346,  25486950,  33133036,  43072947,  55994832,  72793282,  94631267,  123020647, 159926842, 207904895,
-    270276364, 351359274, 456767057, 593797174, 771936327, 1003517225, 1304572394, 1695944112, 2147483647,
-};
+// From 13 on each step is the previous one times 1.5, the fraction dropped.
+// A list past the last step is long and has no capacity steps.
+constexpr std::array<int32_t, 20> kSteps = {1,  2,  3,   4,   6,   8,   9,   11,  13,  19,
+                                            28, 42, 63,  94,  141, 211, 316, 474, 711, 1066};
+static_assert(kSteps.back() == kRowIdListLongest);
+static_assert(kRowIdListChunkSize < kRowIdListLongest / 2, "a list made long can fall back only well below");
+
+// Gives the short list storage for exactly `capacity` row ids (none for 0,
+// the list itself for 1), keeping its row ids. False, with the list
+// unchanged, when the heap refuses.
+bool reserveShort(DBLiteRowIdList& list, std::pmr::memory_resource* heap, int32_t capacity)
+{
+    if (capacity < list.Count)
+        return false;
+    uint64_t one = 0;
+    uint64_t* items = &one;
+    if (capacity > 1) {
+        try {
+            items = static_cast<uint64_t*>(heap->allocate(size_t(capacity) * sizeof(uint64_t), alignof(uint64_t)));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    if (list.Count > 0)
+        std::memcpy(items, list.ShortItems(), size_t(list.Count) * sizeof(uint64_t));
+    if (list.Capacity > 1)
+        heap->deallocate(list.Items, size_t(list.Capacity) * sizeof(uint64_t), alignof(uint64_t));
+    list.Capacity = capacity;
+    if (capacity == 1)
+        list.One = one;
+    else
+        list.Items = capacity == 0 ? nullptr : items;
+    return true;
+}
 
 } // namespace
 
@@ -38,57 +63,101 @@ int32_t RowIdListStepFor(int64_t count)
     return step == kSteps.end() ? 0 : *step;
 }
 
-bool RowIdListReserve(DBLiteRowIdList& list, std::pmr::memory_resource* heap, int32_t capacity)
+DBLiteRowIdIterator DBLiteRowIdList::begin() const
 {
-    if (capacity < list.Count)
+    if (IsChunked())
+        return RowIdChunksBegin(*this);
+    const uint64_t* items = ShortItems();
+    return {items, items + Count, nullptr, nullptr};
+}
+
+DBLiteRowIdIterator DBLiteRowIdList::end() const
+{
+    if (IsChunked())
+        return RowIdChunksEnd(*this);
+    const uint64_t* items = ShortItems() + Count;
+    return {items, items, nullptr, nullptr};
+}
+
+bool RowIdListReserve(DBLiteRowIdList& list, std::pmr::memory_resource* heap, int64_t count)
+{
+    if (list.IsChunked() || list.Count > 0)
+        return true;
+    return reserveShort(list, heap, RowIdListStepFor(std::min<int64_t>(count, kRowIdListLongest)));
+}
+
+DBLiteRowIdIterator RowIdListLowerBound(const DBLiteRowIdList& list, uint64_t rowId)
+{
+    if (list.IsChunked())
+        return RowIdChunksLowerBound(list, rowId);
+    const uint64_t* items = list.ShortItems();
+    return {std::lower_bound(items, items + list.Count, rowId), items + list.Count, nullptr, nullptr};
+}
+
+bool RowIdListHas(const DBLiteRowIdList& list, uint64_t rowId)
+{
+    const DBLiteRowIdIterator found = RowIdListLowerBound(list, rowId);
+    return found != list.end() && *found == rowId;
+}
+
+uint64_t RowIdListFirst(const DBLiteRowIdList& list)
+{
+    return list.IsChunked() ? list.Chunks->front().First : list.ShortItems()[0];
+}
+
+uint64_t RowIdListAt(const DBLiteRowIdList& list, int32_t position)
+{
+    return list.IsChunked() ? RowIdChunksAt(list, position) : list.ShortItems()[position];
+}
+
+bool RowIdListInsert(DBLiteRowIdList& list, std::pmr::memory_resource* heap, uint64_t rowId)
+{
+    if (list.IsChunked())
+        return RowIdChunksInsert(list, heap, rowId);
+    const uint64_t* found = std::lower_bound(list.ShortItems(), list.ShortItems() + list.Count, rowId);
+    const int32_t position = int32_t(found - list.ShortItems());
+    if (position < list.Count && *found == rowId)
         return false;
-    uint64_t* items = nullptr;
-    if (capacity > 0) {
-        try {
-            items = static_cast<uint64_t*>(heap->allocate(size_t(capacity) * sizeof(uint64_t), alignof(uint64_t)));
-        } catch (const std::bad_alloc&) {
-            return false;
+    if (list.Count >= list.Capacity) {
+        if (list.Count >= kRowIdListLongest) {
+            // Each block keeps room: this insertion needs no more memory.
+            RowIdChunksFromShort(list, heap);
+            return RowIdChunksInsert(list, heap, rowId);
         }
-        if (list.Count > 0)
-            std::memcpy(items, list.Items, size_t(list.Count) * sizeof(uint64_t));
+        if (!reserveShort(list, heap, RowIdListStepFor(int64_t(list.Count) + 1)))
+            throw std::bad_alloc();
     }
-    if (list.Items)
-        heap->deallocate(list.Items, size_t(list.Capacity) * sizeof(uint64_t), alignof(uint64_t));
-    list.Items = items;
-    list.Capacity = capacity;
+    uint64_t* items = list.ShortItems();
+    std::memmove(items + position + 1, items + position, size_t(list.Count - position) * sizeof(uint64_t));
+    items[position] = rowId;
+    ++list.Count;
     return true;
 }
 
-int32_t RowIdListLowerBound(const DBLiteRowIdList& list, uint64_t rowId)
+bool RowIdListRemove(DBLiteRowIdList& list, std::pmr::memory_resource* heap, uint64_t rowId)
 {
-    return int32_t(std::lower_bound(list.begin(), list.end(), rowId) - list.begin());
-}
-
-void RowIdListInsertAt(DBLiteRowIdList& list, std::pmr::memory_resource* heap, int32_t position, uint64_t rowId)
-{
-    if (list.Count >= list.Capacity) {
-        const int32_t capacity = RowIdListStepFor(int64_t(list.Count) + 1);
-        if (capacity == 0 || !RowIdListReserve(list, heap, capacity))
-            throw std::bad_alloc();
-    }
-    std::memmove(list.Items + position + 1, list.Items + position, size_t(list.Count - position) * sizeof(uint64_t));
-    list.Items[position] = rowId;
-    ++list.Count;
-}
-
-void RowIdListRemoveAt(DBLiteRowIdList& list, std::pmr::memory_resource* heap, int32_t position)
-{
+    if (list.IsChunked())
+        return RowIdChunksRemove(list, heap, rowId);
+    uint64_t* items = list.ShortItems();
+    const uint64_t* found = std::lower_bound(items, items + list.Count, rowId);
+    const int32_t position = int32_t(found - items);
+    if (position == list.Count || *found != rowId)
+        return false;
     const int32_t oldCount = list.Count;
-    std::memmove(list.Items + position, list.Items + position + 1,
-                 size_t(oldCount - position - 1) * sizeof(uint64_t));
+    std::memmove(items + position, items + position + 1, size_t(oldCount - position - 1) * sizeof(uint64_t));
     --list.Count;
     if (RowIdListCapacity(oldCount) != 0 && list.Capacity > list.Count)
-        RowIdListReserve(list, heap, list.Count); // a refused shrink keeps the larger storage
+        reserveShort(list, heap, list.Count); // a refused shrink keeps the larger storage
+    return true;
 }
 
 void RowIdListFree(DBLiteRowIdList& list, std::pmr::memory_resource* heap)
 {
-    if (list.Items)
+    if (list.IsChunked()) {
+        RowIdChunksFree(list, heap);
+        return;
+    }
+    if (list.Capacity > 1)
         heap->deallocate(list.Items, size_t(list.Capacity) * sizeof(uint64_t), alignof(uint64_t));
     list = DBLiteRowIdList{};
 }

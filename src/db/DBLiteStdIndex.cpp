@@ -40,22 +40,13 @@ int DBLiteStdIndex<Key>::StdAddRow(const Key& key, uint64_t rowId)
 {
     auto found = lists_.lower_bound(key);
     if (found == lists_.end() || found->first != key) {
+        // A single row id sits in the list: nothing to give back if the map refuses.
         DBLiteRowIdList list;
-        RowIdListInsertAt(list, generalHeap(), 0, rowId);
-        try {
-            lists_.emplace_hint(found, key, list);
-        } catch (...) {
-            RowIdListFree(list, generalHeap());
-            throw;
-        }
+        RowIdListInsert(list, generalHeap(), rowId);
+        lists_.emplace_hint(found, key, list);
         return kAdded;
     }
-    DBLiteRowIdList& list = found->second;
-    const int32_t position = RowIdListLowerBound(list, rowId);
-    if (position < list.Count && list.Items[position] == rowId)
-        return kRowListed;
-    RowIdListInsertAt(list, generalHeap(), position, rowId);
-    return kAdded;
+    return RowIdListInsert(found->second, generalHeap(), rowId) ? kAdded : kRowListed;
 }
 
 template <typename Key>
@@ -79,10 +70,8 @@ int DBLiteStdIndex<Key>::StdRemoveRow(const Key& key, uint64_t rowId)
         return 1;
     DBLiteRowIdList& list = found->second;
     if (rowId != 0) {
-        const int32_t position = RowIdListLowerBound(list, rowId);
-        if (position == list.Count || list.Items[position] != rowId)
+        if (!RowIdListRemove(list, generalHeap(), rowId))
             return 1;
-        RowIdListRemoveAt(list, generalHeap(), position);
         if (list.Count > 0)
             return 0;
     }
@@ -102,7 +91,7 @@ DBLiteKeyFound DBLiteStdIndex<Key>::Find(const DBLiteKey128& key) const
     const auto found = lists_.find(wanted);
     if (found == lists_.end())
         return {};
-    return {found->second.Items[0], &found->second};
+    return {RowIdListFirst(found->second), &found->second};
 }
 
 template class DBLiteStdIndex<uint8_t>;
