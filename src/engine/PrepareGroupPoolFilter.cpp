@@ -165,6 +165,7 @@ void TPrepareGroupPoolFilter::ProcessFile(const QString& folder, const TFileEntr
     found.Identity = entry.Identity;
     found.ArchivePathLength = archivePathLength;
     found.bFromSearchList = fromList;
+    found.LocalOffsets = &m_localOffsets;
     if (archivePathLength != 0)
         found.ArchiveKind = uint8_t(archiveKindOf(folder.left(archivePathLength)));
     if (wpd != nullptr)

@@ -4,6 +4,7 @@
 #include "foundation/StringtoolsWildcard.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemRefs.h"
+#include "platform/LocalTime.h"
 
 #include <QString>
 
@@ -103,4 +104,6 @@ private:
     TPatternList m_pathPatterns;
     QStringList m_searchFiles; // sorted, with case
     const bool m_listNames;
+    // The files' local days, for the walk thread that owns the filter.
+    platform::LocalOffsetCache m_localOffsets;
 };

@@ -193,7 +193,7 @@ private:
     bool hashWaiting_ = false;
 };
 
-void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold);
+void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold, TFileKeptOpen* file);
 
 // Stores one hash in the row image and, with a row, in the file row (at the
 // give-back of `hold` while that holds the row). The
@@ -320,7 +320,7 @@ bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFla
     return ha.HasCrc2 && hb.HasCrc2 && ha.Crc2 == hb.Crc2;
 }
 
-void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
+void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop, TFileKeptOpen* file)
 {
     if (!IsHashKind(kind) || HasContentHash(item, kind))
         return;
@@ -330,7 +330,7 @@ void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
         LogVerbose(item, "Processing file");
         // Another thread, or an earlier scan, may have stored it meanwhile.
         if (!HasContentHash(item, kind))
-            CalculateHashes(item, kind, stop, &*row);
+            CalculateHashes(item, kind, stop, &*row, file);
         row.reset();
         LogVerbose(item, "File processed");
     } catch (const ExceptionEx& e) {
@@ -357,21 +357,25 @@ void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop)
 
 void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop)
 {
-    CalculateHashes(item, kind, stop, nullptr);
+    CalculateHashes(item, kind, stop, nullptr, nullptr);
 }
 
 namespace {
 
-void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold)
+void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold, TFileKeptOpen* file)
 {
     if (!IsHashKind(kind) || HasContentHash(item, kind))
         return;
+    // Both hashes in one call read the file through one open.
+    TFileKeptOpen ownFile;
+    if (file == nullptr && kind == kHashFirstAndWhole)
+        file = &ownFile;
     // CRC1 seeds CRC2 and CRC3: a sample or whole-file hash continued from
     // a missing CRC1 would not compare with one continued from a real one.
     const auto firstBlock = [&]() -> std::optional<uint64_t> {
         if (HasContentHash(item, kHashFirstBlock))
             return HashesOf(item).Crc1;
-        const std::optional<uint64_t> value = HashItemFile(item, kHashFirstBlock, std::nullopt, stop);
+        const std::optional<uint64_t> value = HashItemFile(item, kHashFirstBlock, std::nullopt, stop, file);
         if (value)
             StoreHash(item, CacheHash::Crc1, *value, hold);
         return value;
@@ -383,7 +387,7 @@ void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRo
     case kHashWholeFile: {
         const std::optional<uint64_t> seed =
             HasContentHash(item, kHashFirstBlock) ? std::optional<uint64_t>(HashesOf(item).Crc1) : std::nullopt;
-        if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop))
+        if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop, file))
             StoreHash(item, CacheHash::Crc2, *value, hold);
         return;
     }
@@ -399,7 +403,7 @@ void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRo
         const std::optional<uint64_t> seed = firstBlock();
         if (!seed || HasContentHash(item, kHashWholeFile))
             return;
-        if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop))
+        if (const std::optional<uint64_t> value = HashItemFile(item, kHashWholeFile, seed, stop, file))
             StoreHash(item, CacheHash::Crc2, *value, hold);
         return;
     }
@@ -411,7 +415,7 @@ void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRo
 } // namespace
 
 std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optional<uint64_t> seed,
-                                     const TCancelFlag* stop)
+                                     const TCancelFlag* stop, TFileKeptOpen* file)
 {
     const uint64_t size = item.ContentSize();
     THashSettings settings = ReadHashSettings();
@@ -425,10 +429,10 @@ std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optiona
                           QStringLiteral("No file to analyse!"), LOG_ERROR, item.GetLogText(2), -1);
     switch (kind) {
     case kHashWholeFile:
-        return HashWholeFile(path, size, seed, settings, stop);
+        return HashWholeFile(path, size, seed, settings, stop, file);
     case kHashSampled:
         return HashSampled(path, size, seed.value_or(0), settings, stop);
     default:
-        return HashFirstBlock(path, size, settings, stop);
+        return HashFirstBlock(path, size, settings, stop, file);
     }
 }

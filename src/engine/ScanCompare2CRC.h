@@ -7,6 +7,7 @@
 #include <optional>
 
 class TScanItem;
+struct TFileKeptOpen;
 
 // The content hashes of a scan item, by the numbers callers ask for them
 // with: CRC1 the first 4096 bytes, CRC2 the whole file, CRC3 sampled chunks,
@@ -65,7 +66,10 @@ bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFla
 // cannot be opened or read is left out quietly (SkipItemOnReadFailure logs
 // and counts it); any other failure raises ExceptionEx: one from below comes
 // back as ExceptionExOfItem with the item's log text added to its dump.
-void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop);
+// `file` (may be null) keeps the item's file open between its hashes: a
+// first-block hash leaves the file open there, a whole-file hash reads the
+// file open there instead of opening the path.
+void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop, TFileKeptOpen* file = nullptr);
 
 // Computes the missing hashes of `kind` and stores them in the row image and,
 // when the item has a row, in its file row. The caller holds the row when it
@@ -77,5 +81,6 @@ void CalculateItemCRC(TScanItem& item, int32_t kind, const TCancelFlag* stop);
 // bytes; kind 2 the whole file, continuing `seed` (CRC1) from offset 4096
 // when given; kind 3 the sampled chunks from offset 4096 continuing `seed`.
 // Empty when stopped; raises ExceptionEx when the file cannot be read.
+// `file` as for RetreiveData.
 std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optional<uint64_t> seed,
-                                     const TCancelFlag* stop);
+                                     const TCancelFlag* stop, TFileKeptOpen* file = nullptr);

@@ -28,14 +28,21 @@ std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, in
     if (!criteria.bCompareContentWithSameCRC2 || positions.size() < 2)
         return {std::move(positions)};
 
-    std::vector<std::vector<int32_t>> buckets = SplitByHash(positions, kHashFirstBlock);
-    if (Terminated())
-        return {};
     // Past the first block only the whole file tells. When nothing but the
     // content is compared every pair of a bucket needs it anyway, so it is
-    // read here once per file; otherwise the pair test reads it only for
-    // pairs that pass the other criteria.
+    // read here once per file, through the open its first block was read
+    // with; otherwise the pair test reads it only for pairs that pass the
+    // other criteria.
     const bool contentOnly = !criteria.bPropertiesCrit && !criteria.bModeMediaInModeFileX;
+    // Whatever ends the run's comparison, no file stays open past it.
+    struct TCloseKeptFiles {
+        TKeptFiles& Files;
+        ~TCloseKeptFiles() { Files.Clear(); }
+    } closeKeptFiles{m_keptFiles};
+    std::vector<std::vector<int32_t>> buckets =
+        SplitByHash(positions, kHashFirstBlock, contentOnly ? &m_keptFiles : nullptr);
+    if (Terminated())
+        return {};
     if (!contentOnly)
         return buckets;
     std::vector<std::vector<int32_t>> finer;
@@ -44,7 +51,7 @@ std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, in
             finer.push_back(bucket);
             continue;
         }
-        for (std::vector<int32_t>& split : SplitByHash(bucket, kHashWholeFile))
+        for (std::vector<int32_t>& split : SplitByHash(bucket, kHashWholeFile, &m_keptFiles))
             finer.push_back(std::move(split));
         if (Terminated())
             return {};
@@ -52,7 +59,8 @@ std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, in
     return finer;
 }
 
-std::vector<std::vector<int32_t>> TScanFileXTh::SplitByHash(const std::vector<int32_t>& positions, int32_t kind)
+std::vector<std::vector<int32_t>> TScanFileXTh::SplitByHash(const std::vector<int32_t>& positions, int32_t kind,
+                                                            TKeptFiles* kept)
 {
     std::vector<std::vector<int32_t>> buckets;
     std::map<std::pair<uint64_t, uint64_t>, size_t> bucketOf;
@@ -62,12 +70,18 @@ std::vector<std::vector<int32_t>> TScanFileXTh::SplitByHash(const std::vector<in
             return {};
         TScanItem* item = ItemAt(position);
         m_currentItem = item;
+        // Only a file past the first block can need its whole-file hash.
+        TFileKeptOpen* file = nullptr;
+        if (kept != nullptr && item->ContentSize() > kFirstBlockBytes)
+            file = kind == kHashFirstBlock ? kept->Add(*item) : kept->Find(*item);
         try {
-            RetreiveData(*item, kind, StopFlag());
+            RetreiveData(*item, kind, StopFlag(), file);
         } catch (...) {
             // The item is marked not processable and drops out.
             ScanFileXLogCaught("Test2Items", "Exception ...");
         }
+        if (file != nullptr)
+            kept->DropIfClosed(*item);
         m_currentItem = nullptr;
         if (Terminated())
             return {};

@@ -11,6 +11,7 @@ TScanFileXTh::TScanFileXTh(int32_t threadIndex, bool folderMode, TGroupPoolScan&
     : TScanWorker(threadIndex, scan, pool)
     , Pool(&pool)
     , bFolderMode(folderMode)
+    , m_keptFiles(KeptFilesPerWorker(pool.GetNumThreads()))
 {
 }
 

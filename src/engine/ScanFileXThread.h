@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ScanFileX.h"
+#include "engine/ScanKeptFiles.h"
 #include "engine/ScanWorker.h"
 #include "foundation/FileHasher.h"
 #include "model/ScanGroupDevice.h"
@@ -69,7 +70,10 @@ private:
     // ScanFileXBuckets.cpp: the run's comparable positions in buckets that
     // can hold identical files; empty when the worker was stopped.
     std::vector<std::vector<int32_t>> ContentBuckets(int32_t first, int32_t last);
-    std::vector<std::vector<int32_t>> SplitByHash(const std::vector<int32_t>& positions, int32_t kind);
+    // With `kept`, files past the first block stay open there between
+    // their first-block and whole-file hashes.
+    std::vector<std::vector<int32_t>> SplitByHash(const std::vector<int32_t>& positions, int32_t kind,
+                                                  TKeptFiles* kept);
 
     TScanItem* ItemAt(int32_t position) const { return (*m_items)[size_t(position)].get(); }
     void HandOverUpdate();
@@ -86,4 +90,5 @@ private:
     size_t m_runIndex = 0;
     TScanItem* m_currentItem = nullptr;
     TLeftShare m_leftShare;
+    TKeptFiles m_keptFiles;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -35,29 +36,55 @@ struct TRun {
     uint64_t startValue = 0;
 };
 
-uint64_t RunHash(const QString& path, TAlgo algo, const TRun& run, const TCancelFlag* cancel)
+// Opens the run's file in `hasher`: the one `kept` holds open, if any, else
+// the path.
+void OpenRun(FileHasher& hasher, const QString& path, const TRun& run, TFileKeptOpen* kept)
+{
+    if (kept != nullptr && kept->File.isOpen())
+        hasher.OpenForHashing(std::move(kept->File), kept->SizeAtOpen, path, run.sizeLimit);
+    else
+        hasher.OpenForHashing(path, run.sizeLimit);
+}
+
+// Closes the run's file, or with `keep` leaves it open there.
+void EndRun(FileHasher& hasher, TFileKeptOpen* keep)
+{
+    if (keep == nullptr) {
+        hasher.Close();
+        return;
+    }
+    keep->SizeAtOpen = hasher.FileSize();
+    keep->File = hasher.TakeFile();
+}
+
+// `kept`: a file to read in place of the path; `keep`: where to leave the
+// file open afterwards.
+uint64_t RunHash(const QString& path, TAlgo algo, const TRun& run, const TCancelFlag* cancel, TFileKeptOpen* kept,
+                 TFileKeptOpen* keep)
 {
     switch (algo) {
     case TAlgo::Crc32:
     case TAlgo::Crc64: {
         TCrc3264 hasher(0, 0, algo == TAlgo::Crc32);
-        hasher.Open(path, run.sizeLimit);
-        return hasher.Hash(run.startOffset, run.startValue, cancel);
+        OpenRun(hasher, path, run, kept);
+        const uint64_t value = hasher.Hash(run.startOffset, run.startValue, cancel);
+        EndRun(hasher, keep);
+        return value;
     }
     case TAlgo::Murmur3: {
         FileHasher hasher;
         Murmurhash3Init(hasher, run.chunkSize, 0);
-        Murmurhash3OpenFile(hasher, path, run.sizeLimit);
+        OpenRun(hasher, path, run, kept);
         const TMurmur128 value = Murmurhash3HashFile(hasher, run.startOffset, TMurmur128{run.startValue, 0}, cancel);
-        Murmurhash3CloseFile(hasher);
+        EndRun(hasher, keep);
         return value.h1;
     }
     case TAlgo::Xxh3: {
         FileHasher hasher;
         XxhashInit(hasher, run.chunkSize, run.gap);
-        XxhashOpenFile(hasher, path, run.sizeLimit);
+        OpenRun(hasher, path, run, kept);
         const uint64_t value = XxhashHashFile(hasher, run.startOffset, run.startOffset != 0, run.startValue, cancel);
-        XxhashCloseFile(hasher);
+        EndRun(hasher, keep);
         return value;
     }
     }
@@ -74,18 +101,18 @@ std::optional<uint64_t> Finish(uint64_t value, const TCancelFlag* cancel)
 } // namespace
 
 std::optional<uint64_t> HashFirstBlock(const QString& path, uint64_t fileSize, const THashSettings& settings,
-                                       const TCancelFlag* cancel)
+                                       const TCancelFlag* cancel, TFileKeptOpen* keep)
 {
     if (fileSize == 0)
         return Finish(0, cancel);
     TRun run;
     run.sizeLimit = kFirstBlockSize;
     run.chunkSize = kFirstBlockSize;
-    return Finish(RunHash(path, AlgoOf(settings.HashAlgo), run, cancel), cancel);
+    return Finish(RunHash(path, AlgoOf(settings.HashAlgo), run, cancel, nullptr, keep), cancel);
 }
 
 std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, std::optional<uint64_t> firstBlock,
-                                      const THashSettings& settings, const TCancelFlag* cancel)
+                                      const THashSettings& settings, const TCancelFlag* cancel, TFileKeptOpen* kept)
 {
     if (fileSize == 0)
         return Finish(0, cancel);
@@ -95,7 +122,7 @@ std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, st
         run.startOffset = kFirstBlockSize;
         run.startValue = *firstBlock;
     }
-    return Finish(RunHash(path, AlgoOf(settings.HashAlgo), run, cancel), cancel);
+    return Finish(RunHash(path, AlgoOf(settings.HashAlgo), run, cancel, kept, nullptr), cancel);
 }
 
 std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint64_t firstBlock,
@@ -109,7 +136,7 @@ std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint
     run.gap = algo == TAlgo::Xxh3 ? SampledHashGap(fileSize, settings) : 0;
     run.startOffset = kFirstBlockSize;
     run.startValue = firstBlock;
-    return Finish(RunHash(path, algo, run, cancel), cancel);
+    return Finish(RunHash(path, algo, run, cancel, nullptr, nullptr), cancel);
 }
 
 uint32_t SampledHashGap(uint64_t fileSize, const THashSettings& settings)

@@ -18,13 +18,26 @@
 // empty when `cancel` is set at the end of the call, since a stopped walk's
 // value means nothing.
 
+// A file that a first-block hash left open for the whole-file hash that may
+// follow: that hash reads it without opening and examining its path again.
+// Closed when the object goes.
+struct TFileKeptOpen {
+    platform::FileHandle File;
+    // The file's size at its open.
+    int64_t SizeAtOpen = 0;
+};
+
+// With `keep`, the file is left open in it after the hash (a file of size 0
+// is never opened).
 std::optional<uint64_t> HashFirstBlock(const QString& path, uint64_t fileSize, const THashSettings& settings,
-                                       const TCancelFlag* cancel);
+                                       const TCancelFlag* cancel, TFileKeptOpen* keep = nullptr);
 
 // Continues `firstBlock` from offset 4096 when it is known, else hashes the
-// file from its start.
+// file from its start. When `kept` holds the file open, that is read (and
+// then closed) in place of opening the path.
 std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, std::optional<uint64_t> firstBlock,
-                                      const THashSettings& settings, const TCancelFlag* cancel);
+                                      const THashSettings& settings, const TCancelFlag* cancel,
+                                      TFileKeptOpen* kept = nullptr);
 
 std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint64_t firstBlock,
                                     const THashSettings& settings, const TCancelFlag* cancel);

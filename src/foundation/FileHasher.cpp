@@ -1,6 +1,7 @@
 #include "foundation/FileHasher.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr int32_t kHashWindowUnits = 16;
@@ -17,6 +18,11 @@ void FileHasher::SetUp(uint32_t chunkSize, uint32_t gap)
 void FileHasher::OpenForHashing(const QString& path, uint64_t sizeLimit)
 {
     Open(path, TMappedAccess::ReadOnly, sizeLimit, kHashWindowUnits);
+}
+
+void FileHasher::OpenForHashing(platform::FileHandle file, int64_t fileSize, const QString& path, uint64_t sizeLimit)
+{
+    Open(std::move(file), fileSize, path, TMappedAccess::ReadOnly, sizeLimit, kHashWindowUnits);
 }
 
 bool FileHasher::Cancelled(const TCancelFlag* cancel) const

@@ -29,6 +29,8 @@ public:
     void SetUp(uint32_t chunkSize, uint32_t gap);
     // Read-only, 16 window units; `sizeLimit` 0 = the whole file.
     void OpenForHashing(const QString& path, uint64_t sizeLimit);
+    // The same with the file opened already, `fileSize` its size at that open.
+    void OpenForHashing(platform::FileHandle file, int64_t fileSize, const QString& path, uint64_t sizeLimit);
 
     // Chunk by chunk, advancing by what each window gave plus the gap. When a
     // full chunk no longer fits, the last one is moved back to end at the end

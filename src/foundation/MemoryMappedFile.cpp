@@ -22,20 +22,31 @@ void TMemoryMappedFile::Open(const QString& path, TMappedAccess access, uint64_t
 {
     if (hFile_.isOpen())
         Close();
-    access_ = access;
-    path_ = path;
-    fileSize_ = 0;
-    mapSize_ = 0;
-    windowSize_ = 0;
-
     const auto mode = access == TMappedAccess::ReadWrite ? platform::FileHandle::Access::ReadWrite
                                                           : platform::FileHandle::Access::ReadOnly;
-    const uint32_t error = hFile_.open(path, mode, &fileSize_);
+    platform::FileHandle file;
+    int64_t fileSize = 0;
+    const uint32_t error = file.open(path, mode, &fileSize);
     if (error != platform::kErrorSuccess) {
-        hFile_.close();
+        access_ = access;
+        path_ = path;
+        fileSize_ = 0;
+        mapSize_ = 0;
+        windowSize_ = 0;
         throw MAKE_EXCEPTION_EX("CreateFile failed!", LOG_ERROR, path_, int32_t(error));
     }
+    Open(std::move(file), fileSize, path, access, sizeLimit, windowUnits);
+}
 
+void TMemoryMappedFile::Open(platform::FileHandle file, int64_t fileSize, const QString& path, TMappedAccess access,
+                             uint64_t sizeLimit, int32_t windowUnits)
+{
+    if (hFile_.isOpen())
+        Close();
+    access_ = access;
+    path_ = path;
+    hFile_ = std::move(file);
+    fileSize_ = fileSize;
     mapSize_ = uint64_t(fileSize_);
     if (sizeLimit != 0)
         mapSize_ = std::min(sizeLimit, mapSize_);
@@ -96,6 +107,16 @@ void TMemoryMappedFile::Close()
     ReleaseAll();
     if (error != platform::kErrorSuccess)
         throw MAKE_EXCEPTION_EX("UnmapViewOfFile failed!!", LOG_ERROR, QString::asprintf("%i", int(error)), -1);
+}
+
+platform::FileHandle TMemoryMappedFile::TakeFile()
+{
+    const uint32_t error = ReleaseView();
+    platform::FileHandle file = std::move(hFile_);
+    ReleaseAll();
+    if (error != platform::kErrorSuccess)
+        throw MAKE_EXCEPTION_EX("UnmapViewOfFile failed!!", LOG_ERROR, QString::asprintf("%i", int(error)), -1);
+    return file;
 }
 
 uint32_t TMemoryMappedFile::ReadView(uint64_t viewOffset)

@@ -44,6 +44,10 @@ public:
     // whole mapping, 1 is raised to 2. Raises ExceptionEx on failure, with
     // the file already closed. An open object is closed first.
     void Open(const QString& path, TMappedAccess access, uint64_t sizeLimit, int32_t windowUnits);
+    // The same with a file opened already, `fileSize` its size at that open;
+    // the object owns the file from here.
+    void Open(platform::FileHandle file, int64_t fileSize, const QString& path, TMappedAccess access,
+              uint64_t sizeLimit, int32_t windowUnits);
 
     // `size` 0 = the window size. Answers from the current window when the
     // whole request lies in it, else moves the window to the requested offset
@@ -58,6 +62,9 @@ public:
     // changed window that cannot be written back raises ExceptionEx, after
     // everything is released.
     void Close();
+    // Closes as Close does, but hands the file back open (FileSize() tells
+    // its size at the open), for a later Open of the same file.
+    platform::FileHandle TakeFile();
 
     const QString& Path() const { return path_; }
     bool bOpened() const { return opened_; }

@@ -142,9 +142,16 @@ TDateTime SystemTimeToDateTime(const SYSTEMTIME& st)
 
 bool FileTimeToLocalFileTime(FILETIME utc, FILETIME& local)
 {
+    // A cache of its own asks the C library.
+    platform::LocalOffsetCache offsets;
+    return FileTimeToLocalFileTime(utc, local, offsets);
+}
+
+bool FileTimeToLocalFileTime(FILETIME utc, FILETIME& local, platform::LocalOffsetCache& offsets)
+{
     if (utc >= kFileTimeLimit)
         return false;
-    return shiftBySeconds(utc, platform::localOffsetAt(unixSecondsOf(utc)), local);
+    return shiftBySeconds(utc, offsets.offsetAt(unixSecondsOf(utc)), local);
 }
 
 bool LocalFileTimeToFileTime(FILETIME local, FILETIME& utc)

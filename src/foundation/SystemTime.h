@@ -11,6 +11,10 @@
 
 using FILETIME = platform::FileTime;
 
+namespace platform {
+class LocalOffsetCache;
+}
+
 struct SYSTEMTIME {
     uint16_t wYear = 0;
     uint16_t wMonth = 0;
@@ -52,4 +56,7 @@ TDateTime SystemTimeToDateTime(const SYSTEMTIME& st);
 
 // False when the result would fall outside the FILETIME range.
 bool FileTimeToLocalFileTime(FILETIME utc, FILETIME& local);
+// The same, the offset answered by `offsets` (platform/LocalTime.h): for the
+// many conversions of one walk.
+bool FileTimeToLocalFileTime(FILETIME utc, FILETIME& local, platform::LocalOffsetCache& offsets);
 bool LocalFileTimeToFileTime(FILETIME local, FILETIME& utc);

@@ -42,11 +42,14 @@ QString extensionOf(const QString& name)
 
 // The local day of a file time, packed; 0 when it cannot be told. Only the
 // day is kept: formatting the date's text on the way cost a text per file.
-PackedDate localDayOf(FILETIME time)
+// `offsets` may be null.
+PackedDate localDayOf(FILETIME time, platform::LocalOffsetCache* offsets)
 {
     FILETIME local = 0;
     SYSTEMTIME st;
-    if (!FileTimeToLocalFileTime(time, local) || !FileTimeToSystemTime(local, st))
+    const bool known =
+        offsets != nullptr ? FileTimeToLocalFileTime(time, local, *offsets) : FileTimeToLocalFileTime(time, local);
+    if (!known || !FileTimeToSystemTime(local, st))
         return 0;
     return PackDate(st.wYear, st.wMonth, st.wDay);
 }
@@ -174,7 +177,7 @@ void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATA
         FileDate = data.ftLastWriteTime;
         break;
     }
-    PackedDate = localDayOf(FileDate);
+    PackedDate = localDayOf(FileDate, found.LocalOffsets);
 
     const TPathKey key = TextKey128(found.Path != nullptr ? *found.Path : GetItemPathFileName(*this));
     RowImage.SetPathKey(key.data());

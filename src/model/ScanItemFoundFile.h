@@ -10,6 +10,9 @@
 
 class TAVcodec;
 class TAudioInfoData;
+namespace platform {
+class LocalOffsetCache;
+}
 
 // A file as the duplicate-folders tree keeps it: its find data without the
 // name's copy, the name being a text of the strings bank.
@@ -50,6 +53,9 @@ struct TFoundFile {
     // The identification thread's readers, for information read at creation.
     TAVcodec* AVcodec = nullptr;
     TAudioInfoData* AudioInfo = nullptr;
+    // The identification thread's local offsets, for the file's local day;
+    // null: the C library is asked.
+    platform::LocalOffsetCache* LocalOffsets = nullptr;
     // 0 outside archives.
     uint16_t ArchivePathLength = 0;
     uint8_t ArchiveKind = 0;

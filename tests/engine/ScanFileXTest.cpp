@@ -19,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 using namespace scanfilextest;
 
@@ -287,6 +288,60 @@ TEST_F(ScanFileXTest, ManySameSizeFilesAreHashedOnceEach)
     // CRC1 of each file, then CRC2 of the two equal ones only.
     EXPECT_LE(read.Bytes(), uint64_t(201 * 4096 + 2 * 65536));
     EXPECT_EQ(logCapture.count(QStringLiteral("Processing file")), 201 + 2);
+}
+
+// A file whose first block matches another's is read whole through the open
+// its first block was read with. Sizes about the first block, and one past a
+// reading window: the groups, and the hashes stored, are those of hashing
+// each file by its path, under every algorithm; a file alone in its first
+// block's bucket gets no whole-file hash (above 4096 bytes), a file of at
+// most 4096 bytes takes its first block's as its whole-file hash.
+TEST_F(ScanFileXTest, OneOpenPerFileStoresWhatHashingByPathStores)
+{
+    for (const int32_t algo : {1, 2, 3, 4}) {
+        SCOPED_TRACE(algo);
+        scan.Algo = algo;
+        scan.Reported.clear();
+        auto pool = MakePool();
+        std::vector<PathSet> expectedGroups;
+        std::map<QString, bool> wholeFileExpected;
+        for (const qint64 size : {qint64(4095), qint64(4096), qint64(4097), kMiB + 1}) {
+            const QString folder = QStringLiteral("open%1/%2/").arg(algo).arg(size);
+            const QByteArray a = RandomBytes(size, quint32(size));
+            QByteArray lastByte = a;
+            lastByte[size - 1] = char(lastByte[size - 1] ^ 1);
+            const bool bigger = size > 4096;
+            for (const auto& [name, content, whole] :
+                 {std::tuple{"a.bin", a, true}, std::tuple{"b.bin", a, true},
+                  std::tuple{"c.bin", lastByte, true}, std::tuple{"d.bin", RandomBytes(size, 7), !bigger}}) {
+                const QString path = tree->Write(folder + QLatin1String(name), content);
+                Add(*pool, path);
+                wholeFileExpected[path] = whole;
+            }
+            expectedGroups.push_back({folder + QStringLiteral("a.bin"), folder + QStringLiteral("b.bin")});
+        }
+        RunToEnd(*pool);
+        std::sort(expectedGroups.begin(), expectedGroups.end());
+        EXPECT_EQ(GroupsOf(*pool), expectedGroups);
+
+        THashSettings settings = ReadHashSettings();
+        settings.HashAlgo = algo;
+        for (const auto& item : pool->Devices[0]->Items) {
+            const QString path = item->GetLogText(0);
+            SCOPED_TRACE(tree->Relative(path).toStdString());
+            const DBLiteFileRecord row = Stored(*item);
+            const std::optional<uint64_t> first = HashFirstBlock(path, item->Size, settings, nullptr);
+            ASSERT_TRUE(first);
+            EXPECT_EQ(row.Get(kTfHasCrc1), 1u);
+            EXPECT_EQ(row.Get(kTfCrc1), *first);
+            EXPECT_EQ(row.Get(kTfHasCrc2), wholeFileExpected[path] ? 1u : 0u);
+            if (row.Get(kTfHasCrc2) != 0) {
+                const std::optional<uint64_t> whole =
+                    item->Size > 4096 ? HashWholeFile(path, item->Size, first, settings, nullptr) : first;
+                EXPECT_EQ(row.Get(kTfCrc2), whole);
+            }
+        }
+    }
 }
 
 TEST_F(ScanFileXTest, ToleranceLetsAnItemJoinThroughAnyMember)
