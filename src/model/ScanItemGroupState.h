@@ -68,6 +68,9 @@ struct TGroupItemState {
     uint8_t State = kItemInPlace;
     bool bSelected = false;
     bool bHidden = false;
+    // The results grid's totals count the file: a file may reach the grid
+    // with its group and again in a later batch, and counts once.
+    bool bInGridTotals = false;
     // Who may touch the item's media fields (its row image): kInfoFree the
     // main thread alone, kInfoClaimed a worker has been asked to load them
     // and they must not be read, kInfoLoaded a worker is done with them for

@@ -90,12 +90,25 @@ void TScanGridModel::AcceptGroup(TGroupItems* group, int32_t& largest)
     }
     group->bInGrid = true;
     ++m_groupCount;
-    m_itemCount += group->Count();
-    m_totalVolume += group->Volume;
+    for (TScanItem* item : group->Items())
+        CountItem(*item);
     if (group->Count() > 0)
         m_masterVolume += group->Items().front()->Size;
     m_masterVolume += uint64_t(SortItems(*group, m_host.DuplicatesOrder()));
     largest = std::max(largest, group->Count());
+}
+
+void TScanGridModel::CountItem(TScanItem& item)
+{
+    // A similar-media group grows on the main thread while the batch that
+    // made it waits to be taken in: its later files then come with the group
+    // and again in their own batch.
+    TGroupItemState& state = *item.GroupState;
+    if (state.bInGridTotals)
+        return;
+    state.bInGridTotals = true;
+    ++m_itemCount;
+    m_totalVolume += item.Size;
 }
 
 void TScanGridModel::AddGroups(const TGroupsUpdate& batch)
@@ -116,8 +129,7 @@ void TScanGridModel::AddGroups(const TGroupsUpdate& batch)
         if (group == nullptr)
             continue;
         if (group->bInGrid) {
-            ++m_itemCount;
-            m_totalVolume += item->Size;
+            CountItem(*item);
         } else if (PassesSearchMode(*group)) {
             AcceptGroup(group, largest);
         } else {

@@ -284,6 +284,8 @@ public:
 
 private:
     void AcceptGroup(TGroupItems* group, int32_t& largest);
+    // Adds the file to the totals unless they count it already.
+    void CountItem(TScanItem& item);
     bool PassesSearchMode(const TGroupItems& group) const;
     void GiveNumber(TGroupItems* group);
     void BringBack(TGroupItems* group);

@@ -94,6 +94,56 @@ TEST_F(ScanGridModelTest, SearchModeTakesOnlyGroupsMixingSearchedAndReferenceFil
     EXPECT_EQ(model->MasterVolume(), 6u);
 }
 
+// The similar-media searches group on the main thread and post each batch:
+// a group may take more files before the batch that brought it is taken in,
+// and those files come again in a later batch. Whatever the order, the page
+// must read one group of four: three duplicates, all but the master's volume.
+TEST_F(ScanGridModelTest, TotalsCountEachFileOnceWhateverOrderTheBatchesArriveIn)
+{
+    constexpr uint64_t kSmall = 489, kLarge = 3030;
+    enum Step {
+        Grow, // two large files join the group of two small ones
+        TakeGroup, // the batch that made the group is taken in
+        TakeJoined, // the batch naming the two joined files is taken in
+    };
+    struct Case {
+        const char* name;
+        bool searchMode; // the small files searched, the large ones reference files
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"grown before its only batch", false, {Grow, TakeGroup}},
+        {"each batch taken in before the next grouping", false, {TakeGroup, Grow, TakeJoined}},
+        {"grown before its first batch is taken in", false, {Grow, TakeGroup, TakeJoined}},
+        {"the later batch taken in first", false, {Grow, TakeJoined, TakeGroup}},
+        {"made a result by two files joining at once", true, {TakeGroup, Grow, TakeJoined}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model = std::make_unique<TScanGridModel>(host, 2);
+        host.SearchMode = c.searchMode;
+        TGroupItems* group = Group(images, {kSmall, kSmall});
+        for (TScanItem* item : group->Items())
+            item->bFromSearchList = true;
+        std::vector<TScanItem*> joined;
+        for (const Step step : c.steps) {
+            if (step == Grow) {
+                joined = {Item(kLarge), Item(kLarge)};
+                for (TScanItem* item : joined)
+                    group->AddItem(item);
+            } else if (step == TakeGroup) {
+                Add({group});
+            } else {
+                Add({}, 1, joined);
+            }
+        }
+        EXPECT_EQ(model->GroupCount(), 1);
+        EXPECT_EQ(model->ItemCount(), 4);
+        EXPECT_EQ(model->TotalVolume(), 2 * kSmall + 2 * kLarge);
+        EXPECT_EQ(model->MasterVolume(), kSmall);
+    }
+}
+
 TEST_F(ScanGridModelTest, InsertedGroupsComeFirstInReverseListOrder)
 {
     Add({Group(exact, {1, 1})}, 0);
