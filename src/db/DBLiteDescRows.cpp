@@ -322,10 +322,9 @@ CacheContentHashes CachedContentHashes(const DBLiteFileRecord& record, int32_t h
 
 namespace {
 
-// Inserts the record's row with its path key, size and last-write time, and
-// with `withHashes` its content hashes, as the copy holds them; every other
-// field is cleared, in the copy too.
-uint64_t insertFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool withHashes, bool lock)
+// The record's row as it is inserted: its path key, size and last-write
+// time, and with `withHashes` its content hashes; every other field cleared.
+DBLiteFileRecord insertedRecord(const DBLiteFileRecord& record, bool withHashes)
 {
     DBLiteFileRecord cleared;
     cleared.SetPathKey(record.PathKey());
@@ -334,40 +333,75 @@ uint64_t insertFileRecord(const CacheTables& tables, DBLiteFileRecord& record, b
     if (withHashes)
         for (const TfField field : kContentHashFields)
             cleared.Set(field, record.Get(field));
-    record = cleared;
+    return cleared;
+}
 
-    DBLiteTable& tf = filesTable(tables);
-    uint64_t rowId = 0;
-    auto insert = [&](DBLiteTable& table) {
-        uint8_t* row = InsertRow(table, record.Bytes.data(), int32_t(kTfDataSize), lock);
-        if (!row)
-            return;
-        record.Set(kTfFileNumber, GetFieldValue(table, row, kTfFileNumber));
-        rowId = table.FileMap().RowId(row);
-    };
-    if (lock) {
-        // A held row is held by the thread that inserts it: no other thread
-        // may insert it for this one.
-        const DBLiteWriteSection section(tf);
-        insert(tf);
-    } else {
-        // The scan's workers each make a row per file they hash: they queue
-        // their rows instead of the lock, one holder inserting them all.
-        DBLiteRunQueued(tf, insert);
-    }
-    return rowId;
+// Inserts the row under the exclusive lock the caller holds; its id, 0 when
+// its key has a row. The copy gets the row's file number.
+uint64_t insertRecordRow(DBLiteTable& table, DBLiteFileRecord& record, bool lock)
+{
+    uint8_t* row = InsertRow(table, record.Bytes.data(), int32_t(kTfDataSize), lock);
+    if (!row)
+        return 0;
+    record.Set(kTfFileNumber, GetFieldValue(table, row, kTfFileNumber));
+    return table.FileMap().RowId(row);
 }
 
 } // namespace
 
 uint64_t CreateFileRecord(const CacheTables& tables, DBLiteFileRecord& record, bool lock)
 {
-    return insertFileRecord(tables, record, false, lock);
+    if (!lock) {
+        // The scan's workers each make a row per file they hash: they queue
+        // their rows instead of the lock, one holder inserting them all.
+        CacheRecordCreation creation(tables, insertedRecord(record, false));
+        const uint64_t rowId = creation.Wait();
+        record = creation.Record();
+        return rowId;
+    }
+    record = insertedRecord(record, false);
+    // A held row is held by the thread that inserts it: no other thread may
+    // insert it for this one.
+    DBLiteTable& tf = filesTable(tables);
+    const DBLiteWriteSection section(tf);
+    return insertRecordRow(tf, record, true);
 }
 
 uint64_t CreateFileRecordWithHashes(const CacheTables& tables, DBLiteFileRecord& record)
 {
-    return insertFileRecord(tables, record, true, false);
+    CacheRecordCreation creation(tables, record);
+    const uint64_t rowId = creation.Wait();
+    record = creation.Record();
+    return rowId;
+}
+
+CacheRecordCreation::CacheRecordCreation(const CacheTables& tables, const DBLiteFileRecord& record)
+    : files_(filesTable(tables)), record_(insertedRecord(record, true))
+{
+    files_.WriteQueue().Post(files_, *this);
+}
+
+CacheRecordCreation::~CacheRecordCreation()
+{
+    if (waited_)
+        return;
+    try {
+        Wait();
+    } catch (...) {
+        // Whoever did not wait did not want the answer.
+    }
+}
+
+uint64_t CacheRecordCreation::Wait()
+{
+    waited_ = true;
+    files_.WriteQueue().Wait(files_, *this);
+    return rowId_;
+}
+
+void CacheRecordCreation::Apply(DBLiteTable& table)
+{
+    rowId_ = insertRecordRow(table, record_, false);
 }
 
 CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey, DBLiteFileRecord* copy)

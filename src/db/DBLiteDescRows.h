@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DBLiteDescTables.h"
+#include "db/DBLiteWriteQueue.h"
 
 #include <QString>
 
@@ -71,6 +72,28 @@ extern const std::array<TfField, 7> kContentHashFields;
 // The same with the copy's content hashes kept as well, the row not held: a file hashed before it had a row
 // gets it, hashes and index entries included, in one exclusive section.
 uint64_t CreateFileRecordWithHashes(const CacheTables& tables, DBLiteFileRecord& record);
+
+// CreateFileRecordWithHashes for a thread that hashes other files while the
+// row is made: the construction queues the insertion on the files table's
+// write queue and returns; `Wait` answers what CreateFileRecordWithHashes
+// would, `Record` then holds the copy as it would leave it. The insertion
+// works on a copy of the record taken at the construction. The object stays
+// in place until waited for (its destructor waits, should no one have).
+class CacheRecordCreation final : public DBLiteQueuedWrite {
+public:
+    CacheRecordCreation(const CacheTables& tables, const DBLiteFileRecord& record);
+    ~CacheRecordCreation();
+    uint64_t Wait();
+    const DBLiteFileRecord& Record() const { return record_; }
+
+private:
+    void Apply(DBLiteTable& table) override;
+
+    DBLiteTable& files_;
+    DBLiteFileRecord record_;
+    uint64_t rowId_ = 0;
+    bool waited_ = false;
+};
 
 // The record of a path key, read into `copy` (none: the row id only).
 CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey, DBLiteFileRecord* copy);

@@ -30,12 +30,27 @@ constexpr int kApplyRounds = 8;
 
 void DBLiteWriteQueue::Run(DBLiteTable& table, DBLiteQueuedWrite& write)
 {
+    Post(table, write);
+    Wait(table, write);
+}
+
+void DBLiteWriteQueue::Post(DBLiteTable& table, DBLiteQueuedWrite& write)
+{
     write.done_.store(false, std::memory_order_relaxed);
     write.error_ = nullptr;
     write.next_ = head_.load(std::memory_order_relaxed);
     while (!head_.compare_exchange_weak(write.next_, &write, std::memory_order_release, std::memory_order_relaxed)) {
     }
-    for (int tries = 0; !write.done_.load(std::memory_order_acquire); ++tries) {
+    try {
+        TakeLockAndApply(table, false);
+    } catch (...) {
+        // The write stays queued: the wait takes the lock again, and rethrows.
+    }
+}
+
+void DBLiteWriteQueue::Wait(DBLiteTable& table, DBLiteQueuedWrite& write)
+{
+    for (int tries = 1; !write.done_.load(std::memory_order_acquire); ++tries) {
         const bool spinning = tries < kSpinTries;
         const bool waiting = tries >= kSpinTries + kYieldTries + kNaps;
         if ((!spinning || tries % kLockTryEvery == 0) && TakeLockAndApply(table, waiting))

@@ -9,7 +9,8 @@ class DBLiteTable;
 // exclusive lock, on the thread that asked or on another one that holds the
 // lock at the time. It must not depend on the thread it runs on (no row
 // locks taken for "the calling thread"), and it touches only the table and
-// memory of the asking thread, which waits until the write is done.
+// the write's own memory, which stays in place until the asking thread has
+// waited for it.
 class DBLiteQueuedWrite {
 public:
     DBLiteQueuedWrite() = default;
@@ -41,6 +42,13 @@ public:
     // The calling thread is registered with the table and holds none of its
     // locks.
     void Run(DBLiteTable& table, DBLiteQueuedWrite& write);
+
+    // Run in two halves, for a thread that has more to do meanwhile: `Post`
+    // queues the write, applies the queue at once if the lock is free and
+    // returns; `Wait` returns once the write is done, rethrowing what it
+    // threw. Every posted write is waited for before it goes away.
+    void Post(DBLiteTable& table, DBLiteQueuedWrite& write);
+    void Wait(DBLiteTable& table, DBLiteQueuedWrite& write);
 
 private:
     // Under the lock: applies what is queued until the queue stays empty,

@@ -10,6 +10,7 @@
 #include "model/ScanItemLocalCopy.h"
 #include "model/ScanSkips.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -95,7 +96,8 @@ void SetHashInImage(TScanItem& item, CacheHash hash, uint64_t value)
 // it as a held row's would be.
 class TRowHold {
 public:
-    explicit TRowHold(TScanItem& item) : item_(item)
+    // With `creations` a row to be made is queued there instead.
+    explicit TRowHold(TScanItem& item, TRowCreations* creations = nullptr) : item_(item), creations_(creations)
     {
         tables_ = ScanItemCacheTables();
         if (!tables_)
@@ -108,6 +110,15 @@ public:
     }
     ~TRowHold() { Release(); }
     TRowHold(const TRowHold&) = delete;
+
+    // Ends a queued creation that made no row (another thread made it, or
+    // none could be made) as a hold's own creation would end.
+    static void AdoptRow(TScanItem& item, const DBLiteFileRecord& hashes) noexcept
+    {
+        TRowHold hold(item, ScanItemCacheTables());
+        hold.AdoptRowMadeMeanwhile(hashes);
+    }
+
     TRowHold& operator=(const TRowHold&) = delete;
 
     // Whether a hash of the item waits for the give-back: the row is to be
@@ -119,7 +130,9 @@ public:
     {
         if (creating_) {
             creating_ = false;
-            if (hashWaiting_)
+            if (hashWaiting_ && creations_ != nullptr)
+                creations_->Add(item_);
+            else if (hashWaiting_)
                 CreateWithHashes();
             return;
         }
@@ -144,6 +157,8 @@ public:
     }
 
 private:
+    TRowHold(TScanItem& item, std::optional<CacheTables> tables) : item_(item), tables_(tables) {}
+
     // Locks the item's row and reads it; the row id first when unknown.
     void Hold()
     {
@@ -167,8 +182,21 @@ private:
         try {
             if (item_.GetDbRowWithHashes())
                 return;
-            // Made meanwhile by another thread: that row is held and read,
-            // and this hold's hashes go into it at the give-back.
+        } catch (...) {
+            // Whatever failed, the hashes stay in the row image for this scan.
+            item_.RowImage = hashes;
+            item_.RowId = 0;
+            return;
+        }
+        AdoptRowMadeMeanwhile(hashes);
+    }
+
+    // The row the item was to be made with `hashes` was made meanwhile by
+    // another thread: that row is held and read, and the hashes go into it
+    // at the give-back.
+    void AdoptRowMadeMeanwhile(const DBLiteFileRecord& hashes) noexcept
+    {
+        try {
             Hold();
             if (held_ && item_.RowId == rowId_) {
                 for (const TfField field : kContentHashFields)
@@ -186,12 +214,89 @@ private:
     }
 
     TScanItem& item_;
+    TRowCreations* creations_ = nullptr;
     std::optional<CacheTables> tables_;
     uint64_t rowId_ = 0;
     bool held_ = false;
     bool creating_ = false;
     bool hashWaiting_ = false;
 };
+
+} // namespace
+
+// A creation of the batch: the item, the hashes it was hashed with, and its
+// queued row.
+struct TRowCreations::Pending {
+    explicit Pending(TScanItem& item) : Item(item), Hashes(item.RowImage) {}
+    TScanItem& Item;
+    const DBLiteFileRecord Hashes;
+    TItemRowCreation Creation;
+    bool Started = false;
+};
+
+TRowCreations::TRowCreations(bool postLater) : postLater_(postLater) {}
+
+TRowCreations::~TRowCreations()
+{
+    Finish();
+}
+
+void TRowCreations::Add(TScanItem& item)
+{
+    Pending& pending = *pending_.emplace_back(std::make_unique<Pending>(item));
+    if (postLater_)
+        return;
+    Start(pending);
+    // A long run of files does not keep its rows unmade until its end.
+    if (pending_.size() >= kMaxPending)
+        Finish();
+}
+
+void TRowCreations::Forget(std::vector<const TScanItem*> items)
+{
+    std::sort(items.begin(), items.end());
+    std::erase_if(pending_, [&](const std::unique_ptr<Pending>& pending) {
+        return !pending->Started && std::binary_search(items.begin(), items.end(), &pending->Item);
+    });
+}
+
+void TRowCreations::Post()
+{
+    postLater_ = false;
+    for (const std::unique_ptr<Pending>& pending : pending_)
+        if (!pending->Started)
+            Start(*pending);
+}
+
+void TRowCreations::Start(Pending& pending)
+{
+    pending.Started = true;
+    try {
+        pending.Creation.Start(pending.Item);
+    } catch (...) {
+        // Nothing queued: the end makes do without a new row.
+    }
+}
+
+void TRowCreations::Finish() noexcept
+{
+    Post();
+    for (const std::unique_ptr<Pending>& pending : pending_) {
+        try {
+            if (pending->Creation.Finish())
+                continue;
+        } catch (...) {
+            // Whatever failed, the hashes stay in the row image for this scan.
+            pending->Item.RowImage = pending->Hashes;
+            pending->Item.RowId = 0;
+            continue;
+        }
+        TRowHold::AdoptRow(pending->Item, pending->Hashes);
+    }
+    pending_.clear();
+}
+
+namespace {
 
 void CalculateHashes(TScanItem& item, int32_t kind, const TCancelFlag* stop, TRowHold* hold, TFileKeptOpen* file);
 
@@ -320,13 +425,14 @@ bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFla
     return ha.HasCrc2 && hb.HasCrc2 && ha.Crc2 == hb.Crc2;
 }
 
-void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop, TFileKeptOpen* file)
+void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop, TFileKeptOpen* file,
+                  TRowCreations* creations)
 {
     if (!IsHashKind(kind) || HasContentHash(item, kind))
         return;
     std::optional<TRowHold> row;
     try {
-        row.emplace(item);
+        row.emplace(item, creations);
         LogVerbose(item, "Processing file");
         // Another thread, or an earlier scan, may have stored it meanwhile.
         if (!HasContentHash(item, kind))

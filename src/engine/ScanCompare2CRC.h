@@ -1,10 +1,14 @@
 #pragma once
 
+#include "db/DBLiteDescTables.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/FileHasher.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class TScanItem;
 struct TFileKeptOpen;
@@ -58,6 +62,43 @@ uint64_t ContentHashValue(const TScanItem& item, int32_t kind);
 // Hashing failures raise (RetreiveData); a stop answers false.
 bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFlag* stop);
 
+// The file rows that RetreiveData makes for a worker's items hashed without
+// one. Each worker waited for each row, in a queue with every other worker's;
+// given a batch it queues the row and hashes its next file meanwhile. Until
+// `Finish` (or the destructor) has waited for them, the batch's items are
+// the caller's alone: their row images hold their hashes and their rows may
+// not be made yet. A row that another thread made meanwhile gets the hashes
+// as a held row would.
+//
+// A batch made with `postLater` queues nothing until `Post`: an item whose
+// whole file is hashed next is then left out (`Forget`), and that hash makes
+// its row with both hashes at once, instead of a row made with the first
+// and written again with the second.
+class TRowCreations {
+public:
+    explicit TRowCreations(bool postLater = false);
+    ~TRowCreations();
+    TRowCreations(const TRowCreations&) = delete;
+    TRowCreations& operator=(const TRowCreations&) = delete;
+
+    // Queues the row of an item just hashed without one (RetreiveData's).
+    void Add(TScanItem& item);
+    // Rows not made here: a later hash of these items makes them.
+    void Forget(std::vector<const TScanItem*> items);
+    // Queues every row not yet queued; later ones are queued at once.
+    void Post();
+    // Posts, then waits for every row.
+    void Finish() noexcept;
+
+private:
+    static constexpr size_t kMaxPending = 256;
+    struct Pending;
+    void Start(Pending& pending);
+
+    std::vector<std::unique_ptr<Pending>> pending_;
+    bool postLater_;
+};
+
 // Makes sure the item has the hash of `kind`, from its row or by computing
 // it. The item's file row is held from before it is read until after the
 // hash is written, so that threads hashing one file wait for each other and
@@ -69,7 +110,10 @@ bool Compare2CRC(TScanItem& a, TScanItem& b, bool sampledFirst, const TCancelFla
 // `file` (may be null) keeps the item's file open between its hashes: a
 // first-block hash leaves the file open there, a whole-file hash reads the
 // file open there instead of opening the path.
-void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop, TFileKeptOpen* file = nullptr);
+// With `creations`, the row of an item that had none is queued there and
+// made while the caller goes on (see TRowCreations).
+void RetreiveData(TScanItem& item, int32_t kind, const TCancelFlag* stop, TFileKeptOpen* file = nullptr,
+                  TRowCreations* creations = nullptr);
 
 // Computes the missing hashes of `kind` and stores them in the row image and,
 // when the item has a row, in its file row. The caller holds the row when it

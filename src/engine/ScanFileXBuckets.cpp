@@ -39,12 +39,22 @@ std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, in
         TKeptFiles& Files;
         ~TCloseKeptFiles() { Files.Clear(); }
     } closeKeptFiles{m_keptFiles};
+    if (!contentOnly)
+        return SplitByHash(positions, kHashFirstBlock, nullptr);
+    // A file whose whole content is hashed next gets its row then, with
+    // both hashes; the others get theirs with the first-block hash.
+    TRowCreations firstBlockRows(true);
     std::vector<std::vector<int32_t>> buckets =
-        SplitByHash(positions, kHashFirstBlock, contentOnly ? &m_keptFiles : nullptr);
+        SplitByHash(positions, kHashFirstBlock, &m_keptFiles, &firstBlockRows);
     if (Terminated())
         return {};
-    if (!contentOnly)
-        return buckets;
+    std::vector<const TScanItem*> hashedWhole;
+    for (const std::vector<int32_t>& bucket : buckets)
+        if (ItemAt(bucket.front())->ContentSize() > kFirstBlockBytes)
+            for (const int32_t position : bucket)
+                hashedWhole.push_back(ItemAt(position));
+    firstBlockRows.Forget(std::move(hashedWhole));
+    firstBlockRows.Post();
     std::vector<std::vector<int32_t>> finer;
     for (const std::vector<int32_t>& bucket : buckets) {
         if (ItemAt(bucket.front())->ContentSize() <= kFirstBlockBytes) {
@@ -60,31 +70,40 @@ std::vector<std::vector<int32_t>> TScanFileXTh::ContentBuckets(int32_t first, in
 }
 
 std::vector<std::vector<int32_t>> TScanFileXTh::SplitByHash(const std::vector<int32_t>& positions, int32_t kind,
-                                                            TKeptFiles* kept)
+                                                            TKeptFiles* kept, TRowCreations* rowCreations)
 {
+    {
+        // Rows of files without one are made while the next files are hashed;
+        // the buckets are made once every row is, or the caller's are queued.
+        TRowCreations ownCreations;
+        TRowCreations& creations = rowCreations != nullptr ? *rowCreations : ownCreations;
+        for (const int32_t position : positions) {
+            PausePoint();
+            if (Terminated())
+                return {};
+            TScanItem* item = ItemAt(position);
+            m_currentItem = item;
+            // Only a file past the first block can need its whole-file hash.
+            TFileKeptOpen* file = nullptr;
+            if (kept != nullptr && item->ContentSize() > kFirstBlockBytes)
+                file = kind == kHashFirstBlock ? kept->Add(*item) : kept->Find(*item);
+            try {
+                RetreiveData(*item, kind, StopFlag(), file, &creations);
+            } catch (...) {
+                // The item is marked not processable and drops out.
+                ScanFileXLogCaught("Test2Items", "Exception ...");
+            }
+            if (file != nullptr)
+                kept->DropIfClosed(*item);
+            m_currentItem = nullptr;
+            if (Terminated())
+                return {};
+        }
+    }
     std::vector<std::vector<int32_t>> buckets;
     std::map<std::pair<uint64_t, uint64_t>, size_t> bucketOf;
     for (const int32_t position : positions) {
-        PausePoint();
-        if (Terminated())
-            return {};
-        TScanItem* item = ItemAt(position);
-        m_currentItem = item;
-        // Only a file past the first block can need its whole-file hash.
-        TFileKeptOpen* file = nullptr;
-        if (kept != nullptr && item->ContentSize() > kFirstBlockBytes)
-            file = kind == kHashFirstBlock ? kept->Add(*item) : kept->Find(*item);
-        try {
-            RetreiveData(*item, kind, StopFlag(), file);
-        } catch (...) {
-            // The item is marked not processable and drops out.
-            ScanFileXLogCaught("Test2Items", "Exception ...");
-        }
-        if (file != nullptr)
-            kept->DropIfClosed(*item);
-        m_currentItem = nullptr;
-        if (Terminated())
-            return {};
+        const TScanItem* item = ItemAt(position);
         if (!item->IsComparable() || !HasContentHash(*item, kind))
             continue;
         const std::pair<uint64_t, uint64_t> key{item->ContentSize(), ContentHashValue(*item, kind)};

@@ -14,6 +14,7 @@
 
 class TGroupItems;
 class TGroupPoolScan;
+class TRowCreations;
 class TScanItem;
 
 // One worker of an exact pool. It takes shares of runs from the pool's work
@@ -71,9 +72,10 @@ private:
     // can hold identical files; empty when the worker was stopped.
     std::vector<std::vector<int32_t>> ContentBuckets(int32_t first, int32_t last);
     // With `kept`, files past the first block stay open there between
-    // their first-block and whole-file hashes.
+    // their first-block and whole-file hashes. The rows of files hashed
+    // without one go to `rowCreations`, or are made before the split.
     std::vector<std::vector<int32_t>> SplitByHash(const std::vector<int32_t>& positions, int32_t kind,
-                                                  TKeptFiles* kept);
+                                                  TKeptFiles* kept, TRowCreations* rowCreations = nullptr);
 
     TScanItem* ItemAt(int32_t position) const { return (*m_items)[size_t(position)].get(); }
     void HandOverUpdate();

@@ -158,38 +158,43 @@ std::optional<CacheTables> ScanItemCacheTables()
 
 namespace {
 
-// Makes the item's file row with `create`, from its key and its content's
-// size and last-write time; a refused row leaves the image as it was.
-template <typename Create>
-bool CreateItemRow(TScanItem& item, Create create)
+// The tables to make the item's row in, its row image given its content's
+// size and last-write time; none without a cache or while it refuses writes.
+std::optional<CacheTables> TablesForNewRow(TScanItem& item)
 {
     const std::optional<CacheTables> tables = ScanItemCacheTables();
     if (!tables)
-        return false;
+        return std::nullopt;
     item.RowImage.Set(kTfFileSize, item.ContentSize());
     item.RowImage.Set(kTfLastWriteTime, item.ContentLastWrite());
-    if (!gCacheWritesRefused.load(std::memory_order_acquire)) {
-        // The creation clears the image's results: a refused row keeps them.
-        const DBLiteFileRecord image = item.RowImage;
-        try {
-            item.RowId = create(*tables, item.RowImage);
-        } catch (const ExceptionEx& e) {
-            item.RowId = 0;
-            item.RowImage = image;
-            RefuseCacheWrites(e);
-        }
-    }
-    return item.RowId != 0;
+    if (gCacheWritesRefused.load(std::memory_order_acquire))
+        return std::nullopt;
+    return tables;
+}
+
+// A row that could not be made: the creation cleared the image's results,
+// `image` has them back; the cache takes no further rows.
+void KeepImageOfRefusedRow(TScanItem& item, const DBLiteFileRecord& image, const ExceptionEx& cause)
+{
+    item.RowId = 0;
+    item.RowImage = image;
+    RefuseCacheWrites(cause);
 }
 
 } // namespace
 
 bool TScanItem::GetDbRow(bool lock, bool fallBack)
 {
-    if (CreateItemRow(*this, [lock](const CacheTables& tables, DBLiteFileRecord& image) {
-            return CreateFileRecord(tables, image, lock);
-        }))
-        return true;
+    if (const std::optional<CacheTables> tables = TablesForNewRow(*this)) {
+        const DBLiteFileRecord image = RowImage;
+        try {
+            RowId = CreateFileRecord(*tables, RowImage, lock);
+        } catch (const ExceptionEx& e) {
+            KeepImageOfRefusedRow(*this, image, e);
+        }
+        if (RowId != 0)
+            return true;
+    }
     if (fallBack)
         FindDbRow(true);
     return false;
@@ -197,9 +202,36 @@ bool TScanItem::GetDbRow(bool lock, bool fallBack)
 
 bool TScanItem::GetDbRowWithHashes()
 {
-    return CreateItemRow(*this, [](const CacheTables& tables, DBLiteFileRecord& image) {
-        return CreateFileRecordWithHashes(tables, image);
-    });
+    TItemRowCreation creation;
+    creation.Start(*this);
+    return creation.Finish();
+}
+
+bool TItemRowCreation::Start(TScanItem& item)
+{
+    item_ = &item;
+    const std::optional<CacheTables> tables = TablesForNewRow(item);
+    if (!tables)
+        return false;
+    image_ = item.RowImage;
+    creation_.emplace(*tables, item.RowImage);
+    return true;
+}
+
+bool TItemRowCreation::Finish()
+{
+    if (item_ == nullptr)
+        return false;
+    if (creation_) {
+        try {
+            item_->RowId = creation_->Wait();
+            item_->RowImage = creation_->Record();
+        } catch (const ExceptionEx& e) {
+            KeepImageOfRefusedRow(*item_, image_, e);
+        }
+        creation_.reset();
+    }
+    return item_->RowId != 0;
 }
 
 void TScanItem::FindDbRow(bool wait)

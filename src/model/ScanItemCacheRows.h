@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DBLiteDescRows.h"
 #include "db/DBLiteDescTables.h"
 #include "model/ScanItemMetadata.h"
 #include "model/ScanItemSubHash.h"
@@ -30,6 +31,23 @@ void RefuseCacheWrites(const ExceptionEx& cause);
 QString CacheWriteRefusal();
 // A new scan tries the cache again.
 void ResetCacheWriteRefusal();
+
+// TScanItem::GetDbRowWithHashes in two halves, for a worker that hashes its
+// next files while the row is made: `Start` queues the creation of the row
+// and answers false when it queued nothing (no cache, or the cache refuses
+// writes); `Finish` waits for it and answers what GetDbRowWithHashes would,
+// leaving the item as that would. In between the item is the caller's alone
+// and its row image keeps its hashes.
+class TItemRowCreation {
+public:
+    bool Start(TScanItem& item);
+    bool Finish();
+
+private:
+    TScanItem* item_ = nullptr;
+    DBLiteFileRecord image_;
+    std::optional<CacheRecordCreation> creation_;
+};
 
 // The loaders answer 0 when the holder already holds sub-hashes (it stays as
 // it is), else the number loaded; fewer rows than wanted is a short read: the

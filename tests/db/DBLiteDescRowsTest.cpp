@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <atomic>
+#include <deque>
 #include <map>
 #include <set>
 #include <future>
@@ -453,7 +454,9 @@ TEST_F(CacheRows, ARecordMadeWithItsHashesTakesOneExclusiveSection)
 
 // Workers hashing at once make their records side by side, each path by two
 // of them: one record per path, made by one of the two with its own number,
-// its copy holding what the row holds; the other is told none was made.
+// its copy holding what the row holds; the other is told none was made. Half
+// of them queue sixteen records before waiting for them, as a worker that
+// hashes on meanwhile does.
 TEST_F(CacheRows, RecordsMadeWithHashesByManyThreadsAtOnceAreOnePerPath)
 {
     DBLiteTable& tf = tables_[CacheTable::TF];
@@ -470,6 +473,16 @@ TEST_F(CacheRows, RecordsMadeWithHashesByManyThreadsAtOnceAreOnePerPath)
         threads.emplace_back([&, t] {
             RegisterThread(tf);
             // Threads t and t + 4 make the same paths, in opposite orders.
+            std::deque<CacheRecordCreation> queued;
+            const auto waitQueued = [&] {
+                std::vector<Made>& mine = made[size_t(t)];
+                for (size_t q = 0; q < queued.size(); ++q) {
+                    Made& m = mine[mine.size() - queued.size() + q];
+                    m.rowId = queued[q].Wait();
+                    m.record = queued[q].Record();
+                }
+                queued.clear();
+            };
             for (int i = 0; i < kPaths; ++i) {
                 Made m;
                 m.path = uint64_t((t % 4) * kPaths + (t < 4 ? i : kPaths - 1 - i) + 1);
@@ -477,9 +490,17 @@ TEST_F(CacheRows, RecordsMadeWithHashesByManyThreadsAtOnceAreOnePerPath)
                 m.record.Set(kTfFileSize, 100000 + m.path);
                 m.record.Set(kTfLastWriteTime, 7);
                 setHashes(m.record);
-                m.rowId = CreateFileRecordWithHashes(tables_, m.record);
+                if (t < 4) {
+                    m.rowId = CreateFileRecordWithHashes(tables_, m.record);
+                    made[size_t(t)].push_back(m);
+                    continue;
+                }
+                queued.emplace_back(tables_, m.record);
                 made[size_t(t)].push_back(m);
+                if (queued.size() == 16)
+                    waitQueued();
             }
+            waitQueued();
             UnregisterThread(tf);
         });
     for (std::thread& thread : threads)

@@ -288,6 +288,60 @@ TEST_F(Compare2CRCTest, ARowMadeMeanwhileTakesTheHashes)
     EXPECT_TRUE(Compare2CRC(*a, *b, false, nullptr));
 }
 
+// A worker's batch makes the rows of the files it hashed without one while
+// it hashes the next: no row until the batch's end, then each with its
+// hashes, and a row another thread made meanwhile takes them. A file left
+// out of a batch that waited (its whole file hashed next) gets its row from
+// that hash, with both hashes, in one exclusive take.
+TEST_F(Compare2CRCTest, ABatchMakesItsRowsAtItsEndAndAFileHashedWholeNextOnce)
+{
+    DBLiteRwLock& lock = cache->Tables()[CacheTable::TF].RwLock();
+    const QByteArray small = RandomBytes(3000, 18);
+    auto [a, b] = Pair(QStringLiteral("batch"), small, small);
+    auto other = DiskItem(pathB);
+    {
+        TRowCreations batch;
+        RetreiveData(*a, kHashFirstBlock, nullptr, nullptr, &batch);
+        ASSERT_TRUE(other->GetDbRow(false, false));
+        RetreiveData(*b, kHashFirstBlock, nullptr, nullptr, &batch);
+        EXPECT_EQ(a->RowId, 0u) << "made at the batch's end";
+        EXPECT_TRUE(HasContentHash(*a, kHashFirstBlock));
+        batch.Finish();
+    }
+    for (const TScanItem* item : {a.get(), b.get()}) {
+        ASSERT_NE(item->RowId, 0u);
+        EXPECT_TRUE(RowIsFree(*item));
+        EXPECT_EQ(Stored(*item).Bytes, item->RowImage.Bytes);
+        EXPECT_EQ(Stored(*item).Get(kTfHasCrc1), 1u);
+    }
+    EXPECT_EQ(b->RowId, other->RowId) << "the row made meanwhile";
+
+    const QByteArray big = RandomBytes(kMiB, 19);
+    auto [c, d] = Pair(QStringLiteral("whole"), big, big);
+    const uint64_t before = lock.ExclusiveTakes();
+    {
+        TRowCreations firstBlocks(true);
+        RetreiveData(*c, kHashFirstBlock, nullptr, nullptr, &firstBlocks);
+        RetreiveData(*d, kHashFirstBlock, nullptr, nullptr, &firstBlocks);
+        firstBlocks.Forget({c.get()});
+        firstBlocks.Finish();
+    }
+    EXPECT_EQ(c->RowId, 0u);
+    ASSERT_NE(d->RowId, 0u);
+    EXPECT_EQ(lock.ExclusiveTakes() - before, 1u) << "d's row alone";
+    {
+        TRowCreations wholes;
+        RetreiveData(*c, kHashWholeFile, nullptr, nullptr, &wholes);
+    }
+    ASSERT_NE(c->RowId, 0u);
+    EXPECT_EQ(lock.ExclusiveTakes() - before, 2u) << "c's row made once, with both hashes";
+    const DBLiteFileRecord row = Stored(*c);
+    EXPECT_EQ(row.Bytes, c->RowImage.Bytes);
+    EXPECT_EQ(row.Get(kTfHasCrc1), 1u);
+    EXPECT_EQ(row.Get(kTfHasCrc2), 1u);
+    EXPECT_TRUE(Compare2CRC(*c, *d, false, nullptr));
+}
+
 TEST_F(Compare2CRCTest, OnlyTheFourHashKindsComputeAnything)
 {
     auto [a, b] = Pair(QStringLiteral("kinds"), RandomBytes(6000, 12), RandomBytes(6000, 13));
