@@ -125,32 +125,23 @@ void DBLiteFileMap::ReleaseMappedPages()
 
 void DBLiteFileMap::FlushTableMap()
 {
-    if (!file_.isOpen())
-        return;
-    uint32_t code = 0;
-    if (headerArea_)
-        code = platform::MappedFile::sync(headerArea_, headerAreaSize_);
-    if (fileArea_ && code == 0)
-        code = platform::MappedFile::sync(fileArea_, size_t(mappingSize_));
-    if (code == 0)
-        code = file_.flush();
-    if (code != 0)
+    // The mapped pages are the file's own cached pages: the file's flush
+    // writes them. Flushing each mapping first cost a disk commit apiece.
+    if (const uint32_t code = file_.flush())
         DBLITE_LOG(QStringLiteral("DBlite error: Table file not written to disk."), LOG_ERROR, path_, code);
 }
 
 void DBLiteFileMap::CloseTableMap(int64_t length)
 {
-    FlushTableMap();
     UnmapAllViews(false);
     viewCount_ = 0; // nothing can be mapped any more
     if (!file_.isOpen())
         return;
-    if (length != -1) {
-        if (const uint32_t code = file_.truncate(length))
-            throw DBLITE_EXCEPTION(QStringLiteral("SetEndOfFile error"), QString(), code);
-        if (const uint32_t code = file_.flush())
-            DBLITE_LOG(QStringLiteral("DBlite error: Table file not written to disk."), LOG_ERROR, path_, code);
-    }
+    // One flush, once the end is set, writes the rows and the length.
+    const uint32_t truncated = length != -1 ? file_.truncate(length) : 0;
+    FlushTableMap();
+    if (truncated != 0)
+        throw DBLITE_EXCEPTION(QStringLiteral("SetEndOfFile error"), QString(), truncated);
     if (const uint32_t code = file_.close())
         throw DBLITE_EXCEPTION(QStringLiteral("CloseHandle error"), QStringLiteral("hFile"), code);
     mappingSize_ = 0;
