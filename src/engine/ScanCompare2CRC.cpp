@@ -110,6 +110,7 @@ public:
     }
     ~TRowHold() { Release(); }
     TRowHold(const TRowHold&) = delete;
+    TRowHold& operator=(const TRowHold&) = delete;
 
     // Ends a queued creation that made no row (another thread made it, or
     // none could be made) as a hold's own creation would end.
@@ -118,8 +119,6 @@ public:
         TRowHold hold(item, ScanItemCacheTables());
         hold.AdoptRowMadeMeanwhile(hashes);
     }
-
-    TRowHold& operator=(const TRowHold&) = delete;
 
     // Whether a hash of the item waits for the give-back: the row is to be
     // made then, or is held and still the item's.
