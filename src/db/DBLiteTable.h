@@ -155,6 +155,10 @@ void DBLiteRunQueued(DBLiteTable& table, Write&& write)
     table.WriteQueue().Run(table, call);
 }
 
+// The options of a table's pool (DBLiteTable::Heap): chunks stop growing at
+// 256 blocks, so that a pool keeps at most that many blocks of a size unused.
+std::pmr::pool_options DBLiteIndexPoolOptions();
+
 // Days since 1970-01-01 UTC, taken when the process builds its first table
 // and kept for the rest of the run.
 uint16_t DBLiteDayNumber();
