@@ -16,15 +16,6 @@ uint16_t DBLiteDayNumber()
     return day;
 }
 
-std::pmr::pool_options DBLiteIndexPoolOptions()
-{
-    // Unbounded, chunks double: the last chunk of index nodes was up to half
-    // unused, several megabytes for a table of a few hundred thousand rows.
-    std::pmr::pool_options options;
-    options.max_blocks_per_chunk = 256;
-    return options;
-}
-
 DBLiteTable::DBLiteTable(const QString& folder, const QString& shortName, const DBLiteFieldDesc* descriptors,
                          uint32_t fieldCount, uint16_t layoutNumber, bool reuseFreeSpace)
     : folder_(folder),
@@ -33,8 +24,7 @@ DBLiteTable::DBLiteTable(const QString& folder, const QString& shortName, const 
       descriptors_(descriptors),
       fieldCount_(fieldCount),
       layoutNumber_(layoutNumber),
-      dayNumber_(DBLiteDayNumber()),
-      heap_(DBLiteIndexPoolOptions())
+      dayNumber_(DBLiteDayNumber())
 {
     ComputeRowLayout();
     fileMap_ = std::make_unique<DBLiteFileMap>(TableFilePath(), firstRowOffset_);

@@ -3,6 +3,7 @@
 #include "db/DBLiteFieldDesc.h"
 #include "db/DBLiteFileMap.h"
 #include "db/DBLiteFormat.h"
+#include "db/DBLiteIndexHeap.h"
 #include "db/DBLiteRwLock.h"
 #include "db/DBLiteWriteQueue.h"
 
@@ -139,7 +140,7 @@ private:
     QPointer<QObject> debugGrid_;
     uint16_t layoutNumber_;
     uint16_t dayNumber_;
-    std::pmr::unsynchronized_pool_resource heap_;
+    DBLiteIndexHeap heap_;
     // After the pool: the indexes give their nodes back before it goes.
     std::unique_ptr<DBLiteIndexList> indexes_;
     std::unique_ptr<DBLiteFileMap> fileMap_;
@@ -154,10 +155,6 @@ void DBLiteRunQueued(DBLiteTable& table, Write&& write)
     DBLiteQueuedCall<std::remove_reference_t<Write>> call(write);
     table.WriteQueue().Run(table, call);
 }
-
-// The options of a table's pool (DBLiteTable::Heap): chunks stop growing at
-// 256 blocks, so that a pool keeps at most that many blocks of a size unused.
-std::pmr::pool_options DBLiteIndexPoolOptions();
 
 // Days since 1970-01-01 UTC, taken when the process builds its first table
 // and kept for the rest of the run.
