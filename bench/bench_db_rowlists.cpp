@@ -11,6 +11,7 @@
 
 #include "db/DBLiteBTree.h"
 #include "db/DBLiteFieldDesc.h"
+#include "db/DBLiteIndexHeap.h"
 
 #include <malloc.h>
 
@@ -58,7 +59,7 @@ std::vector<uint64_t> shuffled(size_t count, uint32_t seed)
 
 void run(size_t records)
 {
-    std::pmr::unsynchronized_pool_resource heap;
+    DBLiteIndexHeap heap;
     Index index(kIndexBTreeNonUnique, &heap, true);
     const std::vector<uint64_t> hashOrder = shuffled(records, 1);
     const std::vector<uint64_t> touchOrder = shuffled(records, 2);
@@ -102,7 +103,7 @@ void singleRowKeys(size_t records)
 {
     const size_t before = heapInUse();
     {
-        std::pmr::unsynchronized_pool_resource heap;
+        DBLiteIndexHeap heap;
         Index index(kIndexBTreeNonUnique, &heap, true);
         for (uint64_t row = 1; row <= records; ++row)
             index.AddRow(key(hashOf(row)), row);

@@ -180,12 +180,76 @@ int DBLiteBTreeIndex<Key>::BTreeAddKey(const Key& key, uint64_t rowId)
             return kKeyPresent;
         return RowIdListInsert(*leaf->Entries[slot].Rows, heap_, rowId) ? kAdded : kRowListed;
     }
+    if (leaf->Count == Node::kMaxKeys) {
+        if (Node* neighbour = RoomyNeighbour(leaf)) {
+            // No node is made: the value is all the memory the insertion needs.
+            const Entry value = NewValue(rowId);
+            InsertInLeaf(leaf, key, value);
+            ShiftToNeighbour(leaf, neighbour);
+            return kAdded;
+        }
+    }
     SpareNodes spare(*this);
     spare.ReserveFor(leaf);
     const Entry value = NewValue(rowId);
     if (Node* newRoot = BTreeInsertKey(leaf, key, value, nullptr, nullptr, spare))
         root_ = newRoot;
     return kAdded;
+}
+
+template <typename Key>
+typename DBLiteBTreeIndex<Key>::Node* DBLiteBTreeIndex<Key>::RoomyNeighbour(const Node* leaf)
+{
+    const Node* parent = leaf->Parent;
+    if (!parent)
+        return nullptr;
+    const int position = ChildPosition(parent, leaf->Keys[0]);
+    // Moving fewer keys than this would leave both leaves full again within
+    // a few insertions, each paying for a shift of the whole leaf.
+    constexpr int kMostToTake = Node::kMaxKeys - 5;
+    if (position > 0 && parent->Entries[position - 1].Child->Count <= kMostToTake)
+        return parent->Entries[position - 1].Child;
+    if (position < parent->Count && parent->Entries[position + 1].Child->Count <= kMostToTake)
+        return parent->Entries[position + 1].Child;
+    return nullptr;
+}
+
+template <typename Key>
+void DBLiteBTreeIndex<Key>::InsertInLeaf(Node* leaf, const Key& key, Entry value)
+{
+    const int p = ChildPosition(leaf, key);
+    const int count = leaf->Count;
+    std::copy_backward(leaf->Keys + p, leaf->Keys + count, leaf->Keys + count + 1);
+    std::copy_backward(leaf->Entries + p, leaf->Entries + count, leaf->Entries + count + 1);
+    leaf->Keys[p] = key;
+    leaf->Entries[p] = value;
+    leaf->Count = uint16_t(count + 1);
+}
+
+template <typename Key>
+void DBLiteBTreeIndex<Key>::ShiftToNeighbour(Node* leaf, Node* neighbour)
+{
+    // Half the difference moves, so that both leaves keep room. The two share
+    // a parent, where the separator between them is the right one's first key.
+    Node* parent = leaf->Parent;
+    const int n = leaf->Count;
+    const int had = neighbour->Count;
+    const int m = (n - had) / 2;
+    if (neighbour->Next == leaf) {
+        std::copy(leaf->Keys, leaf->Keys + m, neighbour->Keys + had);
+        std::copy(leaf->Entries, leaf->Entries + m, neighbour->Entries + had);
+        std::copy(leaf->Keys + m, leaf->Keys + n, leaf->Keys);
+        std::copy(leaf->Entries + m, leaf->Entries + n, leaf->Entries);
+        parent->Keys[ChildPosition(parent, neighbour->Keys[0])] = leaf->Keys[0];
+    } else {
+        std::copy_backward(neighbour->Keys, neighbour->Keys + had, neighbour->Keys + had + m);
+        std::copy_backward(neighbour->Entries, neighbour->Entries + had, neighbour->Entries + had + m);
+        std::copy(leaf->Keys + n - m, leaf->Keys + n, neighbour->Keys);
+        std::copy(leaf->Entries + n - m, leaf->Entries + n, neighbour->Entries);
+        parent->Keys[ChildPosition(parent, leaf->Keys[0])] = neighbour->Keys[0];
+    }
+    leaf->Count = uint16_t(n - m);
+    neighbour->Count = uint16_t(had + m);
 }
 
 template <typename Key>

@@ -38,7 +38,9 @@ struct DBLiteBTreeNode {
 // that carry the key ("Index BTree unique T2", "Index BTree non unique").
 //
 // Nodes hold 20 to 40 keys (the root 1 to 40) and every search inside a node
-// is a bisection. Nodes and row lists come from the owning table's memory
+// is a bisection. A full leaf passes keys to a neighbour with room before it
+// splits: split leaves start half empty, and keys of a scan's hashes, which
+// come in no order, left leaves about two thirds full on average. Nodes and row lists come from the owning table's memory
 // pool, which takes no lock: callers serialise changes (the table's exclusive
 // lock), and finds, which neither allocate nor write, may run side by side.
 //
@@ -87,6 +89,12 @@ private:
     // The list of rows[first] to rows[end - 1], ascending row ids.
     DBLiteRowIdList* LoadList(const DBLiteKeyedRows& rows, size_t first, size_t end);
     Node* BTreeInsertKey(Node* node, const Key& key, Entry value, Node* left, Node* right, SpareNodes& spare);
+    // A full leaf's neighbour under the same parent with room for a few of
+    // its keys, the left one first; none when both are about as full.
+    static Node* RoomyNeighbour(const Node* leaf);
+    // Into the overflow slot when the leaf is full: a split or a shift follows.
+    static void InsertInLeaf(Node* leaf, const Key& key, Entry value);
+    static void ShiftToNeighbour(Node* leaf, Node* neighbour);
     void RemoveFromLeaf(Node* leaf, int childPos, int slot, const Key& key);
     Node* BTreeFixInner(Node* node);
     void BTreeFreeSubtree(Node* node);

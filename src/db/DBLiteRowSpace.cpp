@@ -44,6 +44,11 @@ DBLiteRowPlace DBLiteTable::ReserveRowSpace(uint32_t byteCount)
         // can hold the row, else a larger file.
         const int64_t following = map.CurrentView().ViewIndex + 1;
         if (following < map.ViewCount() && map.ViewLength(following) >= byteCount) {
+            // A first scan appends rows view after view and seldom goes back:
+            // the pages it wrote counted as the process's memory until the
+            // file grew, up to a growth step of them (10 MB of 32 at 300,000
+            // files). The page cache keeps them, written or not.
+            map.ReleaseMappedPages();
             uint8_t* place = map.MapView(following).ViewAddress;
             if (reuseFreeSpace_)
                 header.SetSearchRowId(map.RowId(place));

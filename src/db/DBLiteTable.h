@@ -3,6 +3,7 @@
 #include "db/DBLiteFieldDesc.h"
 #include "db/DBLiteFileMap.h"
 #include "db/DBLiteFormat.h"
+#include "db/DBLiteIndexHeap.h"
 #include "db/DBLiteRwLock.h"
 #include "db/DBLiteWriteQueue.h"
 
@@ -139,7 +140,7 @@ private:
     QPointer<QObject> debugGrid_;
     uint16_t layoutNumber_;
     uint16_t dayNumber_;
-    std::pmr::unsynchronized_pool_resource heap_;
+    DBLiteIndexHeap heap_;
     // After the pool: the indexes give their nodes back before it goes.
     std::unique_ptr<DBLiteIndexList> indexes_;
     std::unique_ptr<DBLiteFileMap> fileMap_;

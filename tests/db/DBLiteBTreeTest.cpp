@@ -533,6 +533,15 @@ std::vector<uint32_t> keysOf(const Tree32& tree)
     return ::testing::AssertionSuccess();
 }
 
+// Loads the empty tree with the keys 0 to (count - 1) * 10: leaves of about 30.
+void loadKeys(Tree32& tree, uint32_t count)
+{
+    DBLiteKeyedRows rows;
+    for (uint32_t i = 0; i < count; ++i)
+        rows.push_back({DBLiteKey128{i * 10, 0}, 608 + i});
+    tree.Load(rows);
+}
+
 TEST(DBLiteBTreeShape, FirstKeyMakesARootLeafAndItsRemovalEmptiesTheIndex)
 {
     Tree32 tree = uniqueTree();
@@ -573,17 +582,51 @@ TEST(DBLiteBTreeShape, LeafSplitsAtItsFortyFirstKeyIntoTwentyAndTwentyOne)
     EXPECT_EQ(slot, -1);
 }
 
-TEST(DBLiteBTreeShape, AscendingKeysLeaveEveryLeafButTheLastWithTwenty)
+TEST(DBLiteBTreeShape, AscendingKeysFillEveryLeafButTheLastTwoToThirtyEight)
 {
+    // The last leaf, full, passes 10, then 5, then 3 keys to its left
+    // neighbour; at 38 keys the neighbour takes no more and the leaf splits.
     Tree32 tree = uniqueTree();
     addRange(tree, 0, 999);
     ASSERT_TRUE(wellFormed(tree));
     std::vector<int> counts;
     for (const Node32* leaf = tree.FirstLeaf(); leaf; leaf = leaf->Next)
         counts.push_back(leaf->Count);
-    ASSERT_GT(counts.size(), 2u);
-    for (size_t i = 0; i + 1 < counts.size(); ++i)
-        EXPECT_EQ(counts[i], 20) << i;
+    ASSERT_GT(counts.size(), 3u);
+    for (size_t i = 0; i + 2 < counts.size(); ++i)
+        EXPECT_EQ(counts[i], 38) << i;
+}
+
+// A full leaf passes half the difference to a neighbour under its parent
+// that has room, the left one first, and the separator between them
+// follows; with both neighbours past 35 keys it splits.
+TEST(DBLiteBTreeShape, AFullLeafPassesKeysToANeighbourWithRoomBeforeItSplits)
+{
+    struct Case {
+        int leftAdded;  // keys added to the left leaf, then to the right one, both of 30
+        int rightAdded;
+        std::vector<int> after; // leaf counts once the middle leaf, full, takes one more key
+    };
+    for (const Case& c : {Case{0, 0, {35, 36, 30}}, Case{6, 0, {36, 36, 35}}, Case{6, 6, {36, 20, 21, 36}}}) {
+        SCOPED_TRACE(std::to_string(c.leftAdded) + " " + std::to_string(c.rightAdded));
+        Tree32 tree = uniqueTree();
+        loadKeys(tree, 90); // [0..290] [300..590] [600..890]
+        const auto addOdd = [&tree](uint32_t from, int count) {
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(tree.BTreeAddKey(from + 2 * uint32_t(i), 1), 0);
+        };
+        addOdd(1, c.leftAdded);
+        addOdd(601, c.rightAdded);
+        addOdd(301, 10);
+        ASSERT_EQ(childOf(tree, 1)->Count, 40);
+        addOdd(321, 1);
+        std::vector<int> counts;
+        for (const Node32* leaf = tree.FirstLeaf(); leaf; leaf = leaf->Next)
+            counts.push_back(leaf->Count);
+        EXPECT_EQ(counts, c.after);
+        EXPECT_TRUE(wellFormed(tree));
+        EXPECT_TRUE(everyKeyFound(tree));
+    }
 }
 
 TEST(DBLiteBTreeShape, InnerNodeSplitsIntoTwentyAndTwentyAndItsMiddleKeyGoesUp)
@@ -642,24 +685,33 @@ TEST(DBLiteBTreeShape, LeftmostLeafBorrowsHalfTheSurplusOfItsRightNeighbour)
 
 TEST(DBLiteBTreeShape, OtherLeavesWorkWithTheirLeftNeighbourEvenWhenTheRightCouldLend)
 {
-    // Leaves of 20, 20 and 30 keys.
+    // Leaves of 20, 20 and 30 keys: loaded ones of 30, thinned.
+    const auto loadThinned = [](Tree32& tree) {
+        loadKeys(tree, 90);
+        for (uint32_t key = 10; key <= 100; key += 10)
+            EXPECT_EQ(tree.BTreeRemoveKey(key, 0), 0);
+        for (uint32_t key = 310; key <= 400; key += 10)
+            EXPECT_EQ(tree.BTreeRemoveKey(key, 0), 0);
+    };
     Tree32 tree = uniqueTree();
-    addRange(tree, 0, 69);
+    loadThinned(tree);
     ASSERT_EQ(tree.Root()->Count, 2);
+    ASSERT_EQ(childOf(tree, 0)->Count, 20);
+    ASSERT_EQ(childOf(tree, 1)->Count, 20);
     ASSERT_EQ(childOf(tree, 2)->Count, 30);
     // The middle leaf merges with the left one (39 keys); the right keeps 30.
-    ASSERT_EQ(tree.BTreeRemoveKey(250, 0), 0);
+    ASSERT_EQ(tree.BTreeRemoveKey(450, 0), 0);
     ASSERT_EQ(tree.Root()->Count, 1);
     EXPECT_EQ(childOf(tree, 0)->Count, 39);
     EXPECT_EQ(childOf(tree, 1)->Count, 30);
     ASSERT_TRUE(wellFormed(tree));
     // With 39 keys in the middle leaf, the right leaf that falls to 19
-    // borrows 10 from the middle one, not from a right neighbour.
+    // borrows 10 from the middle one.
     Tree32 lending = uniqueTree();
-    addRange(lending, 0, 69);
-    for (uint32_t key = 201; key <= 237; key += 2)
+    loadThinned(lending);
+    for (uint32_t key = 451; key <= 487; key += 2)
         ASSERT_EQ(lending.BTreeAddKey(key, 1), 0);
-    for (uint32_t key = 400; key <= 500; key += 10)
+    for (uint32_t key = 700; key <= 800; key += 10)
         ASSERT_EQ(lending.BTreeRemoveKey(key, 0), 0);
     ASSERT_EQ(lending.Root()->Count, 2);
     EXPECT_EQ(childOf(lending, 0)->Count, 20);
