@@ -142,9 +142,14 @@ int8_t TScanItem::PoolKind() const
 
 TScanItemExtras& TScanItem::Extras()
 {
-    if (!ExtraParts)
-        ExtraParts = std::make_unique<TScanItemExtras>();
-    return *ExtraParts;
+    TScanItemExtras* extras = ExtrasIfAny();
+    if (extras != nullptr)
+        return *extras;
+    auto made = std::make_unique<TScanItemExtras>();
+    if (!ExtraParts.Block.compare_exchange_strong(extras, made.get(), std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+        return *extras;
+    return *made.release();
 }
 
 void TScanItem::SetIdentity(const TFileIdentity& identity)
@@ -290,5 +295,5 @@ void TScanItem::Free()
 {
     FreeSubHash();
     GroupState.reset();
-    ExtraParts.reset();
+    delete ExtraParts.Block.exchange(nullptr, std::memory_order_acq_rel);
 }

@@ -106,8 +106,23 @@ private:
     uint64_t IdentityDevice = 0;
     uint64_t IdentityInode = 0;
     // Most files of a large scan are plain files in a folder: the records
-    // they never need cost them one pointer, not one each.
-    std::unique_ptr<TScanItemExtras> ExtraParts;
+    // they never need cost them one pointer, not one each. Atomic because a
+    // worker may make the block (sub-hashes, metadata) while another thread
+    // asks the item for a record it was built with; freed by the owner's
+    // destructor too, for an item whose construction throws.
+    struct TExtrasOwner {
+        std::atomic<TScanItemExtras*> Block{nullptr};
+        ~TExtrasOwner() { delete Block.load(std::memory_order_acquire); }
+    };
+    TExtrasOwner ExtraParts;
+
+    TScanItemExtras* ExtrasIfAny() const { return ExtraParts.Block.load(std::memory_order_acquire); }
+    template <typename T>
+    T* Part(std::unique_ptr<T> TScanItemExtras::*record) const
+    {
+        const TScanItemExtras* extras = ExtrasIfAny();
+        return extras != nullptr ? (extras->*record).get() : nullptr;
+    }
 
 public:
     // Device, inode and number of names of the file (a link's target).
@@ -115,11 +130,11 @@ public:
     void SetIdentity(const TFileIdentity& identity);
 
     // The records few files need; each null until set through Extras().
-    TItemCompareTexts* CompareTexts() const { return ExtraParts ? ExtraParts->CompareTexts.get() : nullptr; }
-    TItemLink* Link() const { return ExtraParts ? ExtraParts->Link.get() : nullptr; }
-    TWpdItemRef* WpdRef() const { return ExtraParts ? ExtraParts->WpdRef.get() : nullptr; }
-    TArchiveItemRef* ArchiveRef() const { return ExtraParts ? ExtraParts->ArchiveRef.get() : nullptr; }
-    TItemMetadata* Metadata() const { return ExtraParts ? ExtraParts->Metadata.get() : nullptr; }
+    TItemCompareTexts* CompareTexts() const { return Part(&TScanItemExtras::CompareTexts); }
+    TItemLink* Link() const { return Part(&TScanItemExtras::Link); }
+    TWpdItemRef* WpdRef() const { return Part(&TScanItemExtras::WpdRef); }
+    TArchiveItemRef* ArchiveRef() const { return Part(&TScanItemExtras::ArchiveRef); }
+    TItemMetadata* Metadata() const { return Part(&TScanItemExtras::Metadata); }
     // Their owners, made on first use; the records are set through it.
     TScanItemExtras& Extras();
 

@@ -101,17 +101,19 @@ void PrepareVideoTimestampMaps(TVideoSubHash& holder, uint32_t mask1, uint32_t m
 
 TSubHashBuffer* TScanItem::SubHashBuffer() const
 {
-    return ExtraParts ? std::get_if<TSubHashBuffer>(ExtraParts->SubHash.get()) : nullptr;
+    TSubHashHolder* holder = Part(&TScanItemExtras::SubHash);
+    return holder != nullptr ? std::get_if<TSubHashBuffer>(holder) : nullptr;
 }
 
 TVideoSubHash* TScanItem::VideoSubHash() const
 {
-    return ExtraParts ? std::get_if<TVideoSubHash>(ExtraParts->SubHash.get()) : nullptr;
+    TSubHashHolder* holder = Part(&TScanItemExtras::SubHash);
+    return holder != nullptr ? std::get_if<TVideoSubHash>(holder) : nullptr;
 }
 
 void TScanItem::CreateSubHash()
 {
-    if (ExtraParts && ExtraParts->SubHash)
+    if (Part(&TScanItemExtras::SubHash) != nullptr)
         return;
     switch (PoolKind()) {
     case skImage:
@@ -161,7 +163,7 @@ int32_t TScanItem::LoadSubHashByKind(int32_t count)
 
 void TScanItem::SaveSubHashes()
 {
-    if (!ExtraParts || !ExtraParts->SubHash)
+    if (Part(&TScanItemExtras::SubHash) == nullptr)
         return;
     const uint32_t uiFK = RowImage.FileNumber();
     if (const TVideoSubHash* video = VideoSubHash()) {
@@ -190,8 +192,8 @@ void TScanItem::SaveSubHashes()
 
 void TScanItem::FreeSubHash()
 {
-    if (ExtraParts)
-        ExtraParts->SubHash.reset();
+    if (TScanItemExtras* extras = ExtrasIfAny())
+        extras->SubHash.reset();
 }
 
 void TScanItem::ShrinkSubHashBuffer(TSubHashBuffer& buffer, std::pmr::memory_resource* heap)

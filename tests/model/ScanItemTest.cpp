@@ -276,6 +276,18 @@ TEST_F(ScanItemTest, IdentityPassesToTheItemWithItsHardLinks)
     }
 }
 
+// The records made before the throw must go with the half-built item (the
+// sanitizer build reports what stays behind).
+TEST_F(ScanItemTest, AnItemWhoseBuildingThrowsLeavesNothingBehind)
+{
+    device.Crit.bCompareTexts = true;
+    TFoundFile found = Found(QStringLiteral("/m"), QStringLiteral("x.jpg"));
+    found.WpdRef = std::make_unique<TWpdItemRef>();
+    gStringsBank = nullptr;
+    EXPECT_ANY_THROW(TScanItem(device, found, false));
+    gStringsBank = bank.get();
+}
+
 TEST_F(ScanItemTest, CompactRecordsAndFolderFilesExpandToTheSameItem)
 {
     const QString* name = bank->GetShared(QStringLiteral("clip.MP4"));
