@@ -339,13 +339,13 @@ void StoreHash(TScanItem& item, CacheHash hash, uint64_t value, TRowHold* hold)
 
 bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b)
 {
-    const TFileIdentity& x = a.Identity;
-    const TFileIdentity& y = b.Identity;
+    const TFileIdentity& x = a.Identity();
+    const TFileIdentity& y = b.Identity();
     if (x.Inode == 0 || x.Device != y.Device || x.Inode != y.Inode)
         return false;
     // A link is never one of its target's names: with a link on either
     // side both paths end at the same name, hard-linked or not.
-    if (a.Link || b.Link)
+    if (a.Link() || b.Link())
         return true;
     return !x.IsHardLink();
 }
@@ -528,7 +528,7 @@ std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optiona
     // An empty file is never opened (nor extracted): its hashes are 0.
     if (size == 0)
         return Stopped(stop) ? std::nullopt : std::optional<uint64_t>(0);
-    const QString path = item.Link ? item.Link->TargetPath : CacheFile4Analysis(item, true, stop);
+    const QString path = item.Link() ? item.Link()->TargetPath : CacheFile4Analysis(item, true, stop);
     if (path.isEmpty())
         throw ExceptionEx(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("HashItemFile"),
                           QStringLiteral("No file to analyse!"), LOG_ERROR, item.GetLogText(2), -1);

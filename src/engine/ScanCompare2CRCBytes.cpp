@@ -22,7 +22,7 @@ bool Stopped(const TCancelFlag* stop)
 
 QString PathToRead(TScanItem& item, const TCancelFlag* stop)
 {
-    return item.Link ? item.Link->TargetPath : CacheFile4Analysis(item, true, stop);
+    return item.Link() ? item.Link()->TargetPath : CacheFile4Analysis(item, true, stop);
 }
 
 void LogFailure(const TScanItem& a, const TScanItem& b, const QString& message, int32_t errorCode)

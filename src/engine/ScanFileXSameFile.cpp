@@ -22,8 +22,8 @@ struct PathOfFile {
 // the lesser path.
 bool StandsBefore(const TScanItem* a, const QString& pathA, const TScanItem* b, const QString& pathB)
 {
-    const bool linkA = a->Link != nullptr;
-    const bool linkB = b->Link != nullptr;
+    const bool linkA = a->Link() != nullptr;
+    const bool linkB = b->Link() != nullptr;
     if (linkA != linkB)
         return !linkA;
     return pathA < pathB;
@@ -46,8 +46,8 @@ int32_t SetAsideInFile(std::vector<PathOfFile>::iterator first, std::vector<Path
     bool hardLinked = false;
     for (auto it = first; it != last; ++it) {
         paths.emplace_back(it->Item, GetItemPathFileName(*it->Item));
-        anyName = anyName || it->Item->Link == nullptr;
-        hardLinked = hardLinked || it->Item->Identity.IsHardLink();
+        anyName = anyName || it->Item->Link() == nullptr;
+        hardLinked = hardLinked || it->Item->Identity().IsHardLink();
     }
     std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
         return StandsBefore(a.first, a.second, b.first, b.second);
@@ -57,7 +57,7 @@ int32_t SetAsideInFile(std::vector<PathOfFile>::iterator first, std::vector<Path
     for (size_t i = 1; i < paths.size(); ++i) {
         TScanItem& item = *paths[i].first;
         // Names of a hard-linked file are files of their own to the scan.
-        if (anyName && hardLinked && item.Link == nullptr)
+        if (anyName && hardLinked && item.Link() == nullptr)
             continue;
         SetAside(item, paths[i].second, kept);
         ++setAside;
@@ -72,8 +72,8 @@ int32_t SetAsideOtherPathsOfOneFile(TGroupPool& pool)
     std::vector<PathOfFile> files;
     for (const auto& device : pool.Devices)
         for (const auto& item : device->Items)
-            if (item->Identity.Inode != 0)
-                files.push_back({item->Identity.Device, item->Identity.Inode, item.get()});
+            if (item->Identity().Inode != 0)
+                files.push_back({item->Identity().Device, item->Identity().Inode, item.get()});
     std::sort(files.begin(), files.end(), [](const PathOfFile& a, const PathOfFile& b) {
         return std::tie(a.Device, a.Inode) < std::tie(b.Device, b.Inode);
     });

@@ -106,9 +106,9 @@ QString foldAscii(QString text)
 
 QString metadataText(const TScanItem& item, int32_t key)
 {
-    if (!item.Metadata)
+    if (!item.Metadata())
         return {};
-    const TItemMetadata& metadata = *item.Metadata;
+    const TItemMetadata& metadata = *item.Metadata();
     switch (key) {
     case ioTitle:
         return metadata.Title;
@@ -159,9 +159,9 @@ uint64_t numberOf(const TScanItem& item, int32_t key)
     case ioDuration:
         return uint64_t(ItemRoundedDuration(item));
     case ioMetadataDate:
-        return item.Metadata ? item.Metadata->DateTaken : 0;
+        return item.Metadata() ? item.Metadata()->DateTaken : 0;
     default: // ioYear
-        return item.Metadata ? uint16_t(item.Metadata->Year) : 0;
+        return item.Metadata() ? uint16_t(item.Metadata()->Year) : 0;
     }
 }
 

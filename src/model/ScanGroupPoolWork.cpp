@@ -77,8 +77,11 @@ void TGroupPool::MergeDevices()
             continue;
         target->Items.insert(target->Items.end(), std::make_move_iterator(device->Items.begin()),
                              std::make_move_iterator(device->Items.end()));
-        device->Items.clear();
+        TScanItemList().swap(device->Items);
     }
+    // The lists grew by doubling while files were found: up to half of the
+    // merged one would stay unused to the end of the scan.
+    target->Items.shrink_to_fit();
     if (GroupingKey == gkNone)
         return;
     const uint32_t key = GroupingKey;

@@ -15,6 +15,8 @@
 #include "model/ScanItemPaths.h"
 #include "settings/SettingsContentReuse.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString* sharedText(const QString& text)
@@ -85,6 +87,10 @@ TAtCreationFlags atCreationFlags(const TScanCriteria& criteria, uint8_t kind)
 
 } // namespace
 
+// Every byte here is paid once per file found, and a large scan holds its
+// items to its end.
+static_assert(sizeof(TScanItem) == 200);
+
 // A block of exactly the item's size, where the general allocator adds 8 bytes
 // and rounds to 16.
 void* TScanItem::operator new(std::size_t size)
@@ -134,14 +140,33 @@ int8_t TScanItem::PoolKind() const
     return Device->PoolKind();
 }
 
+TScanItemExtras& TScanItem::Extras()
+{
+    TScanItemExtras* extras = ExtrasIfAny();
+    if (extras != nullptr)
+        return *extras;
+    auto made = std::make_unique<TScanItemExtras>();
+    if (!ExtraParts.Block.compare_exchange_strong(extras, made.get(), std::memory_order_acq_rel,
+                                                 std::memory_order_acquire))
+        return *extras;
+    return *made.release();
+}
+
+void TScanItem::SetIdentity(const TFileIdentity& identity)
+{
+    IdentityDevice = identity.Device;
+    IdentityInode = identity.Inode;
+    IdentityLinks = uint8_t(std::min<uint32_t>(identity.Links, UINT8_MAX));
+}
+
 void TScanItem::Init(TFoundFile& found, const WIN32_FIND_DATAW& data)
 {
     RowId = 0;
-    WpdRef = std::move(found.WpdRef);
+    if (found.WpdRef)
+        Extras().WpdRef = std::move(found.WpdRef);
     if (found.ArchivePathLength != 0) {
-        ArchiveRef = std::make_unique<TArchiveItemRef>();
-        ArchiveRef->PathLength = found.ArchivePathLength;
-        ArchiveRef->Kind = found.ArchiveKind;
+        Extras().ArchiveRef = std::make_unique<TArchiveItemRef>(
+            TArchiveItemRef{.PathLength = found.ArchivePathLength, .Kind = found.ArchiveKind});
     }
     Card = found.bFolderItem ? cardOf(u"-1") : cardOf(extensionOf(data.cFileName).toLower());
     bFromSearchList = found.bFromSearchList;
@@ -153,17 +178,17 @@ void TScanItem::Init(TFoundFile& found, const WIN32_FIND_DATAW& data)
 void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATAW& data)
 {
     if (Criteria().bCompareTexts)
-        CompareTexts = std::make_unique<TItemCompareTexts>();
+        Extras().CompareTexts = std::make_unique<TItemCompareTexts>();
     Folder = sharedText(found.Folder);
     SetName(data.cFileName);
-    if (CompareTexts)
-        (*CompareTexts)[kCompareFolderLower] = Folder->toLower();
+    if (TItemCompareTexts* texts = CompareTexts())
+        (*texts)[kCompareFolderLower] = Folder->toLower();
 
     Attributes = data.dwFileAttributes;
     Size = fileSizeOf(data);
     if (Attributes & kAttributeReparsePoint)
-        Link = std::make_unique<TItemLink>(TItemLink{found.Size, found.LinkTarget, found.LinkTargetLastWrite});
-    Identity = found.Identity;
+        Extras().Link = std::make_unique<TItemLink>(TItemLink{found.Size, found.LinkTarget, found.LinkTargetLastWrite});
+    SetIdentity(found.Identity);
 
     LastWrite = data.ftLastWriteTime;
     switch (Device->ItemDateType()) {
@@ -213,9 +238,9 @@ void TScanItem::EnsureRow()
 void TScanItem::SetName(const QString& name)
 {
     Name = sharedText(name);
-    if (!CompareTexts)
+    if (CompareTexts() == nullptr)
         return;
-    TItemCompareTexts& texts = *CompareTexts;
+    TItemCompareTexts& texts = *CompareTexts();
     texts[kCompareNameLower] = Name->toLower();
     const qsizetype dot = Name->lastIndexOf(u'.');
     texts[kCompareBaseName] = dot < 0 ? *Name : Name->left(dot);
@@ -245,12 +270,14 @@ QString TScanItem::GetLogText(int mode) const
 
 uint64_t TScanItem::ContentSize() const
 {
-    return Link ? Link->TargetSize : Size;
+    const TItemLink* link = Link();
+    return link != nullptr ? link->TargetSize : Size;
 }
 
 uint64_t TScanItem::ContentLastWrite() const
 {
-    return Link ? Link->TargetLastWrite : LastWrite;
+    const TItemLink* link = Link();
+    return link != nullptr ? link->TargetLastWrite : LastWrite;
 }
 
 TGroupItemState& TScanItem::CreateGroupState(bool checkBig)
@@ -268,9 +295,5 @@ void TScanItem::Free()
 {
     FreeSubHash();
     GroupState.reset();
-    WpdRef.reset();
-    ArchiveRef.reset();
-    Metadata.reset();
-    Link.reset();
-    CompareTexts.reset();
+    delete ExtraParts.Block.exchange(nullptr, std::memory_order_acq_rel);
 }

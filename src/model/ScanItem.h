@@ -22,6 +22,16 @@ class TAudioInfoData;
 class TScanItemDevice;
 struct TScanCriteria;
 
+// The records of a scan item that only some files have.
+struct TScanItemExtras {
+    std::unique_ptr<TItemCompareTexts> CompareTexts;
+    std::unique_ptr<TItemLink> Link;
+    std::unique_ptr<TWpdItemRef> WpdRef;
+    std::unique_ptr<TArchiveItemRef> ArchiveRef;
+    std::unique_ptr<TItemMetadata> Metadata;
+    std::unique_ptr<TSubHashHolder> SubHash;
+};
+
 // How far the program got with a file (field 6 of its cache row). States 1
 // and 2 are kept in the row for later scans; 3 lives in memory for the
 // current scan only.
@@ -71,33 +81,62 @@ public:
     // The folder; for an archive entry the archive's path, "/" and the folder
     // inside the archive; for a portable-device object the device folder.
     const QString* Folder = nullptr;
-    std::unique_ptr<TItemCompareTexts> CompareTexts;
-    std::unique_ptr<TItemLink> Link;
-    // Device, inode and number of names of the file (a link's target).
-    TFileIdentity Identity;
     // The file time the scan parameters choose as the file's date.
     uint64_t FileDate = 0;
+    // The work list that owns the item; through it the pool and the scan.
+    TScanItemDevice* Device = nullptr;
+    // The card of the file's extension; never null.
+    const IdCard* Card = nullptr;
+    std::unique_ptr<TGroupItemState> GroupState;
+    // Position of the file row in its table; 0 = no row known.
+    uint64_t RowId = 0;
+    // The item's copy of its file row; field 0 holds the path key.
+    DBLiteFileRecord RowImage;
     uint32_t Attributes = 0;
     // FileDate's local day: day + month * 32 + (year - 1970) * 512; 0 when
     // it lies outside 1970..2097.
     uint16_t PackedDate = 0;
-    // Beside the date, in the padding after it: at the end of the record it
-    // took a word of its own, and one per file found is memory that a large
-    // scan holds to its end.
     bool bFromSearchList = false;
-    // The work list that owns the item; through it the pool and the scan.
-    TScanItemDevice* Device = nullptr;
-    std::unique_ptr<TGroupItemState> GroupState;
-    std::unique_ptr<TWpdItemRef> WpdRef;
-    std::unique_ptr<TArchiveItemRef> ArchiveRef;
-    std::unique_ptr<TItemMetadata> Metadata;
-    std::unique_ptr<TSubHashHolder> SubHash;
-    // The item's copy of its file row; field 0 holds the path key.
-    DBLiteFileRecord RowImage;
-    // Position of the file row in its table; 0 = no row known.
-    uint64_t RowId = 0;
-    // The card of the file's extension; never null.
-    const IdCard* Card = nullptr;
+
+private:
+    // The identity, split so that its link count packs with the small fields
+    // above instead of padding a record of its own. A count above 255 reads
+    // as 255: only whether a file has further names is ever asked.
+    uint8_t IdentityLinks = 0;
+    uint64_t IdentityDevice = 0;
+    uint64_t IdentityInode = 0;
+    // Most files of a large scan are plain files in a folder: the records
+    // they never need cost them one pointer, not one each. Atomic because a
+    // worker may make the block (sub-hashes, metadata) while another thread
+    // asks the item for a record it was built with; freed by the owner's
+    // destructor too, for an item whose construction throws.
+    struct TExtrasOwner {
+        std::atomic<TScanItemExtras*> Block{nullptr};
+        ~TExtrasOwner() { delete Block.load(std::memory_order_acquire); }
+    };
+    TExtrasOwner ExtraParts;
+
+    TScanItemExtras* ExtrasIfAny() const { return ExtraParts.Block.load(std::memory_order_acquire); }
+    template <typename T>
+    T* Part(std::unique_ptr<T> TScanItemExtras::*record) const
+    {
+        const TScanItemExtras* extras = ExtrasIfAny();
+        return extras != nullptr ? (extras->*record).get() : nullptr;
+    }
+
+public:
+    // Device, inode and number of names of the file (a link's target).
+    TFileIdentity Identity() const { return {IdentityDevice, IdentityInode, IdentityLinks}; }
+    void SetIdentity(const TFileIdentity& identity);
+
+    // The records few files need; each null until set through Extras().
+    TItemCompareTexts* CompareTexts() const { return Part(&TScanItemExtras::CompareTexts); }
+    TItemLink* Link() const { return Part(&TScanItemExtras::Link); }
+    TWpdItemRef* WpdRef() const { return Part(&TScanItemExtras::WpdRef); }
+    TArchiveItemRef* ArchiveRef() const { return Part(&TScanItemExtras::ArchiveRef); }
+    TItemMetadata* Metadata() const { return Part(&TScanItemExtras::Metadata); }
+    // Their owners, made on first use; the records are set through it.
+    TScanItemExtras& Extras();
 
     // The scan's criteria and the kind of the item's pool, through its device.
     const TScanCriteria& Criteria() const;
@@ -223,7 +262,7 @@ public:
     // cannot be reached. An archive entry listed without a time counts as
     // unchanged.
     bool IsUnchanged() const;
-    bool IsLink() const { return Link != nullptr; }
+    bool IsLink() const { return Link() != nullptr; }
     // Records that the file became a link to `targetPath`: the reparse-point
     // attribute, size 0, and the target with its current size (-1 when it
     // cannot be read), over any earlier link record.

@@ -338,10 +338,10 @@ bool TScanItem::CopyFromSameContentRow(uint64_t rowId)
     // The rows are copies under the item's own number now; the holder and
     // the metadata record come from them.
     LoadSubHashByKind(int32_t(kImageSubHashCount));
-    if (!hadMetadata && RowImage.Get(kTfHasMetadata) != 0 && !Metadata) {
+    if (!hadMetadata && RowImage.Get(kTfHasMetadata) != 0 && !Metadata()) {
         auto metadata = std::make_unique<TItemMetadata>();
         if (LoadMetadataRow(*metadata, RowImage.FileNumber()))
-            Metadata = std::move(metadata);
+            Extras().Metadata = std::move(metadata);
     }
 
     const QString own = GetThumbFolder(KeyToHex(RowImage.PathKey()));
@@ -494,8 +494,8 @@ uint32_t MetadataRequestMask(uint8_t kind)
 
 bool TScanItem::LoadMetadata(int32_t flags)
 {
-    if (!Metadata)
-        Metadata = std::make_unique<TItemMetadata>();
+    if (!Metadata())
+        Extras().Metadata = std::make_unique<TItemMetadata>();
     if (RowId == 0)
         GetDbRow(false, true);
     if (Card->Metadata == 0)
@@ -503,29 +503,29 @@ bool TScanItem::LoadMetadata(int32_t flags)
 
     bool loaded = false;
     if (flags & 1) {
-        LoadMetadataRow(*Metadata, RowImage.FileNumber());
-        loaded = Metadata->bLoaded;
+        LoadMetadataRow(*Metadata(), RowImage.FileNumber());
+        loaded = Metadata()->bLoaded;
     }
     TScanItemServices* services = gScanItemServices.load(std::memory_order_acquire);
-    if ((flags & 2) && !Metadata->bLoaded && services != nullptr) {
+    if ((flags & 2) && !Metadata()->bLoaded && services != nullptr) {
         const QString path = CacheFile4Analysis(*this, true, nullptr);
         if (!path.isEmpty()) {
-            fillFromFile(*Metadata, services->ReadFileMetadata(*this, path, MetadataRequestMask(IdCardKind(*Card))));
-            Metadata->uiFK = RowImage.FileNumber();
-            Metadata->bLoaded = true;
-            SaveMetadataRow(*this, Metadata.get());
+            fillFromFile(*Metadata(), services->ReadFileMetadata(*this, path, MetadataRequestMask(IdCardKind(*Card))));
+            Metadata()->uiFK = RowImage.FileNumber();
+            Metadata()->bLoaded = true;
+            SaveMetadataRow(*this, Metadata());
             loaded = true;
         }
     }
 
-    if (CompareTexts && loaded) {
-        TItemCompareTexts& texts = *CompareTexts;
-        texts[kCompareDeviceName] = NormaliseCompareText(Metadata->CameraModel + Metadata->CameraSerial);
-        texts[kCompareTitle] = NormaliseCompareText(Metadata->Title);
-        texts[kCompareAlbum] = NormaliseCompareText(Metadata->Album);
-        texts[kCompareArtist] = NormaliseCompareText(Metadata->Artist);
-        texts[kCompareGenre] = NormaliseCompareText(Metadata->Genre);
-        texts[kCompareComment] = NormaliseCompareText(Metadata->Comment);
+    if (CompareTexts() && loaded) {
+        TItemCompareTexts& texts = *CompareTexts();
+        texts[kCompareDeviceName] = NormaliseCompareText(Metadata()->CameraModel + Metadata()->CameraSerial);
+        texts[kCompareTitle] = NormaliseCompareText(Metadata()->Title);
+        texts[kCompareAlbum] = NormaliseCompareText(Metadata()->Album);
+        texts[kCompareArtist] = NormaliseCompareText(Metadata()->Artist);
+        texts[kCompareGenre] = NormaliseCompareText(Metadata()->Genre);
+        texts[kCompareComment] = NormaliseCompareText(Metadata()->Comment);
     }
     return loaded;
 }

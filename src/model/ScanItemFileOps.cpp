@@ -22,7 +22,7 @@ constexpr uint32_t kAttributeSystem = 0x4;
 TWpdObjectState probeObject(const TScanItem& item)
 {
     TWpdCopier* client = item.Device != nullptr ? item.Device->WpdCopier() : nullptr;
-    return client != nullptr ? client->ProbeObject(*item.WpdRef) : TWpdObjectState();
+    return client != nullptr ? client->ProbeObject(*item.WpdRef()) : TWpdObjectState();
 }
 
 TArchiveEntryLookup findEntry(const TScanItem& item)
@@ -47,21 +47,21 @@ platform::FileTime rowLastWrite(const TScanItem& item)
 
 bool FileExists(const TScanItem& item)
 {
-    if (item.WpdRef) {
+    if (item.WpdRef()) {
         const TWpdObjectState state = probeObject(item);
         switch (state.Result) {
         case TWpdObjectState::Outcome::DeviceNotListed:
             return false;
         case TWpdObjectState::Outcome::DeviceOpenFailed:
-            throw wpdOpenError(__LINE__, item.WpdRef->DeviceName, -1);
+            throw wpdOpenError(__LINE__, item.WpdRef()->DeviceName, -1);
         case TWpdObjectState::Outcome::ObjectOpenFailed:
-            throw wpdOpenError(__LINE__, item.WpdRef->DeviceName, state.Code);
+            throw wpdOpenError(__LINE__, item.WpdRef()->DeviceName, state.Code);
         case TWpdObjectState::Outcome::Opened:
             return state.ContentType != -1;
         }
         return false;
     }
-    if (item.ArchiveRef)
+    if (item.ArchiveRef())
         return findEntry(item).Found;
     platform::FileFacts facts;
     return platform::readFileFacts(GetItemPathFileName(item), facts, true) == platform::kErrorSuccess;
@@ -70,11 +70,11 @@ bool FileExists(const TScanItem& item)
 bool TScanItem::IsUnchanged() const
 {
     const platform::FileTime written = rowLastWrite(*this);
-    if (WpdRef) {
+    if (WpdRef()) {
         const TWpdObjectState state = probeObject(*this);
         return state.Result == TWpdObjectState::Outcome::Opened && state.Date == written;
     }
-    if (ArchiveRef) {
+    if (ArchiveRef()) {
         const TArchiveEntryLookup entry = findEntry(*this);
         return entry.Found && (entry.LastWriteTime == 0 || entry.LastWriteTime == written);
     }
@@ -88,7 +88,7 @@ bool TScanItem::IsUnchanged() const
 uint32_t TScanItem::RenameFile(const QString& newName)
 {
     // A path inside an archive or on a device is no file of a folder here.
-    if (WpdRef || ArchiveRef)
+    if (WpdRef() || ArchiveRef())
         return platform::kErrorInvalidParameter;
     if (const uint32_t code = CheckNewFileName(newName); code != 0)
         return code;
@@ -104,14 +104,15 @@ void TScanItem::SetLink(const QString& targetPath)
 {
     Attributes |= kAttributeReparsePoint;
     Size = 0;
-    if (!Link)
-        Link = std::make_unique<TItemLink>();
-    Link->TargetPath = targetPath;
+    std::unique_ptr<TItemLink>& link = Extras().Link;
+    if (!link)
+        link = std::make_unique<TItemLink>();
+    link->TargetPath = targetPath;
     platform::FileTime lastWrite = 0;
     const int64_t size = GetFileInfo(targetPath, nullptr, nullptr, nullptr, &lastWrite);
     // -1 (every bit set) when the target cannot be read.
-    Link->TargetSize = uint64_t(size);
-    Link->TargetLastWrite = size < 0 ? 0 : lastWrite;
+    link->TargetSize = uint64_t(size);
+    link->TargetLastWrite = size < 0 ? 0 : lastWrite;
 }
 
 bool TScanItem::IsSystemFile() const

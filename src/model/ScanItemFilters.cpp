@@ -23,7 +23,7 @@ int64_t distance(int64_t x, int64_t y)
 const TItemMetadata& metadataOf(const TScanItem& item)
 {
     static const TItemMetadata unknown;
-    return item.Metadata ? *item.Metadata : unknown;
+    return item.Metadata() ? *item.Metadata() : unknown;
 }
 
 // A text filter: plain texts within the edit distance, patterns (unit 26)

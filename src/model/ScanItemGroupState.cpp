@@ -13,7 +13,7 @@ bool IsItemHidden(const TGroupItemState& state)
 }
 
 // One state per grouped file: a large scan holds hundreds of thousands.
-static_assert(sizeof(TGroupItemState) <= 88, "keep the byte fields of TGroupItemState together");
+static_assert(sizeof(TGroupItemState) <= 80, "keep the byte fields of TGroupItemState together");
 
 void* TGroupItemState::operator new(std::size_t size)
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringList>
-
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +44,6 @@ struct TGroupItemState {
     static void operator delete(void* state, std::size_t size) noexcept;
 
     TGroupItems* Group = nullptr; // set by the group that adds the item
-    std::unique_ptr<QStringList> DetailTexts;
     // The display objects come from the grid, which made them; they go with
     // the item. The metadata thread alone writes the record's owner, then
     // publishes the complete record; the grid reads only the published
@@ -59,8 +56,8 @@ struct TGroupItemState {
     int32_t GridWord0 = 0;
     uint32_t GridWord1 = 0;
     // The byte and word fields sit together, without padding between them:
-    // one state per grouped file, 88 bytes (a 96-byte heap block) where the
-    // order they were declared in took 96 (a 112-byte block).
+    // one state per grouped file, 80 bytes where the order they were
+    // declared in took 96.
     // The thumbnail thread writes these two while the grid paints.
     std::atomic<uint8_t> ThumbStatus{kThumbNone};
     uint8_t ThumbAttempts = 0; // jobs accepted for the file

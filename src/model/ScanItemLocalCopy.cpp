@@ -92,7 +92,7 @@ void markFailed(TScanItem& item, uint8_t& status)
 
 QString archiveEntryCopy(TScanItem& item, bool copy, const std::atomic<bool>* abort)
 {
-    TArchiveItemRef& ref = *item.ArchiveRef;
+    TArchiveItemRef& ref = *item.ArchiveRef();
     const QString archive = GetArchivePath(item);
     const QString entry = GetArchiveEntryPath(item);
     const QString folder =
@@ -138,14 +138,14 @@ QString archiveEntryCopy(TScanItem& item, bool copy, const std::atomic<bool>* ab
 
 [[noreturn]] void failDeviceCopy(TScanItem& item, const QString& message, const QString& dump)
 {
-    markFailed(item, item.WpdRef->CopyStatus);
+    markFailed(item, item.WpdRef()->CopyStatus);
     LOCALCOPY_LOG(message, dump);
     throw LOCALCOPY_EXCEPTION(kWpdCopyFailed, item.GetLogText(2));
 }
 
 QString deviceObjectCopy(TScanItem& item, bool copy, const std::atomic<bool>* abort)
 {
-    TWpdItemRef& ref = *item.WpdRef;
+    TWpdItemRef& ref = *item.WpdRef();
     // The object id in the hash keeps apart files of one name in different
     // folders of a device.
     const QString folder =
@@ -186,16 +186,16 @@ QString deviceObjectCopy(TScanItem& item, bool copy, const std::atomic<bool>* ab
 
 QString CacheFile4Analysis(TScanItem& item, bool copy, const std::atomic<bool>* abort)
 {
-    if (item.WpdRef)
+    if (item.WpdRef())
         return deviceObjectCopy(item, copy, abort);
-    if (item.ArchiveRef)
+    if (item.ArchiveRef())
         return archiveEntryCopy(item, copy, abort);
     return GetItemPathFileName(item);
 }
 
 QString TScanItem::GetAnalysisPath()
 {
-    if (Link)
-        return Link->TargetPath;
+    if (const TItemLink* link = Link())
+        return link->TargetPath;
     return CacheFile4Analysis(*this, true, nullptr);
 }

@@ -28,7 +28,7 @@ int64_t textsNoCase(const QString& a, const QString& b)
 const QString& compareText(const TScanItem& item, TCompareText which)
 {
     static const QString none;
-    return item.CompareTexts ? (*item.CompareTexts)[which] : none;
+    return item.CompareTexts() ? (*item.CompareTexts())[which] : none;
 }
 
 int64_t compareTexts(const TScanItem& a, const TScanItem& b, TCompareText which)
@@ -44,13 +44,13 @@ const QString& folderOf(const TScanItem& item)
 
 uint32_t shootingDay(const TScanItem& item)
 {
-    const uint32_t taken = item.Metadata ? item.Metadata->DateTaken : 0;
+    const uint32_t taken = item.Metadata() ? item.Metadata()->DateTaken : 0;
     return taken - taken % kSecondsPerDay;
 }
 
 int16_t yearOf(const TScanItem& item)
 {
-    return item.Metadata ? item.Metadata->Year : 0;
+    return item.Metadata() ? item.Metadata()->Year : 0;
 }
 
 bool isRateKey(uint32_t key)

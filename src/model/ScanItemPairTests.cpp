@@ -19,13 +19,13 @@ constexpr uint32_t kSecondsPerDay = 86400;
 const QString& compareText(const TScanItem& item, TCompareText which)
 {
     static const QString none;
-    return item.CompareTexts ? (*item.CompareTexts)[which] : none;
+    return item.CompareTexts() ? (*item.CompareTexts())[which] : none;
 }
 
 const TItemMetadata& metadataOf(const TScanItem& item)
 {
     static const TItemMetadata unknown;
-    return item.Metadata ? *item.Metadata : unknown;
+    return item.Metadata() ? *item.Metadata() : unknown;
 }
 
 int64_t distance(int64_t x, int64_t y)

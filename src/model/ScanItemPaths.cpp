@@ -37,26 +37,26 @@ QString GetItemPathFileName(const TScanItem& item)
 
 QString GetArchivePath(const TScanItem& item)
 {
-    if (!item.ArchiveRef)
+    if (!item.ArchiveRef())
         return QString();
-    return item.Folder->left(item.ArchiveRef->PathLength);
+    return item.Folder->left(item.ArchiveRef()->PathLength);
 }
 
 QString GetArchiveEntryPath(const TScanItem& item)
 {
-    if (!item.ArchiveRef)
+    if (!item.ArchiveRef())
         return QString();
     // Past the archive's path and the one separator that follows it.
-    const QString inner = item.Folder->mid(qsizetype(item.ArchiveRef->PathLength) + 1);
+    const QString inner = item.Folder->mid(qsizetype(item.ArchiveRef()->PathLength) + 1);
     return inner.isEmpty() ? *item.Name : inner + u'/' + *item.Name;
 }
 
 QString GetDisplayPath(const TScanItem& item)
 {
     const QString path = GetItemPathFileName(item);
-    if (!item.WpdRef)
+    if (!item.WpdRef())
         return path;
-    return item.Device->WpdShellPath(item.WpdRef->DeviceName, path);
+    return item.Device->WpdShellPath(item.WpdRef()->DeviceName, path);
 }
 
 QString GetKeyText(const TScanItem& item)

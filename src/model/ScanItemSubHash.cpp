@@ -101,25 +101,27 @@ void PrepareVideoTimestampMaps(TVideoSubHash& holder, uint32_t mask1, uint32_t m
 
 TSubHashBuffer* TScanItem::SubHashBuffer() const
 {
-    return SubHash ? std::get_if<TSubHashBuffer>(SubHash.get()) : nullptr;
+    TSubHashHolder* holder = Part(&TScanItemExtras::SubHash);
+    return holder != nullptr ? std::get_if<TSubHashBuffer>(holder) : nullptr;
 }
 
 TVideoSubHash* TScanItem::VideoSubHash() const
 {
-    return SubHash ? std::get_if<TVideoSubHash>(SubHash.get()) : nullptr;
+    TSubHashHolder* holder = Part(&TScanItemExtras::SubHash);
+    return holder != nullptr ? std::get_if<TVideoSubHash>(holder) : nullptr;
 }
 
 void TScanItem::CreateSubHash()
 {
-    if (SubHash)
+    if (Part(&TScanItemExtras::SubHash) != nullptr)
         return;
     switch (PoolKind()) {
     case skImage:
     case skAudio:
-        SubHash = std::make_unique<TSubHashHolder>(std::in_place_type<TSubHashBuffer>);
+        Extras().SubHash = std::make_unique<TSubHashHolder>(std::in_place_type<TSubHashBuffer>);
         break;
     case skVideo:
-        SubHash = std::make_unique<TSubHashHolder>(std::in_place_type<TVideoSubHash>);
+        Extras().SubHash = std::make_unique<TSubHashHolder>(std::in_place_type<TVideoSubHash>);
         break;
     default:
         break;
@@ -161,7 +163,7 @@ int32_t TScanItem::LoadSubHashByKind(int32_t count)
 
 void TScanItem::SaveSubHashes()
 {
-    if (!SubHash)
+    if (Part(&TScanItemExtras::SubHash) == nullptr)
         return;
     const uint32_t uiFK = RowImage.FileNumber();
     if (const TVideoSubHash* video = VideoSubHash()) {
@@ -190,7 +192,8 @@ void TScanItem::SaveSubHashes()
 
 void TScanItem::FreeSubHash()
 {
-    SubHash.reset();
+    if (TScanItemExtras* extras = ExtrasIfAny())
+        extras->SubHash.reset();
 }
 
 void TScanItem::ShrinkSubHashBuffer(TSubHashBuffer& buffer, std::pmr::memory_resource* heap)

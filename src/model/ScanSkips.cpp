@@ -98,9 +98,9 @@ QString ItemSkipText(eScanSkip reason)
 bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure)
 {
     // Archive entries and device objects are read through copies of their own.
-    if (item.ArchiveRef || item.WpdRef)
+    if (item.ArchiveRef() || item.WpdRef())
         return false;
-    const QString path = item.Link ? item.Link->TargetPath : GetItemPathFileName(item);
+    const QString path = item.Link() ? item.Link()->TargetPath : GetItemPathFileName(item);
     platform::FileFacts facts;
     const uint32_t now = platform::readFileFacts(path, facts, true);
     uint32_t code = uint32_t(failure.ErrorCode);

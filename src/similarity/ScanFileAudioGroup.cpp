@@ -37,7 +37,7 @@ std::span<const uint32_t> Words(const TScanItem& item)
 
 uint64_t FileSize(const TScanItem& item)
 {
-    return item.IsLink() ? item.Link->TargetSize : item.Size;
+    return item.IsLink() ? item.Link()->TargetSize : item.Size;
 }
 
 uint32_t AudibleDuration(const TScanItem& item)

@@ -43,6 +43,6 @@ void TScanFileAudioTh::UpdateItem(TScanItem& item)
     }
     if (item.RowId == 0)
         item.GetDbRow(false, true);
-    if (criteria.bAudioMetadataCrit && item.Metadata == nullptr)
+    if (criteria.bAudioMetadataCrit && item.Metadata() == nullptr)
         item.LoadMetadata(3);
 }

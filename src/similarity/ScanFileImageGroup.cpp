@@ -67,7 +67,7 @@ std::span<const uint64_t> Fingerprint(const TScanItem& item, int32_t variantCoun
 
 uint64_t FileSize(const TScanItem& item)
 {
-    return item.IsLink() ? item.Link->TargetSize : item.Size;
+    return item.IsLink() ? item.Link()->TargetSize : item.Size;
 }
 
 // The level's row and the options, read once per batch.

@@ -35,6 +35,6 @@ void TScanFileImageTh::UpdateItem(TScanItem& item)
     ScanFileImage::RetrieveData(*m_work, item);
     if (item.RowId == 0)
         item.GetDbRow(false, true);
-    if (Scan->Criteria().bImageMetadataCrit && item.Metadata == nullptr)
+    if (Scan->Criteria().bImageMetadataCrit && item.Metadata() == nullptr)
         item.LoadMetadata(3);
 }

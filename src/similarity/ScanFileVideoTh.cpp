@@ -37,6 +37,6 @@ void TScanFileVideoTh::UpdateItem(TScanItem& item)
     }
     if (item.RowId == 0)
         item.GetDbRow(false, true);
-    if (criteria.bVideoMetadataCrit && item.Metadata == nullptr)
+    if (criteria.bVideoMetadataCrit && item.Metadata() == nullptr)
         item.LoadMetadata(3);
 }

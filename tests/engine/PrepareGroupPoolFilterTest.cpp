@@ -312,10 +312,10 @@ TEST_F(PrepareGroupPoolFilterTest, DeviceObjectKeepsItsReference)
     const TWpdObjectInfo object{QStringLiteral("#Phone"), QStringLiteral("o42"), QStringLiteral("/DCIM/a.jpg")};
     Filter().ProcessFile(QStringLiteral("#Phone/DCIM"), Entry("a.jpg", 50), &object, 0, false);
     const TScanItem& item = OnlyItem(0);
-    ASSERT_NE(item.WpdRef, nullptr);
-    EXPECT_EQ(item.WpdRef->DeviceName, QStringLiteral("#Phone"));
-    EXPECT_EQ(item.WpdRef->ObjectId, QStringLiteral("o42"));
-    EXPECT_EQ(item.WpdRef->ObjectPath, QStringLiteral("/DCIM/a.jpg"));
+    ASSERT_NE(item.WpdRef(), nullptr);
+    EXPECT_EQ(item.WpdRef()->DeviceName, QStringLiteral("#Phone"));
+    EXPECT_EQ(item.WpdRef()->ObjectId, QStringLiteral("o42"));
+    EXPECT_EQ(item.WpdRef()->ObjectPath, QStringLiteral("/DCIM/a.jpg"));
 }
 
 TEST_F(PrepareGroupPoolFilterTest, FileThatNoPoolTakesIsLoggedAndNotCounted)
@@ -354,18 +354,18 @@ TEST_F(PrepareGroupPoolLinkTest, LinkTakesItsTargetsSizeAndIdentity)
     ASSERT_EQ(ItemCount(0), 2u);
     const TScanItem& link = *idScan.Pools[0]->Devices[0]->Items[0];
     const TScanItem& target = *idScan.Pools[0]->Devices[0]->Items[1];
-    ASSERT_NE(link.Link, nullptr);
-    EXPECT_EQ(link.Link->TargetSize, 300u);
-    EXPECT_EQ(link.Link->TargetPath, dir() + QStringLiteral("/target.bin"));
+    ASSERT_NE(link.Link(), nullptr);
+    EXPECT_EQ(link.Link()->TargetSize, 300u);
+    EXPECT_EQ(link.Link()->TargetPath, dir() + QStringLiteral("/target.bin"));
     EXPECT_EQ(link.Size, 0u);
     // The content's size and time are the target's: the cache row holds them.
     EXPECT_EQ(link.ContentSize(), 300u);
     EXPECT_EQ(link.ContentLastWrite(), target.LastWrite);
     EXPECT_NE(link.LastWrite, target.LastWrite);
-    EXPECT_EQ(target.Link, nullptr);
+    EXPECT_EQ(target.Link(), nullptr);
     // One file reached by two paths: never a pair.
-    EXPECT_TRUE(link.Identity.IsSameFile(target.Identity));
-    EXPECT_FALSE(link.Identity.IsHardLink());
+    EXPECT_TRUE(link.Identity().IsSameFile(target.Identity()));
+    EXPECT_FALSE(link.Identity().IsHardLink());
 }
 
 TEST_F(PrepareGroupPoolLinkTest, HardLinksAreFilesOfTheirOwn)
@@ -378,8 +378,8 @@ TEST_F(PrepareGroupPoolLinkTest, HardLinksAreFilesOfTheirOwn)
     chain.ProcessFile(dir(), EntryOf(dir() + QStringLiteral("/one.bin")), nullptr, 0, false);
     chain.ProcessFile(dir(), EntryOf(dir() + QStringLiteral("/two.bin")), nullptr, 0, false);
     ASSERT_EQ(ItemCount(0), 2u);
-    const TFileIdentity& one = idScan.Pools[0]->Devices[0]->Items[0]->Identity;
-    const TFileIdentity& two = idScan.Pools[0]->Devices[0]->Items[1]->Identity;
+    const TFileIdentity& one = idScan.Pools[0]->Devices[0]->Items[0]->Identity();
+    const TFileIdentity& two = idScan.Pools[0]->Devices[0]->Items[1]->Identity();
     EXPECT_EQ(one.Inode, two.Inode);
     EXPECT_TRUE(one.IsHardLink());
     EXPECT_FALSE(one.IsSameFile(two));
@@ -444,9 +444,9 @@ TEST_F(PrepareGroupPoolArchiveTest, ArchiveLikeFolderGivesItsEntriesInPlaceOfIts
     // listed, and like any archive it is not kept itself.
     EXPECT_EQ(lister.Listed, QStringList{QStringLiteral("/d/a.zip")});
     for (const auto& item : idScan.Pools[0]->Devices[0]->Items) {
-        ASSERT_NE(item->ArchiveRef, nullptr);
-        EXPECT_EQ(item->ArchiveRef->PathLength, QStringLiteral("/d/a.zip").size());
-        EXPECT_EQ(item->ArchiveRef->Kind, 1);
+        ASSERT_NE(item->ArchiveRef(), nullptr);
+        EXPECT_EQ(item->ArchiveRef()->PathLength, QStringLiteral("/d/a.zip").size());
+        EXPECT_EQ(item->ArchiveRef()->Kind, 1);
     }
 }
 

@@ -101,7 +101,7 @@ TEST_F(Compare2CRCTest, ALinkComparesByItsTargetsWholeContent)
     tree->Write(QStringLiteral("links/x.bin"), content);
     auto copy = DiskItem(tree->Write(QStringLiteral("links/y.bin"), content));
     auto link = DiskItem(tree->SymLink(QStringLiteral("links/x.bin"), QStringLiteral("links/l.bin")));
-    ASSERT_TRUE(link->Link);
+    ASSERT_TRUE(link->Link());
     EXPECT_EQ(link->ContentSize(), uint64_t(kMiB));
     EXPECT_TRUE(Compare2CRC(*link, *copy, false, nullptr));
 
@@ -140,9 +140,9 @@ TEST_F(Compare2CRCTest, TwoPathsOfOneFileAreNeverAPairButHardLinksAre)
     h1 = DiskItem(tree->Path(QStringLiteral("same/h1.bin")));
     auto toH1 = DiskItem(tree->SymLink(QStringLiteral("same/h1.bin"), QStringLiteral("same/lh1.bin")));
 
-    EXPECT_TRUE(h1->Identity.IsHardLink());
-    EXPECT_TRUE(h2->Identity.IsHardLink());
-    EXPECT_FALSE(a->Identity.IsHardLink());
+    EXPECT_TRUE(h1->Identity().IsHardLink());
+    EXPECT_TRUE(h2->Identity().IsHardLink());
+    EXPECT_FALSE(a->Identity().IsHardLink());
 
     const struct {
         const TScanItem* A;

@@ -227,7 +227,7 @@ TEST_F(ScanFileXTest, GroupsATreeExactlyAndAgainFromTheCacheWithoutReading)
             EXPECT_FALSE(pool->Groups->At(i)->bNeedsByteCheck);
         // The hard links know what they are.
         for (const auto& item : pool->Devices[0]->Items)
-            EXPECT_EQ(item->Identity.IsHardLink(), *item->Name == QStringLiteral("h.bin"))
+            EXPECT_EQ(item->Identity().IsHardLink(), *item->Name == QStringLiteral("h.bin"))
                 << item->GetLogText(0).toStdString();
     }
     EXPECT_EQ(logCapture.count(QStringLiteral("Ending GP(0) Scan.")), 1);

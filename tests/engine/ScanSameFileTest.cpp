@@ -278,11 +278,11 @@ protected:
             std::set<std::pair<uint64_t, uint64_t>> inGroup;
             for (const TScanItem* item : group->Items()) {
                 const QString path = tree->Relative(GetItemPathFileName(*item));
-                const std::pair<uint64_t, uint64_t> file{item->Identity.Device, item->Identity.Inode};
-                EXPECT_TRUE(item->Link == nullptr || outsideLinks.contains(path)) << path.toStdString();
+                const std::pair<uint64_t, uint64_t> file{item->Identity().Device, item->Identity().Inode};
+                EXPECT_TRUE(item->Link() == nullptr || outsideLinks.contains(path)) << path.toStdString();
                 const auto [at, added] = groupOf.emplace(file, group);
                 EXPECT_EQ(at->second, group) << path.toStdString() << " is in two groups";
-                const bool hardLink = item->Link == nullptr && item->Identity.IsHardLink();
+                const bool hardLink = item->Link() == nullptr && item->Identity().IsHardLink();
                 EXPECT_TRUE(inGroup.insert(file).second || hardLink) << path.toStdString() << " twice in a group";
             }
         }
@@ -310,7 +310,7 @@ TEST_P(ScanSameFileTest, EveryFileOnceByItsOwnPathAsJdupesFindsThem)
     // The names of the hard-linked file know what they are.
     for (const TGroupItems* group : FoundGroups(*scan))
         for (const TScanItem* item : group->Items())
-            EXPECT_EQ(item->Identity.IsHardLink(), *item->Name == QStringLiteral("h.bin"));
+            EXPECT_EQ(item->Identity().IsHardLink(), *item->Name == QStringLiteral("h.bin"));
 
     if (QStandardPaths::findExecutable(QStringLiteral("jdupes")).isEmpty())
         GTEST_SKIP() << "jdupes is missing (scripts/install-deps.sh)";

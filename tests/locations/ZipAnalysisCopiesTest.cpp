@@ -71,14 +71,14 @@ TEST_F(ZipAnalysisCopiesTest, AnEntryIsCopiedForAnalysisAndReusedWhileTheArchive
     auto first = photo();
     EXPECT_EQ(CacheFile4Analysis(*first, true, nullptr), copyPath());
     EXPECT_EQ(readFile(copyPath()), QByteArray("hello"));
-    EXPECT_EQ(first->ArchiveRef->ExtractStatus, kCopyDone);
+    EXPECT_EQ(first->ArchiveRef()->ExtractStatus, kCopyDone);
 
     // A mark of the same size shows whether a later scan extracts again.
     makeFile(copyPath(), "HELLO");
     auto later = photo();
     EXPECT_EQ(later->GetAnalysisPath(), copyPath());
     EXPECT_EQ(readFile(copyPath()), QByteArray("HELLO"));
-    EXPECT_EQ(later->ArchiveRef->ExtractStatus, kCopyDone);
+    EXPECT_EQ(later->ArchiveRef()->ExtractStatus, kCopyDone);
 }
 
 TEST_F(ZipAnalysisCopiesTest, AnEntryIsCopiedAgainWhenItsArchiveIsNewer)
@@ -118,7 +118,7 @@ TEST_F(ZipAnalysisCopiesTest, EntriesThatWouldLeaveTheCacheFolderAreNeverWritten
         }
         ++rejected;
         EXPECT_EQ(path, QString()) << entry.Folder.toStdString();
-        EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyFailed);
+        EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyFailed);
         EXPECT_EQ(item->ProcessState(), kProcessImpossible);
     }
     EXPECT_EQ(rejected, 2);
@@ -135,6 +135,6 @@ TEST_F(ZipAnalysisCopiesTest, TheReadersAbortFlagStopsTheExtraction)
     const std::atomic<bool> abort{true};
     auto item = photo();
     EXPECT_EQ(CacheFile4Analysis(*item, true, &abort), copyPath());
-    EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyFailed);
+    EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyFailed);
     EXPECT_FALSE(entryExists(copyPath()));
 }

@@ -31,8 +31,8 @@ protected:
     {
         const qsizetype slash = inner.lastIndexOf(u'/');
         auto item = Make(archive + u'/' + inner.left(slash), inner.mid(slash + 1), 1);
-        item->ArchiveRef = std::make_unique<TArchiveItemRef>();
-        item->ArchiveRef->PathLength = uint16_t(archive.size());
+        item->Extras().ArchiveRef = std::make_unique<TArchiveItemRef>();
+        item->ArchiveRef()->PathLength = uint16_t(archive.size());
         item->RowImage.Set(kTfLastWriteTime, written);
         return item;
     }

@@ -67,10 +67,10 @@ TEST_F(ZipIdentificationListingTest, ArchiveIsWalkedLikeAFolderWhenAsked)
     EXPECT_EQ(Walk(), (QStringList{archive + QStringLiteral("/photos/a.txt"),
                                    archive + QStringLiteral("/photos/sub/b.txt"), root + QStringLiteral("/plain.txt")}));
     for (const auto& item : idScan.Pools[0]->Devices[0]->Items) {
-        if (!item->ArchiveRef)
+        if (!item->ArchiveRef())
             continue;
-        EXPECT_EQ(item->ArchiveRef->PathLength, archive.size());
-        EXPECT_EQ(item->ArchiveRef->Kind, 1);
+        EXPECT_EQ(item->ArchiveRef()->PathLength, archive.size());
+        EXPECT_EQ(item->ArchiveRef()->Kind, 1);
         EXPECT_TRUE(GetArchiveEntryPath(*item).startsWith(QStringLiteral("photos/")));
     }
 }

@@ -368,10 +368,10 @@ TEST_F(CacheRowsTest, SameContentTakeOverCopiesResultsRowsAndThumbnails)
     TSubHashBuffer stored;
     EXPECT_EQ(LoadImageSubHash(stored, nullptr, own.FileNumber(), 10), 10);
     EXPECT_EQ(HashesOf(stored), HashesOf(*source->SubHashBuffer()));
-    ASSERT_TRUE(copy->Metadata);
-    EXPECT_TRUE(copy->Metadata->bLoaded);
-    EXPECT_EQ(copy->Metadata->uiFK, own.FileNumber());
-    EXPECT_EQ(copy->Metadata->Title, QStringLiteral("Sunset"));
+    ASSERT_TRUE(copy->Metadata());
+    EXPECT_TRUE(copy->Metadata()->bLoaded);
+    EXPECT_EQ(copy->Metadata()->uiFK, own.FileNumber());
+    EXPECT_EQ(copy->Metadata()->Title, QStringLiteral("Sunset"));
 
     // The thumbnail folder is a copy of the source's, its old content gone.
     EXPECT_EQ(ReadFile(ThumbFolder(*copy) + QStringLiteral("/Thumbnail.jpg")), "thumb");
@@ -514,19 +514,19 @@ TEST_F(CacheRowsTest, MetadataIsReadFromTheFileOnlyWhenTheCacheHasNone)
     EXPECT_EQ(services.Calls, QStringList{QStringLiteral("ReadFileMetadata 0x2000700")});
     EXPECT_EQ(services.LastMetadataPath, QStringLiteral("/photos/a.jpg"));
     ASSERT_NE(first->RowId, 0u); // made for the metadata
-    EXPECT_EQ(first->Metadata->uiFK, first->RowImage.FileNumber());
-    EXPECT_EQ(first->Metadata->DateTaken, 1577836800u);
+    EXPECT_EQ(first->Metadata()->uiFK, first->RowImage.FileNumber());
+    EXPECT_EQ(first->Metadata()->DateTaken, 1577836800u);
     EXPECT_EQ(Stored(first->RowId).Get(kTfHasMetadata), 1u);
-    EXPECT_EQ((*first->CompareTexts)[kCompareDeviceName], QStringLiteral("canon eos 123"));
-    EXPECT_EQ((*first->CompareTexts)[kCompareTitle], QStringLiteral("sunset"));
+    EXPECT_EQ((*first->CompareTexts())[kCompareDeviceName], QStringLiteral("canon eos 123"));
+    EXPECT_EQ((*first->CompareTexts())[kCompareTitle], QStringLiteral("sunset"));
 
     // Later items of the file take it from the cache.
     services.Calls.clear();
     const auto later = Item(QStringLiteral("a.jpg"), 1000);
     ASSERT_TRUE(later->LoadMetadata(3));
     EXPECT_TRUE(services.Calls.isEmpty());
-    EXPECT_EQ(later->Metadata->Title, QStringLiteral("Sunset"));
-    EXPECT_EQ((*later->CompareTexts)[kCompareDeviceName], QStringLiteral("canon eos 123"));
+    EXPECT_EQ(later->Metadata()->Title, QStringLiteral("Sunset"));
+    EXPECT_EQ((*later->CompareTexts())[kCompareDeviceName], QStringLiteral("canon eos 123"));
 
     struct Case {
         QString name;
@@ -548,7 +548,7 @@ TEST_F(CacheRowsTest, MetadataIsReadFromTheFileOnlyWhenTheCacheHasNone)
         const auto item = Item(c.name, 1000, c.kind);
         EXPECT_EQ(item->LoadMetadata(c.flags), c.result) << c.name.toStdString();
         EXPECT_EQ(services.Calls, c.calls) << c.name.toStdString();
-        EXPECT_TRUE(item->Metadata) << c.name.toStdString();
+        EXPECT_TRUE(item->Metadata()) << c.name.toStdString();
     }
 }
 

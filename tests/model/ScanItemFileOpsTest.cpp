@@ -133,7 +133,7 @@ TEST_F(FileOpsTest, RenameNeverReplacesAndRefusesNamesThatAreNoEntry)
         SCOPED_TRACE(c.Name.toStdString());
         EXPECT_EQ(item->RenameFile(c.Name), c.Code);
         EXPECT_EQ(*item->Name, QStringLiteral("a.jpg"));
-        EXPECT_EQ((*item->CompareTexts)[kCompareNameLower], QStringLiteral("a.jpg"));
+        EXPECT_EQ((*item->CompareTexts())[kCompareNameLower], QStringLiteral("a.jpg"));
         EXPECT_EQ(Sha256(a), hashA);
         EXPECT_EQ(Sha256(b), hashB);
     }
@@ -141,14 +141,14 @@ TEST_F(FileOpsTest, RenameNeverReplacesAndRefusesNamesThatAreNoEntry)
     EXPECT_EQ(item->RenameFile(QStringLiteral("a.jpg")), 0u);
     EXPECT_EQ(item->RenameFile(QStringLiteral("Renamed.JPG")), 0u);
     EXPECT_EQ(*item->Name, QStringLiteral("Renamed.JPG"));
-    EXPECT_EQ((*item->CompareTexts)[kCompareBaseName], QStringLiteral("Renamed"));
+    EXPECT_EQ((*item->CompareTexts())[kCompareBaseName], QStringLiteral("Renamed"));
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_EQ(Sha256(root + QStringLiteral("/Renamed.JPG")), hashA);
     EXPECT_EQ(item->RenameFile(QString(127, QChar(0x00e9))), 0u) << "254 bytes: still one entry";
 
     // A path inside an archive is not renamed on disk.
     auto entry = FileItem(QStringLiteral("b.jpg"), scan);
-    entry->ArchiveRef = std::make_unique<TArchiveItemRef>();
+    entry->Extras().ArchiveRef = std::make_unique<TArchiveItemRef>();
     EXPECT_EQ(entry->RenameFile(QStringLiteral("c.jpg")), 87u);
     EXPECT_EQ(Sha256(b), hashB);
 }
@@ -186,7 +186,7 @@ TEST_F(FileOpsTest, ExistenceAndChangeOfPlainFilesAndDeviceObjects)
     const auto object = [&](const QString& deviceName, const QString& path, platform::FileTime written) {
         TFoundFile found = Found(QStringLiteral("#") + deviceName + QStringLiteral("/DCIM"), QStringLiteral("p.jpg"), 0);
         auto item = std::make_unique<TScanItem>(withClient, found, false);
-        item->WpdRef = std::make_unique<TWpdItemRef>(TWpdItemRef{deviceName, QStringLiteral("o1"), path});
+        item->Extras().WpdRef = std::make_unique<TWpdItemRef>(TWpdItemRef{deviceName, QStringLiteral("o1"), path});
         item->RowImage.Set(kTfLastWriteTime, written);
         return item;
     };
@@ -227,10 +227,10 @@ TEST_F(FileOpsTest, LinksSystemPlacesAndDeletion)
     EXPECT_FALSE(item->IsLink());
     item->SetLink(root + QStringLiteral("/none.bin"));
     ASSERT_TRUE(item->IsLink());
-    EXPECT_EQ(item->Link->TargetSize, uint64_t(-1));
+    EXPECT_EQ(item->Link()->TargetSize, uint64_t(-1));
     item->SetLink(master);
-    EXPECT_EQ(item->Link->TargetPath, master);
-    EXPECT_EQ(item->Link->TargetSize, 1234u);
+    EXPECT_EQ(item->Link()->TargetPath, master);
+    EXPECT_EQ(item->Link()->TargetSize, 1234u);
     EXPECT_EQ(item->Size, 0u);
     EXPECT_NE(item->Attributes & kAttributeReparsePoint, 0u);
 

@@ -167,7 +167,7 @@ TEST_F(ScanItemLocalCopyTest, EntryPathsStayInsideTheArchivesCacheFolder)
         auto item = Entry(c.innerFolder, c.name);
         const QString expected = c.local.isEmpty() ? QString() : zipFolder() + u'/' + c.local;
         EXPECT_EQ(CacheFile4Analysis(*item, false, nullptr), expected) << c.innerFolder.toStdString();
-        EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyNotYet);
+        EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyNotYet);
     }
     EXPECT_TRUE(zipFolder().startsWith(platform::workingDir() + "/Cache/ZIP/"));
     EXPECT_TRUE(extractor.extractions.isEmpty()) << "a path alone copies nothing";
@@ -187,7 +187,7 @@ TEST_F(ScanItemLocalCopyTest, AnEntryIsExtractedOncePerItem)
     EXPECT_EQ(call.entry, QStringLiteral("a/../photos/n.jpg")) << "the archive knows the entry by its own name";
     EXPECT_EQ(call.folder, zipFolder() + "/photos");
     EXPECT_EQ(call.abort, &abort);
-    EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyDone);
+    EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyDone);
     EXPECT_GE(writeTimeOf(path), before) << "dated now, so that it counts as newer than its archive";
 
     EXPECT_EQ(item->GetAnalysisPath(), path);
@@ -220,7 +220,7 @@ TEST_F(ScanItemLocalCopyTest, AnEarlierCopyIsReusedOnlyWhenCurrentAndOfTheEntrys
         EXPECT_EQ(CacheFile4Analysis(*item, true, nullptr), path);
         EXPECT_EQ(extractor.extractions.size(), c.extracted ? 1 : 0) << c.itemSize << c.current;
         EXPECT_EQ(readFile(path), c.extracted ? QByteArray("fresh") : QByteArray("older"));
-        EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyDone);
+        EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyDone);
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(ScanItemLocalCopyTest, AFailedExtractionIsLoggedAndNeverTriedAgain)
     auto item = Entry(QStringLiteral("in"), QStringLiteral("n.jpg"));
     const QString path = zipFolder() + "/in/n.jpg";
     EXPECT_EQ(CacheFile4Analysis(*item, true, nullptr), path);
-    EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyFailed);
+    EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyFailed);
     EXPECT_EQ(item->ProcessState(), kProcessImpossible);
     EXPECT_FALSE(item->IsComparable());
     EXPECT_FALSE(entryExists(path));
@@ -247,7 +247,7 @@ TEST_F(ScanItemLocalCopyTest, EntriesThatWouldLeaveTheFolderAreRejectedWithoutEx
     for (const QString& folder : {QStringLiteral(".."), QStringLiteral("/abs")}) {
         auto item = Entry(folder, QStringLiteral("x"));
         EXPECT_EQ(CacheFile4Analysis(*item, true, nullptr), QString()) << folder.toStdString();
-        EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyFailed);
+        EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyFailed);
         EXPECT_EQ(item->ProcessState(), kProcessImpossible);
     }
     EXPECT_TRUE(extractor.extractions.isEmpty());
@@ -261,7 +261,7 @@ TEST_F(ScanItemLocalCopyTest, WithoutAnArchiveLayerEveryEntryFails)
     gArchiveExtractor.store(nullptr);
     auto item = Entry(QString(), QStringLiteral("n.jpg"));
     EXPECT_EQ(CacheFile4Analysis(*item, true, nullptr), zipFolder() + "/n.jpg");
-    EXPECT_EQ(item->ArchiveRef->ExtractStatus, kCopyFailed);
+    EXPECT_EQ(item->ArchiveRef()->ExtractStatus, kCopyFailed);
     EXPECT_TRUE(logText().contains(" Error=-1"));
 }
 
@@ -280,7 +280,7 @@ TEST_F(ScanItemLocalCopyTest, DeviceObjectsOfOneNameInDifferentFoldersGetTheirOw
     EXPECT_EQ(CacheFile4Analysis(*first, true, &abort), firstPath);
     EXPECT_EQ(CacheFile4Analysis(*second, true, nullptr), secondPath);
     EXPECT_EQ(copier.targets, QStringList({firstPath, secondPath}));
-    EXPECT_EQ(first->WpdRef->CopyStatus, kCopyDone);
+    EXPECT_EQ(first->WpdRef()->CopyStatus, kCopyDone);
     EXPECT_EQ(readFile(firstPath), QByteArray("device"));
 
     EXPECT_EQ(first->GetAnalysisPath(), firstPath);
@@ -313,7 +313,7 @@ TEST_F(ScanItemLocalCopyTest, AnEarlierDeviceCopyIsReusedOnlyWhenCurrentAndOfThe
         EXPECT_EQ(CacheFile4Analysis(*item, true, nullptr), path);
         EXPECT_EQ(copier.targets.size(), c.copied ? 1 : 0) << c.size << ' ' << c.objectTime;
         EXPECT_EQ(readFile(path), c.copied ? QByteArray("device") : QByteArray("older"));
-        EXPECT_EQ(item->WpdRef->CopyStatus, kCopyDone);
+        EXPECT_EQ(item->WpdRef()->CopyStatus, kCopyDone);
     }
 }
 
@@ -324,12 +324,12 @@ TEST_F(ScanItemLocalCopyTest, AnUnavailableDeviceGivesThePathWithoutACopyAndWith
     const QString path = CacheFile4Analysis(*item, true, nullptr);
     EXPECT_FALSE(path.isEmpty());
     EXPECT_FALSE(entryExists(path));
-    EXPECT_EQ(item->WpdRef->CopyStatus, kCopyNotYet);
+    EXPECT_EQ(item->WpdRef()->CopyStatus, kCopyNotYet);
     EXPECT_EQ(item->ProcessState(), kProcessNormal);
 
     wpdDevice.copier = nullptr;
     EXPECT_EQ(CacheFile4Analysis(*item, true, nullptr), path) << "a scan without a device client";
-    EXPECT_EQ(item->WpdRef->CopyStatus, kCopyNotYet);
+    EXPECT_EQ(item->WpdRef()->CopyStatus, kCopyNotYet);
     EXPECT_FALSE(logText().contains("Wpd file copy failed!"));
 }
 
@@ -365,7 +365,7 @@ TEST_F(ScanItemLocalCopyTest, FailedDeviceCopiesAreLoggedAndRaised)
             EXPECT_EQ(e.Message, QStringLiteral("WPD Copy to cache failed!"));
             EXPECT_EQ(e.FunctionName, QStringLiteral("CacheFile4Analysis"));
         }
-        EXPECT_EQ(item->WpdRef->CopyStatus, kCopyFailed);
+        EXPECT_EQ(item->WpdRef()->CopyStatus, kCopyFailed);
         EXPECT_EQ(item->ProcessState(), kProcessImpossible);
         EXPECT_EQ(logText().count(c.logged), logged + 1);
 

@@ -73,9 +73,9 @@ void Activate(TCritValue<T>& entry, std::type_identity_t<T> value = T{}, uint32_
 
 inline TItemMetadata& MetadataOf(TScanItem& item)
 {
-    if (!item.Metadata)
-        item.Metadata = std::make_unique<TItemMetadata>();
-    return *item.Metadata;
+    if (!item.Metadata())
+        item.Extras().Metadata = std::make_unique<TItemMetadata>();
+    return *item.Metadata();
 }
 
 // Items are made on `scan`, whose criteria compare texts; the fixture keeps

@@ -60,8 +60,8 @@ protected:
         for (int i = 0; i < count; ++i) {
             TScanItem& item = Item(pick(random, names), pick(random, sizes), pick(random, folders));
             if (random() % 4 == 0) {
-                item.Link = std::make_unique<TItemLink>();
-                item.Link->TargetSize = pick(random, sizes);
+                item.Extras().Link = std::make_unique<TItemLink>();
+                item.Link()->TargetSize = pick(random, sizes);
             }
             item.PackedDate = uint16_t(pick(random, numbers));
             item.FileDate = pick(random, dates);
@@ -69,7 +69,7 @@ protected:
                                  pick(random, numbers), pick(random, numbers), uint32_t(random() % 4)});
             for (TCompareText which : {kCompareDeviceName, kCompareTitle, kCompareAlbum, kCompareArtist, kCompareGenre,
                                        kCompareComment})
-                (*item.CompareTexts)[which] = pick(random, texts);
+                (*item.CompareTexts())[which] = pick(random, texts);
             TItemMetadata& metadata = MetadataOf(item);
             metadata.DateTaken = pick(random, taken);
             metadata.Year = pick(random, years);
@@ -165,8 +165,8 @@ TEST_F(ScanItemOrderTest, EachKeyReadsItsValue)
         {"size: a link counts its target's size", skFiles, gkSizeAndContent,
          [](TScanItem& a, TScanItem& b) {
              a.Size = 40;
-             a.Link = std::make_unique<TItemLink>();
-             a.Link->TargetSize = 1000;
+             a.Extras().Link = std::make_unique<TItemLink>();
+             a.Link()->TargetSize = 1000;
              b.Size = 1000;
          },
          0, true},
@@ -247,8 +247,8 @@ TEST_F(ScanItemOrderTest, EachKeyReadsItsValue)
          -1, false},
         {"device name: the compare texts, case ignored", skImage, gkDeviceName,
          [](TScanItem& a, TScanItem& b) {
-             (*a.CompareTexts)[kCompareDeviceName] = QStringLiteral("canon eos 5d123");
-             (*b.CompareTexts)[kCompareDeviceName] = QStringLiteral("Canon EOS 5D123");
+             (*a.CompareTexts())[kCompareDeviceName] = QStringLiteral("canon eos 5d123");
+             (*b.CompareTexts())[kCompareDeviceName] = QStringLiteral("Canon EOS 5D123");
          },
          0, true},
         {"shooting day: one day, two times", skImage, gkShootingDay,
@@ -277,8 +277,8 @@ TEST_F(ScanItemOrderTest, EachKeyReadsItsValue)
          -1, false},
         {"title: the compare texts", skAudio, gkTitle,
          [](TScanItem& a, TScanItem& b) {
-             (*a.CompareTexts)[kCompareTitle] = QStringLiteral("yesterday");
-             (*b.CompareTexts)[kCompareTitle] = QStringLiteral("help");
+             (*a.CompareTexts())[kCompareTitle] = QStringLiteral("yesterday");
+             (*b.CompareTexts())[kCompareTitle] = QStringLiteral("help");
          },
          1, false},
         {"comment: both empty", skAudio, gkComment, [](TScanItem&, TScanItem&) {}, 0, true},

@@ -85,8 +85,8 @@ TEST_F(PairTests, PropertiesCriteria)
         return [=](TScanCriteria& c, TScanItem& x, TScanItem& y) {
             on(c);
             c.*crit = distance;
-            (*x.CompareTexts)[which] = QString::fromUtf8(a);
-            (*y.CompareTexts)[which] = QString::fromUtf8(b);
+            (*x.CompareTexts())[which] = QString::fromUtf8(a);
+            (*y.CompareTexts())[which] = QString::fromUtf8(b);
         };
     };
     const PackedDate march1 = PackDate(2024, 3, 1), march2 = PackDate(2024, 3, 2);
@@ -342,7 +342,7 @@ struct Camera {
 
 void SetCamera(TScanItem& item, const Camera& camera)
 {
-    (*item.CompareTexts)[kCompareDeviceName] = QString::fromUtf8(camera.Device);
+    (*item.CompareTexts())[kCompareDeviceName] = QString::fromUtf8(camera.Device);
     TItemMetadata& meta = MetadataOf(item);
     meta.DateTaken = camera.DateTaken;
     meta.Latitude = camera.Latitude;
@@ -447,8 +447,8 @@ TEST_F(PairTests, AudioMetadata)
     auto tag = [](int32_t TScanCriteria::*crit, TCompareText which, int32_t distance, const char* a, const char* b) {
         return [=](TScanCriteria& c, TScanItem& x, TScanItem& y) {
             c.*crit = distance;
-            (*x.CompareTexts)[which] = QString::fromUtf8(a);
-            (*y.CompareTexts)[which] = QString::fromUtf8(b);
+            (*x.CompareTexts())[which] = QString::fromUtf8(a);
+            (*y.CompareTexts())[which] = QString::fromUtf8(b);
         };
     };
     using C = TScanCriteria;

@@ -37,7 +37,7 @@ TEST_F(ScanItemSubHashTest, ImageBufferComesFromThePoolHeapOnceAndGoesBack)
     EXPECT_TRUE(std::all_of(buffer.Hashes().begin(), buffer.Hashes().end(), [](uint64_t h) { return h == 0; }));
 
     item->FreeSubHash();
-    EXPECT_FALSE(item->SubHash);
+    EXPECT_EQ(item->SubHashBuffer(), nullptr);
     EXPECT_EQ(heap.Blocks, 0);
 
     // Freeing the item returns its buffer too.
@@ -67,7 +67,8 @@ TEST_F(ScanItemSubHashTest, HolderShapeFollowsThePoolKind)
     const auto files = Item(skFiles);
     files->CreateSubHash();
     files->AllocSubHashBuffer(10);
-    EXPECT_FALSE(files->SubHash);
+    EXPECT_EQ(files->SubHashBuffer(), nullptr);
+    EXPECT_EQ(files->VideoSubHash(), nullptr);
     EXPECT_EQ(files->LoadSubHashByKind(10), 0);
     files->SaveSubHashes();
     EXPECT_TRUE(services.Calls.isEmpty());

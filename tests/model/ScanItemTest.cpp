@@ -80,11 +80,11 @@ TEST_F(ScanItemTest, ItemOfARealFileKeepsItsFactsNamesKeyAndLogTexts)
     EXPECT_EQ(item.LastWrite, attributes.ftLastWriteTime);
     EXPECT_EQ(item.FileDate, attributes.ftLastWriteTime);
     EXPECT_EQ(item.Attributes, attributes.dwFileAttributes);
-    EXPECT_FALSE(item.Link);
+    EXPECT_FALSE(item.Link());
     EXPECT_EQ(item.Card, Card(QStringLiteral(".jpg")));
 
-    ASSERT_TRUE(item.CompareTexts);
-    const TItemCompareTexts& texts = *item.CompareTexts;
+    ASSERT_TRUE(item.CompareTexts());
+    const TItemCompareTexts& texts = *item.CompareTexts();
     EXPECT_EQ(texts[kCompareNameLower], QStringLiteral("photo one.jpg"));
     EXPECT_EQ(texts[kCompareBaseName], QStringLiteral("Photo One"));
     EXPECT_EQ(texts[kCompareExtension], QStringLiteral(".JPG"));
@@ -136,7 +136,7 @@ TEST_F(ScanItemTest, NameTextsAndCardFollowTheLastDot)
     };
     for (const Case& c : cases) {
         const auto item = Make(QStringLiteral("/m"), c.name);
-        const TItemCompareTexts& texts = *item->CompareTexts;
+        const TItemCompareTexts& texts = *item->CompareTexts();
         EXPECT_EQ(texts[kCompareNameLower], c.lower) << c.name.toStdString();
         EXPECT_EQ(texts[kCompareBaseName], c.base) << c.name.toStdString();
         EXPECT_EQ(texts[kCompareExtension], c.extension) << c.name.toStdString();
@@ -147,12 +147,12 @@ TEST_F(ScanItemTest, NameTextsAndCardFollowTheLastDot)
     const auto item = Make(QStringLiteral("/Old"), QStringLiteral("a.jpg"));
     item->SetName(QStringLiteral("New.PNG"));
     EXPECT_EQ(item->Name, bank->GetShared(QStringLiteral("New.PNG")));
-    EXPECT_EQ((*item->CompareTexts)[kCompareNameLower], QStringLiteral("new.png"));
-    EXPECT_EQ((*item->CompareTexts)[kCompareExtension], QStringLiteral(".PNG"));
-    EXPECT_EQ((*item->CompareTexts)[kCompareFolderLower], QStringLiteral("/old"));
+    EXPECT_EQ((*item->CompareTexts())[kCompareNameLower], QStringLiteral("new.png"));
+    EXPECT_EQ((*item->CompareTexts())[kCompareExtension], QStringLiteral(".PNG"));
+    EXPECT_EQ((*item->CompareTexts())[kCompareFolderLower], QStringLiteral("/old"));
 
     device.Crit.bCompareTexts = false;
-    EXPECT_FALSE(Make(QStringLiteral("/m"), QStringLiteral("x.jpg"))->CompareTexts);
+    EXPECT_FALSE(Make(QStringLiteral("/m"), QStringLiteral("x.jpg"))->CompareTexts());
 }
 
 TEST_F(ScanItemTest, SafeFileNameReplacesEveryForbiddenCharacter)
@@ -210,9 +210,9 @@ TEST_F(ScanItemTest, LinkKeepsItsTargetAndCountsBigByTheTarget)
     };
 
     const auto link = linkTo(QStringLiteral("big.jpg"));
-    ASSERT_TRUE(link->Link);
-    EXPECT_EQ(link->Link->TargetSize, hundredMb);
-    EXPECT_EQ(link->Link->TargetPath, QStringLiteral("/data/bigbig.jpg"));
+    ASSERT_TRUE(link->Link());
+    EXPECT_EQ(link->Link()->TargetSize, hundredMb);
+    EXPECT_EQ(link->Link()->TargetPath, QStringLiteral("/data/bigbig.jpg"));
     EXPECT_EQ(link->Size, 0u);
 
     struct Case {
@@ -247,15 +247,45 @@ TEST_F(ScanItemTest, ReferencesPassFromTheFoundFileToTheItem)
     found.bFromSearchList = true;
     const TScanItem item(device, found, false);
     EXPECT_FALSE(found.WpdRef);
-    ASSERT_TRUE(item.WpdRef);
-    EXPECT_EQ(item.WpdRef->ObjectId, QStringLiteral("o1"));
-    ASSERT_TRUE(item.ArchiveRef);
-    EXPECT_EQ(item.ArchiveRef->PathLength, 14);
-    EXPECT_EQ(item.ArchiveRef->Kind, 2);
-    EXPECT_EQ(item.ArchiveRef->ExtractStatus, kCopyNotYet);
+    ASSERT_TRUE(item.WpdRef());
+    EXPECT_EQ(item.WpdRef()->ObjectId, QStringLiteral("o1"));
+    ASSERT_TRUE(item.ArchiveRef());
+    EXPECT_EQ(item.ArchiveRef()->PathLength, 14);
+    EXPECT_EQ(item.ArchiveRef()->Kind, 2);
+    EXPECT_EQ(item.ArchiveRef()->ExtractStatus, kCopyNotYet);
     EXPECT_TRUE(item.bFromSearchList);
 
-    EXPECT_FALSE(Make(QStringLiteral("/m"), QStringLiteral("x.jpg"))->ArchiveRef);
+    EXPECT_FALSE(Make(QStringLiteral("/m"), QStringLiteral("x.jpg"))->ArchiveRef());
+}
+
+// The item keeps the link count in a byte: a file of hundreds of names must
+// still count as hard-linked, never wrap round to one name or none.
+TEST_F(ScanItemTest, IdentityPassesToTheItemWithItsHardLinks)
+{
+    const uint64_t deviceNumber = (uint64_t(1) << 40) | 0x803;
+    const uint64_t inode = (uint64_t(7) << 48) | 12345;
+    for (const uint32_t links : {0u, 1u, 2u, 255u, 256u, 257u, 65536u, UINT32_MAX}) {
+        TFoundFile found = Found(QStringLiteral("/m"), QStringLiteral("x.jpg"));
+        found.Identity = TFileIdentity{deviceNumber, inode, links};
+        const TScanItem item(device, found, false);
+        const TFileIdentity identity = item.Identity();
+        EXPECT_EQ(identity.Device, deviceNumber) << links;
+        EXPECT_EQ(identity.Inode, inode) << links;
+        EXPECT_EQ(identity.IsHardLink(), links > 1) << links;
+        EXPECT_EQ(identity.IsSameFile(found.Identity), found.Identity.IsSameFile(found.Identity)) << links;
+    }
+}
+
+// The records made before the throw must go with the half-built item (the
+// sanitizer build reports what stays behind).
+TEST_F(ScanItemTest, AnItemWhoseBuildingThrowsLeavesNothingBehind)
+{
+    device.Crit.bCompareTexts = true;
+    TFoundFile found = Found(QStringLiteral("/m"), QStringLiteral("x.jpg"));
+    found.WpdRef = std::make_unique<TWpdItemRef>();
+    gStringsBank = nullptr;
+    EXPECT_ANY_THROW(TScanItem(device, found, false));
+    gStringsBank = bank.get();
 }
 
 TEST_F(ScanItemTest, CompactRecordsAndFolderFilesExpandToTheSameItem)
@@ -283,8 +313,8 @@ TEST_F(ScanItemTest, CompactRecordsAndFolderFilesExpandToTheSameItem)
     EXPECT_EQ(folderFile.Name, name);
     EXPECT_EQ(folderFile.Size, 4096u);
     EXPECT_EQ(KeyOf(folderFile), KeyOf(byReference));
-    ASSERT_TRUE(folderFile.WpdRef);
-    EXPECT_EQ(folderFile.WpdRef->DeviceName, QStringLiteral("Phone"));
+    ASSERT_TRUE(folderFile.WpdRef());
+    EXPECT_EQ(folderFile.WpdRef()->DeviceName, QStringLiteral("Phone"));
 }
 
 // What a media file has read when it is found, by the criteria's at-creation

@@ -97,7 +97,8 @@ TStackExtractItemTh::TStackExtractItemTh(int32_t capacity, std::shared_ptr<TItem
 
 int32_t TStackExtractItemTh::PushJob(TScanItem* item, platform::WindowHandle window)
 {
-    auto* job = new TItemJob{item, window, item->ArchiveRef || item->WpdRef ? QString() : GetItemPathFileName(*item)};
+    auto* job =
+        new TItemJob{item, window, item->ArchiveRef() || item->WpdRef() ? QString() : GetItemPathFileName(*item)};
     const int32_t answer = Push(job, true, false);
     if (answer != PUSH_QUEUED) {
         FreeItem(job);

@@ -19,7 +19,7 @@ namespace {
 
 bool HasOwnFile(const TScanItem& item)
 {
-    return !item.WpdRef && !item.ArchiveRef;
+    return !item.WpdRef() && !item.ArchiveRef();
 }
 
 bool InPlace(const TScanItem& item)

@@ -220,7 +220,7 @@ bool TGridFileCommands::ReplaceBySymbolicLinks()
     if (RefuseWhenBusy())
         return false;
     for (const TScanItem* item : m_model.SelectedItems()) {
-        if (!InPlace(*item) || item->WpdRef || item->ArchiveRef)
+        if (!InPlace(*item) || item->WpdRef() || item->ArchiveRef())
             continue;
         const uint32_t code = m_site.TestSymbolicLinks(*item->Folder);
         if (code != 0) {

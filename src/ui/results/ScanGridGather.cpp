@@ -76,7 +76,7 @@ std::vector<TScanItem*> FilesLackingMetadata(const std::vector<TScanItem*>& file
 {
     std::vector<TScanItem*> lacking;
     for (TScanItem* item : files) {
-        if (!wantsMetadata(*item) || (item->Metadata && item->Metadata->bLoaded))
+        if (!wantsMetadata(*item) || (item->Metadata() && item->Metadata()->bLoaded))
             continue;
         bool loaded = false;
         guarded("CollectMissingMetadata", [&] { loaded = item->LoadMetadata(kFromCache); });

@@ -490,7 +490,7 @@ void ApplyJobResults(const TFileJob& job, TScanGridModel* model)
         return;
     for (TGroupItems* group : model->Groups()) {
         for (TScanItem* item : group->Items()) {
-            if (item->GroupState->State >= 2 || item->WpdRef || item->ArchiveRef || FileExists(*item))
+            if (item->GroupState->State >= 2 || item->WpdRef() || item->ArchiveRef() || FileExists(*item))
                 continue;
             if (item->GroupState->bSelected)
                 model->UnselectItem(item);

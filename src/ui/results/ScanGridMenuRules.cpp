@@ -71,7 +71,7 @@ void ReadGridFacts(const TScanGridModel& model, TCell cell, TMenuFacts& facts,
     for (const TScanItem* item : selected) {
         if (!inPlace(*item))
             continue;
-        if (item->WpdRef || item->ArchiveRef)
+        if (item->WpdRef() || item->ArchiveRef())
             facts.SelectedOnDeviceOrArchive = true;
         if (isFolder(*item))
             facts.SelectedFolder = true;

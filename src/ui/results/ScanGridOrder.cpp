@@ -93,10 +93,10 @@ GroupKey makeKey(TGroupItems* group, int32_t key)
         break;
     }
     case goMetaDate:
-        result.Major = master && master->Metadata ? master->Metadata->DateTaken : 0;
+        result.Major = master && master->Metadata() ? master->Metadata()->DateTaken : 0;
         break;
     case goYear:
-        result.Major = master && master->Metadata ? uint16_t(master->Metadata->Year) : 0;
+        result.Major = master && master->Metadata() ? uint16_t(master->Metadata()->Year) : 0;
         break;
     default:
         // Texts of the metadata, read as the files' orders read them; an

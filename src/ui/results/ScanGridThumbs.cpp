@@ -34,12 +34,12 @@ int32_t largerSide(const TScanItem& item)
 // desktop cache could be asked; that is the thread's work.
 bool needsLocalCopy(const TScanItem& item)
 {
-    return item.ArchiveRef || item.WpdRef;
+    return item.ArchiveRef() || item.WpdRef();
 }
 
 QString desktopCachePath(TScanItem& item)
 {
-    return item.Link ? item.GetAnalysisPath() : GetItemPathFileName(item);
+    return item.Link() ? item.GetAnalysisPath() : GetItemPathFileName(item);
 }
 
 } // namespace

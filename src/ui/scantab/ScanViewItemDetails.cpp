@@ -111,7 +111,7 @@ void TScanPage::ShowItemDetails(const QRect& gridArea, const QRect& cell, const 
         else
             imCellHintLink->hide();
     }
-    if (Scan.Params.ScanArchives && item->ArchiveRef)
+    if (Scan.Params.ScanArchives && item->ArchiveRef())
         showPicture(imCellHintZip, GetArchiveKind(GetArchivePath(*item)) == kAlterableArchive ? chArchive
                                                                                               : chOtherArchive);
     else

@@ -29,7 +29,7 @@ QString StatusBarItemText(const TScanItem* item)
         return QString();
     QString text = platform::displayName(GetItemPathFileName(*item));
     if (item->IsLink())
-        text += QStringLiteral(" -> ") + platform::displayName(item->Link->TargetPath);
+        text += QStringLiteral(" -> ") + platform::displayName(item->Link()->TargetPath);
     const TGroupItemState* state = item->GroupState.get();
     if (state != nullptr && state->State == kItemJobFailed && state->ErrorCode != 0) {
         const std::shared_ptr<TLang> lang = GetLang();

@@ -18,9 +18,9 @@ class ScanGridOrderTest : public GridFixture {
 protected:
     static TItemMetadata& Meta(TScanItem* item)
     {
-        if (!item->Metadata)
-            item->Metadata = std::make_unique<TItemMetadata>();
-        return *item->Metadata;
+        if (!item->Metadata())
+            item->Extras().Metadata = std::make_unique<TItemMetadata>();
+        return *item->Metadata();
     }
     QString Sizes(const TGroupItems& group) const
     {

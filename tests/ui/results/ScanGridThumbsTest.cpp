@@ -220,7 +220,7 @@ TEST_F(GridThumbsTest, ArchiveAndDeviceItemsGoToTheThreadWithoutReadingTheDeskto
 {
     desktop = TCachedThumbnail::Found;
     auto item = Picture(10);
-    item->ArchiveRef = std::make_unique<TArchiveItemRef>();
+    item->Extras().ArchiveRef = std::make_unique<TArchiveItemRef>();
     EXPECT_EQ(thumbs->Request(*item, 256, true), kThumbAccepted);
     EXPECT_TRUE(askedPath.isEmpty());
     ASSERT_EQ(queue.Taken.size(), 1u);

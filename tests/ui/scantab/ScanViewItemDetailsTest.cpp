@@ -132,8 +132,8 @@ TEST_F(ScanViewItemDetailsTest, ArchiveEntriesShowTheirArchiveKindWhenArchivesAr
         for (const auto& c : cases) {
             const QString archive = QLatin1String(c.archive);
             TScanItem* entry = Item(QStringLiteral("inner.txt"), 4, archive + QStringLiteral("/docs"));
-            entry->ArchiveRef = std::make_unique<TArchiveItemRef>();
-            entry->ArchiveRef->PathLength = uint16_t(archive.size());
+            entry->Extras().ArchiveRef = std::make_unique<TArchiveItemRef>();
+            entry->ArchiveRef()->PathLength = uint16_t(archive.size());
             Show(page, entry);
             EXPECT_EQ(Picture(page.imCellHintZip), scanArchives ? c.picture : -1) << c.archive;
         }

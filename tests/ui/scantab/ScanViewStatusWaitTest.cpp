@@ -34,8 +34,8 @@ TEST_F(ScanViewStatusWaitTest, StatusBarShowsTheItemAndTheSelection)
 {
     auto plain = Make(QStringLiteral("/data"), QStringLiteral("a.bin"));
     auto link = Make(QStringLiteral("/data"), QStringLiteral("l.bin"));
-    link->Link = std::make_unique<TItemLink>();
-    link->Link->TargetPath = QStringLiteral("/target/t.bin");
+    link->Extras().Link = std::make_unique<TItemLink>();
+    link->Link()->TargetPath = QStringLiteral("/target/t.bin");
     auto failed = Make(QStringLiteral("/data"), QStringLiteral("f.bin"));
     failed->GroupState = std::make_unique<TGroupItemState>();
     failed->GroupState->State = 1;
