@@ -124,29 +124,40 @@ void RowIdChunksFromShort(DBLiteRowIdList& list, std::pmr::memory_resource* heap
 
 bool RowIdChunksToShort(DBLiteRowIdList& list, std::pmr::memory_resource* heap)
 {
-    const int32_t capacity = list.Count == 0 ? 0 : RowIdListStepFor(list.Count);
-    uint64_t one = 0;
-    uint64_t* items = &one;
-    if (capacity > 1) {
-        try {
-            items = static_cast<uint64_t*>(heap->allocate(size_t(capacity) * sizeof(uint64_t), alignof(uint64_t)));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
+    DBLiteShortRowIds storage;
+    if (!storage.Allocate(heap, list.Count == 0 ? 0 : RowIdListStepFor(list.Count)))
+        return false;
     DBLiteRowIdChunks* chunks = list.Chunks;
-    uint64_t* to = items;
+    uint64_t* to = storage.Items();
     for (const DBLiteRowIdChunk& chunk : *chunks) {
         std::memcpy(to, chunk.Items, size_t(chunk.Count) * sizeof(uint64_t));
         to += chunk.Count;
     }
     freeChunks(heap, chunks);
-    list.Capacity = capacity;
-    if (capacity == 1)
-        list.One = one;
-    else
-        list.Items = capacity == 0 ? nullptr : items;
+    storage.InstallIn(list);
     return true;
+}
+
+bool DBLiteShortRowIds::Allocate(std::pmr::memory_resource* heap, int32_t capacity)
+{
+    capacity_ = capacity;
+    if (capacity <= 1)
+        return true;
+    try {
+        items_ = static_cast<uint64_t*>(heap->allocate(size_t(capacity) * sizeof(uint64_t), alignof(uint64_t)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void DBLiteShortRowIds::InstallIn(DBLiteRowIdList& list) const
+{
+    list.Capacity = capacity_;
+    if (capacity_ == 1)
+        list.One = one_;
+    else
+        list.Items = capacity_ == 0 ? nullptr : items_;
 }
 
 DBLiteRowIdIterator RowIdChunksBegin(const DBLiteRowIdList& list)

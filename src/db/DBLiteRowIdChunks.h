@@ -26,3 +26,23 @@ bool RowIdChunksInsert(DBLiteRowIdList& list, std::pmr::memory_resource* heap, u
 bool RowIdChunksRemove(DBLiteRowIdList& list, std::pmr::memory_resource* heap, uint64_t rowId);
 
 void RowIdChunksFree(DBLiteRowIdList& list, std::pmr::memory_resource* heap);
+
+// The storage of a short list of exactly `capacity` row ids while it is
+// filled: the heap's for two or more, the list itself for one, none for 0.
+class DBLiteShortRowIds {
+public:
+    DBLiteShortRowIds() = default;
+    DBLiteShortRowIds(const DBLiteShortRowIds&) = delete;
+    DBLiteShortRowIds& operator=(const DBLiteShortRowIds&) = delete;
+
+    // False when the heap refuses.
+    bool Allocate(std::pmr::memory_resource* heap, int32_t capacity);
+    uint64_t* Items() { return items_; }
+    // Makes it the list's storage; the list's former storage is freed first.
+    void InstallIn(DBLiteRowIdList& list) const;
+
+private:
+    int32_t capacity_ = 0;
+    uint64_t one_ = 0;
+    uint64_t* items_ = &one_;
+};

@@ -21,26 +21,14 @@ static_assert(kRowIdListChunkSize < kRowIdListLongest / 2, "a list made long can
 // unchanged, when the heap refuses.
 bool reserveShort(DBLiteRowIdList& list, std::pmr::memory_resource* heap, int32_t capacity)
 {
-    if (capacity < list.Count)
+    DBLiteShortRowIds storage;
+    if (capacity < list.Count || !storage.Allocate(heap, capacity))
         return false;
-    uint64_t one = 0;
-    uint64_t* items = &one;
-    if (capacity > 1) {
-        try {
-            items = static_cast<uint64_t*>(heap->allocate(size_t(capacity) * sizeof(uint64_t), alignof(uint64_t)));
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
     if (list.Count > 0)
-        std::memcpy(items, list.ShortItems(), size_t(list.Count) * sizeof(uint64_t));
+        std::memcpy(storage.Items(), list.ShortItems(), size_t(list.Count) * sizeof(uint64_t));
     if (list.Capacity > 1)
         heap->deallocate(list.Items, size_t(list.Capacity) * sizeof(uint64_t), alignof(uint64_t));
-    list.Capacity = capacity;
-    if (capacity == 1)
-        list.One = one;
-    else
-        list.Items = capacity == 0 ? nullptr : items;
+    storage.InstallIn(list);
     return true;
 }
 
