@@ -140,16 +140,24 @@ void TMainFormBuilder::buildModePage(QWidget* page)
         {"lSensibilityRollover", nullptr, {8, 184, 464, 144}},
     };
     QList<QWidget*> rolloverLabels;
+    QStringList rolloverLeaves;
     for (const Rollover& r : rollovers) {
         QLabel* area = label(pMode, QLatin1String(r.name), QString());
         area->setGeometry(r.area);
         const QString name = QLatin1String(r.name);
         on(area, TFormEvent::MouseEnter, name + QStringLiteral("MouseEnter"));
-        on(area, TFormEvent::MouseLeave, r.leave ? QLatin1String(r.leave) : name + QStringLiteral("MouseLeave"));
+        rolloverLeaves << (r.leave ? QLatin1String(r.leave) : name + QStringLiteral("MouseLeave"));
+        on(area, TFormEvent::MouseLeave, rolloverLeaves.last());
         rolloverLabels.append(area);
     }
+    // The controls of an area lie above its label, so the label sees the
+    // mouse go only when it leaves from the label itself: a control that
+    // lights the area puts it out again when the mouse leaves it. Moving
+    // within the area, the leave of one part comes before the enter of
+    // the next, so the area stays lit.
     auto onArea = [&](QWidget* control, int area) {
         on(control, TFormEvent::MouseEnter, rolloverLabels[area]->objectName() + QStringLiteral("MouseEnter"));
+        on(control, TFormEvent::MouseLeave, rolloverLeaves[area]);
     };
 
     // The three modes.

@@ -167,23 +167,7 @@ void TfMain::cmbVideoAnalysisModeEnter(QObject*)
 {
 }
 
-void TfMain::imModeFileXClick(QObject*)
-{
-}
-
 void TfMain::imgRibbonDblClick(QObject*)
-{
-}
-
-void TfMain::lAudiosClick(QObject*)
-{
-}
-
-void TfMain::lImagesClick(QObject*)
-{
-}
-
-void TfMain::lVideosClick(QObject*)
 {
 }
 

@@ -56,6 +56,21 @@ int32_t ScanModeOf(const TConfigView& view)
     return 2;
 }
 
+std::optional<int32_t> ChosenScanMode(const TConfigView& view, const QString& sender)
+{
+    static const std::array<QString, 3> captions = {QStringLiteral("lModeFileX"),
+                                                    QStringLiteral("lModeMediaSimilarContent"),
+                                                    QStringLiteral("lModeMediaNotSimilarContent")};
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        if (sender != ModePictureNames()[size_t(mode)] && sender != captions[size_t(mode)])
+            continue;
+        if (ScanModeOf(view) == mode)
+            return std::nullopt;
+        return mode;
+    }
+    return std::nullopt;
+}
+
 const std::vector<TModeStep>& ModeSteps()
 {
     static const std::vector<TModeStep> steps = {
@@ -99,6 +114,9 @@ const std::vector<TWildcardHintRule>& WildcardHintRules()
 void RefreshScanConfigRules(TConfigView& view)
 {
     const int32_t mode = ScanModeOf(view);
+    // A page control moves off a tab as it hides it: the page the user
+    // stood on is the one seen before the tabs change.
+    const QString criteriaPage = view.CurrentPage(QStringLiteral("pcCriteria"));
     const char* const kinds[][2] = {{"lImages", "sbImages"}, {"lVideos", "sbVideos"}, {"lAudios", "sbAudios"}};
     for (const auto& kind : kinds) {
         view.SetEnabled(QLatin1String(kind[0]), mode != 0);
@@ -125,10 +143,8 @@ void RefreshScanConfigRules(TConfigView& view)
             view.SetSensibilityEnabled(decide(view, cell, true));
             break;
         case TModeTarget::CriteriaPage: {
-            const QString pages = step.Controls.first();
-            const QString current = view.CurrentPage(pages);
-            if (current != QLatin1String("tsCritProperties") && current != QLatin1String("tsCritFileX"))
-                view.SetCurrentPage(pages, QStringLiteral("tsCritProperties"));
+            if (criteriaPage != QLatin1String("tsCritProperties") && criteriaPage != QLatin1String("tsCritFileX"))
+                view.SetCurrentPage(step.Controls.first(), QStringLiteral("tsCritProperties"));
             break;
         }
         }

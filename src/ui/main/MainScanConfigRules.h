@@ -39,6 +39,10 @@ public:
 int32_t ScanModeOf(const TConfigView& view);
 // The mode pictures, in mode order.
 const std::array<QString, 3>& ModePictureNames();
+// The mode a click on the mode page chooses: a mode's picture and its
+// caption choose that mode. None when the sender is neither, or when its
+// mode is the one shown already.
+std::optional<int32_t> ChosenScanMode(const TConfigView& view, const QString& sender);
 
 // How one line of the mode table decides, in one mode.
 enum class TModeRule {

@@ -698,11 +698,16 @@ TEST_F(FolderPanelFormTest, RolloverLabelsLightWhileTheMouseIsOverTheirArea)
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(find<QWidget>(inner), &enter);
         EXPECT_TRUE(find<QWidget>(label)->autoFillBackground()) << label;
-        // Leaving an inner control is no leaving of the area.
+        // From an inner control onto the label around it: the area stays lit.
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(find<QWidget>(inner), &leave);
+        QApplication::sendEvent(find<QWidget>(label), &enter);
         EXPECT_TRUE(find<QWidget>(label)->autoFillBackground()) << label;
         QApplication::sendEvent(find<QWidget>(label), &leave);
+        EXPECT_FALSE(find<QWidget>(label)->autoFillBackground()) << label;
+        // Straight from an inner control out of the area: it goes out too.
+        QApplication::sendEvent(find<QWidget>(inner), &enter);
+        QApplication::sendEvent(find<QWidget>(inner), &leave);
         EXPECT_FALSE(find<QWidget>(label)->autoFillBackground()) << label;
     }
 }

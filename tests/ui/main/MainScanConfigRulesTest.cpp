@@ -55,6 +55,40 @@ TEST(ScanConfigRules, ModeComesFromThePicturesTags)
     EXPECT_EQ(ScanModeOf(view), 2);
 }
 
+TEST(ScanConfigRules, AModesPictureOrCaptionChoosesItUnlessItIsShownAlready)
+{
+    const struct {
+        const char* sender;
+        int32_t mode; // -1: no mode's control
+    } senders[] = {
+        {"imModeFileX", 0},
+        {"lModeFileX", 0},
+        {"imModeMediaSimilairContent", 1},
+        {"lModeMediaSimilarContent", 1},
+        {"imModeMediaNotSimilairContent", 2},
+        {"lModeMediaNotSimilarContent", 2},
+        {"lImages", -1},
+        {"", -1},
+    };
+    for (const auto& s : senders) {
+        for (int32_t current : {0, 1, 2}) {
+            TMapView view;
+            view.setMode(current);
+            const std::optional<int32_t> chosen = ChosenScanMode(view, QLatin1String(s.sender));
+            SCOPED_TRACE(std::string(s.sender) + " from mode " + std::to_string(current));
+            if (s.mode < 0 || s.mode == current)
+                EXPECT_FALSE(chosen.has_value());
+            else
+                EXPECT_EQ(chosen, s.mode);
+        }
+    }
+    // No picture tagged reads as the third mode, which its controls then
+    // leave alone while the others still choose theirs.
+    TMapView untagged;
+    EXPECT_FALSE(ChosenScanMode(untagged, QStringLiteral("lModeMediaNotSimilarContent")).has_value());
+    EXPECT_EQ(ChosenScanMode(untagged, QStringLiteral("imModeMediaSimilairContent")), 1);
+}
+
 TEST(ScanConfigRules, EachModeShowsItsPagesAndEnablesItsControls)
 {
     const struct {
