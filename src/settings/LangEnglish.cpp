@@ -338,6 +338,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {11256, "Uncheck only this folder"},
     {11257, "without subfolders"},
     {11259, "Check the folders to analyze"},
+    // The grid's placeholder while its scan runs: the word and an ellipsis.
+    {11260, "Searching…"},
     {11261, "No duplicates\r\nfound!"},
     {11262, "Impossible to define the new master files.\r\nYou have selected more than one duplicate per group!"},
     {11264, "No single file!"},
