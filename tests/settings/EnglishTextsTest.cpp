@@ -126,6 +126,16 @@ std::map<int32_t, QString> askedTextNumbers(const QString& sourceDir)
 
 class EnglishTextsTest : public settingstest::SettingsFixture {
 protected:
+    // Makes the process's language object on one language file holding
+    // `entries`, loaded, in the text source mode `source`.
+    bool useLanguage(const Entries& entries, int32_t source)
+    {
+        const QString folder = home.path() + QStringLiteral("/Lang/x32");
+        writeLanguage(folder + QStringLiteral("/LangXXx32.lng"), entries);
+        auto lang = std::make_shared<TLang>(folder, QStringLiteral("<Zentrovo>"));
+        SetLang(lang);
+        return lang->LoadDllByName(QStringLiteral("LangXXx32.lng")) == 0 && lang->SetSource(source);
+    }
     void TearDown() override
     {
         SetLang(nullptr);
@@ -197,14 +207,9 @@ TEST(EnglishTextsSources, TheSurveyReadsEachFormAndSkipsCalculations)
 
 TEST_F(EnglishTextsTest, ALanguageThatLacksANumberShowsItsEnglishWords)
 {
-    const QString folder = home.path() + QStringLiteral("/Lang/x32");
     Entries german = languageEntries("Deutsch", "7");
     german[11282] = "Wirklich verschieben?";
-    writeLanguage(folder + QStringLiteral("/LangDEx32.lng"), german);
-    auto lang = std::make_shared<TLang>(folder, QStringLiteral("<Zentrovo>"));
-    SetLang(lang);
-    ASSERT_EQ(lang->LoadDllByName(QStringLiteral("LangDEx32.lng")), 0);
-    ASSERT_TRUE(lang->SetSource(4));
+    ASSERT_TRUE(useLanguage(german, 4));
 
     EXPECT_EQ(GetLangText(11282), QStringLiteral("Wirklich verschieben?"));
     EXPECT_EQ(GetLangText(11280), QStringLiteral("Do you really want to delete the selected files?"));
@@ -214,15 +219,10 @@ TEST_F(EnglishTextsTest, ALanguageThatLacksANumberShowsItsEnglishWords)
 
 TEST_F(EnglishTextsTest, AMessageWithoutWordsShowsItsNumberAndIsLogged)
 {
-    const QString folder = home.path() + QStringLiteral("/Lang/x32");
     Entries blank = languageEntries("Blank", "9");
     blank[11282] = "  \r\n ";
     blank[11280] = "Delete them?";
-    writeLanguage(folder + QStringLiteral("/LangBLx32.lng"), blank);
-    auto lang = std::make_shared<TLang>(folder, QStringLiteral("<Zentrovo>"));
-    SetLang(lang);
-    ASSERT_EQ(lang->LoadDllByName(QStringLiteral("LangBLx32.lng")), 0);
-    ASSERT_TRUE(lang->SetSource(2));
+    ASSERT_TRUE(useLanguage(blank, 2));
 
     const struct {
         int32_t id;
