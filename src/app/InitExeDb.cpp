@@ -64,7 +64,7 @@ void PrepareDBStep1(TAppContext& app, bool noThreads)
     if (result == 0)
         return;
     tellCannotOpen(folder, uint32_t(result));
-    StartMessages().ShowMsgDlg(GetLangText1(10137, kProductName), MsgError);
+    StartMessages().ShowMsgDlg(GetMessageText(10137, {kProductName}), MsgError);
     step.Abandon();
     throw ExceptionEx(QStringLiteral("InitExe"), __LINE__, QStringLiteral("PrepareDBStep1"),
                       GetLangText1(10133, kProductName), LOG_ERROR, QString(), -1);

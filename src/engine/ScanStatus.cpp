@@ -377,10 +377,10 @@ void TScan::RequestClose()
     }
     TScanLook& look = *m_services.Look;
     if (jobRunning) {
-        look.ShowMsgDlg(GetLangText(11498) + QStringLiteral("\r\n\r\n") + GetLangText(11499), kMsgDlgWarning);
+        look.ShowMsgDlg(GetMessageText(11498) + QStringLiteral("\r\n\r\n") + GetMessageText(11499), kMsgDlgWarning);
         return;
     }
-    if (look.ShowMsgDlg(GetLangText(11210), kMsgDlgConfirmation) != kModalResultYes)
+    if (look.ShowMsgDlg(GetMessageText(11210), kMsgDlgConfirmation) != kModalResultYes)
         return;
     bCloseAfterStop = true;
     const int32_t status = ScanStatus;

@@ -238,6 +238,15 @@ QString GetLangTextN(int32_t id, const QStringList& args)
     return lang ? lang->GetText(id, args) : QString();
 }
 
+QString GetMessageText(int32_t id, const QStringList& args)
+{
+    const QString text = GetLangTextN(id, args);
+    if (!text.trimmed().isEmpty())
+        return text;
+    ZT_LOG(QStringLiteral("Message text %1 is missing.").arg(id), LOG_ERROR, QString(), -1);
+    return QStringLiteral("Text ") + QString::number(id);
+}
+
 int32_t GetLangInt(int32_t id, int32_t defaultValue)
 {
     bool ok = false;

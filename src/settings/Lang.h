@@ -96,6 +96,10 @@ QString GetLangText(int32_t id);
 QString GetLangText1(int32_t id, const QString& arg0);
 QString GetLangText2(int32_t id, const QString& arg0, const QString& arg1);
 QString GetLangTextN(int32_t id, const QStringList& args);
+// The text of a message, which must never show up empty: a missing text, or
+// one of blanks only, is logged as an Error naming the number and reads
+// "Text <id>", so the user still sees which message was meant.
+QString GetMessageText(int32_t id, const QStringList& args = {});
 // The text read as an integer; `defaultValue` when it is not one.
 int32_t GetLangInt(int32_t id, int32_t defaultValue);
 // False with no language object.

@@ -122,5 +122,5 @@ TEST(LangFileTest, EnglishTableCarriesItsIdentityAndDecodesAsUtf8)
     }
     ASSERT_TRUE(english->find(11219, text));
     EXPECT_EQ(text, QStringLiteral("Locate a duplicate\u2026"));
-    EXPECT_FALSE(english->find(12217, text));
+    EXPECT_FALSE(english->find(19999, text));
 }

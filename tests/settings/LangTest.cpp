@@ -134,7 +134,7 @@ TEST_F(LangTest, LookupsFollowTheSourceMode)
         const char* expected;
     } cases[] = {
         {4, 10220, false, "Ergebnis 3"}, {4, 10653, false, "Portrait"}, {4, 500, true, ""},
-        {4, 12217, false, ""},           {4, 12217, true, "?12217?"},    {2, 10220, false, "Ergebnis 3"},
+        {4, 19999, false, ""},           {4, 19999, true, "?19999?"},    {2, 10220, false, "Ergebnis 3"},
         {2, 10653, false, ""},           {2, 10653, true, "?10653?"},    {2, 500, true, ""},
         {3, 10220, false, "Result 3"},   {3, 500, true, "?500?"},         {1, 10220, true, "<10220>"},
     };

@@ -281,9 +281,16 @@ int32_t ShowMsgDlg(const QString& text, int32_t kind, int32_t buttons, int32_t w
     if (cbCaller)
         if (const std::optional<int32_t> answer = RememberedAnswer(ComboTag(cbCaller), cbCaller->currentIndex()))
             return *answer;
+    // Callers take their words from GetMessageText, which never gives blanks;
+    // a body built some other way still shows at least what kind it is.
+    QString body = text;
+    if (body.trimmed().isEmpty()) {
+        ZT_LOG(QStringLiteral("A message without words was asked for."), LOG_ERROR, QString(), -1);
+        body = MsgKindCaption(kind);
+    }
     if (gUnattended)
-        return answerUnattended(text, kind, buttons);
-    TfMsgDlg dialog(QApplication::activeWindow(), cbCaller, width, buttons, kind, text);
+        return answerUnattended(body, kind, buttons);
+    TfMsgDlg dialog(QApplication::activeWindow(), cbCaller, width, buttons, kind, body);
     return runDialog(dialog);
 }
 

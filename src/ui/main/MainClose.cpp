@@ -24,12 +24,12 @@ QString CloseMessage(TCloseVerdict verdict)
     const QString gap = QStringLiteral("\r\n\r\n");
     switch (verdict) {
     case TCloseVerdict::RefuseTask:
-        return GetLangText(11498) + gap + GetLangText(11499);
+        return GetMessageText(11498) + gap + GetMessageText(11499);
     case TCloseVerdict::RefuseSearch:
-        return GetLangText(10120) + gap + GetLangText(10121);
+        return GetMessageText(10120) + gap + GetMessageText(10121);
     case TCloseVerdict::Ask:
-        return GetLangText1(10122, u'"' + GetLangText(10001) + u'"') + gap
-               + GetLangText1(10124, QStringLiteral("Zentrovo"));
+        return GetMessageText(10122, {u'"' + GetLangText(10001) + u'"'}) + gap
+               + GetMessageText(10124, {QStringLiteral("Zentrovo")});
     case TCloseVerdict::Close:
     case TCloseVerdict::WaitForTasks:
         break;

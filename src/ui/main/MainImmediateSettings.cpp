@@ -101,7 +101,8 @@ void TfMain::leDeleteCacheTooOldDaysChange(QObject* sender)
 
 bool TfMain::ConfirmCacheClearing()
 {
-    return ShowMsgDlg(GetLangText(10144) + QStringLiteral("\r\n\r\n") + GetLangText(12214), mkConfirmation) == mrYes;
+    return ShowMsgDlg(GetMessageText(10144) + QStringLiteral("\r\n\r\n") + GetMessageText(12214), mkConfirmation) ==
+           mrYes;
 }
 
 bool TfMain::ClearCacheDbLite()
@@ -109,7 +110,7 @@ bool TfMain::ClearCacheDbLite()
     DBLiteTableSet* tables = gDBLiteTableSet.load();
     // The set refuses while it is not open or a scan's threads use it.
     if (!tables || !tables->ClearOTHERS()) {
-        ShowMsgDlg(GetLangText(11498) + QStringLiteral("\r\n\r\n") + GetLangText(11499), mkWarning);
+        ShowMsgDlg(GetMessageText(11498) + QStringLiteral("\r\n\r\n") + GetMessageText(11499), mkWarning);
         return false;
     }
     DeleteFolderTree(platform::workingCacheDir(), false);

@@ -254,7 +254,7 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
         SetScanRunningState(*scan);
         scan->Start(outcome == kPrepareStartedEarly);
     } else if (outcome == kPrepareNothingToSearch) {
-        ShowMsgDlg(GetLangText(11113) + QStringLiteral("\r\n\r\n") + GetLangText(11114), mkWarning);
+        ShowMsgDlg(GetMessageText(11113) + QStringLiteral("\r\n\r\n") + GetMessageText(11114), mkWarning);
         if (cmdLineScan)
             EndUnattendedRun(QStringLiteral("the profile \"%1\" gives no folder or file to search.")
                                  .arg(m_options.Profile));

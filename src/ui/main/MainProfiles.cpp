@@ -60,7 +60,7 @@ void TfMain::PrepareProfile()
         ApplyProfile(GetDefaultProfileName(true));
     } else if (ApplyProfile(m_options.Profile) != 0) {
         bProfileNotFound = true;
-        ShowMsgDlg(GetLangText(12028), mkError);
+        ShowMsgDlg(GetMessageText(12028), mkError);
     }
 }
 
@@ -140,7 +140,7 @@ void TfMain::SaveProfile(const QString& name)
 
 void TfMain::UpdateCurrentProfile(bool ask)
 {
-    if (ask && ShowMsgDlg(GetLangText1(12216, QStringLiteral("Zentrovo")), mkConfirmation) != mrYes)
+    if (ask && ShowMsgDlg(GetMessageText(12216, {QStringLiteral("Zentrovo")}), mkConfirmation) != mrYes)
         return;
     SaveProfile(GetCheckedProfileName());
 }

@@ -58,5 +58,5 @@ std::optional<TDbLiteRefusal> DbLiteRefusal(int32_t openState)
 
 QString DbLiteRefusalText(const TDbLiteRefusal& refusal, const QString& programName)
 {
-    return GetLangText1(refusal.TextId, programName);
+    return GetMessageText(refusal.TextId, {programName});
 }

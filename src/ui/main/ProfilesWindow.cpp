@@ -60,7 +60,7 @@ void guarded(const char* function, F&& work)
         work();
     } catch (const std::exception&) {
         LogCaughtException(QStringLiteral("Profiles"), __LINE__, QLatin1String(function), QString());
-        ShowMsgDlg(GetLangText(15000), mkError);
+        ShowMsgDlg(GetMessageText(15000), mkError);
     }
 }
 
@@ -183,7 +183,7 @@ bool TfProfiles::acceptedName(const QString& name)
 {
     if (IsValidProfileName(name))
         return true;
-    ShowMsgDlg(GetLangText(12028), mkError);
+    ShowMsgDlg(GetMessageText(12028), mkError);
     return false;
 }
 
@@ -201,13 +201,13 @@ void TfProfiles::bCreateNewProfileClick()
             return;
         // Names compare without case, like the keys that hold them.
         if (ProfileExists(name)) {
-            ShowMsgDlg(GetLangText(12016), mkError);
+            ShowMsgDlg(GetMessageText(12016), mkError);
             return;
         }
         SaveProfile(m_main.ProfileHost(), name, cbLoadDirs->isChecked() ? 1 : 0);
         FillProfilesCombo();
         SelectProfile(name);
-        ShowMsgDlg(GetLangText(12022), mkInformation);
+        ShowMsgDlg(GetMessageText(12022), mkInformation);
     });
     afterChange();
 }
@@ -218,14 +218,14 @@ void TfProfiles::bUpdateProfileClick()
     const QString newName = cbxProfiles->currentText();
     if (!acceptedName(newName))
         return;
-    if (ShowMsgDlg(GetLangText(12032), mkConfirmation) != mrYes)
+    if (ShowMsgDlg(GetMessageText(12032), mkConfirmation) != mrYes)
         return;
     guarded("bUpdateProfileClick", [&] {
         UpdateProfile(m_main.ProfileHost(), oldName, newName, cbLoadDirs->isChecked(),
                       cbDefaultProfile->isChecked());
         FillProfilesCombo();
         SelectProfile(newName);
-        ShowMsgDlg(GetLangText(12026), mkInformation);
+        ShowMsgDlg(GetMessageText(12026), mkInformation);
     });
     afterChange();
 }
@@ -234,18 +234,18 @@ void TfProfiles::bDeleteProfileClick()
 {
     const QString name = cbxProfiles->currentText();
     if (cbxProfiles->count() == 1) {
-        ShowMsgDlg(GetLangText(12034), mkError);
+        ShowMsgDlg(GetMessageText(12034), mkError);
         return;
     }
     guarded("bDeleteProfileClick", [&] {
         if (!ProfileExists(name)) {
-            ShowMsgDlg(GetLangText(12028), mkError);
+            ShowMsgDlg(GetMessageText(12028), mkError);
             return;
         }
-        if (ShowMsgDlg(GetLangText(12030), mkConfirmation) != mrYes)
+        if (ShowMsgDlg(GetMessageText(12030), mkConfirmation) != mrYes)
             return;
         const bool failed = DeleteProfileKey(name);
-        ShowMsgDlg(GetLangText(failed ? 15000 : 12024), failed ? mkError : mkInformation);
+        ShowMsgDlg(GetMessageText(failed ? 15000 : 12024), failed ? mkError : mkInformation);
         if (sameName(GetDefaultProfileName(false), name))
             SetDefaultProfileName(GetFirstProfileName());
         FillProfilesCombo();

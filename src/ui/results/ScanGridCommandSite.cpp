@@ -124,7 +124,7 @@ void TScanGridCommandSite::ReplaceDeletedMasters()
         return;
     const int32_t remembered = RememberedIndex("cbConfirmMasterFileReplacement");
     if (m_grid->Model().ReplaceDeletedMasters(nullptr, IdenticalContent(), remembered, [this](int32_t textId) {
-            return Message(textId, GetLangText(textId), kMsgDlgConfirmation, nullptr) == kModalResultYes;
+            return Message(textId, GetMessageText(textId), kMsgDlgConfirmation, nullptr) == kModalResultYes;
         }) > 0)
         Repaint();
 }

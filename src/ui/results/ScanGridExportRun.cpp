@@ -77,9 +77,9 @@ bool RunExport(const TExportRun& run, const QString& path)
     if (code != 0) {
         exportLog(run.Format, QStringLiteral("End Export faild!"), LOG_WARNING, path, int32_t(code));
         if (!run.CmdLineScan)
-            ShowMsgDlg(GetLangText(11288), kMsgDlgError);
+            ShowMsgDlg(GetMessageText(11288), kMsgDlgError);
     } else if (!run.CmdLineScan) {
-        ShowMsgDlg(GetLangText(11495), kMsgDlgInformation);
+        ShowMsgDlg(GetMessageText(11495), kMsgDlgInformation);
     }
     exportLog(run.Format, QStringLiteral("End Export"), LOG_INFO, QString(), -1);
     return code == 0;

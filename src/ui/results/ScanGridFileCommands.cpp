@@ -64,7 +64,7 @@ bool TGridFileCommands::RefuseWhenBusy()
     if (Unattended())
         ZT_LOG(QStringLiteral("A task is already in progress."), LOG_WARNING, QString(), -1);
     else
-        m_site.Message(11498, GetLangText(11498) + kParagraph + GetLangText(11499), kMsgDlgWarning, nullptr);
+        m_site.Message(11498, GetMessageText(11498) + kParagraph + GetMessageText(11499), kMsgDlgWarning, nullptr);
     return true;
 }
 
@@ -80,7 +80,7 @@ bool TGridFileCommands::DeleteItems(std::vector<TScanItem*> items, bool recycleB
         return false;
     const bool unattended = Unattended();
     const bool systemFiles = AnySystemFile(items);
-    if (systemFiles && !AskYes(11298, GetLangText(11298) + kParagraph + GetLangText(12214),
+    if (systemFiles && !AskYes(11298, GetMessageText(11298) + kParagraph + GetMessageText(12214),
                                "cbConfirmRemoveSystemFiles"))
         return false;
     if (unattended) {
@@ -88,14 +88,14 @@ bool TGridFileCommands::DeleteItems(std::vector<TScanItem*> items, bool recycleB
     } else {
         const int32_t whole =
             m_model.ConfirmWholeGroupsDelete(m_site.RememberedIndex("cbConfirmRemoveAllDupl"), [&] {
-                return AskYes(11297, GetLangText(11297) + QStringLiteral("\r\n") + GetLangText(12214),
+                return AskYes(11297, GetMessageText(11297) + QStringLiteral("\r\n") + GetMessageText(12214),
                               "cbConfirmRemoveAllDupl");
             });
         if (whole == 2)
             return false;
         // The system-file question stood for the confirmation.
         const bool confirmed = whole == 1 || (whole == 0 && systemFiles);
-        if (!confirmed && !AskYes(textId, GetLangText(textId), "cbConfirmRemoveDupl"))
+        if (!confirmed && !AskYes(textId, GetMessageText(textId), "cbConfirmRemoveDupl"))
             return false;
     }
     TJobParams params;
@@ -112,7 +112,7 @@ bool TGridFileCommands::DeleteSelectedFolders(bool recycleBin)
     const std::vector<TScanItem*> items = m_model.SelectedItems();
     if (items.empty())
         return false;
-    if (!AskYes(11295, GetLangText(11295), nullptr))
+    if (!AskYes(11295, GetMessageText(11295), nullptr))
         return false;
     TJobParams params;
     params.Entries = ResolveJobEntries(m_model, items, nullptr);
@@ -126,7 +126,7 @@ bool TGridFileCommands::DeleteEmptyFolders()
     m_unattendedCall = false;
     if (RefuseWhenBusy())
         return false;
-    if (!AskYes(12216, GetLangText(12216), nullptr))
+    if (!AskYes(12216, GetMessageText(12216), nullptr))
         return false;
     TJobParams params;
     params.bAlsoSystemDirs = m_site.AlsoDeleteEmptySystemDirs();
@@ -146,14 +146,14 @@ bool TGridFileCommands::MoveSelectedItems(const QString& destFolder, bool runInT
     const std::vector<TScanItem*> items = m_model.SelectedItems();
     if (items.empty())
         return false;
-    if (AnySystemFile(items) && !AskYes(11299, GetLangText(11299) + kParagraph + GetLangText(12214), nullptr))
+    if (AnySystemFile(items) && !AskYes(11299, GetMessageText(11299) + kParagraph + GetMessageText(12214), nullptr))
         return false;
     TJobDestination destination;
     destination.DestFolder = destFolder;
     destination.GroupFolderNames = groupFolderNames;
     destination.bKeepSourcePath = storageFolder;
     if (storageFolder) {
-        if (!AskYes(11282, GetLangText(11282), "cbConfirmMove2StorageFolder"))
+        if (!AskYes(11282, GetMessageText(11282), "cbConfirmMove2StorageFolder"))
             return false;
         destination.DestFolder = m_site.StorageFolder();
     }
@@ -191,17 +191,17 @@ bool TGridFileCommands::ReplaceSelectedByLinks(uint32_t kind)
     for (const TGroupItems* group : m_model.Groups()) {
         const TScanItem* master = group->GetVisibleItem(0);
         if (master != nullptr && master->GroupState->bSelected) {
-            m_site.Message(11490, GetLangText(11490), kMsgDlgError, nullptr);
+            m_site.Message(11490, GetMessageText(11490), kMsgDlgError, nullptr);
             return false;
         }
     }
     const std::vector<TScanItem*> items = m_model.SelectedItems();
     if (AnySystemFile(items) &&
-        !AskYes(11296, GetLangText(11296) + QStringLiteral(" ") + GetLangText(12214), nullptr))
+        !AskYes(11296, GetMessageText(11296) + QStringLiteral(" ") + GetMessageText(12214), nullptr))
         return false;
     // A link gives up the file's own content: outside identical-content
     // scans the user is told that the files differ.
-    QString question = GetLangText(12216);
+    QString question = GetMessageText(12216);
     if (!m_site.IdenticalContent())
         question = QStringLiteral("The files of these groups are similar, not identical: the content of each "
                                   "replaced file will be lost.") +
@@ -284,7 +284,7 @@ void TGridFileCommands::OnJobEnd(const TFileJob& job)
     if (type == jtDeleteFiles || type == jtDeleteFolders || type == jtReplaceByLinks)
         m_site.AddVolume(job.JobVolume);
     if (type == jtDeleteEmptyFolders)
-        extra = GetLangText(11511).replace(QStringLiteral("%0%"), QString::number(job.DeletedFolderCount));
+        extra = GetMessageText(11511).replace(QStringLiteral("%0%"), QString::number(job.DeletedFolderCount));
     if (type == jtDeleteFiles || type == jtDeleteFolders || type == jtMove) {
         if (m_site.AutoHideEmptyGroups())
             m_model.HideEmptiedGroups(true);
@@ -307,9 +307,9 @@ void TGridFileCommands::ShowJobReport(uint32_t type, bool canceled, const QStrin
     const QString more = extra.isEmpty() ? QString() : kParagraph + extra;
     if (faults > 0)
         m_site.Message(11494,
-                       GetLangText(11494) + QStringLiteral(" ") + GetLangText(11496) + QStringLiteral("\r\n") +
-                           GetLangText(11497) + more,
+                       GetMessageText(11494) + QStringLiteral(" ") + GetMessageText(11496) + QStringLiteral("\r\n") +
+                           GetMessageText(11497) + more,
                        kMsgDlgWarning, nullptr);
     else if (type != jtDeleteFiles)
-        m_site.Message(11495, GetLangText(11495) + more, kMsgDlgInformation, nullptr);
+        m_site.Message(11495, GetMessageText(11495) + more, kMsgDlgInformation, nullptr);
 }

@@ -79,7 +79,7 @@ void TGridItemCommands::CopyPathsToClipboard()
 
 bool TGridItemCommands::Blacklist()
 {
-    if (m_site.Message(12216, GetLangText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
+    if (m_site.Message(12216, GetMessageText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
         return false;
     for (const TScanItem* item : m_model.SelectedItems())
         m_desktop.AddToBlacklist(GetItemPathFileName(*item));
@@ -104,7 +104,7 @@ bool TGridItemCommands::DefineNewMasters()
     for (const TScanItem* item : items) {
         const TGroupItems* group = item->GroupState->Group;
         if (group != nullptr && group->CountSelected(true) > 1) {
-            m_site.Message(11262, GetLangText(11262), kMsgDlgError, nullptr);
+            m_site.Message(11262, GetMessageText(11262), kMsgDlgError, nullptr);
             return false;
         }
     }
@@ -128,7 +128,7 @@ int32_t TGridItemCommands::ForceAsNotSimilar()
         if (chosen.size() == 1)
             return 0;
     }
-    if (m_site.Message(12216, GetLangText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
+    if (m_site.Message(12216, GetMessageText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
         return 0;
     std::vector<const TScanItem*> first;
     std::vector<const TScanItem*> second;
@@ -154,7 +154,7 @@ bool TGridItemCommands::CancelForceAsNotSimilar()
     const std::vector<TScanItem*> items = m_model.SelectedItems();
     if (items.size() != 2 || !m_desktop.IsNeverSimilarPair(*items[0], *items[1]))
         return false;
-    if (m_site.Message(12216, GetLangText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
+    if (m_site.Message(12216, GetMessageText(12216), kMsgDlgConfirmation, nullptr) != kModalResultYes)
         return false;
     const QString key = m_desktop.RemoveNeverSimilarPair(*items[0], *items[1]);
     ZT_LOG(QStringLiteral("Remove from similarity "), LOG_INFO,
@@ -192,7 +192,7 @@ TScanItem* TGridItemCommands::LocateItem(QString path)
     }
     TScanItem* found = exact != nullptr ? exact : folded;
     if (found == nullptr || IsItemHidden(*found->GroupState)) {
-        m_site.Message(11740, GetLangText(11740), kMsgDlgWarning, nullptr);
+        m_site.Message(11740, GetMessageText(11740), kMsgDlgWarning, nullptr);
         m_site.Repaint();
         return nullptr;
     }

@@ -83,7 +83,7 @@ public:
     void StopSearchingAnimation() override {}
     void ShowBusyWarning() override
     {
-        ShowMsgDlg(GetLangText(11498) + QStringLiteral("\r\n\r\n") + GetLangText(11499), kMsgDlgWarning);
+        ShowMsgDlg(GetMessageText(11498) + QStringLiteral("\r\n\r\n") + GetMessageText(11499), kMsgDlgWarning);
     }
     bool IsShowExifChecked() const override
     {

@@ -1,3 +1,4 @@
+#include "settings/Lang.h"
 #include "support/LogCapture.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
@@ -282,3 +283,26 @@ TEST_F(MsgDlg, UnattendedRunsShowNothingAndLogTheQuestion)
 }
 
 } // namespace
+
+TEST_F(MsgDlg, AMessageNeverShowsUpEmpty)
+{
+    zt::test::LogCapture log;
+    QStringList bodies;
+    ScriptedDialogs user([&](TfMsgDlg& d) {
+        bodies << d.Message()->text();
+        return int32_t(mrOk);
+    });
+    // No language object here: every text is missing.
+    ShowMsgDlg(GetMessageText(11280), mkConfirmation);
+    ShowMsgDlg(GetMessageText(11498) + QStringLiteral("\r\n\r\n") + GetMessageText(11499), mkWarning);
+    ShowMsgDlg(QStringLiteral(" \r\n "), mkError);
+    ASSERT_EQ(bodies.size(), 3);
+    EXPECT_EQ(bodies[0], QStringLiteral("Text 11280"));
+    EXPECT_TRUE(bodies[1].startsWith(QStringLiteral("Text 11498"))) << bodies[1].toStdString();
+    EXPECT_TRUE(bodies[1].endsWith(QStringLiteral("Text 11499"))) << bodies[1].toStdString();
+    EXPECT_EQ(bodies[2], MsgKindCaption(mkError));
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Message text 11280 is missing.")));
+    EXPECT_TRUE(text.contains(QStringLiteral("A message without words was asked for.")));
+    EXPECT_EQ(text.count(QStringLiteral("[Error]")), 4) << text.toStdString();
+}

@@ -374,7 +374,7 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
         EXPECT_EQ(form->StandInCalls, c.calls) << std::hex << c.key;
         ASSERT_EQ(shown.size(), c.messages) << std::hex << c.key;
         if (c.messages)
-            EXPECT_EQ(shown.front(), GetLangText1(10137, QStringLiteral("Zentrovo"))) << std::hex << c.key;
+            EXPECT_EQ(shown.front(), GetMessageText(10137, {QStringLiteral("Zentrovo")})) << std::hex << c.key;
     }
     SetScanTickSource({});
     SetMsgDlgExecHook(nullptr);
@@ -564,7 +564,7 @@ TEST_F(ScanConfigTest, TheStartButtonGoesThroughTheGuardAndTheCacheCheck)
     // with the cache's message, and a refused one still holds the next back.
     qsizetype refused = 0;
     SetMsgDlgExecHook([&refused](TfMsgDlg& dialog) {
-        refused += dialog.Message()->text() == GetLangText1(10137, QStringLiteral("Zentrovo"));
+        refused += dialog.Message()->text() == GetMessageText(10137, {QStringLiteral("Zentrovo")});
         return int32_t(mrOk);
     });
     uint64_t now = 100000;

@@ -20,7 +20,7 @@ namespace {
 
 QString refusalText(int32_t id)
 {
-    return GetLangText1(id, QStringLiteral("Zentrovo"));
+    return GetMessageText(id, {QStringLiteral("Zentrovo")});
 }
 
 } // namespace
@@ -138,7 +138,7 @@ TEST_F(ScanStartForm, TheStartButtonRunsAScanFromTheCheckedFoldersToItsEnd)
     now += 1500;
     start->click();
     ASSERT_TRUE(RunUntil([&] { return !shown.isEmpty(); }));
-    EXPECT_EQ(shown, QStringList{GetLangText(11113) + QStringLiteral("\r\n\r\n") + GetLangText(11114)});
+    EXPECT_EQ(shown, QStringList{GetMessageText(11113) + QStringLiteral("\r\n\r\n") + GetMessageText(11114)});
     EXPECT_EQ(form->NumSearch, 3);
 }
 

@@ -509,7 +509,7 @@ TEST_F(MainProfiles, SpeedBoxGoesBackUnlessTheCacheCouldBeCleared)
     gDBLiteTableSet.store(nullptr);
     EXPECT_TRUE(box->isChecked());
     ASSERT_EQ(shown.size(), 3);
-    EXPECT_EQ(shown.last(), GetLangText1(10146, QStringLiteral("Zentrovo")));
+    EXPECT_EQ(shown.last(), GetMessageText(10146, {QStringLiteral("Zentrovo")}));
 
     // Yes with no cache database at all.
     answers = {mrYes};

@@ -1,0 +1,144 @@
+#include "foundation/widgets/LabeledEdit.h"
+#include "settings/Lang.h"
+#include "ui/main/MainTexts.h"
+#include "ui/main/MainTextsRules.h"
+#include "ui/main/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+// What the control shows in the slot, read the way the texts are written.
+QString shownInSlot(QObject* control, TTextSlot slot)
+{
+    auto* widget = qobject_cast<QWidget*>(control);
+    switch (slot) {
+    case TTextSlot::Caption:
+        if (auto* action = qobject_cast<QAction*>(control))
+            return action->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            return button->text();
+        if (auto* label = qobject_cast<QLabel*>(control))
+            return label->text();
+        if (auto* box = qobject_cast<QGroupBox*>(control))
+            return box->title();
+        if (!widget)
+            return {};
+        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+            if (auto* pages = qobject_cast<QTabWidget*>(parent); pages && pages->indexOf(widget) >= 0)
+                return pages->tabText(pages->indexOf(widget));
+        for (auto* label : widget->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->objectName().isEmpty())
+                return label->text();
+        return {};
+    case TTextSlot::Hint:
+        if (auto* action = qobject_cast<QAction*>(control))
+            return action->toolTip();
+        return widget ? widget->toolTip() : QString();
+    case TTextSlot::EditLabel:
+    case TTextSlot::EditLabelHint:
+        if (auto* edit = qobject_cast<TLabeledEdit*>(control))
+            return slot == TTextSlot::EditLabel ? edit->EditLabel()->text() : edit->EditLabel()->toolTip();
+        return {};
+    case TTextSlot::CueBanner:
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            return edit->placeholderText();
+        return {};
+    }
+    return {};
+}
+
+const char* slotName(TTextSlot slot)
+{
+    switch (slot) {
+    case TTextSlot::Caption:
+        return "caption";
+    case TTextSlot::Hint:
+        return "hint";
+    case TTextSlot::EditLabel:
+        return "label";
+    case TTextSlot::EditLabelHint:
+        return "label hint";
+    case TTextSlot::CueBanner:
+        return "prompt";
+    }
+    return "?";
+}
+
+bool asksForText(const char* pattern)
+{
+    static const QRegularExpression textNumber(QStringLiteral(R"(\{\d+[}:])"));
+    return textNumber.match(QString::fromUtf8(pattern)).hasMatch();
+}
+
+bool blank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+class MainWordsTest : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        form.reset();
+        SetLang(nullptr);
+        MainWindowTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(MainWordsTest, EveryCaptionHintAndMenuItemOfTheBuiltFormHasWords)
+{
+    // The program's own English table, as the start-up sets it up when no
+    // language file is there.
+    auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
+    ASSERT_TRUE(lang->SetSource(4));
+    SetLang(lang);
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    SetMainTexts(*form);
+
+    QStringList faults;
+    for (const TMainText& text : MainTextTable()) {
+        if (!asksForText(text.Pattern))
+            continue;
+        QObject* control = form->findChild<QObject*>(QLatin1String(text.Control));
+        if (control && blank(shownInSlot(control, text.Slot)))
+            faults << QStringLiteral("%1: empty %2 (%3)")
+                          .arg(QLatin1String(text.Control), QLatin1String(slotName(text.Slot)),
+                               QString::fromUtf8(text.Pattern));
+    }
+    for (const TMainComboTexts& combo : MainComboTextTable()) {
+        auto* box = form->findChild<QComboBox*>(QLatin1String(combo.Combo));
+        if (!box)
+            continue;
+        for (int i = 0; i < box->count() && i < int(combo.Items.size()); ++i)
+            if (asksForText(combo.Items[size_t(i)]) && blank(box->itemText(i)))
+                faults << QStringLiteral("%1: empty item %2").arg(QLatin1String(combo.Combo)).arg(i);
+    }
+    // Menus and tabs: every item and page shows words, whatever made it.
+    // Unnamed actions without a menu are Qt's own (an edit's clear button).
+    for (QAction* action : form->findChildren<QAction*>())
+        if (!action->objectName().isEmpty() && !action->isSeparator() && blank(action->text()))
+            faults << QStringLiteral("menu item %1 has no words").arg(action->objectName());
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator() && blank(action->text()))
+                faults << QStringLiteral("an item of menu %1 has no words").arg(menu->objectName());
+    for (QTabWidget* pages : form->findChildren<QTabWidget*>())
+        for (int i = 0; i < pages->count(); ++i)
+            if (blank(pages->tabText(i)) && !pages->tabBar()->isHidden())
+                faults << QStringLiteral("page %1 of %2 has no caption").arg(i).arg(pages->objectName());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
