@@ -13,6 +13,7 @@
 
 #include "BenchGroupingScan.h"
 #include "BenchProgramHome.h"
+#include "app/InitExeScanStart.h"
 
 #include "decode/AVcodecAudio.h"
 #include "engine/ScanEngineDoubles.h"
@@ -20,10 +21,8 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanItem.h"
-#include "model/ScanItemPairServices.h"
 #include "similarity/AudioHashBuilder.h"
 #include "similarity/ScanFileAudioGroup.h"
-#include "similarity/ScanFilePairServices.h"
 
 #include <QCoreApplication>
 
@@ -184,11 +183,12 @@ int main(int argc, char** argv)
     BenchProgramHome programHome;
     TStringsBank bank(true);
     gStringsBank = &bank;
-    gScanItemPairServices.store(ScanFilePairServices());
+    // What the program starts: the pair tests among the scan services.
+    StartHeadlessScanServices();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gScanItemPairServices.store(nullptr);
+    StopHeadlessScanServices();
     gStringsBank = nullptr;
     return 0;
 }

@@ -11,15 +11,13 @@
 // Usage: bench_image_fingerprint [--pictures N] (default 4 per size and route)
 
 #include "BenchProgramHome.h"
+#include "app/InitExeScanStart.h"
 #include "BenchScanItems.h"
 #include "BenchTools.h"
 
-#include "decode/AVcodecLibraries.h"
-#include "decode/Heif.h"
 #include "engine/ScanParams.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/Stringsbank.h"
-#include "metadata/MediaInfoReaders.h"
 #include "settings/Settings.h"
 #include "similarity/ScanFileImageDecode.h"
 #include "similarity/ScanFileImageWork.h"
@@ -123,11 +121,11 @@ int main(int argc, char** argv)
     BenchProgramHome home;
     TStringsBank bank(true);
     gStringsBank = &bank;
-    if (InstallAndLoadLib() != 0 || heif::LoadRessources() != 0) {
-        std::fprintf(stderr, "FFmpeg or libheif did not load\n");
+    // What the program starts; libheif's failure shows in the HEIC route.
+    if (StartHeadlessScanServices() != 0) {
+        std::fprintf(stderr, "FFmpeg did not load\n");
         return 1;
     }
-    ConnectMediaInfoReaders();
     Settings.ImageResolutionMax.store(50000000);
     const QString findimagedupes = Installed("findimagedupes");
     const QString ffmpeg = Installed("ffmpeg");

@@ -11,6 +11,7 @@
 
 #include "BenchGroupingScan.h"
 #include "BenchProgramHome.h"
+#include "app/InitExeScanStart.h"
 
 #include "engine/ScanEngineDoubles.h"
 #include "foundation/Stringsbank.h"
@@ -19,11 +20,9 @@
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanGroupPoolScan.h"
 #include "model/ScanItem.h"
-#include "model/ScanItemPairServices.h"
 #include "similarity/Imagehash.h"
 #include "similarity/ScanFileImageGroup.h"
 #include "similarity/ScanFileImageLevels.h"
-#include "similarity/ScanFilePairServices.h"
 
 #include <QCoreApplication>
 
@@ -218,11 +217,12 @@ int main(int argc, char** argv)
     BenchProgramHome programHome;
     TStringsBank bank(true);
     gStringsBank = &bank;
-    gScanItemPairServices.store(ScanFilePairServices());
+    // What the program starts: the pair tests among the scan services.
+    StartHeadlessScanServices();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    gScanItemPairServices.store(nullptr);
+    StopHeadlessScanServices();
     gStringsBank = nullptr;
     return 0;
 }

@@ -22,8 +22,8 @@
 // thread's own time and switches.
 
 #include "BenchProgramHome.h"
+#include "app/InitExeScanStart.h"
 #include "BenchScanItems.h"
-#include "decode/AVcodecLibraries.h"
 #include "decode/MediaInfoRecord.h"
 #include "engine/ScanTestSupport.h"
 #include "filekinds/IdCardsCard.h"
@@ -443,7 +443,8 @@ int main(int argc, char** argv)
     BenchProgramHome home;
     TStringsBank bank(true);
     gStringsBank = &bank;
-    InstallAndLoadLib();
+    // The decoder libraries and services the program starts.
+    StartHeadlessScanServices();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int slowMs = argc > 2 ? std::atoi(argv[2]) : 200;
     {

@@ -12,9 +12,8 @@
 
 #include "BenchGridHost.h"
 #include "BenchProgramHome.h"
+#include "app/InitExeScanStart.h"
 #include "BenchScanItems.h"
-#include "decode/AVcodecLibraries.h"
-#include "decode/Heif.h"
 #include "foundation/Stringsbank.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsUpdate.h"
@@ -122,9 +121,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", cacheHome);
     TStringsBank bank(true);
     gStringsBank = &bank;
-    // The decoder libraries the program loads at its start.
-    heif::LoadRessources();
-    InstallAndLoadLib();
+    // The decoder libraries and services the program starts.
+    StartHeadlessScanServices();
 
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const int32_t step = std::atoi(argv[2]);

@@ -16,6 +16,7 @@
 
 #include "BenchHeadlessScan.h"
 #include "BenchScanDriverWindow.h"
+#include "app/InitExeScanStart.h"
 #include "db/DBLiteDesc.h"
 #include "engine/PrepareGroupPool.h"
 #include "engine/PrepareGroupPoolThread.h"
@@ -125,6 +126,9 @@ int Run(int argc, char** argv)
     gExtIdCards.store(&cards);
     TStringsBank bank(true);
     gStringsBank = &bank;
+    // What the program starts, so that its archive and media services are
+    // those of the scans measured.
+    StartHeadlessScanServices();
     OpenCache cache(platform::workingDir());
     if (!cache.Opened()) {
         std::fprintf(stderr, "the cache database under %s did not open\n", qUtf8Printable(platform::workingDir()));
@@ -193,6 +197,7 @@ int Run(int argc, char** argv)
                  static_cast<unsigned long long>(takes), static_cast<unsigned long long>(contended));
 
     DiskList = nullptr;
+    StopHeadlessScanServices();
     gStringsBank = nullptr;
     gExtIdCards.store(nullptr);
     return mainWindow.Failed ? 1 : 0;

@@ -4,9 +4,14 @@
 // and XDG_* choose them). Rotated and mirrored copies count as similar. The
 // groups go to standard output the way `fdupes -r` writes them (one path per
 // line, master first, a blank line after each group); one line of figures
-// on standard error ends it:
+// on standard error ends it, after one line per reason for the files left
+// out of the comparison (as identical_scan writes them):
+//   skipped=N reason="Audio too short to be compared"
 //   files=N groups=N duplicates=N decoded=N seconds=S
-// (decoded: files whose content was decoded in this run)
+// (decoded: files given a fingerprint in this run, by decoding them or from
+// a file of the same bytes; neither those read from the cache nor failures).
+// The program's own start-up services are started first, so that the
+// figures cover every format the program decodes.
 //
 // Usage: similar_scan --kind image|video|audio [--level N] [--threads N] [--thorough] PATH...
 // (level 0 to 5, default 3; --thorough compares every pair). Videos compare
@@ -15,9 +20,8 @@
 
 #include "BenchHeadlessScan.h"
 #include "BenchScanDriverWindow.h"
+#include "app/InitExeScanStart.h"
 #include "db/DBLiteDesc.h"
-#include "decode/AVcodecLibraries.h"
-#include "decode/MicrosoftMediaFoundation.h"
 #include "engine/PrepareGroupPool.h"
 #include "engine/PrepareGroupPoolThread.h"
 #include "engine/Scan.h"
@@ -25,15 +29,11 @@
 #include "engine/ScanList.h"
 #include "engine/ScanEngineDoubles.h"
 #include "engine/ScanMakers.h"
-#include "similarity/ScanFileImageDecode.h"
 #include "similarity/ScanFileAudioPool.h"
 #include "similarity/ScanFileImagePool.h"
 #include "similarity/ScanFileVideo.h"
 #include "similarity/ScanFileVideoPool.h"
-#include "similarity/ScanFileVideoWork.h"
 #include "similarity/ScanMediaMakers.h"
-#include "similarity/ScanFilePairServices.h"
-#include "similarity/ScanItemMediaServices.h"
 #include "engine/ScanParams.h"
 #include "engine/ScanViews.h"
 #include "filekinds/IdCardsFileClasses.h"
@@ -46,7 +46,6 @@
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemPaths.h"
-#include "model/ScanItemServices.h"
 #include "model/ScanSkips.h"
 #include "platform/FileHandle.h"
 #include "platform/FileNames.h"
@@ -63,7 +62,6 @@
 #include <QThread>
 
 #include <array>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,32 +72,27 @@
 
 namespace {
 
-// The similar pool's driver window, which also counts the files whose
-// content is decoded in this run.
+// The similar pool's driver window, which also keeps how many files were
+// given a fingerprint in this run and what the scan left out, by reason.
 class MainWindow : public benchscan::DriverWindow {
 public:
     explicit MainWindow(int8_t kind) : DriverWindow(kind), kind_(kind) {}
 
-    std::atomic<int64_t> Decoded{0};
+    int64_t Decoded = 0;
+    std::array<uint64_t, kScanSkipReasons> Skipped{};
 
 private:
-    void BeforeStart(TScan& scan) override
-    {
-        if (auto* pool = dynamic_cast<TScanFileImage*>(scan.Pools[skImage].get()))
-            pool->DecodeHook = [this](TScanFileImageWork& work, TScanItem& item) {
-                Decoded.fetch_add(1, std::memory_order_relaxed);
-                File2Hash(work, item);
-            };
-        if (auto* pool = dynamic_cast<TScanFileVideo*>(scan.Pools[skVideo].get()))
-            pool->DecodeHook = [this](TScanFileVideoWork& work, TScanItem& item) {
-                Decoded.fetch_add(1, std::memory_order_relaxed);
-                ScanFileVideo::CalculateHash(work, item);
-            };
-    }
     void AfterEnd(TScan& scan) override
     {
-        if (auto* pool = dynamic_cast<TScanFileAudio*>(scan.Pools[skAudio].get()); pool && kind_ == skAudio)
-            Decoded.store(pool->DecodedFiles.load());
+        TGroupPool* pool = scan.Pools[kind_].get();
+        if (auto* images = dynamic_cast<TScanFileImage*>(pool))
+            Decoded = images->FingerprintedFiles.load();
+        else if (auto* videos = dynamic_cast<TScanFileVideo*>(pool))
+            Decoded = videos->FingerprintedFiles.load();
+        else if (auto* audio = dynamic_cast<TScanFileAudio*>(pool))
+            Decoded = audio->FingerprintedFiles.load();
+        for (int reason = 0; reason < kScanSkipReasons; ++reason)
+            Skipped[size_t(reason)] = scan.SkippedItems.Count(eScanSkip(reason));
     }
 
     const int8_t kind_;
@@ -173,14 +166,8 @@ int Run(int argc, char** argv)
     gExtIdCards.store(&cards);
     TStringsBank bank(true);
     gStringsBank = &bank;
-    gScanItemPairServices.store(ScanFilePairServices());
-    // As the program does at start: a video's sampling plan follows from its
-    // duration through the media services.
-    gScanItemServices.store(ScanItemMediaServices());
-    // As the program does at start: pictures the platform readers do not
-    // take go through FFmpeg.
-    InstallAndLoadLib();
-    MicrosoftMediaFoundation::MFStartup();
+    // What the program starts: the scan services and the media libraries.
+    StartHeadlessScanServices();
     OpenCache cache(platform::workingDir());
     if (!cache.Opened()) {
         std::fprintf(stderr, "the cache database under %s did not open\n", qUtf8Printable(platform::workingDir()));
@@ -241,15 +228,16 @@ int Run(int argc, char** argv)
         mainWindow.List = nullptr;
     }
     std::fflush(stdout);
+    for (int reason = 0; reason < kScanSkipReasons; ++reason)
+        if (const uint64_t count = mainWindow.Skipped[size_t(reason)]; count != 0)
+            std::fprintf(stderr, "skipped=%llu reason=\"%s\"\n", static_cast<unsigned long long>(count),
+                         qUtf8Printable(ScanSkipText(eScanSkip(reason))));
     std::fprintf(stderr, "files=%d groups=%zu duplicates=%zu decoded=%lld seconds=%.3f\n", mainWindow.Files,
-                 mainWindow.Found.Count, mainWindow.Found.Duplicates,
-                 static_cast<long long>(mainWindow.Decoded.load()), seconds);
+                 mainWindow.Found.Count, mainWindow.Found.Duplicates, static_cast<long long>(mainWindow.Decoded),
+                 seconds);
 
     DiskList = nullptr;
-    gScanItemServices.store(nullptr);
-    gScanItemPairServices.store(nullptr);
-    MicrosoftMediaFoundation::MFShutdownIfStarted();
-    FreeRessources();
+    StopHeadlessScanServices();
     gStringsBank = nullptr;
     gExtIdCards.store(nullptr);
     return mainWindow.Failed ? 1 : 0;

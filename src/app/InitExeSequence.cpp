@@ -2,7 +2,7 @@
 
 #include "app/InitExe.h"
 #include "app/InitExeCommandLine.h"
-#include "app/InitExeScanServices.h"
+#include "app/InitExeScanStart.h"
 #include "app/InitExeServices.h"
 #include "app/InitExeStartFile.h"
 #include "app/InitExeWorkingDir.h"
@@ -119,11 +119,8 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
     }
     if (installPackages() != 0)
         return false;
-    InstallScanServices();
     app.PurgeCacheDays = CachePurgeRequest(QDateTime::currentSecsSinceEpoch());
     gStringsBank = new TStringsBank(true);
-    if (!uninstall)
-        RunStartUpHook(StartUpHooks().HeifLoadRessources, "heif::LoadRessources");
     PrepareLang();
     PrepareDBStep1(app, uninstall);
     gHttpRequest = new TWebRequestStandIn(GetWebServiceBaseUrl());
@@ -132,6 +129,6 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
         std::fprintf(stderr, "Zentrovo uninstall run: the media libraries' folder is removed; no window opens.\n");
         return false;
     }
-    RunStartUpHook(StartUpHooks().MFStartup, "MFStartup");
+    StartScanServices();
     return true;
 }

@@ -39,6 +39,10 @@ QString ScanSkipText(eScanSkip reason)
         return QStringLiteral("Paths too long to open");
     case eScanSkip::OpenFileLimit:
         return QStringLiteral("Open file limit reached");
+    case eScanSkip::AudioTooShort:
+        return QStringLiteral("Audio too short to be compared");
+    case eScanSkip::Undecodable:
+        return QStringLiteral("Files that cannot be decoded");
     }
     return QString();
 }
@@ -58,6 +62,19 @@ QStringList TScanSkips::Lines() const
         if (const uint64_t count = Count(eScanSkip(reason)); count != 0)
             lines.append(ScanSkipText(eScanSkip(reason)) + QStringLiteral(": ") + QString::number(count));
     return lines;
+}
+
+void TScanSkips::NoteUncompared(TScanItem& item, eScanSkip reason)
+{
+    Note(reason);
+    std::lock_guard lock(m_uncomparedLock);
+    m_uncompared.push_back(&item);
+}
+
+std::vector<TScanItem*> TScanSkips::Uncompared() const
+{
+    std::lock_guard lock(m_uncomparedLock);
+    return m_uncompared;
 }
 
 namespace {
@@ -88,6 +105,10 @@ QString ItemSkipText(eScanSkip reason)
         return QStringLiteral("path too long to open!");
     case eScanSkip::OpenFileLimit:
         return QStringLiteral("open file limit reached!");
+    case eScanSkip::AudioTooShort:
+        return QStringLiteral("audio too short to be compared.");
+    case eScanSkip::Undecodable:
+        return QStringLiteral("cannot be decoded.");
     default:
         return QStringLiteral("cannot be read!");
     }
@@ -121,4 +142,19 @@ bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure)
                   int32_t(code), false);
     }
     return true;
+}
+
+void LeaveItemUncompared(TScanItem& item, eScanSkip reason)
+{
+    if (TScanSkips* skips = item.Device != nullptr ? item.Device->Skips() : nullptr)
+        skips->NoteUncompared(item, reason);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("LeaveItemUncompared"),
+                  QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
+                  QStringLiteral("Filename=") + GetItemPathFileName(item), -1, false);
+}
+
+eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio)
+{
+    return audio && item.RowImage.Get(kTfHasInfo) != 0 ? eScanSkip::AudioTooShort : eScanSkip::Undecodable;
 }

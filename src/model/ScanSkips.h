@@ -6,6 +6,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 // Why an item found by a scan was left out of it. Every such item is logged
 // where it is met and counted here, so that the end of the scan says what
@@ -16,14 +18,19 @@ enum class eScanSkip : int {
     Vanished,         // removed between the walk and the hashing: no error of the scan
     PathTooLong,      // a path the system cannot open
     OpenFileLimit,    // out of descriptors (EMFILE, ENFILE)
+    // Met by the similar-media searches, which compare fingerprints only:
+    AudioTooShort,    // too short, or too little audible sound, for an audio fingerprint
+    Undecodable,      // a picture, video or sound that does not decode
 };
-inline constexpr int kScanSkipReasons = 5;
+inline constexpr int kScanSkipReasons = 7;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.
 eScanSkip ScanSkipOfError(uint32_t code, bool folder);
 // The reason as the end of a scan names it.
 QString ScanSkipText(eScanSkip reason);
+
+class TScanItem;
 
 // A scan's count of items left out, by reason. Any thread.
 class TScanSkips {
@@ -34,12 +41,18 @@ public:
     // One line per reason met, in the order of the reasons: "<text>: <count>".
     QStringList Lines() const;
 
+    // The files a similar-media search found but could not compare, which
+    // the unique-files view lists; they live as long as their pool's items.
+    void NoteUncompared(TScanItem& item, eScanSkip reason);
+    std::vector<TScanItem*> Uncompared() const;
+
 private:
     std::array<std::atomic<uint64_t>, kScanSkipReasons> m_counts{};
+    mutable std::mutex m_uncomparedLock;
+    std::vector<TScanItem*> m_uncompared;
 };
 
 class ExceptionEx;
-class TScanItem;
 
 // A failure met hashing or reading an item's file. When the file is gone, or
 // the failure's code is one of the reasons above, the item is left out of
@@ -47,3 +60,12 @@ class TScanItem;
 // error of the scan), counted in its scan's skips and marked not
 // processable; true then. Any other failure stays the caller's: false.
 bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure);
+
+// A file of which a similar-media search could make no fingerprint: it
+// stays out of the comparison, but it is logged with its path and reason,
+// counted in its scan's skips and listed among the unique files.
+void LeaveItemUncompared(TScanItem& item, eScanSkip reason);
+// Why a file refused by an earlier search (its row keeps "no fingerprint")
+// is not compared in this one: audio whose stream values were kept was
+// decoded and found too short; anything else did not decode.
+eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio);

@@ -9,6 +9,7 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemRowHold.h"
+#include "model/ScanSkips.h"
 #include "model/ScanItemSubHash.h"
 #include "settings/SettingsContentReuse.h"
 #include "similarity/AudioHashBuilder.h"
@@ -77,7 +78,10 @@ bool TakeSameContentResults(TScanFileAudioWork& work, TScanItem& item)
     case ScanMediaItem::TSameContent::Stopped:
         return true;
     case ScanMediaItem::TSameContent::Copied:
-        return HasWords(item);
+        if (!HasWords(item))
+            return false;
+        ++work.Fingerprinted;
+        return true;
     case ScanMediaItem::TSameContent::NotFound:
         break;
     }
@@ -119,6 +123,7 @@ void CalculateHash(TScanFileAudioWork& work, TScanItem& item)
         if (work.IsTerminated())
             return;
         item.SetHashFailed();
+        ScanMediaItem::LeaveUndecodedItemOut(item);
         RethrowAsExceptionEx(QStringLiteral("CalculateHash"), QStringLiteral("Exception..."));
     }
     processing.Remove();
@@ -132,6 +137,7 @@ void CalculateHash(TScanFileAudioWork& work, TScanItem& item)
         const bool stored = item.RowId != 0 && buffer != nullptr && HasWords(item) &&
                             ScanItemCacheTables().has_value() && SaveAudioSubHash(*buffer, item.RowImage.FileNumber());
         StoreStreamValues(item, info, stored);
+        ++work.Fingerprinted;
         break;
     }
     case kAudioStatusTooLittle:
@@ -139,10 +145,12 @@ void CalculateHash(TScanFileAudioWork& work, TScanItem& item)
         DropWords(item);
         StoreStreamValues(item, info, false);
         item.SetHashFailed();
+        LeaveItemUncompared(item, eScanSkip::AudioTooShort);
         break;
     default:
         DropWords(item);
         item.SetHashFailed();
+        LeaveItemUncompared(item, eScanSkip::Undecodable);
         break;
     }
 }

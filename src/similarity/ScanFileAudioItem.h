@@ -33,6 +33,9 @@ struct TScanFileAudioWork {
     std::unique_ptr<TAudioInfoData> Reader;
     // Files decoded by this work (not read from the cache or copied).
     int32_t Decoded = 0;
+    // Files given a fingerprint by this work: decoded, or taken from a file
+    // of the same bytes (not those read from the cache, nor refusals).
+    int32_t Fingerprinted = 0;
 
     bool IsTerminated() const { return Terminated->load(std::memory_order_acquire); }
 };

@@ -23,8 +23,9 @@ public:
     // The grouping's view of the pool.
     const TAudioGrouping& Grouping() const { return m_grouping; }
 
-    // Files whose content the workers decoded in this run.
-    std::atomic<int64_t> DecodedFiles{0};
+    // Files the workers gave a fingerprint in this run, from their own
+    // decoding or from a file of the same bytes.
+    std::atomic<int64_t> FingerprintedFiles{0};
 
 protected:
     std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override;

@@ -30,14 +30,9 @@ void TScanFileAudioTh::UpdateItem(TScanItem& item)
     const TScanCriteria& criteria = Scan->Criteria();
     if (criteria.bCompareContent) {
         item.CreateSubHash();
-        const int32_t decodedBefore = m_work->Decoded;
-        try {
-            ScanFileAudio::RetrieveData(*m_work, item);
-        } catch (...) {
-            Pool->DecodedFiles.fetch_add(m_work->Decoded - decodedBefore, std::memory_order_relaxed);
-            throw;
-        }
-        Pool->DecodedFiles.fetch_add(m_work->Decoded - decodedBefore, std::memory_order_relaxed);
+        const int32_t before = m_work->Fingerprinted;
+        ScanFileAudio::RetrieveData(*m_work, item);
+        Pool->FingerprintedFiles.fetch_add(m_work->Fingerprinted - before, std::memory_order_relaxed);
     } else if (criteria.bAudioInfoCrit && m_work->Reader) {
         AudioInfoData::RetrieveInfo(item, *m_work->Reader);
     }

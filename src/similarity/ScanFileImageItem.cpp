@@ -10,6 +10,7 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemRowHold.h"
+#include "model/ScanSkips.h"
 #include "settings/SettingsContentReuse.h"
 #include "similarity/ScanFileImage.h"
 #include "similarity/ScanFileImageWork.h"
@@ -82,6 +83,7 @@ bool TakeSameContentResults(TScanFileImageWork& work, TScanItem& item)
     if (!HasSubHashes(item))
         return false;
     TrimToVariantCount(work, item);
+    ++work.Fingerprinted;
     return true;
 }
 
@@ -131,6 +133,7 @@ void CalculateHash(TScanFileImageWork& work, TScanItem& item)
         if (work.IsTerminated())
             return;
         item.SetHashFailed();
+        ScanMediaItem::LeaveUndecodedItemOut(item);
         RethrowAsExceptionEx(QStringLiteral("CalculateHash"), QStringLiteral("Exception ..."));
     }
     // A decoder that gave up at the Stop may have left the buffer half filled.
@@ -139,6 +142,7 @@ void CalculateHash(TScanFileImageWork& work, TScanItem& item)
         return;
     }
     StoreFingerprint(work, item);
+    ++work.Fingerprinted;
 }
 
 void RetrieveData(TScanFileImageWork& work, TScanItem& item)

@@ -5,6 +5,7 @@
 #include "similarity/ScanFileImageGroup.h"
 #include "similarity/ScanMediaPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,10 @@ public:
     // For tests and benchmarks, set before StartScan: replaces each worker's
     // decoding of a file into its fingerprint.
     std::function<void(TScanFileImageWork&, TScanItem&)> DecodeHook;
+
+    // Files the workers gave a fingerprint in this run, from their own
+    // decoding or from a file of the same bytes.
+    std::atomic<int64_t> FingerprintedFiles{0};
 
 protected:
     std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override;

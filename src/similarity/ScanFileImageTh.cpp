@@ -32,7 +32,9 @@ void TScanFileImageTh::PrepareThread()
 void TScanFileImageTh::UpdateItem(TScanItem& item)
 {
     item.CreateSubHash();
+    const int32_t before = m_work->Fingerprinted;
     ScanFileImage::RetrieveData(*m_work, item);
+    Pool->FingerprintedFiles.fetch_add(m_work->Fingerprinted - before, std::memory_order_relaxed);
     if (item.RowId == 0)
         item.GetDbRow(false, true);
     if (Scan->Criteria().bImageMetadataCrit && item.Metadata() == nullptr)

@@ -50,6 +50,10 @@ struct TScanFileImageWork {
     TImageGridSampler Sampler;
     std::unique_ptr<TAVcodec> Avcodec;
 
+    // Files given a fingerprint by this work: decoded, or taken from a file
+    // of the same bytes (not those read from the cache, nor failures).
+    int32_t Fingerprinted = 0;
+
     // Decodes and fingerprints one item; tests put a counting decoder here.
     std::function<void(TScanFileImageWork&, TScanItem&)> Decode = File2Hash;
 

@@ -10,6 +10,7 @@
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemCacheRows.h"
+#include "model/ScanSkips.h"
 #include "settings/SettingsContentReuse.h"
 #include "similarity/ScanFileVideoInfo.h"
 #include "model/ScanItemRowHold.h"
@@ -52,8 +53,10 @@ void StoreFingerprint(TScanItem& item, const sVideoInfo& info)
 {
     TVideoSubHash* fingerprint = item.VideoSubHash();
     const size_t frames = fingerprint != nullptr ? CapVideoFrames(*fingerprint) : 0;
-    if (frames == 0)
+    if (frames == 0) {
         item.SetHashFailed();
+        LeaveItemUncompared(item, eScanSkip::Undecodable);
+    }
     // The row counts only what its run holds: a run the cache refused leaves
     // the count 0, and the next scan decodes the file again.
     const bool stored =
@@ -99,8 +102,11 @@ void CalculateHash(TScanFileVideoWork& worker, TScanItem& item)
             throw ExceptionEx(kSource, __LINE__, QStringLiteral("CalculateHash"),
                               QStringLiteral("Scan aborted by user"), LOG_ERROR, dump, -1);
         item.SetHashFailed();
-        throw ExceptionEx(kSource, __LINE__, QStringLiteral("CalculateHash"),
-                          QStringLiteral("Cannot process this file"), LOG_ERROR, dump, -1);
+        const ExceptionEx failure(kSource, __LINE__, QStringLiteral("CalculateHash"),
+                                  QStringLiteral("Cannot process this file"), LOG_ERROR, dump, -1);
+        if (!SkipItemOnReadFailure(item, failure))
+            LeaveItemUncompared(item, eScanSkip::Undecodable);
+        throw failure;
     }
     StoreFingerprint(item, info);
     if (worker.CrashFiles != nullptr)
@@ -123,6 +129,9 @@ void RetrieveData(TScanFileVideoWork& worker, TScanItem& item)
             try {
                 if (!TakeFromSameContent(worker, item))
                     worker.Decode(worker, item);
+                if (!worker.IsTerminated() && item.VideoSubHash() != nullptr &&
+                    item.ProcessState() != kProcessNoFingerprint)
+                    ++worker.Fingerprinted;
             } catch (...) {
                 hold.Release();
                 ZT_LOG(QStringLiteral("End processing file (With exception)"), LOG_VERBOSE, item.GetLogText(2),

@@ -2,6 +2,7 @@
 
 #include "similarity/ScanMediaPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,10 @@ public:
     // For benchmarks, set before StartScan: replaces each worker's analysis
     // of a video that no cache row holds.
     std::function<void(TScanFileVideoWork&, TScanItem&)> DecodeHook;
+
+    // Files the workers gave a fingerprint in this run, from their own
+    // decoding or from a file of the same bytes.
+    std::atomic<int64_t> FingerprintedFiles{0};
 
 protected:
     std::unique_ptr<TScanWorker> MakeWorker(int32_t threadIndex) override;

@@ -31,7 +31,9 @@ void TScanFileVideoTh::UpdateItem(TScanItem& item)
     const TScanCriteria& criteria = Scan->Criteria();
     if (criteria.bCompareContent) {
         item.CreateSubHash();
+        const int32_t before = m_work->Fingerprinted;
         ScanFileVideo::RetrieveData(*m_work, item);
+        Pool->FingerprintedFiles.fetch_add(m_work->Fingerprinted - before, std::memory_order_relaxed);
     } else if (criteria.bVideoInfoCrit) {
         ScanFileVideo::RetrieveInfo(item, m_work->Avcodec.get());
     }

@@ -36,6 +36,9 @@ struct TScanFileVideoWork {
     // Analyses one video whose fingerprint is in no cache row; benchmarks
     // put a counting one here.
     std::function<void(TScanFileVideoWork&, TScanItem&)> Decode = ScanFileVideo::CalculateHash;
+    // Files given a fingerprint by this work: decoded, or taken from a file
+    // of the same bytes (not those read from the cache, nor failures).
+    int32_t Fingerprinted = 0;
 
     bool IsTerminated() const { return Terminated->load(std::memory_order_acquire); }
 };

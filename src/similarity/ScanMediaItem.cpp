@@ -5,6 +5,7 @@
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
+#include "model/ScanSkips.h"
 #include "settings/SettingsContentReuse.h"
 
 #include <exception>
@@ -29,6 +30,18 @@ void RethrowAsExceptionEx(const QString& function, const QString& unknownMessage
     } catch (...) {
         throw ExceptionEx(ZT_SOURCE_FILE, __LINE__, function, unknownMessage, LOG_ERROR, QString(), -1);
     }
+}
+
+void LeaveUndecodedItemOut(TScanItem& item)
+{
+    try {
+        throw;
+    } catch (const ExceptionEx& e) {
+        if (SkipItemOnReadFailure(item, e))
+            return;
+    } catch (...) {
+    }
+    LeaveItemUncompared(item, eScanSkip::Undecodable);
 }
 
 TProcessingMark::TProcessingMark(TCrashFiles* crashFiles, QString text)

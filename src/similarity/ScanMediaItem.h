@@ -20,6 +20,12 @@ bool VerboseLogged();
 // a catch block.
 [[noreturn]] void RethrowAsExceptionEx(const QString& function, const QString& unknownMessage);
 
+// A file whose decoding ended in the exception being handled: left out of
+// the scan as gone when it vanished meanwhile, else as not decodable (its
+// row keeps "no fingerprint"). Call only from a catch block, never after
+// a Stop.
+void LeaveUndecodedItemOut(TScanItem& item);
+
 // The file's mark in the crash bookkeeping while it is decoded. A file that
 // brings the program down stays marked; every exit the program survives
 // removes the mark.

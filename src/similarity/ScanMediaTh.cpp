@@ -4,7 +4,9 @@
 #include "foundation/Logs.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanGroupPoolScan.h"
+#include "model/ScanGroupCriteria.h"
 #include "model/ScanItem.h"
+#include "model/ScanSkips.h"
 #include "platform/MainThread.h"
 #include "similarity/ScanMediaPool.h"
 
@@ -97,6 +99,9 @@ bool TScanMediaTh::ProcessItems(int32_t from)
         } else {
             Log(__LINE__, QStringLiteral("Run"), QStringLiteral("File excluded (NotWorkable)!"), LOG_VERBOSE,
                 item.GetLogText(2) + QStringLiteral(" Status=") + QString::number(item.ProcessState()));
+            // Refused by an earlier search and not tried again: said as if met now.
+            if (item.ProcessState() == kProcessNoFingerprint)
+                LeaveItemUncompared(item, UncomparedReasonOfRow(item, MediaPool->Kind == skAudio));
         }
         m_nextIndex = index + 1;
     }

@@ -57,10 +57,10 @@ QByteArray PngHeader(uint32_t width, uint32_t height)
 
 class ScanFileImageDecode : public decodetest::DecodeFixture {
 protected:
-    QString Heic(const QString& name, const QString& png)
+    QString Heic(const QString& name, const QString& png, const QString& quality = QStringLiteral("95"))
     {
         const QString path = PathOf(name);
-        EXPECT_EQ(RunTool(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("95"),
+        EXPECT_EQ(RunTool(QStringLiteral("heif-enc"), {QStringLiteral("-q"), quality,
                                                         QStringLiteral("-o"), path, png})
                       .exitCode,
                   0);
@@ -164,6 +164,8 @@ TEST_F(ScanFileImageDecode, APhotographKeepsItsHashInEveryFormat)
         {Convert(QStringLiteral("libjpeg.jpg"), photograph + q95), 1},
         {Convert(QStringLiteral("photo.webp"), photograph + q95), 0},
         {Heic(QStringLiteral("photo.heic"), png), 0},
+        // The quality phones save at.
+        {Heic(QStringLiteral("photo-q90.heic"), png, QStringLiteral("90")), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

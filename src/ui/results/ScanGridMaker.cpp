@@ -7,6 +7,8 @@
 #include "model/ScanGroupItemsOrder.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupDevice.h"
+#include "model/ScanItem.h"
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
@@ -103,14 +105,24 @@ public:
     }
     TScanPageView* Page() const override { return m_scan.Page.get(); }
     TScan& Scan() const { return m_scan; }
+    // Each pool's unique files, then in a group of their own the files it
+    // found but could not compare, so that no file found is missing here.
     std::vector<TUngrouped> CollectUngrouped() const override
     {
+        const std::vector<TScanItem*> uncompared = m_scan.SkippedItems.Uncompared();
         std::vector<TUngrouped> list;
         for (const auto& pool : m_scan.Pools) {
             TUngrouped entry;
             entry.Pool = pool.get();
             pool->CollectItems(entry.Items, true);
             list.push_back(std::move(entry));
+            TUngrouped refused;
+            refused.Pool = pool.get();
+            for (TScanItem* item : uncompared)
+                if (const auto* device = dynamic_cast<const TGroupPoolDevice*>(item->Device);
+                    device != nullptr && device->Pool == pool.get())
+                    refused.Items.push_back(item);
+            list.push_back(std::move(refused));
         }
         return list;
     }
