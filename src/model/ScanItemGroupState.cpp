@@ -4,6 +4,11 @@
 
 std::atomic<bool> gAutoHideEmptyGroups{false};
 
+bool IsInFault(const TGroupItemState& state)
+{
+    return state.State == 1 || (state.State == kItemInPlace && state.bFailedInJob);
+}
+
 bool IsItemHidden(const TGroupItemState& state)
 {
     if (state.bHidden)

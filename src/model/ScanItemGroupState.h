@@ -66,8 +66,12 @@ struct TGroupItemState {
     bool bSelected = false;
     bool bHidden = false;
     // The results grid's totals count the file: a file may reach the grid
-    // with its group and again in a later batch, and counts once.
-    bool bInGridTotals = false;
+    // with its group and again in a later batch, and counts once. The main
+    // thread alone writes these two bits.
+    bool bInGridTotals : 1 = false;
+    // A file job of this scan failed on the file and no later job got
+    // through it: still a file in fault once its mark is cleared.
+    bool bFailedInJob : 1 = false;
     // Who may touch the item's media fields (its row image): kInfoFree the
     // main thread alone, kInfoClaimed a worker has been asked to load them
     // and they must not be read, kInfoLoaded a worker is done with them for
@@ -88,6 +92,9 @@ struct TGroupItemState {
 // it is on, deleted and moved items count as hidden. The main window keeps it
 // in step with its check box.
 extern std::atomic<bool> gAutoHideEmptyGroups;
+
+// In place and marked with a job's fault, or failed in an earlier job.
+bool IsInFault(const TGroupItemState& state);
 
 // Hidden by the user, or deleted or moved while the option is on.
 bool IsItemHidden(const TGroupItemState& state);

@@ -2,6 +2,7 @@
 
 #include "platform/FileMove.h"
 #include "platform/FileOps.h"
+#include "platform/FileSystemNames.h"
 #include "platform/Links.h"
 #include "platform/Trash.h"
 
@@ -65,6 +66,11 @@ uint32_t FileJobOps::CreateHardLink(const QString& existing, const QString& link
 uint32_t FileJobOps::CreateDesktopLink(const QString& linkFile, const QString& target, const QString& name)
 {
     return createDesktopLink(linkFile, target, name);
+}
+
+bool FileJobOps::RefusesWindowsNameChars(const QString& path)
+{
+    return refusesWindowsNameChars(path);
 }
 
 FileJobOps& realFileJobOps()

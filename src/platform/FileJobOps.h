@@ -38,6 +38,9 @@ public:
     virtual uint32_t CreateHardLink(const QString& existing, const QString& link);
     // A desktop link entry of Type=Link, made only where no file is.
     virtual uint32_t CreateDesktopLink(const QString& linkFile, const QString& target, const QString& name);
+    // The file system that would hold `path` refuses the characters Windows
+    // forbids in names.
+    virtual bool RefusesWindowsNameChars(const QString& path);
 };
 
 // The real operations.

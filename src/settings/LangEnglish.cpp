@@ -616,6 +616,16 @@ constexpr EnglishText kEnglishTexts[] = {
     {19363, "The pattern sequence %0% corresponds to the current file name."},
     {19364, "The %0% column shows the original file name, while the %1% column previews its future name."},
     {19365, "The following pattern %0% renames audio files using the [u]track number[/u] in two digits followed by the [u]track title[/u]."},
+    // The program's own words: why a file job left a file alone.
+    {60650, "The file has changed since the search."},
+    {60651, "The file no longer exists."},
+    {60652, "Permission denied."},
+    {60653, "No space left on the drive."},
+    {60654, "The trash of this drive cannot be used, or the target is on another drive."},
+    {60655, "The group has no other file to link to."},
+    {60656, "A file of that name is already there."},
+    {60657, "The target's file system refuses this name."},
+    {60658, "Symbolic links cannot be made here."},
 };
 
 constexpr bool idsIncrease()

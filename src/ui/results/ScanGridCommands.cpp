@@ -38,8 +38,12 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
         TJobEntry entry;
         entry.Item = item;
         entry.Path = GetItemPathFileName(*item);
-        entry.Size = int64_t(item->Size);
-        entry.LastWrite = item->LastWrite;
+        // What the scan compared: for a link, the file it leads to.
+        entry.Size = int64_t(item->ContentSize());
+        entry.LastWrite = item->ContentLastWrite();
+        entry.Device = item->Identity().Device;
+        entry.Inode = item->Identity().Inode;
+        entry.bLink = item->IsLink();
         entry.bNoLocalFile = !HasOwnFile(*item);
         if (item->GroupState) {
             entry.State = item->GroupState->State;
@@ -50,8 +54,8 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
         if (master != nullptr && master != item && InPlace(*master) && HasOwnFile(*master)) {
             entry.MasterItem = master;
             entry.MasterPath = GetItemPathFileName(*master);
-            entry.MasterSize = int64_t(master->Size);
-            entry.MasterLastWrite = master->LastWrite;
+            entry.MasterSize = int64_t(master->ContentSize());
+            entry.MasterLastWrite = master->ContentLastWrite();
         }
         entry.bCheckBytes = group != nullptr && group->bNeedsByteCheck;
         if (destination != nullptr) {
@@ -64,7 +68,7 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
                     groupFolder = destination->GroupFolderNames[index];
             }
             if (hasRow)
-                entry.DestPath = JobDestPath(destination->DestFolder, *item->Folder, item->GetSafeFileName(),
+                entry.DestPath = JobDestPath(destination->DestFolder, *item->Folder, *item->Name,
                                              destination->bKeepSourcePath, groupFolder);
         }
         entries.push_back(std::move(entry));

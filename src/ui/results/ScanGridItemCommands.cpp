@@ -116,7 +116,7 @@ bool TGridItemCommands::DefineNewMasters()
 
 void TGridItemCommands::ResetAnomalyFlag()
 {
-    m_model.ResetFailedMarks();
+    m_model.ResetFailedMarks(true);
     m_site.Repaint();
 }
 

@@ -46,11 +46,30 @@ bool Unchanged(const platform::FileFacts& facts, int64_t size, uint64_t lastWrit
     return facts.size == size && facts.lastWriteTime == lastWrite;
 }
 
+// The file the scan saw, not another one put in its place since.
+bool SameIdentity(const platform::FileFacts& facts, const TJobEntry& entry)
+{
+    return entry.Inode == 0 || (facts.inode == entry.Inode && facts.device == entry.Device);
+}
+
+bool IsMissing(uint32_t code)
+{
+    return code == platform::kErrorFileNotFound || code == platform::kErrorPathNotFound;
+}
+
+// The log's words for why a file was left alone.
+QString WhyLeft(uint32_t code)
+{
+    return IsMissing(code) ? QStringLiteral(" The file no longer exists.")
+                           : code == kJobErrorChanged ? QStringLiteral(" The file changed since the scan.")
+                                                      : QString();
+}
+
 const char* const kCanceledDump = " Job has been canceled by user.";
 
 } // namespace
 
-QString JobDestPath(const QString& destFolder, const QString& sourceFolder, const QString& safeName,
+QString JobDestPath(const QString& destFolder, const QString& sourceFolder, const QString& name,
                     bool keepSourcePath, const QString& groupFolderName)
 {
     QString folder = destFolder;
@@ -58,12 +77,25 @@ QString JobDestPath(const QString& destFolder, const QString& sourceFolder, cons
         QString below = sourceFolder;
         while (below.startsWith(u'/'))
             below.remove(0, 1);
-        ReplaceForbiddenChars(below, u'%', false);
         folder = JoinWithSlash(folder, below);
     }
     if (!groupFolderName.isEmpty())
         folder = JoinWithSlash(folder, groupFolderName);
-    return JoinWithSlash(folder, safeName);
+    return JoinWithSlash(folder, name);
+}
+
+QString TargetNamesFor(const QString& destFolder, const QString& target)
+{
+    QString root = destFolder;
+    while (root.size() > 1 && root.endsWith(u'/'))
+        root.chop(1);
+    qsizetype from = target.lastIndexOf(u'/') + 1;
+    if (!root.isEmpty() && target.startsWith(root) &&
+        (root.endsWith(u'/') || (target.size() > root.size() && target[root.size()] == u'/')))
+        from = root.size();
+    QString below = target.mid(from);
+    ReplaceForbiddenChars(below, u'%', false);
+    return target.left(from) + below;
 }
 
 TFileJob::TFileJob(uint32_t type, TJobParams params, platform::FileJobOps& ops)
@@ -167,19 +199,15 @@ void TFileJob::DeleteItem()
             Fail(entry, platform::kErrorAccessDenied, QStringLiteral("File deletion failed!"), LOG_WARNING);
             continue;
         }
+        // Neither the trash nor a deletion for good takes a file the scan
+        // did not compare: its content may exist nowhere else.
         platform::FileFacts facts;
-        if (const uint32_t code = m_ops.Facts(entry.Path, facts, false)) {
-            Fail(entry, code, QStringLiteral("File deletion failed!"), LOG_WARNING);
+        if (const uint32_t code = CheckUnchanged(entry, facts)) {
+            Fail(entry, code, QStringLiteral("File deletion failed!") + WhyLeft(code), LOG_WARNING);
             continue;
         }
         if (!BytesConfirmed(entry)) {
             Fail(entry, kJobErrorChanged, QStringLiteral("File differs from its master, not deleted!"), LOG_WARNING);
-            continue;
-        }
-        // The trash gives the file back; a deletion for good destroys only
-        // what the scan compared.
-        if (!m_params.bRecycleBin && !Unchanged(facts, entry.Size, entry.LastWrite)) {
-            Fail(entry, kJobErrorChanged, QStringLiteral("File changed since the scan, not deleted!"), LOG_WARNING);
             continue;
         }
         const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(entry.Path) : m_ops.DeleteFile(entry.Path);
@@ -189,7 +217,7 @@ void TFileJob::DeleteItem()
         }
         entry.State = kItemDeleted;
         entry.ErrorCode = 0;
-        JobVolume += uint64_t(facts.size);
+        JobVolume += FreedBy(facts);
     }
     JobLog(QStringLiteral("DeleteItem"), QStringLiteral("Files deletion End"), LOG_INFO,
            bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
@@ -296,55 +324,112 @@ void TFileJob::Transfer(TJobEntry& entry, bool move)
         return;
     }
     platform::FileFacts source;
-    if (const uint32_t code = m_ops.Facts(sourcePath, source, false)) {
-        Fail(entry, code, failed, LOG_WARNING);
+    // A move takes the file from its place: only the file the scan compared.
+    if (const uint32_t code = move ? CheckUnchanged(entry, source) : m_ops.Facts(sourcePath, source, false)) {
+        Fail(entry, code, failed + WhyLeft(code), LOG_WARNING);
         return;
     }
     if (move && !BytesConfirmed(entry)) {
         Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file differs from its master."), LOG_WARNING);
         return;
     }
-    QString target = entry.DestPath;
-    platform::FileFacts existing;
-    if (m_ops.Facts(target, existing, false) == 0) {
-        // The target is the file itself: nothing to do, and a copy onto
-        // itself would destroy it.
-        if (SameFile(existing, source)) {
-            JobLog(move ? QStringLiteral("Move") : QStringLiteral("Copy"),
-                   QStringLiteral("The target is the file itself; skipped."), LOG_INFO,
-                   platform::displayName(entry.Path));
+    const QString step = move ? QStringLiteral("Move") : QStringLiteral("Copy");
+    // The user's names are kept wherever the file system takes them.
+    bool adapted = m_ops.RefusesWindowsNameChars(entry.DestPath);
+    QString target = AdaptedTarget(entry, entry.DestPath, move, adapted);
+    for (;;) {
+        platform::FileFacts existing;
+        if (m_ops.Facts(target, existing, false) == 0) {
+            // The target is the file itself: nothing to do, and a copy onto
+            // itself would destroy it.
+            if (SameFile(existing, source)) {
+                JobLog(step, QStringLiteral("The target is the file itself; skipped."), LOG_INFO,
+                       platform::displayName(entry.Path));
+                return;
+            }
+            const QString free = UniqueFileName(target, true);
+            JobLog(step, QStringLiteral("Name conflict: the file takes another name."), LOG_INFO,
+                   platform::displayName(target) + QStringLiteral(" --> ") + platform::displayName(free));
+            target = free;
+        }
+        const uint32_t code = TransferTo(entry, sourcePath, target, move);
+        // A file system not known to refuse them may still do so.
+        if (code == platform::kErrorInvalidName && !adapted &&
+            TargetNamesFor(m_params.DestFolder, entry.DestPath) != entry.DestPath) {
+            adapted = true;
+            target = AdaptedTarget(entry, entry.DestPath, move, true);
+            continue;
+        }
+        if (code == 0) {
+            entry.Result = target;
+            if (move) {
+                entry.State = kItemMoved;
+                entry.ErrorCode = 0;
+            }
             return;
         }
-        target = UniqueFileName(target, true);
-        JobLog(move ? QStringLiteral("Move") : QStringLiteral("Copy"),
-               QStringLiteral("Name conflict: the file takes another name."), LOG_INFO,
-               platform::displayName(entry.DestPath) + QStringLiteral(" --> ") + platform::displayName(target));
-    }
-    if (const uint32_t code = m_ops.CreateFolders(FolderOf(target))) {
+        platform::FileFacts left;
+        if (move && m_ops.Facts(entry.Path, left, false) == 0 && m_ops.Facts(target, left, false) == 0) {
+            // Across file systems the copy was made but the source could not
+            // go: both stay, and the file is not counted as moved.
+            entry.Result = target;
+            Fail(entry, code,
+                 QStringLiteral("File copied to %1 but its source could not be removed: both copies stay.")
+                     .arg(platform::displayName(target)),
+                 LOG_WARNING);
+            return;
+        }
         Fail(entry, code, failed, LOG_WARNING);
         return;
     }
-    const uint32_t code = move ? m_ops.Move(entry.Path, target) : m_ops.Copy(sourcePath, target);
-    if (code == 0) {
-        entry.Result = target;
-        if (move) {
-            entry.State = kItemMoved;
-            entry.ErrorCode = 0;
-        }
-        return;
+}
+
+uint32_t TFileJob::TransferTo(const TJobEntry& entry, const QString& sourcePath, const QString& target, bool move)
+{
+    if (const uint32_t code = m_ops.CreateFolders(FolderOf(target)))
+        return code;
+    return move ? m_ops.Move(entry.Path, target) : m_ops.Copy(sourcePath, target);
+}
+
+QString TFileJob::AdaptedTarget(const TJobEntry& entry, const QString& target, bool move, bool refused)
+{
+    if (!refused)
+        return target;
+    const QString adapted = TargetNamesFor(m_params.DestFolder, target);
+    if (adapted != target)
+        JobLog(move ? QStringLiteral("Move") : QStringLiteral("Copy"),
+               QStringLiteral("The target's file system refuses characters of the name: the file takes another "
+                              "name."),
+               LOG_WARNING,
+               platform::displayName(entry.Path) + QStringLiteral(" --> ") + platform::displayName(adapted));
+    return adapted;
+}
+
+uint32_t TFileJob::CheckUnchanged(const TJobEntry& entry, platform::FileFacts& facts)
+{
+    if (const uint32_t code = m_ops.Facts(entry.Path, facts, false))
+        return code;
+    platform::FileFacts content = facts;
+    if (entry.bLink) {
+        if (!facts.isSymlink || m_ops.Facts(entry.Path, content, true) != 0)
+            return kJobErrorChanged;
+    } else if (!facts.isRegular) {
+        return kJobErrorChanged;
     }
-    platform::FileFacts left;
-    if (move && m_ops.Facts(entry.Path, left, false) == 0 && m_ops.Facts(target, left, false) == 0) {
-        // Across file systems the copy was made but the source could not go:
-        // both stay, and the file is not counted as moved.
-        entry.Result = target;
-        Fail(entry, code,
-             QStringLiteral("File copied to %1 but its source could not be removed: both copies stay.")
-                 .arg(platform::displayName(target)),
-             LOG_WARNING);
-        return;
-    }
-    Fail(entry, code, failed, LOG_WARNING);
+    if (!content.isRegular || !Unchanged(content, entry.Size, entry.LastWrite))
+        return kJobErrorChanged;
+    return SameIdentity(content, entry) ? 0 : kJobErrorChanged;
+}
+
+uint64_t TFileJob::FreedBy(const platform::FileFacts& facts)
+{
+    // A link's own bytes are no content.
+    if (!facts.isRegular)
+        return 0;
+    uint64_t& removed = m_removedNames[{facts.device, facts.inode}];
+    const bool lastName = facts.linkCount <= 1 + removed;
+    ++removed;
+    return lastName ? uint64_t(facts.size) : 0;
 }
 
 void TFileJob::ReplaceByLinks()
@@ -395,7 +480,7 @@ void TFileJob::ReplaceByLink(TJobEntry& entry)
              LOG_WARNING);
         return;
     }
-    if (!Unchanged(item, entry.Size, entry.LastWrite) ||
+    if (!Unchanged(item, entry.Size, entry.LastWrite) || !SameIdentity(item, entry) ||
         !Unchanged(masterFacts, entry.MasterSize, entry.MasterLastWrite)) {
         Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file or its master changed since the scan."),
              LOG_WARNING);
@@ -466,8 +551,29 @@ void TFileJob::ReplaceByLink(TJobEntry& entry)
     }
     if (kind == kLinkSymbolic)
         entry.Result = master;
-    JobVolume += uint64_t(item.size);
+    JobVolume += FreedBy(item);
 }
+
+namespace {
+
+// A file replaced by a link is now the master's file: a later job compares
+// it with what the master was.
+void ApplyLinkMade(const TFileJob& job, const TJobEntry& entry)
+{
+    const uint32_t kind = job.Params().LinkKind;
+    if (entry.MasterItem == nullptr || (kind != kLinkSymbolic && kind != kLinkHard))
+        return;
+    if (kind == kLinkSymbolic) {
+        if (entry.Result.isEmpty())
+            return;
+        entry.Item->SetLink(entry.Result);
+    } else {
+        entry.Item->LastWrite = entry.MasterItem->ContentLastWrite();
+    }
+    entry.Item->SetIdentity(entry.MasterItem->Identity());
+}
+
+} // namespace
 
 void ApplyJobResults(const TFileJob& job, TScanGridModel* model)
 {
@@ -475,15 +581,20 @@ void ApplyJobResults(const TFileJob& job, TScanGridModel* model)
         if (entry.Item == nullptr || !entry.Item->GroupState)
             continue;
         TGroupItemState& state = *entry.Item->GroupState;
+        // A fault is remembered past the marks the next command clears, so
+        // that the failed files can be selected again until the next scan.
+        if (entry.State == 1)
+            state.bFailedInJob = true;
+        else if (!job.bCanceled)
+            state.bFailedInJob = false;
         if (entry.State != 0) {
             // A file no longer where the grid shows it is never selected.
             if (entry.State >= 2 && state.bSelected && model != nullptr)
                 model->UnselectItem(entry.Item);
             state.State = entry.State;
             state.ErrorCode = entry.ErrorCode;
-        } else if (job.JobType() == jtReplaceByLinks && job.Params().LinkKind == kLinkSymbolic &&
-                   !entry.Result.isEmpty()) {
-            entry.Item->SetLink(entry.Result);
+        } else if (job.JobType() == jtReplaceByLinks) {
+            ApplyLinkMade(job, entry);
         }
     }
     if (job.JobType() != jtDeleteFolders || model == nullptr)

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 class TScanItem;
@@ -19,6 +21,7 @@ class TScanGridModel;
 
 namespace platform {
 class FileJobOps;
+struct FileFacts;
 }
 
 enum eJobType : uint32_t {
@@ -42,7 +45,8 @@ inline constexpr char16_t kTempLinkSuffix[] = u".TMP_LINK_ZTV";
 
 // Codes of the job's own: a file with no row in the grid has no destination,
 // and the file, or the master it would link to, is no longer what the scan
-// compared.
+// compared. A file gone since the scan has the system's code for a missing
+// file (2, or 3 when its folder went too).
 enum : uint16_t {
     kJobErrorNoRow = 1168,   // "Element not found."
     kJobErrorChanged = 1006, // "The volume for a file has been externally altered..."
@@ -61,11 +65,16 @@ struct TJobEntry {
     // what a byte check compares the file with.
     QString MasterPath;
     TScanItem* MasterItem = nullptr;
-    // What the scan saw of the file and of its master.
+    // What the scan saw of the file and of its master: for a link, of the
+    // file it leads to. Device and inode are 0 where the scan had none.
     int64_t Size = 0;
     uint64_t LastWrite = 0;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
     int64_t MasterSize = 0;
     uint64_t MasterLastWrite = 0;
+    // The scan found a symbolic link at the path.
+    bool bLink = false;
     // A portable-device object or an archive entry: no file of its own.
     bool bNoLocalFile = false;
     // The group was compared by hashes that ask for a byte check first.
@@ -89,15 +98,23 @@ struct TJobParams {
     bool bRecycleBin = false;
     bool bAlsoSystemDirs = false;
     uint32_t LinkKind = kLinkSymbolic;
-    QString DestFolder; // for the log only: every entry carries its target
+    // Every entry carries its target; below this folder the names are the
+    // job's to adapt to the target's file system.
+    QString DestFolder;
 };
 
 // Where a moved or copied file goes: the destination folder, with
-// `keepSourcePath` the file's own folder below it (without its leading "/",
-// characters a name may not hold replaced by "%"), then the group's folder
-// name when there is one; then the file's name made safe.
-QString JobDestPath(const QString& destFolder, const QString& sourceFolder, const QString& safeName,
+// `keepSourcePath` the file's own folder below it (without its leading "/"),
+// then the group's folder name when there is one; then the file's name. The
+// names are the user's: only a file system that refuses some of their
+// characters has them replaced, by the job (TargetNamesFor).
+QString JobDestPath(const QString& destFolder, const QString& sourceFolder, const QString& name,
                     bool keepSourcePath, const QString& groupFolderName);
+
+// `target` with the characters Windows forbids in names replaced by "%" in
+// each name below `destFolder` (only the file's name when `target` is not
+// below it): what a FAT, exFAT, NTFS or SMB target is given.
+QString TargetNamesFor(const QString& destFolder, const QString& target);
 
 class TFileJob {
 public:
@@ -148,10 +165,24 @@ private:
     // The byte comparison with the master, for the groups that ask for it.
     bool BytesConfirmed(const TJobEntry& entry) const;
     void Fail(TJobEntry& entry, uint32_t code, const QString& message, int32_t level);
+    // 0 when the file at the entry's path is the one the scan compared:
+    // the same kind (file or link), size, last write, device and inode;
+    // else the code of why not. `facts` are the entry's own (not followed).
+    uint32_t CheckUnchanged(const TJobEntry& entry, platform::FileFacts& facts);
+    // The bytes a removed name of the file frees: none while the file keeps
+    // another name this job has not removed (a hard link).
+    uint64_t FreedBy(const platform::FileFacts& facts);
+    // Moves or copies to `target`, whose folders are made first.
+    uint32_t TransferTo(const TJobEntry& entry, const QString& sourcePath, const QString& target, bool move);
+    // The target a file system that refuses some characters of the names
+    // gets, logged with the name it replaces; `target` itself elsewhere.
+    QString AdaptedTarget(const TJobEntry& entry, const QString& target, bool move, bool refused);
 
     uint32_t m_type;
     TJobParams m_params;
     platform::FileJobOps& m_ops;
+    // Names this job removed of each file (device, inode).
+    std::map<std::pair<uint64_t, uint64_t>, uint64_t> m_removedNames;
 };
 
 // Writes the outcome of each entry into its item: on the main thread, after

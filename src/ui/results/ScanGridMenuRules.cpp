@@ -54,7 +54,7 @@ void ReadGridFacts(const TScanGridModel& model, TCell cell, TMenuFacts& facts,
         int32_t selected = 0;
         for (const TScanItem* item : group->Items()) {
             const TGroupItemState& state = *item->GroupState;
-            if (state.State == 1) {
+            if (IsInFault(state)) {
                 facts.AnyFailed = true;
                 facts.AnyFailedSelected = facts.AnyFailedSelected || state.bSelected;
             }

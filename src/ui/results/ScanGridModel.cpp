@@ -98,6 +98,25 @@ void TScanGridModel::AcceptGroup(TGroupItems* group, int32_t& largest)
     largest = std::max(largest, group->Count());
 }
 
+namespace {
+
+// Another name of a file the totals count already.
+bool IsFurtherName(const TScanItem& item)
+{
+    const TFileIdentity identity = item.Identity();
+    const TGroupItems* group = item.GroupState->Group;
+    if (!identity.IsHardLink() || group == nullptr)
+        return false;
+    for (const TScanItem* other : group->Items()) {
+        if (other != &item && other->GroupState->bInGridTotals && other->Identity().Inode == identity.Inode &&
+            other->Identity().Device == identity.Device)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TScanGridModel::CountItem(TScanItem& item)
 {
     // A similar-media group grows on the main thread while the batch that
@@ -108,8 +127,12 @@ void TScanGridModel::CountItem(TScanItem& item)
         return;
     state.bInGridTotals = true;
     ++m_itemCount;
-    m_totalVolume += item.Size;
+    // Hard links of one file are one file on disk: its bytes count once
+    // however many of its names the group shows.
+    if (!IsFurtherName(item))
+        m_totalVolume += item.Size;
 }
+
 
 void TScanGridModel::AddGroups(const TGroupsUpdate& batch)
 {
@@ -494,7 +517,7 @@ bool TScanGridModel::Refresh(const TRefreshProbe& probe)
     return true;
 }
 
-void TScanGridModel::ResetFailedMarks()
+void TScanGridModel::ResetFailedMarks(bool forget)
 {
     for (TGroupItems* group : *m_groups) {
         for (TScanItem* item : group->Items()) {
@@ -503,6 +526,8 @@ void TScanGridModel::ResetFailedMarks()
                 state.State = kItemInPlace;
                 state.ErrorCode = 0;
             }
+            if (forget)
+                state.bFailedInJob = false;
         }
     }
 }

@@ -177,7 +177,9 @@ public:
     // Marks files gone or changed as deleted, as the SDGRefresh setting
     // asks, and makes every visible file's thumbnail again.
     bool Refresh(const TRefreshProbe& probe);
-    void ResetFailedMarks();
+    // Clears the fault marks of the shown files; `forget` also forgets that
+    // they failed, which otherwise lasts until the next scan.
+    void ResetFailedMarks(bool forget = false);
     // After a file job: with content compared and unless the remembered
     // answer (index 1) says never, asks (text 11362 for one group, 11364 once
     // for all shown groups with a null group) and on yes brings the next

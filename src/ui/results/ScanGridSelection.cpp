@@ -3,6 +3,7 @@
 #include "foundation/LibGenPaths.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
 
 #include <algorithm>
 #include <climits>
@@ -227,7 +228,7 @@ void TScanGridModel::SelectFailedFiles()
 {
     UnselectAll();
     ForEachVisible([this](TGroupItems&, TScanItem* item, int32_t) {
-        if (item->GroupState->State == 1)
+        if (IsInFault(*item->GroupState))
             SelectItem(item);
     });
 }

@@ -3,9 +3,9 @@
 
 #include "ui/scantab/ScanViewPage.h"
 
-#include "foundation/ErrorTexts.h"
 #include "foundation/LibGenSizes.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemFaultText.h"
 #include "model/ScanItemPaths.h"
 #include "model/ScanItemRefs.h"
 #include "platform/FileNames.h"
@@ -31,11 +31,8 @@ QString StatusBarItemText(const TScanItem* item)
     if (item->IsLink())
         text += QStringLiteral(" -> ") + platform::displayName(item->Link()->TargetPath);
     const TGroupItemState* state = item->GroupState.get();
-    if (state != nullptr && state->State == kItemJobFailed && state->ErrorCode != 0) {
-        const std::shared_ptr<TLang> lang = GetLang();
-        const auto language = uint16_t(lang != nullptr ? lang->GetPrimaryLanguage() : 0);
-        text += QStringLiteral("  Err=\"") + SystemErrorText(state->ErrorCode, language) + u'"';
-    }
+    if (state != nullptr && state->State == kItemJobFailed && state->ErrorCode != 0)
+        text += QStringLiteral("  Err=\"") + FaultText(state->ErrorCode) + u'"';
     return text;
 }
 

@@ -6,6 +6,7 @@
 #include "support/LogCapture.h"
 #include "ScanGridScriptedSite.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,47 @@ TEST_F(ScanGridFileCommandsTest, ABusyGridRefusesEveryCommandAndTheJobEndsOnTheM
     EXPECT_FALSE(model->IsBusy());
     EXPECT_EQ(readFile(dir.path() + QStringLiteral("/out/g0f1")), "same");
     EXPECT_EQ(site.Shown, std::vector<int32_t>({11495}));
+}
+
+TEST_F(ScanGridFileCommandsTest, FilesAJobFailedOnStaySelectableAfterTheNextCommand)
+{
+    TGroupItems* group = FileGroup(4);
+    Add({group});
+    const std::vector<TScanItem*>& files = group->Items();
+    // The scan saw a file that is gone when the user deletes it.
+    ASSERT_TRUE(QFile::remove(dir.path() + QStringLiteral("/g0f1")));
+    model->SelectItem(files[1]);
+    model->SelectItem(files[2]);
+    TGridFileCommands commands(*model, site);
+    site.Answers = {{11280, kModalResultYes}};
+    ASSERT_TRUE(commands.DeleteSelectedItems(true, true));
+    EXPECT_EQ(files[1]->GroupState->State, 1);
+    EXPECT_EQ(files[1]->GroupState->ErrorCode, platform::kErrorFileNotFound);
+    EXPECT_EQ(files[2]->GroupState->State, kItemDeleted);
+    EXPECT_EQ(site.Shown, std::vector<int32_t>({11280, 11494}));
+
+    // The next command clears the marks, not the list of faults.
+    model->UnselectAll();
+    model->SelectItem(files[3]);
+    ASSERT_TRUE(commands.CopySelectedItems(dir.path() + QStringLiteral("/out"), true, {}));
+    EXPECT_EQ(files[1]->GroupState->State, 0);
+    model->SelectFailedFiles();
+    EXPECT_EQ(model->SelectedItems(), std::vector<TScanItem*>({files[1]}));
+
+    // Once a job gets through the file, it is no longer in fault.
+    makeFile(dir.path() + QStringLiteral("/g0f1"), "same");
+    platform::FileFacts facts;
+    ASSERT_EQ(platform::readFileFacts(dir.path() + QStringLiteral("/g0f1"), facts), 0u);
+    files[1]->LastWrite = facts.lastWriteTime;
+    ASSERT_TRUE(commands.CopySelectedItems(dir.path() + QStringLiteral("/again"), true, {}));
+    model->SelectFailedFiles();
+    EXPECT_TRUE(model->SelectedItems().empty());
+
+    // The user's reset forgets the faults for good.
+    files[3]->GroupState->bFailedInJob = true;
+    model->ResetFailedMarks(true);
+    model->SelectFailedFiles();
+    EXPECT_TRUE(model->SelectedItems().empty());
 }
 
 } // namespace

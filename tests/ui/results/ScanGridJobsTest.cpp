@@ -1,6 +1,7 @@
 #include "ui/results/ScanGridJobs.h"
 
 #include "model/ScanItemCopySources.h"
+#include "model/ScanItemFaultText.h"
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemTestSupport.h"
 #include "platform/FileFacts.h"
@@ -9,18 +10,22 @@
 #include "platform/Links.h"
 #include "platform/Trash.h"
 #include "platform/WinErrors.h"
+#include "settings/Lang.h"
 #include "support/FileTree.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -43,6 +48,8 @@ TJobEntry Scanned(const QString& path, const QString& master = QString())
     if (platform::readFileFacts(path, facts, false) == 0) {
         entry.Size = facts.size;
         entry.LastWrite = facts.lastWriteTime;
+        entry.Device = facts.device;
+        entry.Inode = facts.inode;
     }
     if (!master.isEmpty() && platform::readFileFacts(master, facts, false) == 0) {
         entry.MasterSize = facts.size;
@@ -78,6 +85,28 @@ QMap<QByteArray, int> Census(const QStringList& folders)
         }
     }
     return contents;
+}
+
+QByteArray Sha256(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// The sha256 of every regular file below the folders (links not followed, the
+// trash's info files left out), with how many files hold it.
+QMap<QByteArray, int> Sha256Census(const QStringList& folders)
+{
+    QMap<QByteArray, int> census;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".trashinfo")))
+                ++census[Sha256(readFile(path))];
+        }
+    }
+    return census;
 }
 
 // Every content there before is still held by some real file.
@@ -162,6 +191,155 @@ TEST_F(ScanGridJobsTest, DeletionMarksFilesAndKeepsEveryFileItCannotSafelyDelete
     ExpectNoContentLost(expected, after);
 }
 
+// Sets the file's last write to the second and nanosecond given.
+void SetWriteTimeNs(const QString& path, time_t seconds, long nanoseconds)
+{
+    const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// The file as it stands: its kind, its inode and its bytes (or where a link
+// leads), to see that a job left it untouched.
+QString Snapshot(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("<missing>");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("link %1 -> %2").arg(st.st_ino).arg(QFile::symLinkTarget(path));
+    return QStringLiteral("file %1 %2").arg(st.st_ino).arg(QString::fromLatin1(Sha256(readFile(path))));
+}
+
+class ScanGridChangedFilesTest : public ScanGridJobsTest {
+protected:
+    void SetUp() override
+    {
+        ScanGridJobsTest::SetUp();
+        auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
+        lang->SetSource(3);
+        SetLang(std::move(lang));
+    }
+    void TearDown() override { SetLang(nullptr); }
+};
+
+TEST_F(ScanGridChangedFilesTest, NoJobTakesAFileThatChangedSinceTheScan)
+{
+    enum Job { ToTrash, ForGood, MoveAway };
+    struct Change {
+        const char* what;
+        // Done after the scan to the file at `path`; `aside` is a free path
+        // in the same folder.
+        std::function<void(const QString& path, const QString& aside)> after;
+        uint16_t code;
+        const char* reason;
+        // Where the file went, if it went anywhere.
+        bool renamed;
+    };
+    const auto oldTime = [](const QString& path) { SetWriteTimeNs(path, 1600000000, 123456700); };
+    const std::vector<Change> changes = {
+        {"rewritten, same size, its mtime restored to the nanosecond, by a new inode",
+         [&](const QString& path, const QString& aside) {
+             makeFile(aside, "ORIGINAL-CONTENT");
+             oldTime(aside);
+             ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(path).constData()), 0);
+         },
+         kJobErrorChanged, "The file has changed since the search.", false},
+        {"rewritten in place, same size, its mtime restored to the second",
+         [&](const QString& path, const QString&) {
+             makeFile(path, "ORIGINAL-CONTENT");
+             SetWriteTimeNs(path, 1600000000, 0);
+         },
+         kJobErrorChanged, "The file has changed since the search.", false},
+        {"rewritten with a new size", [&](const QString& path, const QString&) { makeFile(path, "grown: new bytes, more of them"); },
+         kJobErrorChanged, "The file has changed since the search.", false},
+        {"deleted", [](const QString& path, const QString&) { QFile::remove(path); }, platform::kErrorFileNotFound,
+         "The file no longer exists.", false},
+        {"renamed away",
+         [](const QString& path, const QString& aside) {
+             ASSERT_EQ(::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()), 0);
+         },
+         platform::kErrorFileNotFound, "The file no longer exists.", true},
+        {"replaced by a symbolic link",
+         [&](const QString& path, const QString&) {
+             QFile::remove(path);
+             makeLink(root + QStringLiteral("/master.bin"), path);
+         },
+         kJobErrorChanged, "The file has changed since the search.", false},
+    };
+    const QString out = root + QStringLiteral("/out");
+    makeFile(root + QStringLiteral("/master.bin"), "duplicate-bytes!");
+    int n = 0;
+    for (const Job job : {ToTrash, ForGood, MoveAway}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(job == ToTrash ? "trash: " : job == ForGood ? "for good: " : "move: ") +
+                         change.what);
+            const QString folder = root + QStringLiteral("/case%1").arg(n++);
+            const QString changed = File(folder.mid(root.size() + 1) + QStringLiteral("/changed.bin"), "unique-content-1");
+            oldTime(changed);
+            const QString other = File(folder.mid(root.size() + 1) + QStringLiteral("/other.bin"), "duplicate-bytes!");
+            const QString aside = folder + QStringLiteral("/aside.bin");
+            std::vector<TJobEntry> entries = {Scanned(changed), Scanned(other)};
+            entries[0].DestPath = out + QStringLiteral("/%1-changed.bin").arg(n);
+            entries[1].DestPath = out + QStringLiteral("/%1-other.bin").arg(n);
+            change.after(changed, aside);
+            const QString left = change.renamed ? aside : changed;
+            const QString leftBefore = Snapshot(left);
+            const QStringList places = {root, Trash()};
+            const auto before = Sha256Census(places);
+
+            TFileJob done = job == MoveAway ? RunJob(jtMove, entries) : RunJob(jtDeleteFiles, entries, job == ToTrash);
+
+            EXPECT_EQ(done.Entries()[0].State, 1);
+            EXPECT_EQ(done.Entries()[0].ErrorCode, change.code);
+            EXPECT_EQ(FaultText(done.Entries()[0].ErrorCode), QString::fromUtf8(change.reason));
+            EXPECT_EQ(Snapshot(left), leftBefore);
+            EXPECT_EQ(done.Entries()[1].State, job == MoveAway ? kItemMoved : kItemDeleted);
+            EXPECT_FALSE(entryExists(other));
+            auto expected = before;
+            if (job == ForGood)
+                --expected[Sha256("duplicate-bytes!")];
+            EXPECT_EQ(Sha256Census(places), expected);
+            EXPECT_EQ(done.JobVolume, job == MoveAway ? 0u : 16u);
+        }
+    }
+    EXPECT_EQ(treeOf(out).size(), changes.size());
+}
+
+TEST_F(ScanGridJobsTest, ANameOfAFileWithOthersFreesNothingAndItsLastNameFreesItAll)
+{
+    for (const bool recycle : {false, true}) {
+        SCOPED_TRACE(recycle);
+        const QString folder = root + (recycle ? QStringLiteral("/trash") : QStringLiteral("/good"));
+        const QString a = folder + QStringLiteral("/a.bin");
+        const QString b = folder + QStringLiteral("/b.bin");
+        const QString c = folder + QStringLiteral("/c.bin");
+        makeFile(a, "12345678");
+        ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()), 0);
+        makeFile(c, "12345678");
+
+        // One name of the two: the file stays on disk.
+        TFileJob first = RunJob(jtDeleteFiles, {Scanned(a)}, recycle);
+        EXPECT_EQ(first.Entries()[0].State, kItemDeleted);
+        EXPECT_EQ(first.JobVolume, 0u);
+        // Its other name and a file of its own: deleted for good, the last
+        // name frees the file; in the trash, the first name still holds it.
+        TFileJob rest = RunJob(jtDeleteFiles, {Scanned(b), Scanned(c)}, recycle);
+        EXPECT_EQ(rest.JobVolume, recycle ? 8u : 16u);
+    }
+    // Both names in one job free the file once.
+    const QString x = root + QStringLiteral("/x.bin");
+    const QString y = root + QStringLiteral("/y.bin");
+    makeFile(x, "1234");
+    ASSERT_EQ(::link(QFile::encodeName(x).constData(), QFile::encodeName(y).constData()), 0);
+    for (const bool recycle : {false, true}) {
+        if (recycle) {
+            makeFile(x, "1234");
+            ASSERT_EQ(::link(QFile::encodeName(x).constData(), QFile::encodeName(y).constData()), 0);
+        }
+        EXPECT_EQ(RunJob(jtDeleteFiles, {Scanned(x), Scanned(y)}, recycle).JobVolume, 4u) << recycle;
+    }
+}
+
 TEST_F(ScanGridJobsTest, AFileOnAnotherMountGoesToThatMountsTrash)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/ztjobs-XXXXXX"));
@@ -229,6 +407,135 @@ TEST_F(ScanGridJobsTest, MovesAndCopiesKeepContentModeAndTimesAcrossFileSystems)
     }
     EXPECT_EQ(log.count(QStringLiteral("Name conflict")), 2);
     ExpectNoContentLost(before, Census({shm.path() + QStringLiteral("/moved")}));
+}
+
+// A name valid on Linux that Windows file systems refuse.
+const QString kOddName = QStringLiteral("R&D \"quoted\", comma; back\\slash <a>|b.txt");
+const QString kOddNameReplaced = QStringLiteral("R&D %quoted%, comma; back%slash %a%%b.txt");
+
+// A target whose file system refuses the characters Windows forbids in
+// names: known by its type, or only by its creates failing as FAT's do.
+class WindowsNamedTarget : public platform::FileJobOps {
+public:
+    explicit WindowsNamedTarget(bool knownByType)
+        : m_knownByType(knownByType)
+    {
+    }
+    bool RefusesWindowsNameChars(const QString&) override { return m_knownByType; }
+    uint32_t CreateFolders(const QString& path) override
+    {
+        return Refused(path) ? platform::kErrorInvalidName : platform::FileJobOps::CreateFolders(path);
+    }
+    uint32_t Move(const QString& source, const QString& target) override
+    {
+        return Refused(target) ? platform::kErrorInvalidName : platform::FileJobOps::Move(source, target);
+    }
+    uint32_t Copy(const QString& source, const QString& target) override
+    {
+        return Refused(target) ? platform::kErrorInvalidName : platform::FileJobOps::Copy(source, target);
+    }
+
+private:
+    static bool Refused(const QString& path)
+    {
+        return path.contains(QRegularExpression(QStringLiteral("[<>|\"\\\\:*?]")));
+    }
+    bool m_knownByType;
+};
+
+TEST_F(ScanGridJobsTest, MovesAndCopiesKeepTheUsersNamesUnlessTheTargetRefusesThem)
+{
+    struct Case {
+        const char* what;
+        int ops; // 0 real, 1 refusing by type, 2 refusing by a failed create
+        uint32_t type;
+    };
+    const Case cases[] = {
+        {"copy here", 0, jtCopy},       {"move here", 0, jtMove},
+        {"copy, type", 1, jtCopy},      {"move, type", 1, jtMove},
+        {"copy, failed create", 2, jtCopy}, {"move, failed create", 2, jtMove},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture rowLog;
+        const QString source = File(QStringLiteral("src%1/").arg(n) + kOddName, "odd");
+        const QString dest = root + QStringLiteral("/out%1").arg(n++);
+        WindowsNamedTarget byType(true);
+        WindowsNamedTarget byCreate(false);
+        platform::FileJobOps& ops = c.ops == 1 ? byType : c.ops == 2 ? byCreate : platform::realFileJobOps();
+        TJobParams params;
+        params.Entries = {Scanned(source)};
+        // The storage folder's way: the source's folder below the target.
+        params.Entries[0].DestPath = dest + QStringLiteral("/a <b>/") + kOddName;
+        params.DestFolder = dest;
+        TFileJob job(c.type, std::move(params), ops);
+        job.Run();
+
+        const QString expected = c.ops == 0 ? dest + QStringLiteral("/a <b>/") + kOddName
+                                            : dest + QStringLiteral("/a %b%/") + kOddNameReplaced;
+        EXPECT_EQ(job.Entries()[0].State, c.type == jtMove ? kItemMoved : 0);
+        EXPECT_EQ(job.Entries()[0].Result, expected);
+        EXPECT_EQ(readFile(expected), "odd");
+        EXPECT_EQ(entryExists(source), c.type == jtCopy);
+        // Each renamed file is logged with both names.
+        EXPECT_EQ(rowLog.count(QStringLiteral("refuses characters of the name")), c.ops == 0 ? 0 : 1);
+        if (c.ops != 0)
+            EXPECT_EQ(rowLog.count(source + QStringLiteral(" --> ") + expected), 1);
+    }
+}
+
+// Runs `body` in a child process with a FAT file system of its own mounted
+// on `folder`, gone with the child; 77 when it cannot be made or mounted.
+int WithFatImage(const QString& image, const QString& folder, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            ::_exit(77);
+        const QByteArray make = "truncate -s 8M '" + QFile::encodeName(image) + "' && mkfs.vfat '" +
+                                QFile::encodeName(image) + "' >/dev/null 2>&1 && mount -o loop '" +
+                                QFile::encodeName(image) + "' '" + QFile::encodeName(folder) + "' 2>/dev/null";
+        if (std::system(make.constData()) != 0)
+            ::_exit(77);
+        const int answer = body();
+        std::system(("umount '" + QFile::encodeName(folder) + "' 2>/dev/null").constData());
+        ::_exit(answer & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST_F(ScanGridJobsTest, OntoAFatFileSystemTheRefusedCharactersAreReplacedAndLogged)
+{
+    const QString fat = root + QStringLiteral("/fat");
+    makeFolder(fat);
+    const QString source = File(kOddName, "odd");
+    const int answer = WithFatImage(home.path() + QStringLiteral("/fat.img"), fat, [&] {
+        int faults = 0;
+        if (!platform::realFileJobOps().RefusesWindowsNameChars(fat + QStringLiteral("/new/x")))
+            faults |= 1;
+        for (const uint32_t type : {jtCopy, jtMove}) {
+            TJobParams params;
+            params.Entries = {Scanned(source)};
+            params.Entries[0].DestPath = fat + QStringLiteral("/") + QString::number(type) + u'/' + kOddName;
+            params.DestFolder = fat;
+            TFileJob job(type, std::move(params), platform::realFileJobOps());
+            job.Run();
+            const QString expected = fat + QStringLiteral("/") + QString::number(type) + u'/' + kOddNameReplaced;
+            if (job.Entries()[0].Result != expected || readFile(expected) != "odd")
+                faults |= 2;
+        }
+        if (log.count(QStringLiteral("refuses characters of the name")) != 2)
+            faults |= 4;
+        return faults;
+    });
+    if (answer == 77)
+        GTEST_SKIP() << "no FAT file system can be made and mounted here (mkfs.vfat, loop devices, vfat module)";
+    EXPECT_EQ(answer, 0);
+    EXPECT_FALSE(entryExists(source));
 }
 
 TEST_F(ScanGridJobsTest, ATargetThatIsTheFileItselfOrNoTargetChangesNothing)
@@ -667,7 +974,7 @@ TEST(ScanGridJobDestTest, DestinationRule)
         {"/dest", "/music", false, "", "/dest/a.mp3"},
         {"/dest/", "/music", false, "", "/dest/a.mp3"},
         {"/store", "/media/d/Music", true, "", "/store/media/d/Music/a.mp3"},
-        {"/store", "/odd:dir", true, "", "/store/odd%dir/a.mp3"},
+        {"/store", "/odd:dir", true, "", "/store/odd:dir/a.mp3"},
         {"/dest", "/music", false, "Group 2", "/dest/Group 2/a.mp3"},
         {"/store", "/m", true, "g", "/store/m/g/a.mp3"},
     };
@@ -676,6 +983,25 @@ TEST(ScanGridJobDestTest, DestinationRule)
                               QString::fromUtf8(c.group)),
                   QString::fromUtf8(c.expected))
             << c.expected;
+}
+
+TEST(ScanGridJobDestTest, OnlyTheNamesBelowTheDestinationAreAdapted)
+{
+    const struct {
+        const char* dest;
+        const char* target;
+        const char* expected;
+    } cases[] = {
+        {"/d", "/d/a<b>/c|d.txt", "/d/a%b%/c%d.txt"},
+        {"/d/", "/d/x:y", "/d/x%y"},
+        {"/d|e", "/d|e/f?g", "/d|e/f%g"},
+        {"/d", "/dx/a<b", "/dx/a%b"},
+        {"", "/a<b/c*d", "/a<b/c%d"},
+        {"/d", "/d/plain name, kept.txt", "/d/plain name, kept.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TargetNamesFor(QString::fromUtf8(c.dest), QString::fromUtf8(c.target)), QString::fromUtf8(c.expected))
+            << c.target;
 }
 
 } // namespace

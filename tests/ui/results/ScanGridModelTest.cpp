@@ -144,6 +144,52 @@ TEST_F(ScanGridModelTest, TotalsCountEachFileOnceWhateverOrderTheBatchesArriveIn
     }
 }
 
+// Hard links are names of one file: deleting one frees nothing, so a name
+// beside another of the same file adds nothing to the duplicated volume
+// (all the groups' bytes less each master's).
+TEST_F(ScanGridModelTest, NamesOfOneFileCountItsBytesOnce)
+{
+    constexpr uint64_t kSize = 8;
+    struct Case {
+        const char* what;
+        // Per file: the device and inode, 0 for a file of its own.
+        std::vector<std::pair<uint64_t, uint64_t>> files;
+        // The last file joins the group in a later batch.
+        bool lastJoinsLater;
+        uint64_t duplicated;
+    };
+    const Case cases[] = {
+        {"two names of one file", {{1, 7}, {1, 7}}, false, 0},
+        {"a third name joining later", {{1, 7}, {1, 7}, {1, 7}}, true, 0},
+        {"two names and a copy", {{1, 7}, {1, 7}, {0, 0}}, false, kSize},
+        {"a copy as master, two names after it", {{0, 0}, {1, 7}, {1, 7}}, false, kSize},
+        {"one inode number on two devices", {{1, 7}, {2, 7}}, false, kSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model = std::make_unique<TScanGridModel>(host, 2);
+        auto owned = std::make_unique<TGroupItems>(&exact, nullptr, nullptr, kGroupFound);
+        TGroupItems* group = owned.get();
+        groups.push_back(std::move(owned));
+        std::vector<TScanItem*> made;
+        for (const auto& [device, inode] : c.files) {
+            TScanItem* item = Item(kSize);
+            if (inode != 0)
+                item->SetIdentity(TFileIdentity{device, inode, 3});
+            made.push_back(item);
+        }
+        for (size_t i = 0; i + (c.lastJoinsLater ? 1 : 0) < made.size(); ++i)
+            group->AddItem(made[i]);
+        Add({group}, 0);
+        if (c.lastJoinsLater) {
+            group->AddItem(made.back());
+            Add({}, 0, {made.back()});
+        }
+        EXPECT_EQ(model->ItemCount(), int32_t(c.files.size()));
+        EXPECT_EQ(model->TotalVolume() - model->MasterVolume(), c.duplicated);
+    }
+}
+
 TEST_F(ScanGridModelTest, InsertedGroupsComeFirstInReverseListOrder)
 {
     Add({Group(exact, {1, 1})}, 0);

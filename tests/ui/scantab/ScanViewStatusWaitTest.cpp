@@ -3,13 +3,16 @@
 #include "ScanTabTestSupport.h"
 
 #include "model/ScanItemRefs.h"
+#include "settings/Lang.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/scantab/ScanViewExifGrid.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <thread>
 
 using namespace scantabtest;
@@ -40,6 +43,23 @@ TEST_F(ScanViewStatusWaitTest, StatusBarShowsTheItemAndTheSelection)
     failed->GroupState = std::make_unique<TGroupItemState>();
     failed->GroupState->State = 1;
     failed->GroupState->ErrorCode = 5;
+    // Why a job left a file, in Linux words; an errno code as the system
+    // words it.
+    auto failedWith = [&](const QString& name, uint16_t code) {
+        auto item = Make(QStringLiteral("/data"), name);
+        item->GroupState = std::make_unique<TGroupItemState>();
+        item->GroupState->State = 1;
+        item->GroupState->ErrorCode = code;
+        return item;
+    };
+    auto changed = failedWith(QStringLiteral("c.bin"), 1006);
+    auto trashless = failedWith(QStringLiteral("t.bin"), 17);
+    auto full = failedWith(QStringLiteral("n.bin"), 0xE000 + ENOSPC);
+    const std::shared_ptr<TLang> before = GetLang();
+    QTemporaryDir langFolder;
+    auto lang = std::make_shared<TLang>(langFolder.path(), QStringLiteral("<Zentrovo>"));
+    lang->SetSource(3);
+    SetLang(std::move(lang));
     auto failedWithoutCode = Make(QStringLiteral("/data"), QStringLiteral("g.bin"));
     failedWithoutCode->GroupState = std::make_unique<TGroupItemState>();
     failedWithoutCode->GroupState->State = 1;
@@ -53,7 +73,11 @@ TEST_F(ScanViewStatusWaitTest, StatusBarShowsTheItemAndTheSelection)
         {nullptr, QString()},
         {plain.get(), QStringLiteral("/data/a.bin")},
         {link.get(), QStringLiteral("/data/l.bin -> /target/t.bin")},
-        {failed.get(), QStringLiteral("/data/f.bin  Err=\"Access is denied.\"")},
+        {failed.get(), QStringLiteral("/data/f.bin  Err=\"Permission denied.\"")},
+        {changed.get(), QStringLiteral("/data/c.bin  Err=\"The file has changed since the search.\"")},
+        {trashless.get(), QStringLiteral("/data/t.bin  Err=\"The trash of this drive cannot be used, or the target "
+                                         "is on another drive.\"")},
+        {full.get(), QStringLiteral("/data/n.bin  Err=\"No space left on device\"")},
         {failedWithoutCode.get(), QStringLiteral("/data/g.bin")},
         {foreign.get(), QStringLiteral("/data/x") + QChar(0xFFFD) + QStringLiteral(".bin")},
     };
@@ -63,6 +87,8 @@ TEST_F(ScanViewStatusWaitTest, StatusBarShowsTheItemAndTheSelection)
         EXPECT_EQ(page.StatusPanels[1]->text(), c.text);
     }
     EXPECT_FALSE(page.sb->isHidden());
+
+    SetLang(before);
 
     page.SetStatusBarSelection(3, 1572864);
     EXPECT_EQ(page.StatusPanels[0]->text(), QStringLiteral("1.50 MB (3)"));
