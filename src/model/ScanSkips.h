@@ -16,8 +16,9 @@ enum class eScanSkip : int {
     Vanished,         // removed between the walk and the hashing: no error of the scan
     PathTooLong,      // a path the system cannot open
     OpenFileLimit,    // out of descriptors (EMFILE, ENFILE)
+    Changed,          // another size, time or file at the reading than at the walk
 };
-inline constexpr int kScanSkipReasons = 5;
+inline constexpr int kScanSkipReasons = 6;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.
