@@ -100,6 +100,19 @@ uint8_t* recordRow(DBLiteTable& table, uint64_t rowId)
     return row;
 }
 
+// Stores the checksum of the row's present bytes, after any write to it.
+void sealRow(DBLiteTable& table, uint8_t* row)
+{
+    DBLiteFileRecord now;
+    GetRowData(table, row, now.Bytes.data(), kTfDataSize);
+    putField(table, row + kRowHeaderSize, kTfRowCheck, now.RowCheck());
+}
+
+bool recordSound(const DBLiteFileRecord& record)
+{
+    return record.Get(kTfRowCheck) == record.RowCheck();
+}
+
 CacheRecordRead readRecord(DBLiteTable& table, uint8_t* row, DBLiteFileRecord* copy)
 {
     CacheRecordRead read;
@@ -141,6 +154,12 @@ public:
     }
     uint64_t Stored(TfField field) const { return stored_.Get(field); }
     bool Ok() const { return ok_; }
+    // After the last Set: the row's checksum follows what was written.
+    void Seal()
+    {
+        sealRow(table_, row_);
+        record_.Set(kTfRowCheck, getField(table_, row_ + kRowHeaderSize, kTfRowCheck));
+    }
 
 private:
     // A plain integer field (no index to keep, no number to draw) is stored
@@ -175,6 +194,7 @@ bool writeRecordFields(const CacheTables& tables, uint64_t rowId, DBLiteFileReco
         return false;
     RecordWriter writer(tf, row, record);
     write(writer);
+    writer.Seal();
     return writer.Ok();
 }
 
@@ -186,7 +206,7 @@ bool hashUsable(const DBLiteFileRecord& record, uint8_t algorithm, TfField flag)
 // Whether `other` holds the results of a file with the content of `own`.
 bool sameContent(const DBLiteFileRecord& own, const DBLiteFileRecord& other, uint8_t algorithm)
 {
-    return hashUsable(other, algorithm, kTfHasCrc2) && other.Get(kTfCrc2) == own.Get(kTfCrc2) &&
+    return recordSound(other) && hashUsable(other, algorithm, kTfHasCrc2) && other.Get(kTfCrc2) == own.Get(kTfCrc2) &&
            other.Get(kTfFileSize) == own.Get(kTfFileSize) && other.Get(kTfSubHashCount) != 0;
 }
 
@@ -322,13 +342,13 @@ CacheContentHashes CachedContentHashes(const DBLiteFileRecord& record, int32_t h
 
 namespace {
 
-// The record's row as it is inserted: its path key, size and last-write
-// time, and with `withHashes` its content hashes; every other field cleared.
+// The record's row as it is inserted: its path key and stamp, and with
+// `withHashes` its content hashes; every other field cleared.
 DBLiteFileRecord insertedRecord(const DBLiteFileRecord& record, bool withHashes)
 {
     DBLiteFileRecord cleared;
     cleared.SetPathKey(record.PathKey());
-    for (const TfField field : {kTfFileSize, kTfLastWriteTime})
+    for (const TfField field : {kTfFileSize, kTfLastWriteTime, kTfChangeTime, kTfInode})
         cleared.Set(field, record.Get(field));
     if (withHashes)
         for (const TfField field : kContentHashFields)
@@ -344,6 +364,8 @@ uint64_t insertRecordRow(DBLiteTable& table, DBLiteFileRecord& record, bool lock
     if (!row)
         return 0;
     record.Set(kTfFileNumber, GetFieldValue(table, row, kTfFileNumber));
+    record.Seal();
+    putField(table, row + kRowHeaderSize, kTfRowCheck, record.Get(kTfRowCheck));
     return table.FileMap().RowId(row);
 }
 
@@ -420,8 +442,26 @@ CacheRecordRead ReadFileRecord(const CacheTables& tables, uint64_t rowId, DBLite
     return row ? readRecord(tf, row, &copy) : CacheRecordRead{};
 }
 
-CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, int64_t fileSize,
-                             int64_t lastWriteTime, DBLiteFileRecord& copy)
+CacheRecordState CheckFileRecord(const DBLiteFileRecord& stored, const CacheFileStamp& file)
+{
+    if (!recordSound(stored))
+        return CacheRecordState::Damaged;
+    const bool same = int64_t(stored.Get(kTfFileSize)) == file.Size &&
+                      int64_t(stored.Get(kTfLastWriteTime)) == file.LastWriteTime &&
+                      int64_t(stored.Get(kTfChangeTime)) == file.ChangeTime && stored.Get(kTfInode) == file.Inode;
+    return same ? CacheRecordState::Current : CacheRecordState::Obsolete;
+}
+
+void SetFileStamp(DBLiteFileRecord& record, const CacheFileStamp& file)
+{
+    record.Set(kTfFileSize, uint64_t(file.Size));
+    record.Set(kTfLastWriteTime, uint64_t(file.LastWriteTime));
+    record.Set(kTfChangeTime, uint64_t(file.ChangeTime));
+    record.Set(kTfInode, file.Inode);
+}
+
+CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, const CacheFileStamp& file,
+                             DBLiteFileRecord& copy)
 {
     DBLiteTable& tf = filesTable(tables);
     const DBLiteWriteSection section(tf);
@@ -431,23 +471,32 @@ CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, 
     CacheRenewal renewal;
     renewal.RowId = tf.FileMap().RowId(row);
     GetRowData(tf, row, copy.Bytes.data(), kTfDataSize);
-    if (int64_t(copy.Get(kTfFileSize)) == fileSize && int64_t(copy.Get(kTfLastWriteTime)) == lastWriteTime)
+    const CacheRecordState state = CheckFileRecord(copy, file);
+    if (state == CacheRecordState::Current)
         return renewal;
+    renewal.Damaged = state == CacheRecordState::Damaged;
 
-    // Every sub-hash table, not only the one of the file's kind: a number
-    // keeps no rows that its new content did not make.
-    const uint32_t fileNumber = copy.FileNumber();
-    for (const CacheTable table : kSubHashTables) {
-        const DBLiteWriteSection inner(tables[table]);
-        DeleteRows(tables[table], kSubHashFileNumber, fileNumber);
-    }
-    {
+    uint32_t fileNumber = copy.FileNumber();
+    if (renewal.Damaged) {
+        // A damaged key would not have found this row: the key is sound.
+        copy.SetPathKey(pathKey);
+        uint8_t* cursor = nullptr;
+        WriteFieldValue(tf, row, cursor, kTfFileNumber, 0);
+        fileNumber = uint32_t(GetFieldValue(tf, row, kTfFileNumber));
+        copy.Set(kTfFileNumber, fileNumber);
+    } else {
+        // Every sub-hash table, not only the one of the file's kind: a number
+        // keeps no rows that its new content did not make.
+        for (const CacheTable table : kSubHashTables) {
+            const DBLiteWriteSection inner(tables[table]);
+            DeleteRows(tables[table], kSubHashFileNumber, fileNumber);
+        }
         const DBLiteWriteSection inner(tables[CacheTable::TM]);
         DeleteRows(tables[CacheTable::TM], kTmFileNumber, fileNumber);
     }
     copy.ClearResults();
-    copy.Set(kTfFileSize, uint64_t(fileSize));
-    copy.Set(kTfLastWriteTime, uint64_t(lastWriteTime));
+    SetFileStamp(copy, file);
+    copy.Seal();
     // The other tables' sections did not move this thread's view of TF.
     renewal.Renewed = UpdateRow(tf, row, copy.Bytes.data());
     if (!renewal.Renewed)
@@ -458,10 +507,12 @@ CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, 
 
 bool WriteFileRecord(const CacheTables& tables, uint64_t rowId, const DBLiteFileRecord& record)
 {
+    DBLiteFileRecord sealed = record;
+    sealed.Seal();
     DBLiteTable& tf = filesTable(tables);
     const DBLiteWriteSection section(tf);
     uint8_t* row = recordRow(tf, rowId);
-    return row && UpdateRow(tf, row, record.Bytes.data());
+    return row && UpdateRow(tf, row, sealed.Bytes.data());
 }
 
 bool WriteContentHash(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& record, CacheHash hash,
@@ -507,6 +558,7 @@ bool WriteContentHashesAndUnlock(const CacheTables& tables, uint64_t rowId, DBLi
         RecordWriter writer(tf, row, record);
         for (const TfField field : kContentHashFields)
             writer.Set(field, record.Get(field));
+        writer.Seal();
         written = writer.Ok();
     }
     UnlockRowInSection(tf, rowId);
@@ -735,11 +787,13 @@ bool TakeOverSameContent(const CacheTables& tables, uint64_t ownRowId, DBLiteFil
 
     DBLiteFileRecord taken = other;
     taken.SetPathKey(record.PathKey());
-    taken.Set(kTfLastWriteTime, record.Get(kTfLastWriteTime));
+    for (const TfField field : {kTfLastWriteTime, kTfChangeTime, kTfInode})
+        taken.Set(field, record.Get(field));
     taken.Set(kTfProcessState, record.Get(kTfProcessState));
     taken.Set(kTfFileNumber, own);
     // The flag says what TM holds for this file, not what it held for the other.
     taken.Set(kTfHasMetadata, ownMetadata ? 1 : 0);
+    taken.Seal();
     if (!WriteFileRecord(tables, ownRowId, taken))
         return false;
     record = taken;

@@ -58,8 +58,8 @@ struct CacheRecordRead {
     bool HeldByOther = false;
 };
 
-// Inserts the record of a new file: the copy's PathKey, FileSize and
-// LastWriteTime, every other field 0 (the copy's other fields are cleared)
+// Inserts the record of a new file: the copy's PathKey and stamp (FileSize,
+// LastWriteTime, ChangeTime, Inode), every other field 0 (the copy's other fields are cleared)
 // and uiFK the table's next number, read back into the copy. With `lock` the
 // calling thread holds the new row. Answers the row id; 0 when a record with
 // that path key exists (the copy then keeps the key, size and time only) or
@@ -101,21 +101,33 @@ CacheRecordRead FindFileRecord(const CacheTables& tables, const uint8_t* pathKey
 // no longer a record's.
 CacheRecordRead ReadFileRecord(const CacheTables& tables, uint64_t rowId, DBLiteFileRecord& copy);
 
+// Whether a stored record may stand for the file: its checksum holds and its
+// stamp is the file's (Current); it was made from other content (Obsolete);
+// its bytes were damaged since it was written (Damaged). The one test of a
+// record's validity: everything that trusts a stored record asks it.
+enum class CacheRecordState { Current, Obsolete, Damaged };
+CacheRecordState CheckFileRecord(const DBLiteFileRecord& stored, const CacheFileStamp& file);
+
+// The stamp into the copy's fields.
+void SetFileStamp(DBLiteFileRecord& record, const CacheFileStamp& file);
+
 // What RenewFileRecord did.
 struct CacheRenewal {
     uint64_t RowId = 0;   // 0: no record for the key
-    bool Renewed = false; // the record was obsolete and is now emptied
+    bool Renewed = false; // the record was obsolete or damaged and is now emptied
+    bool Damaged = false; // it failed its checksum
 };
 
 // Looks the record of `pathKey` up under TF's exclusive lock and reads it into
-// the copy whatever its row lock. When its FileSize or LastWriteTime differs
-// from `fileSize` and `lastWriteTime`, the record is obsolete: the rows under
-// its uiFK go from all three sub-hash tables and from TM, fields 3 to 23 (the
-// hashes, their flags and algorithm, the process state, the media
-// information, the sub-hash count) become 0, size and time take the new
-// values and the row is rewritten. PathKey and uiFK stay.
-CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, int64_t fileSize,
-                             int64_t lastWriteTime, DBLiteFileRecord& copy);
+// the copy whatever its row lock. A record that CheckFileRecord does not find
+// Current is renewed: the rows under its uiFK go from all three sub-hash
+// tables and from TM, fields 3 to 23 (the hashes, their flags and algorithm,
+// the process state, the media information, the sub-hash count) become 0,
+// the stamp takes the file's values and the row is rewritten. PathKey stays;
+// so does uiFK, except in a damaged record: its number may be another file's,
+// so it draws a new one and its old number's rows stay untouched.
+CacheRenewal RenewFileRecord(const CacheTables& tables, const uint8_t* pathKey, const CacheFileStamp& file,
+                             DBLiteFileRecord& copy);
 
 // Writes the whole copy over the record's row. False for a row id that is no
 // longer a record's.

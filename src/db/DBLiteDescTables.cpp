@@ -3,6 +3,8 @@
 #include "db/DBLiteFormat.h"
 #include "foundation/CharCrypt.h"
 
+#include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace {
@@ -59,7 +61,7 @@ constexpr uint16_t F32 = kTypeFloat32;
 constexpr uint16_t K128 = kTypeKey128;
 constexpr uint16_t TXT = kTypeShortText;
 
-std::array<DBLiteFieldDesc, 25> tfFields()
+std::array<DBLiteFieldDesc, 28> tfFields()
 {
     return {{
         field("PathKey", K128, 16, kIndexBTreeUnique, 0, 2),
@@ -87,6 +89,9 @@ std::array<DBLiteFieldDesc, 25> tfFields()
         field("DurationMsHigh", I32, 4, kIndexNone, 0, 1),
         field("CodecId", I32, 4, kIndexNone, 0, 1),
         field("uiFK", I32, 4, kIndexNone, 4, 1),
+        field("ChangeTime", I64, 8, kIndexNone, 0, 1),
+        field("Inode", I64, 8, kIndexNone, 0, 1),
+        field("RowCheck", U32, 4, kIndexNone, 0, 1),
     }};
 }
 
@@ -154,13 +159,13 @@ const CacheTableDefinition& CacheTableDef(CacheTable table)
 {
     // Built once, on first use, and kept for the life of the process: the
     // tables point at these descriptors.
-    static const std::array<DBLiteFieldDesc, 25> tf = tfFields();
+    static const std::array<DBLiteFieldDesc, 28> tf = tfFields();
     static const std::array<DBLiteFieldDesc, 3> tish = tishFields();
     static const std::array<DBLiteFieldDesc, 6> tvsh = tvshFields();
     static const std::array<DBLiteFieldDesc, 2> tash = tashFields();
     static const std::array<DBLiteFieldDesc, 15> tm = tmFields();
     static const std::array<CacheTableDefinition, kCacheTableCount> definitions = {
-        definition("TF", tf, 9),   definition("TISH", tish, 2), definition("TVSH", tvsh, 4),
+        definition("TF", tf, 10),   definition("TISH", tish, 2), definition("TVSH", tvsh, 4),
         definition("TASH", tash, 2), definition("TM", tm, 4),
     };
     return definitions[size_t(table)];
@@ -184,6 +189,28 @@ void DBLiteFileRecord::ClearResults()
 {
     // The 60 bytes between LastWriteTime and uiFK.
     std::memset(Bytes.data() + kTfOffsets[kTfCrc1], 0, kTfOffsets[kTfFileNumber] - kTfOffsets[kTfCrc1]);
+}
+
+uint32_t DBLiteFileRecord::RowCheck() const
+{
+    // Each 8-byte word goes through a bijective step, so that a change of
+    // any one word always changes the 64-bit state; the final mix spreads
+    // it over the 32 bits kept.
+    constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kMul2 = 0xC2B2AE3D27D4EB4Full;
+    const uint32_t covered = kTfOffsets[kTfRowCheck];
+    uint64_t state = 0x5A454E54524F564Full ^ covered;
+    for (uint32_t at = 0; at < covered; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, Bytes.data() + at, std::min<uint32_t>(8, covered - at));
+        state = std::rotl(state ^ (word * kMul1), 31) * kMul2;
+    }
+    state ^= state >> 33;
+    state *= 0xFF51AFD7ED558CCDull;
+    state ^= state >> 33;
+    state *= 0xC4CEB9FE1A85EC53ull;
+    state ^= state >> 33;
+    return uint32_t(state);
 }
 
 QString CacheTableLongName(CacheTable table)

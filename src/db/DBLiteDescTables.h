@@ -55,6 +55,13 @@ enum TfField : uint32_t {
     kTfDurationMsHigh = 22,
     kTfCodecId = 23,
     kTfFileNumber = 24, // uiFK
+    // What else tells that the file is the one the row was made from: its
+    // change time, which no program can set back, and its inode.
+    kTfChangeTime = 25,
+    kTfInode = 26,
+    // A checksum over every byte before it, so that a damaged row is seen
+    // (CheckFileRecord).
+    kTfRowCheck = 27,
 };
 
 // Fields of the sub-hash tables and TM: field 0 is the file's number everywhere.
@@ -81,18 +88,18 @@ enum TmField : uint32_t {
     kTmTextCount = 7,
 };
 
-constexpr uint32_t kTfDataSize = 96;
+constexpr uint32_t kTfDataSize = 116;
 constexpr uint32_t kTmFixedSize = 24;
 constexpr int kImageSubHashRows = 10;
 constexpr int kAudioSubHashRows = 24;
 
 // Byte offset of each TF field in the row data.
-constexpr std::array<uint32_t, 25> kTfOffsets = {0,  16, 24, 32, 40, 48, 56, 57, 58, 59, 60, 61, 62,
-                                                 63, 64, 66, 67, 68, 70, 72, 76, 80, 84, 88, 92};
-constexpr std::array<uint8_t, 25> kTfWidths = {16, 8, 8, 8, 8, 8, 1, 1, 1, 1, 1, 1, 1,
-                                               1,  2, 1, 1, 2, 2, 4, 4, 4, 4, 4, 4};
+constexpr std::array<uint32_t, 28> kTfOffsets = {0,  16, 24, 32, 40, 48, 56, 57, 58, 59, 60, 61, 62, 63,
+                                                 64, 66, 67, 68, 70, 72, 76, 80, 84, 88, 92, 96, 104, 112};
+constexpr std::array<uint8_t, 28> kTfWidths = {16, 8, 8, 8, 8, 8, 1, 1, 1, 1, 1, 1, 1, 1,
+                                               2,  1, 1, 2, 2, 4, 4, 4, 4, 4, 4, 8, 8, 4};
 
-// The in-memory copy of a TF row's 96 bytes of data, field for field at the
+// The in-memory copy of a TF row's 116 bytes of data, field for field at the
 // offsets of the table, integers little-endian as stored.
 struct DBLiteFileRecord {
     std::array<uint8_t, kTfDataSize> Bytes{};
@@ -105,6 +112,21 @@ struct DBLiteFileRecord {
     uint32_t FileNumber() const { return uint32_t(Get(kTfFileNumber)); }
     // Fields 3 to 23 back to 0: what a renewed record forgets.
     void ClearResults();
+    // The checksum the row's bytes before kTfRowCheck call for.
+    uint32_t RowCheck() const;
+    // Stores that checksum.
+    void Seal() { Set(kTfRowCheck, RowCheck()); }
+};
+
+// What tells a file's present content from the one a record was made from:
+// size, last-write time, change time (which no program can set back: a
+// content rewritten with its size and date restored still changes it) and
+// inode (another file put in its place). Those of a link's target for a link.
+struct CacheFileStamp {
+    int64_t Size = 0;
+    int64_t LastWriteTime = 0;
+    int64_t ChangeTime = 0;
+    uint64_t Inode = 0;
 };
 
 class DBLiteTable;

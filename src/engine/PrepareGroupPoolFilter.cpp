@@ -101,6 +101,7 @@ TFileEntry FileEntryFromFacts(const platform::FileFacts& facts, const QString& n
     entry.Data.ftCreationTime = facts.creationTime;
     entry.Data.ftLastAccessTime = facts.lastAccessTime;
     entry.Data.ftLastWriteTime = facts.lastWriteTime;
+    entry.ChangeTime = facts.changeTime;
     // A folder and a link count no bytes of their own.
     setSize(entry.Data, facts.isDirectory || facts.isSymlink ? 0 : uint64_t(facts.size));
     entry.Data.cFileName = name;
@@ -163,6 +164,8 @@ void TPrepareGroupPoolFilter::ProcessFile(const QString& folder, const TFileEntr
     found.FindData = &entry.Data;
     found.Path = &path;
     found.Identity = entry.Identity;
+    found.ChangeTime = entry.ChangeTime;
+    found.Inode = entry.Identity.Inode;
     found.ArchivePathLength = archivePathLength;
     found.bFromSearchList = fromList;
     found.LocalOffsets = &m_localOffsets;
@@ -260,6 +263,8 @@ bool TPrepareGroupPoolFilter::ResolveLink(TFoundFile& found, const QString& path
     found.LinkTarget = target;
     found.LinkTargetLastWrite = facts.lastWriteTime;
     found.Identity = TFileIdentity{facts.device, facts.inode, uint32_t(facts.linkCount)};
+    found.ChangeTime = facts.changeTime;
+    found.Inode = facts.inode;
     return true;
 }
 

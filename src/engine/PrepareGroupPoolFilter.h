@@ -29,6 +29,8 @@ struct TFileEntry {
     WIN32_FIND_DATAW Data;
     // Zero when not known; a link's is its target's, found by ProcessFile.
     TFileIdentity Identity;
+    // The entry's inode change time.
+    platform::FileTime ChangeTime = 0;
     // A FIFO, a socket or a device node: never a file to read.
     bool bNotRegular = false;
 };

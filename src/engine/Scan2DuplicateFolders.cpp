@@ -23,6 +23,8 @@ TCompactFindData compactOf(const platform::FileFacts& facts, uint64_t size, cons
     data.CreationTime = facts.creationTime;
     data.LastAccessTime = facts.lastAccessTime;
     data.LastWriteTime = facts.lastWriteTime;
+    data.ChangeTime = facts.changeTime;
+    data.Inode = facts.inode;
     data.Attributes = facts.attributes;
     data.Name = name;
     return data;

@@ -532,12 +532,19 @@ std::optional<uint64_t> HashItemFile(TScanItem& item, int32_t kind, std::optiona
     if (path.isEmpty())
         throw ExceptionEx(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("HashItemFile"),
                           QStringLiteral("No file to analyse!"), LOG_ERROR, item.GetLogText(2), -1);
+    // The file must still be the one listed with this size: one that grew,
+    // shrank or was replaced meanwhile is left out rather than compared
+    // under figures that are no longer its own. Archive entries and device
+    // objects are read through copies made for the purpose.
+    const TFileIdentity identity = item.Identity();
+    const TListedFile listed{size, item.ContentLastWrite(), identity.Device, identity.Inode};
+    const TListedFile* check = item.ArchiveRef() || item.WpdRef() ? nullptr : &listed;
     switch (kind) {
     case kHashWholeFile:
-        return HashWholeFile(path, size, seed, settings, stop, file);
+        return HashWholeFile(path, size, seed, settings, stop, file, check);
     case kHashSampled:
-        return HashSampled(path, size, seed.value_or(0), settings, stop);
+        return HashSampled(path, size, seed.value_or(0), settings, stop, check);
     default:
-        return HashFirstBlock(path, size, settings, stop, file);
+        return HashFirstBlock(path, size, settings, stop, file, check);
     }
 }

@@ -70,6 +70,16 @@ QString LeftOutText(const TScan& scan)
     return text;
 }
 
+// Rows of the cache that failed their check were hashed again: no result
+// is wrong, but the cache file was damaged, which its owner should know.
+void LogDroppedCacheRows(const TScan& scan)
+{
+    if (const uint64_t dropped = DroppedCacheRows(); dropped != 0)
+        SCAN_LOG(QStringLiteral("Damaged cache rows dropped."), LOG_WARNING,
+                 TabCaption(scan) + QStringLiteral(" Rows failing their check: ") + QString::number(dropped)
+                     + QStringLiteral("; their files were read again."));
+}
+
 } // namespace
 
 QString IntToTextWidth(int64_t value, int32_t width)
@@ -88,6 +98,7 @@ void OnChangeStatus(TScan& scan, int32_t status)
         const int64_t compare = TakeCompareDuration(scan, GetScanTick());
         SCAN_LOG(QStringLiteral("Aborting Scan."), LOG_INFO,
                  TabCaption(scan) + QStringLiteral(" Duration: ") + DurationsText(scan, compare) + LeftOutText(scan));
+        LogDroppedCacheRows(scan);
         scan.SetScanStatus(ssAboarted);
         scan.RefreshProgress(false);
         return;
@@ -107,6 +118,7 @@ void OnChangeStatus(TScan& scan, int32_t status)
         // Said again where a log kept at warnings shows it.
         if (!leftOut.isEmpty())
             SCAN_LOG(QStringLiteral("Scan results incomplete."), LOG_WARNING, TabCaption(scan) + leftOut);
+        LogDroppedCacheRows(scan);
         scan.SetScanStatus(ssEnded);
         scan.Search4DuplicateFolders = false;
         scan.RefreshProgress(true);

@@ -10,6 +10,8 @@
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
 
+#include <utility>
+
 bool AutomationDone = false;
 
 namespace {
@@ -83,6 +85,22 @@ void Select(TScanResultsGrid& results, const TScanCommandLine& commandLine)
         results.InvertSelection();
 }
 
+// The name's extension from its last dot, in lower case; "" without one.
+QString ExtensionOf(const QString& path)
+{
+    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
+    const qsizetype dot = path.lastIndexOf(u'.');
+    return dot >= nameStart ? path.mid(dot).toLower() : QString();
+}
+
+bool IsExportExtension(const QString& extension)
+{
+    for (const char* known : {".csv", ".html", ".xml", ".json"})
+        if (extension == QLatin1String(known))
+            return true;
+    return false;
+}
+
 bool ExportIfGiven(TScan& scan, const QString& path)
 {
     return path.isEmpty() || ExportByExtension(scan, path);
@@ -146,14 +164,26 @@ void RunEndOfScanAutomation(TScan& scan)
     AutomationDone = true;
 }
 
+QString CommandLineProblem(const TScanCommandLine& commandLine)
+{
+    if (!commandLine.Unreadable.isEmpty())
+        return commandLine.Unreadable;
+    const std::pair<const char*, const QString*> exports[] = {
+        {"Export0", &commandLine.Export0}, {"Export1", &commandLine.Export1}, {"Export2", &commandLine.Export2}};
+    for (const auto& [name, path] : exports)
+        if (!path->isEmpty() && !IsExportExtension(ExtensionOf(*path)))
+            return QStringLiteral("%1=%2: the extension names no export format (.csv, .html, .xml or .json); "
+                                  "nothing is searched.")
+                .arg(QLatin1String(name), *path);
+    return QString();
+}
+
 bool ExportByExtension(TScan& scan, const QString& path)
 {
     TScanResultsGrid* const results = scan.Results;
     if (results == nullptr)
         return false;
-    const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
-    const qsizetype dot = path.lastIndexOf(u'.');
-    const QString extension = dot >= nameStart ? path.mid(dot).toLower() : QString();
+    const QString extension = ExtensionOf(path);
     if (extension == QStringLiteral(".csv"))
         return results->ExportCSV(path);
     if (extension == QStringLiteral(".html"))
@@ -162,5 +192,7 @@ bool ExportByExtension(TScan& scan, const QString& path)
         return results->ExportXML(path);
     if (extension == QStringLiteral(".json"))
         return results->ExportJSON(path);
-    return true;
+    SCAN_LOG(QStringLiteral("Export not written"), LOG_ERROR,
+             path + QStringLiteral(": the extension names no export format"));
+    return false;
 }

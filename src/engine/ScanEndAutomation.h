@@ -35,7 +35,15 @@ struct TScanCommandLine {
     QString CopyFolder;
     QString MoveFolder;
     bool DeleteSelected = false;
+    // An option the parse could not take as written (its value's opening
+    // quote never closed), as a sentence for standard error; "" when none.
+    QString Unreadable;
 };
+
+// Why an unattended run of these values cannot do what it was asked, as a
+// sentence for standard error: an option that could not be read, an export
+// whose extension names no format. "" when nothing stands in the way.
+QString CommandLineProblem(const TScanCommandLine& commandLine);
 
 // The process's values. Main thread.
 TScanCommandLine& ScanCommandLine();
@@ -51,6 +59,7 @@ extern bool AutomationDone;
 void RunEndOfScanAutomation(TScan& scan);
 
 // Writes the export whose format the path's extension names (.csv, .html,
-// .xml, .json, any case); any other extension writes nothing. Answers false
-// only when an export was asked for and its file was not written.
+// .xml, .json, any case); any other extension writes nothing and counts as
+// not written. Answers false when an export was asked for and its file was
+// not written.
 bool ExportByExtension(TScan& scan, const QString& path);

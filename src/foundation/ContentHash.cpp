@@ -1,8 +1,11 @@
 #include "foundation/ContentHash.h"
 
 #include "foundation/Crc3264.h"
+#include "foundation/ExceptionEx.h"
+#include "foundation/Logs.h"
 #include "foundation/Murmurhash3.h"
 #include "foundation/Xxhash.h"
+#include "platform/WinErrors.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,16 +37,39 @@ struct TRun {
     uint32_t gap = 0;       // xxHash only
     uint64_t startOffset = 0;
     uint64_t startValue = 0;
+    const TListedFile* listed = nullptr;
 };
+
+bool IsListedFile(const platform::FileHandle::OpenedFile& opened, const TListedFile& listed)
+{
+    if (listed.Inode != 0 && (opened.Device != listed.Device || opened.Inode != listed.Inode))
+        return false;
+    return uint64_t(opened.Size) == listed.Size && opened.LastWriteTime == listed.LastWriteTime;
+}
 
 // Opens the run's file in `hasher`: the one `kept` holds open, if any, else
 // the path.
 void OpenRun(FileHasher& hasher, const QString& path, const TRun& run, TFileKeptOpen* kept)
 {
-    if (kept != nullptr && kept->File.isOpen())
+    if (kept != nullptr && kept->File.isOpen()) {
+        // Compared with the listing when it was opened.
         hasher.OpenForHashing(std::move(kept->File), kept->SizeAtOpen, path, run.sizeLimit);
-    else
+        return;
+    }
+    if (run.listed == nullptr) {
         hasher.OpenForHashing(path, run.sizeLimit);
+        return;
+    }
+    platform::FileHandle file;
+    int64_t size = 0;
+    if (const uint32_t error = file.open(path, platform::FileHandle::Access::ReadOnly, &size); error != 0)
+        throw MAKE_EXCEPTION_EX("CreateFile failed!", LOG_ERROR, path, int32_t(error));
+    if (!IsListedFile(file.opened(), *run.listed))
+        throw MAKE_EXCEPTION_EX("File changed since it was listed.", LOG_INFO,
+                                path + QStringLiteral(" listed size ") + QString::number(run.listed->Size)
+                                    + QStringLiteral(", size at open ") + QString::number(size),
+                                int32_t(platform::kErrorFileChanged));
+    hasher.OpenForHashing(std::move(file), size, path, run.sizeLimit);
 }
 
 // Closes the run's file, or with `keep` leaves it open there.
@@ -101,22 +127,25 @@ std::optional<uint64_t> Finish(uint64_t value, const TCancelFlag* cancel)
 } // namespace
 
 std::optional<uint64_t> HashFirstBlock(const QString& path, uint64_t fileSize, const THashSettings& settings,
-                                       const TCancelFlag* cancel, TFileKeptOpen* keep)
+                                       const TCancelFlag* cancel, TFileKeptOpen* keep, const TListedFile* listed)
 {
     if (fileSize == 0)
         return Finish(0, cancel);
     TRun run;
+    run.listed = listed;
     run.sizeLimit = kFirstBlockSize;
     run.chunkSize = kFirstBlockSize;
     return Finish(RunHash(path, AlgoOf(settings.HashAlgo), run, cancel, nullptr, keep), cancel);
 }
 
 std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, std::optional<uint64_t> firstBlock,
-                                      const THashSettings& settings, const TCancelFlag* cancel, TFileKeptOpen* kept)
+                                      const THashSettings& settings, const TCancelFlag* cancel, TFileKeptOpen* kept,
+                                      const TListedFile* listed)
 {
     if (fileSize == 0)
         return Finish(0, cancel);
     TRun run;
+    run.listed = listed;
     run.chunkSize = kFirstBlockSize;
     if (firstBlock) {
         run.startOffset = kFirstBlockSize;
@@ -126,12 +155,14 @@ std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, st
 }
 
 std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint64_t firstBlock,
-                                    const THashSettings& settings, const TCancelFlag* cancel)
+                                    const THashSettings& settings, const TCancelFlag* cancel,
+                                    const TListedFile* listed)
 {
     if (fileSize == 0)
         return Finish(0, cancel);
     const TAlgo algo = AlgoOf(settings.HashAlgo);
     TRun run;
+    run.listed = listed;
     run.chunkSize = uint32_t(std::max(settings.BlockSize, 0));
     run.gap = algo == TAlgo::Xxh3 ? SampledHashGap(fileSize, settings) : 0;
     run.startOffset = kFirstBlockSize;

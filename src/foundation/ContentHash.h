@@ -27,20 +27,34 @@ struct TFileKeptOpen {
     int64_t SizeAtOpen = 0;
 };
 
+// What a listing saw of a file. Given one, a hash that opens the path
+// compares what the open reached: another file (Device and Inode, when not
+// 0), or the file with another size or last-write time, raises ExceptionEx
+// with kErrorFileChanged before a byte is read, so that no hash describes
+// content that the listed size does not.
+struct TListedFile {
+    uint64_t Size = 0;
+    uint64_t LastWriteTime = 0;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+};
+
 // With `keep`, the file is left open in it after the hash (a file of size 0
 // is never opened).
 std::optional<uint64_t> HashFirstBlock(const QString& path, uint64_t fileSize, const THashSettings& settings,
-                                       const TCancelFlag* cancel, TFileKeptOpen* keep = nullptr);
+                                       const TCancelFlag* cancel, TFileKeptOpen* keep = nullptr,
+                                       const TListedFile* listed = nullptr);
 
 // Continues `firstBlock` from offset 4096 when it is known, else hashes the
 // file from its start. When `kept` holds the file open, that is read (and
 // then closed) in place of opening the path.
 std::optional<uint64_t> HashWholeFile(const QString& path, uint64_t fileSize, std::optional<uint64_t> firstBlock,
                                       const THashSettings& settings, const TCancelFlag* cancel,
-                                      TFileKeptOpen* kept = nullptr);
+                                      TFileKeptOpen* kept = nullptr, const TListedFile* listed = nullptr);
 
 std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint64_t firstBlock,
-                                    const THashSettings& settings, const TCancelFlag* cancel);
+                                    const THashSettings& settings, const TCancelFlag* cancel,
+                                    const TListedFile* listed = nullptr);
 
 // Bytes skipped between the sampled hash's chunks: 0 up to the first ramp
 // point, the straight line to the second, then the second point's gap;

@@ -89,7 +89,7 @@ TAtCreationFlags atCreationFlags(const TScanCriteria& criteria, uint8_t kind)
 
 // Every byte here is paid once per file found, and a large scan holds its
 // items to its end.
-static_assert(sizeof(TScanItem) == 200);
+static_assert(sizeof(TScanItem) == 224);
 
 // A block of exactly the item's size, where the general allocator adds 8 bytes
 // and rounds to 16.
@@ -122,6 +122,8 @@ TScanItem::TScanItem(TScanItemDevice& device, const QString& folder, const TComp
     TFoundFile found;
     found.Folder = folder;
     found.WpdRef = std::move(wpdRef);
+    found.ChangeTime = entry.ChangeTime;
+    found.Inode = entry.Inode;
     Init(found, data);
 }
 
@@ -206,6 +208,8 @@ void TScanItem::InitFromFoundFile(const TFoundFile& found, const WIN32_FIND_DATA
 
     const TPathKey key = TextKey128(found.Path != nullptr ? *found.Path : GetItemPathFileName(*this));
     RowImage.SetPathKey(key.data());
+    RowImage.Set(kTfChangeTime, found.ChangeTime);
+    RowImage.Set(kTfInode, found.Inode);
 }
 
 void TScanItem::ReadAtCreation(const TFoundFile& found)

@@ -182,11 +182,15 @@ public:
     void FindDbRow(bool wait);
     // Only the row id of the key's row (0: none); no data is read.
     void FindDbRowId();
-    // The obsolete-row check by key: a row whose size or last-write time no
-    // longer match the file loses its results and dependent rows ("Obsoleted
-    // row erased.") and keeps its key and file number. True when the item is
-    // left without a row.
-    bool EraseRowFilesAndDependencies();
+    // What the listing saw of the content, which its cache row must match.
+    // The change time and inode wait in the row image from the listing on:
+    // a row read into it is one that matched them, or was renewed with them.
+    CacheFileStamp FileStamp() const;
+    // The obsolete-row check by key: a row that CheckFileRecord does not find
+    // current for `listed` loses its results and dependent rows ("Obsoleted
+    // row erased.") and keeps its key; a damaged one is counted
+    // (DroppedCacheRows). True when the item is left without a row.
+    bool EraseRowFilesAndDependencies(const CacheFileStamp& listed);
     // Deletes the sub-hash and metadata rows under the row's file number.
     void DeleteDependentRows();
     // Writes the row image over the item's row; false without one.

@@ -93,6 +93,7 @@ void fillFromFile(TItemMetadata& metadata, const TFileMetadata& read)
 namespace {
 
 std::atomic<bool> gCacheWritesRefused{false};
+std::atomic<uint64_t> gDroppedRows{0};
 std::mutex gRefusalLock;
 QString gRefusal;
 
@@ -144,6 +145,12 @@ void ResetCacheWriteRefusal()
     const std::lock_guard lock(gRefusalLock);
     gRefusal.clear();
     gCacheWritesRefused.store(false, std::memory_order_release);
+    gDroppedRows.store(0, std::memory_order_relaxed);
+}
+
+uint64_t DroppedCacheRows()
+{
+    return gDroppedRows.load(std::memory_order_relaxed);
 }
 
 std::optional<CacheTables> ScanItemCacheTables()
@@ -165,8 +172,7 @@ std::optional<CacheTables> TablesForNewRow(TScanItem& item)
     const std::optional<CacheTables> tables = ScanItemCacheTables();
     if (!tables)
         return std::nullopt;
-    item.RowImage.Set(kTfFileSize, item.ContentSize());
-    item.RowImage.Set(kTfLastWriteTime, item.ContentLastWrite());
+    SetFileStamp(item.RowImage, item.FileStamp());
     if (gCacheWritesRefused.load(std::memory_order_acquire))
         return std::nullopt;
     return tables;
@@ -242,6 +248,7 @@ void TScanItem::FindDbRow(bool wait)
     // The obsolete check belongs to a row found by key, on its first read:
     // a row held by another thread at the look-up is checked once it is read.
     bool foundByKey = false;
+    const CacheFileStamp listed = FileStamp();
     for (int32_t retry = 0;;) {
         CacheRecordRead read;
         if (RowId != 0) {
@@ -259,9 +266,8 @@ void TScanItem::FindDbRow(bool wait)
         if (!read.HeldByOther) {
             // What another thread holds was not read: the row image cannot
             // tell whether the row is obsolete, and must not erase it.
-            if (foundByKey &&
-                (RowImage.Get(kTfFileSize) != ContentSize() || RowImage.Get(kTfLastWriteTime) != ContentLastWrite()))
-                EraseRowFilesAndDependencies();
+            if (foundByKey && CheckFileRecord(RowImage, listed) != CacheRecordState::Current)
+                EraseRowFilesAndDependencies(listed);
             return;
         }
         if (!wait || retry == kRowWaitRetries)
@@ -279,14 +285,21 @@ void TScanItem::FindDbRowId()
     RowId = FindFileRecord(*tables, RowImage.PathKey(), nullptr).RowId;
 }
 
-bool TScanItem::EraseRowFilesAndDependencies()
+CacheFileStamp TScanItem::FileStamp() const
+{
+    return {int64_t(ContentSize()), int64_t(ContentLastWrite()), int64_t(RowImage.Get(kTfChangeTime)),
+            RowImage.Get(kTfInode)};
+}
+
+bool TScanItem::EraseRowFilesAndDependencies(const CacheFileStamp& listed)
 {
     const std::optional<CacheTables> tables = ScanItemCacheTables();
     if (!tables)
         return RowId == 0;
-    const CacheRenewal renewal =
-        RenewFileRecord(*tables, RowImage.PathKey(), int64_t(ContentSize()), int64_t(ContentLastWrite()), RowImage);
+    const CacheRenewal renewal = RenewFileRecord(*tables, RowImage.PathKey(), listed, RowImage);
     RowId = renewal.RowId;
+    if (renewal.Damaged)
+        gDroppedRows.fetch_add(1, std::memory_order_relaxed);
     if (renewal.Renewed)
         SCANITEM_LOG(QStringLiteral("Obsoleted row erased."), LOG_VERBOSE, GetLogText(2));
     return RowId == 0;

@@ -29,8 +29,11 @@ std::optional<CacheTables> ScanItemCacheTables();
 void RefuseCacheWrites(const ExceptionEx& cause);
 // The cause of the refusal in force, "" while the cache takes rows.
 QString CacheWriteRefusal();
-// A new scan tries the cache again.
+// A new scan tries the cache again, and counts its damaged rows anew.
 void ResetCacheWriteRefusal();
+// Rows that failed their checksum since the scan started: each was dropped
+// and its file hashed again.
+uint64_t DroppedCacheRows();
 
 // TScanItem::GetDbRowWithHashes in two halves, for a worker that hashes its
 // next files while the row is made: `Start` queues the creation of the row

@@ -21,6 +21,10 @@ struct TCompactFindData {
     platform::FileTime CreationTime = 0;
     platform::FileTime LastAccessTime = 0;
     platform::FileTime LastWriteTime = 0;
+    // The inode's change time and number, which the cache row is checked
+    // with; 0 when not known.
+    platform::FileTime ChangeTime = 0;
+    uint64_t Inode = 0;
     uint32_t Attributes = 0;
     const QString* Name = nullptr;
 };
@@ -46,6 +50,10 @@ struct TFoundFile {
     // A link's final target and its last-write time; empty for other files.
     QString LinkTarget;
     platform::FileTime LinkTargetLastWrite = 0;
+    // The content's change time and inode number (a link's: its target's),
+    // which the cache row is checked with; 0 when not known.
+    platform::FileTime ChangeTime = 0;
+    uint64_t Inode = 0;
     // The file's identity (a link's: its target's); zero when not known.
     TFileIdentity Identity;
     // Passes to the item.

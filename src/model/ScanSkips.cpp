@@ -21,6 +21,8 @@ eScanSkip ScanSkipOfError(uint32_t code, bool folder)
     case platform::kErrorErrnoBase + EMFILE:
     case platform::kErrorErrnoBase + ENFILE:
         return eScanSkip::OpenFileLimit;
+    case platform::kErrorFileChanged:
+        return eScanSkip::Changed;
     default:
         return folder ? eScanSkip::FolderUnreadable : eScanSkip::FileUnreadable;
     }
@@ -39,6 +41,8 @@ QString ScanSkipText(eScanSkip reason)
         return QStringLiteral("Paths too long to open");
     case eScanSkip::OpenFileLimit:
         return QStringLiteral("Open file limit reached");
+    case eScanSkip::Changed:
+        return QStringLiteral("Files changed during the search");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("Audio too short to be compared");
     case eScanSkip::Undecodable:
@@ -90,6 +94,7 @@ bool IsReadFailureCode(uint32_t code)
     case platform::kErrorErrnoBase + EIO:
     case platform::kErrorErrnoBase + EMFILE:
     case platform::kErrorErrnoBase + ENFILE:
+    case platform::kErrorFileChanged:
         return true;
     default:
         return false;
@@ -105,6 +110,8 @@ QString ItemSkipText(eScanSkip reason)
         return QStringLiteral("path too long to open!");
     case eScanSkip::OpenFileLimit:
         return QStringLiteral("open file limit reached!");
+    case eScanSkip::Changed:
+        return QStringLiteral("changed during the search.");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("audio too short to be compared.");
     case eScanSkip::Undecodable:
@@ -134,7 +141,8 @@ bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure)
     if (TScanSkips* skips = item.Device->Skips())
         skips->Note(reason);
     if (TLogs* logs = gLogs.load(std::memory_order_acquire)) {
-        const bool vanished = reason == eScanSkip::Vanished;
+        // Neither a file removed nor one changed meanwhile is an error of the scan.
+        const bool vanished = reason == eScanSkip::Vanished || reason == eScanSkip::Changed;
         logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("RetreiveData"),
                   QStringLiteral("File skipped: ") + ItemSkipText(reason),
                   vanished ? LOG_INFO : LOG_WARNING,

@@ -18,11 +18,12 @@ enum class eScanSkip : int {
     Vanished,         // removed between the walk and the hashing: no error of the scan
     PathTooLong,      // a path the system cannot open
     OpenFileLimit,    // out of descriptors (EMFILE, ENFILE)
+    Changed,          // another size, time or file at the reading than at the walk
     // Met by the similar-media searches, which compare fingerprints only:
     AudioTooShort,    // too short, or too little audible sound, for an audio fingerprint
     Undecodable,      // a picture, video or sound that does not decode
 };
-inline constexpr int kScanSkipReasons = 7;
+inline constexpr int kScanSkipReasons = 8;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.

@@ -1,5 +1,6 @@
 #include "platform/FileHandle.h"
 
+#include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
 
@@ -63,13 +64,14 @@ FileHandle::~FileHandle()
     close();
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileHandle::FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)), opened_(other.opened_) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
     if (this != &other) {
         close();
         fd_ = std::exchange(other.fd_, -1);
+        opened_ = other.opened_;
     }
     return *this;
 }
@@ -110,6 +112,8 @@ uint32_t FileHandle::open(const QString& path, Access access, int64_t* sizeAtOpe
     }
     if (sizeAtOpen)
         *sizeAtOpen = int64_t(st.st_size);
+    opened_ = OpenedFile{int64_t(st.st_size), fileTimeFromUnix(st.st_mtim.tv_sec, uint32_t(st.st_mtim.tv_nsec)),
+                         uint64_t(st.st_dev), uint64_t(st.st_ino)};
     fd_ = fd;
     return kErrorSuccess;
 }

@@ -26,6 +26,17 @@ public:
     // `sizeAtOpen` the file's size at the open comes back too, sparing a
     // caller the size() that would ask the system again.
     uint32_t open(const QString& path, Access access, int64_t* sizeAtOpen = nullptr);
+
+    // Which file the last successful open reached, and its size and
+    // last-write time then (FileFacts' units): what a caller that listed the
+    // path earlier compares, to tell whether it still reads that file.
+    struct OpenedFile {
+        int64_t Size = 0;
+        uint64_t LastWriteTime = 0;
+        uint64_t Device = 0;
+        uint64_t Inode = 0;
+    };
+    const OpenedFile& opened() const { return opened_; }
     void close();
     bool isOpen() const { return fd_ >= 0; }
 
@@ -43,6 +54,7 @@ public:
 
 private:
     int fd_ = -1;
+    OpenedFile opened_;
 };
 
 } // namespace platform

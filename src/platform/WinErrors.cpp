@@ -92,6 +92,8 @@ QString winErrorText(uint32_t code)
         return errnoText(ENAMETOOLONG);
     case kErrorCantResolveFilename:
         return errnoText(ELOOP);
+    case kErrorFileChanged:
+        return QStringLiteral("The file changed since it was listed.");
     default:
         if (code > kErrorErrnoBase && code < kErrorErrnoBase + 0x1000)
             return errnoText(int(code - kErrorErrnoBase));

@@ -28,6 +28,9 @@ enum WinError : uint32_t {
     kErrorPrivilegeNotHeld = 1314,
     kErrorCantResolveFilename = 1921,
     kErrorErrnoBase = 0xE000,
+    // The program's own, below the errno range: an open reached another file,
+    // or the file with another size or time, than the listing found.
+    kErrorFileChanged = 0xDF00,
 };
 
 // What the failing call was doing: some errno values mean different codes.

@@ -129,7 +129,7 @@ TEST(CacheTableDefinitions, GiveTheTablesTheirRowSizesOffsetsIndexesAndNames)
         const char* longName;
     };
     const Case cases[] = {
-        {CacheTable::TF, "TF", 25, 9, 112, 112, "TFILES"},  {CacheTable::TISH, "TISH", 3, 2, 32, 32, "TISH"},
+        {CacheTable::TF, "TF", 28, 10, 132, 132, "TFILES"},  {CacheTable::TISH, "TISH", 3, 2, 32, 32, "TISH"},
         {CacheTable::TVSH, "TVSH", 6, 4, 32, 32, "TVSH"},   {CacheTable::TASH, "TASH", 2, 2, 24, 24, "TASH"},
         {CacheTable::TM, "TM", 15, 4, 47, 747, "TMETA"},
     };
@@ -160,7 +160,7 @@ TEST(CacheTableDefinitions, GiveTheTablesTheirRowSizesOffsetsIndexesAndNames)
 
     // The in-memory record lies field for field over the table's row.
     const auto tf = tableOf(home.path(), CacheTable::TF);
-    for (uint32_t field = 0; field < 25; ++field) {
+    for (uint32_t field = 0; field < kTfOffsets.size(); ++field) {
         EXPECT_EQ(uint32_t(tf->FieldOffsets()[field]) - dblite::kRowHeaderSize, kTfOffsets[field]) << field;
         EXPECT_EQ(CacheTableDef(CacheTable::TF).Descriptors[field].StoredSize, kTfWidths[field]) << field;
     }
@@ -181,7 +181,7 @@ TEST_F(CacheRows, AFileMadeByAnotherDefinitionFailsItsHeaderCheck)
 {
     ASSERT_EQ(CloseTable(tables_[CacheTable::TF]), kTableOk);
     ASSERT_EQ(CloseTable(tables_[CacheTable::TM]), kTableOk);
-    EXPECT_EQ(OpenTable(*tableOf(folder_, CacheTable::TF, 10), 1, 0), kTableBadVersion);
+    EXPECT_EQ(OpenTable(*tableOf(folder_, CacheTable::TF, 9), 1, 0), kTableBadVersion);
     EXPECT_EQ(OpenTable(*tableOf(folder_, CacheTable::TM, 0, 14), 1, 0), kTableBadLayout);
     EXPECT_EQ(OpenTable(*tableOf(folder_, CacheTable::TF), 1, 0), kTableOk);
 }
@@ -321,12 +321,12 @@ TEST_F(CacheRows, RenewingAnObsoleteRecordKeepsKeyAndNumberAndDropsEverythingEls
     ASSERT_EQ(InsertMetadataRow(tables_, otherRow, otherFile, {}), CacheMetadataInsert::Stored);
 
     DBLiteFileRecord copy;
-    CacheRenewal renewal = RenewFileRecord(tables_, pathKey(1).data(), 100, 5, copy);
+    CacheRenewal renewal = RenewFileRecord(tables_, pathKey(1).data(), {100, 5, 0, 0}, copy);
     EXPECT_EQ(renewal.RowId, rowId);
     EXPECT_FALSE(renewal.Renewed) << "size and time as recorded";
     EXPECT_EQ(copy.Bytes, record.Bytes);
 
-    renewal = RenewFileRecord(tables_, pathKey(1).data(), 100, 6, copy);
+    renewal = RenewFileRecord(tables_, pathKey(1).data(), {100, 6, 0, 0}, copy);
     EXPECT_EQ(renewal.RowId, rowId);
     EXPECT_TRUE(renewal.Renewed);
     EXPECT_EQ(std::memcmp(copy.PathKey(), pathKey(1).data(), 16), 0);
@@ -347,10 +347,68 @@ TEST_F(CacheRows, RenewingAnObsoleteRecordKeepsKeyAndNumberAndDropsEverythingEls
     // Another file's rows stay; a size change renews as well; no record, no renewal.
     EXPECT_EQ(runLength(CacheTable::TISH, otherFile.FileNumber()), 10);
     EXPECT_TRUE(ReadMetadataRow(tables_, otherFile.FileNumber(), metadata));
-    EXPECT_TRUE(RenewFileRecord(tables_, pathKey(2).data(), 101, 5, copy).Renewed);
-    renewal = RenewFileRecord(tables_, pathKey(3).data(), 1, 1, copy);
+    EXPECT_TRUE(RenewFileRecord(tables_, pathKey(2).data(), {101, 5, 0, 0}, copy).Renewed);
+    renewal = RenewFileRecord(tables_, pathKey(3).data(), {1, 1, 0, 0}, copy);
     EXPECT_EQ(renewal.RowId, 0u);
     EXPECT_FALSE(renewal.Renewed);
+}
+
+// The one test of a stored record: any byte changed since it was written
+// makes it damaged; a sound one is current only for the stamp it was made
+// with, each of the four figures on its own.
+TEST(CacheRecordCheck, EveryByteAndEveryFigureOfTheStampCounts)
+{
+    const CacheFileStamp stamp{100, 5, 7, 9};
+    DBLiteFileRecord record;
+    for (size_t i = 0; i < record.Bytes.size(); ++i)
+        record.Bytes[i] = uint8_t(i * 37 + 1);
+    SetFileStamp(record, stamp);
+    record.Seal();
+    EXPECT_EQ(CheckFileRecord(record, stamp), CacheRecordState::Current);
+    const struct {
+        const char* Name;
+        CacheFileStamp File;
+    } others[] = {{"size", {101, 5, 7, 9}}, {"time", {100, 6, 7, 9}}, {"change time", {100, 5, 8, 9}},
+                  {"inode", {100, 5, 7, 10}}};
+    for (const auto& other : others)
+        EXPECT_EQ(CheckFileRecord(record, other.File), CacheRecordState::Obsolete) << other.Name;
+    for (size_t at = 0; at < record.Bytes.size(); ++at)
+        for (const uint8_t flip : {uint8_t(0x01), uint8_t(0x80), uint8_t(0xFF)}) {
+            DBLiteFileRecord damaged = record;
+            damaged.Bytes[at] ^= flip;
+            EXPECT_EQ(CheckFileRecord(damaged, stamp), CacheRecordState::Damaged) << at << " " << int(flip);
+        }
+    // A record of zeros, as a torn write might leave, is no record.
+    EXPECT_EQ(CheckFileRecord(DBLiteFileRecord{}, CacheFileStamp{}), CacheRecordState::Damaged);
+}
+
+// A damaged record is emptied like an obsolete one, but its number may be
+// another file's: it takes a new one and leaves the old number's rows alone.
+TEST_F(CacheRows, RenewingADamagedRecordGivesItANewNumber)
+{
+    DBLiteFileRecord record;
+    const uint64_t rowId = create(1, 100, record, 5);
+    ASSERT_TRUE(WriteContentHash(tables_, rowId, record, CacheHash::Crc1, 0xAB, 4));
+    const uint32_t number = record.FileNumber();
+    ASSERT_TRUE(InsertImageSubHashes(tables_, number, imageHashes(1)));
+    // The row's bytes changed behind the program's back.
+    record.Set(kTfCrc1, 0xAC);
+    {
+        DBLiteTable& tf = tables_[CacheTable::TF];
+        const DBLiteWriteSection section(tf);
+        ASSERT_TRUE(UpdateRow(tf, tf.FileMap().RowAddress(rowId), record.Bytes.data()));
+    }
+    DBLiteFileRecord copy;
+    const CacheFileStamp stamp{100, 5, 0, 0};
+    const CacheRenewal renewal = RenewFileRecord(tables_, pathKey(1).data(), stamp, copy);
+    EXPECT_EQ(renewal.RowId, rowId);
+    EXPECT_TRUE(renewal.Renewed);
+    EXPECT_TRUE(renewal.Damaged);
+    EXPECT_NE(copy.FileNumber(), number);
+    EXPECT_EQ(copy.Get(kTfHasCrc1), 0u);
+    EXPECT_EQ(runLength(CacheTable::TISH, number), 10);
+    EXPECT_EQ(stored(rowId).Bytes, copy.Bytes);
+    EXPECT_EQ(CheckFileRecord(stored(rowId), stamp), CacheRecordState::Current);
 }
 
 TEST_F(CacheRows, ASmallFilesFirstBlockHashIsAlsoItsWholeFileHash)

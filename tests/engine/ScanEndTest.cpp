@@ -376,12 +376,45 @@ TEST_F(ScanEndTest, ExportFormatFollowsTheExtension)
     const QString paths[] = {QStringLiteral("/o/a.csv"), QStringLiteral("/o/a.Html"),   QStringLiteral("/o/a.XML"),
                              QStringLiteral("/o/a.json"), QStringLiteral("/o/a.htm"),   QStringLiteral("/o.csv/a"),
                              QStringLiteral("/o/csv")};
+    QStringList unwritten;
     for (const QString& path : paths)
-        ExportByExtension(*scan, path);
+        if (!ExportByExtension(*scan, path))
+            unwritten.append(path);
     EXPECT_EQ(ResultCalls(), QStringList({QStringLiteral("results.ExportCSV /o/a.csv"),
                                           QStringLiteral("results.ExportHTML /o/a.Html"),
                                           QStringLiteral("results.ExportXML /o/a.XML"),
                                           QStringLiteral("results.ExportJSON /o/a.json")}));
+    // A name that names no format was not written: the run must not call it a success.
+    EXPECT_EQ(unwritten, QStringList({QStringLiteral("/o/a.htm"), QStringLiteral("/o.csv/a"), QStringLiteral("/o/csv")}));
+}
+
+// What stops an unattended run before it searches: an export it could never
+// write, or an option it could not read.
+TEST_F(ScanEndTest, ACommandLineThatCannotBeCarriedOutIsNamed)
+{
+    const struct {
+        const char* Name;
+        QString Export0, Export2, Unreadable;
+        QString Problem;
+    } cases[] = {
+        {"none", "/o/a.csv", "/o/b.JSON", "", ""},
+        {"no exports", "", "", "", ""},
+        {"a typo", "/o/a.csv", "/o/b.jsn", "",
+         "Export2=/o/b.jsn: the extension names no export format (.csv, .html, .xml or .json); nothing is searched."},
+        {"no extension", "/o/report", "", "",
+         "Export0=/o/report: the extension names no export format (.csv, .html, .xml or .json); nothing is "
+         "searched."},
+        {"unreadable first", "/o/a.csv", "", "Export1=\"/o/x.csv: the opening quote is never closed.",
+         "Export1=\"/o/x.csv: the opening quote is never closed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScanCommandLine commandLine;
+        commandLine.Export0 = c.Export0;
+        commandLine.Export2 = c.Export2;
+        commandLine.Unreadable = c.Unreadable;
+        EXPECT_EQ(CommandLineProblem(commandLine), c.Problem);
+    }
 }
 
 // An identical-files scan asked for duplicate folders ends twice: the steps

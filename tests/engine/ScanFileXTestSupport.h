@@ -157,6 +157,8 @@ inline std::unique_ptr<DiskFound> FoundOnDisk(const QString& path)
     found.Folder = path.left(slash);
     found.FindData = &result->Entry.Data;
     found.Identity = result->Entry.Identity;
+    found.ChangeTime = facts.changeTime;
+    found.Inode = facts.inode;
     found.Size = uint64_t(facts.size);
     if (facts.isSymlink) {
         platform::FileFacts target;
@@ -164,6 +166,8 @@ inline std::unique_ptr<DiskFound> FoundOnDisk(const QString& path)
         found.Size = uint64_t(target.size);
         found.LinkTargetLastWrite = target.lastWriteTime;
         found.Identity = TFileIdentity{target.device, target.inode, uint32_t(target.linkCount)};
+        found.ChangeTime = target.changeTime;
+        found.Inode = target.inode;
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include "db/DBLiteDescTestSupport.h"
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanItemCacheRows.h"
+#include "model/ScanItemKey.h"
 #include "model/ScanSkips.h"
 #include "support/ChildProcess.h"
 
@@ -126,6 +127,238 @@ TEST_F(ScanLeftOutTest, AFileRemovedBeforeItsHashingIsCountedAndTheOthersGrouped
     EXPECT_EQ(scan.Left.Lines(), QStringList{QStringLiteral("Files and folders removed during the scan: 1")});
     EXPECT_EQ(logCapture.count(QStringLiteral("File skipped: removed during the scan.")), 1);
     EXPECT_EQ(logCapture.count(QStringLiteral("Exception")), 0);
+}
+
+// Changed after the walk listed it: the file that the hashing would open is
+// no longer the one listed with its size, so it is left out of the search
+// and counted, never grouped under the figures it was listed with.
+TEST_F(ScanLeftOutTest, AFileChangedBeforeItsHashingIsLeftOutNeverGroupedWrongly)
+{
+    struct Case {
+        const char* Name;
+        qsizetype Size;
+        std::function<void(const DiskTree&)> Change;
+    };
+    const Case cases[] = {
+        // CRC1 covers a 4,096-byte file whole: read again as listed, the
+        // grown file would match its old twin.
+        {"grown", 4096, [](const DiskTree& t) { t.Patch(QStringLiteral("a/twin"), 4096, QByteArray(22, 'x')); }},
+        {"shrunk", 9000,
+         [](const DiskTree& t) {
+             ASSERT_EQ(::truncate(platform::nameToBytes(t.Path(QStringLiteral("a/twin"))).constData(), 4096), 0);
+         }},
+        // Opened, the link reaches the twin itself: one file, never a pair.
+        {"replaced by a link to its twin", 5000,
+         [](const DiskTree& t) {
+             ASSERT_TRUE(QFile::remove(t.Path(QStringLiteral("a/twin"))));
+             t.SymLink(QStringLiteral("b/twin"), QStringLiteral("a/twin"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tree = std::make_unique<DiskTree>(home.path() + QStringLiteral("/tree-") + QString::number(qHash(c.Name)));
+        paths.clear();
+        const uint64_t changedBefore = scan.Left.Count(eScanSkip::Changed);
+        const uint64_t leftBefore = scan.Left.Total();
+        const QStringList expected = MakePairs(2);
+        const QByteArray twin = RandomBytes(c.Size, 7);
+        paths << tree->Write(QStringLiteral("a/twin"), twin) << tree->Write(QStringLiteral("b/twin"), twin);
+        auto pool = MakePool();
+        // The seam: the walk is over, the hashing has not begun.
+        c.Change(*tree);
+        ASSERT_TRUE(RunToEnd(*pool));
+
+        EXPECT_EQ(Groups(*pool), expected);
+        EXPECT_EQ(scan.Left.Count(eScanSkip::Changed), changedBefore + 1);
+        EXPECT_EQ(scan.Left.Total(), leftBefore + 1);
+        EXPECT_TRUE(scan.Left.Lines().contains(
+            QStringLiteral("Files changed during the search: %1").arg(changedBefore + 1)));
+        EXPECT_EQ(logCapture.count(QStringLiteral("Exception")), 0);
+    }
+    EXPECT_EQ(logCapture.count(QStringLiteral("File skipped: changed during the search.")), 3);
+}
+
+// The process's cache in a folder of the test's own, opened for as long as
+// the object lives, so that a test can close it, change its files and open
+// it again as a later run of the program would.
+class CacheInFolder {
+public:
+    explicit CacheInFolder(const QString& root) : folders_(root), set_(folders_.db(), 7)
+    {
+        set_.StartOpenDb(0, false);
+        opened_ = zt::test::waitForOpening(set_) == DBLiteTableSet::kOpenReady;
+        if (!opened_)
+            return;
+        set_.RegisterThreadOnTables();
+        gDBLiteTableSet.store(&set_);
+    }
+    ~CacheInFolder()
+    {
+        gDBLiteTableSet.store(nullptr);
+        if (opened_)
+            set_.UnregisterThreadOnTables();
+    }
+    bool Opened() const { return opened_; }
+
+private:
+    zt::test::CacheFolders folders_;
+    DBLiteTableSet set_;
+    bool opened_ = false;
+};
+
+class ScanCacheTrustTest : public ScanLeftOutTest {
+protected:
+    void SetUp() override
+    {
+        ScanLeftOutTest::SetUp();
+        // The fixture's own cache gives way to one this test closes and opens.
+        cache.reset();
+        cacheRoot = home.path() + QStringLiteral("/cache");
+    }
+
+    // Pairs of equal 5,000-byte files, each with a file of its size that
+    // shares its first 4,096 bytes only: the whole-file hash decides.
+    QStringList MakeLongPairs(int pairs)
+    {
+        QStringList expected;
+        for (int i = 0; i < pairs; ++i) {
+            const QByteArray data = RandomBytes(5000, quint32(100 + i));
+            QByteArray near = data;
+            near[4500] = char(near[4500] ^ 0x01);
+            const QString a = QStringLiteral("a/%1").arg(i);
+            const QString b = QStringLiteral("b/%1").arg(i);
+            paths << tree->Write(a, data) << tree->Write(b, data) << tree->Write(QStringLiteral("c/%1").arg(i), near);
+            expected.append(a + u' ' + b);
+        }
+        expected.sort();
+        return expected;
+    }
+
+    // One scan over the cache as it is on disk: its groups, what it read.
+    struct Outcome {
+        QStringList Groups;
+        uint64_t BytesRead = 0;
+        uint64_t DroppedRows = 0;
+    };
+    Outcome ScanOnce()
+    {
+        CacheInFolder opened(cacheRoot);
+        EXPECT_TRUE(opened.Opened());
+        // What a scan's start does.
+        ResetCacheWriteRefusal();
+        auto pool = MakePool();
+        ReadCounter read;
+        EXPECT_TRUE(RunToEnd(*pool));
+        return {Groups(*pool), read.Bytes(), DroppedCacheRows()};
+    }
+
+    QString TableFile(const char* name) const { return cacheRoot + QStringLiteral("/DB/") + QLatin1String(name); }
+
+    QString cacheRoot;
+};
+
+// Sets a file's last-write time back to what it was.
+void restoreTime(const QString& path, const struct timespec& modified)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified};
+    ASSERT_EQ(::utimensat(AT_FDCWD, platform::nameToBytes(path).constData(), times, 0), 0);
+}
+
+struct timespec modifiedTime(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(platform::nameToBytes(path).constData(), &st), 0);
+    return st.st_mtim;
+}
+
+// A file given other content with its size and last-write time restored
+// (what a tag editor that keeps a file's date does), or another file put in
+// its place the same way: the next scan must not take its hashes from the
+// cache. The change time tells the first, the inode the second.
+TEST_F(ScanCacheTrustTest, AFileRewrittenWithItsSizeAndTimeRestoredIsReadAgain)
+{
+    struct Case {
+        const char* Name;
+        bool Replace; // a new file renamed over it, instead of a write in place
+    };
+    const Case cases[] = {{"rewritten in place", false}, {"replaced by another file", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tree = std::make_unique<DiskTree>(home.path() + QStringLiteral("/tree-") + QString::number(int(c.Replace)));
+        paths.clear();
+        QDir(cacheRoot).removeRecursively();
+        const QStringList expected = MakeLongPairs(2);
+        ASSERT_EQ(ScanOnce().Groups, expected);
+        const Outcome cached = ScanOnce();
+        ASSERT_EQ(cached.Groups, expected);
+        ASSERT_EQ(cached.BytesRead, 0u);
+
+        // b/0 keeps its size and date but no longer equals a/0.
+        const QString changed = tree->Path(QStringLiteral("b/0"));
+        const struct timespec modified = modifiedTime(changed);
+        const QByteArray other = RandomBytes(5000, 999);
+        if (c.Replace) {
+            const QString fresh = tree->Write(QStringLiteral("fresh"), other);
+            restoreTime(fresh, modified);
+            ASSERT_EQ(::rename(platform::nameToBytes(fresh).constData(), platform::nameToBytes(changed).constData()), 0);
+        } else {
+            tree->Write(QStringLiteral("b/0"), other);
+            restoreTime(changed, modified);
+        }
+        QStringList rest = expected;
+        rest.removeAll(QStringLiteral("a/0 b/0"));
+        const Outcome after = ScanOnce();
+        EXPECT_EQ(after.Groups, rest);
+        // That file alone was read again, and not as a damaged row.
+        EXPECT_GT(after.BytesRead, 0u);
+        EXPECT_LE(after.BytesRead, 5000u);
+        EXPECT_EQ(after.DroppedRows, 0u);
+    }
+}
+
+// The first byte of each field of every files-table row flipped, one field
+// at a time, in the table file between two runs: no group changes, the
+// damaged rows count as absent (their files read again and the rows
+// written anew, so the run after reads nothing), and the run says how many
+// it dropped. A flipped path key leaves its row unfound instead: the file
+// then gets a new row, and nothing is dropped.
+TEST_F(ScanCacheTrustTest, ASingleFlippedByteInAnyFieldOfAnyRowChangesNoGroup)
+{
+    const QStringList expected = MakeLongPairs(2);
+    ASSERT_EQ(ScanOnce().Groups, expected);
+    const QString table = TableFile("TF.dbl");
+    QFile pristineFile(table);
+    ASSERT_TRUE(pristineFile.open(QIODevice::ReadOnly));
+    const QByteArray pristine = pristineFile.readAll();
+    pristineFile.close();
+
+    // Where each file's row data starts: at its path key.
+    std::vector<qsizetype> rows;
+    for (const QString& path : paths) {
+        const TPathKey key = TextKey128(path);
+        const qsizetype at = pristine.indexOf(QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())));
+        ASSERT_GT(at, 0) << path.toStdString();
+        rows.push_back(at);
+    }
+    for (uint32_t field = 0; field < kTfOffsets.size(); ++field) {
+        SCOPED_TRACE(field);
+        QByteArray damaged = pristine;
+        for (const qsizetype row : rows)
+            damaged[row + kTfOffsets[field]] = char(damaged[row + kTfOffsets[field]] ^ 0x20);
+        QDir(cacheRoot + QStringLiteral("/DB_BCK")).removeRecursively();
+        QFile file(table);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(damaged), damaged.size());
+        file.close();
+
+        const Outcome after = ScanOnce();
+        EXPECT_EQ(after.Groups, expected);
+        EXPECT_EQ(after.DroppedRows, field == kTfPathKey ? 0u : uint64_t(rows.size()));
+        const Outcome again = ScanOnce();
+        EXPECT_EQ(again.Groups, expected);
+        EXPECT_EQ(again.BytesRead, 0u);
+        EXPECT_EQ(again.DroppedRows, 0u);
+    }
 }
 
 // Fills the file system of `path` with a file, then gives `room` bytes back.
