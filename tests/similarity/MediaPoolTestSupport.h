@@ -83,6 +83,7 @@ protected:
                 const TScanItem& target = *device->Items[size_t(i)];
                 TFoundFile found = Found(*target.Folder, target.Name->at(0) + QStringLiteral("-link-") + *target.Name,
                                          target.Size);
+                findData.dwFileAttributes |= kAttributeReparsePoint;
                 found.LinkTarget = *target.Folder + u'/' + *target.Name;
                 found.Identity = target.Identity();
                 added.push_back(pool.AddItemToDevice(*device, found, false));
