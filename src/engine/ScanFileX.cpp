@@ -4,9 +4,11 @@
 #include "engine/ScanFileXSameFile.h"
 #include "engine/ScanFileXThread.h"
 #include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItems.h"
 #include "model/ScanGroupItemsList.h"
 #include "model/ScanGroupPoolScan.h"
 
+#include <algorithm>
 #include <deque>
 
 TScanFileX::TScanFileX(TGroupPoolScan& scan, TScanFileXScan& scanX, int8_t kind)
@@ -80,8 +82,37 @@ void TScanFileX::StartScan()
                   LOG_INFO, QString(), -1);
 }
 
+void TScanFileX::HandOver(int32_t first, int32_t end, std::vector<std::unique_ptr<TGroupItems>> groups,
+                          std::unique_ptr<TGroupsUpdate> update)
+{
+    std::lock_guard lock(m_handOverLock);
+    m_held.emplace(first, THeldGroups{end, std::move(groups), std::move(update)});
+    for (auto it = m_held.lower_bound(m_nextPosition); it != m_held.end() && it->first == m_nextPosition;
+         it = m_held.lower_bound(m_nextPosition)) {
+        THeldGroups next = std::move(it->second);
+        m_held.erase(it);
+        Release(next);
+    }
+}
+
+void TScanFileX::Release(THeldGroups& held)
+{
+    m_nextPosition = std::max(m_nextPosition, held.End);
+    Groups->AddGroups(std::move(held.Groups));
+    if (held.Update != nullptr && !held.Update->IsEmpty())
+        PostGroupsUpdate(Scan->Dispatcher(), std::move(held.Update));
+}
+
 void TScanFileX::ReleaseWork()
 {
+    {
+        // Positions no worker will hand over (a stop, runs left uncompared)
+        // hold up nothing any more: the rest follows in order.
+        std::lock_guard lock(m_handOverLock);
+        for (auto& [first, held] : m_held)
+            Release(held);
+        m_held.clear();
+    }
     const std::deque<TLeftShare> left = LeftShares.TakeAll();
     if (left.empty())
         return;

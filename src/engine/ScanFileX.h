@@ -3,10 +3,14 @@
 #include "engine/ScanWorkerPool.h"
 #include "foundation/FileHasher.h"
 #include "model/ScanGroup.h"
+#include "model/ScanGroupItemsUpdate.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class TScanFileX;
 class TScanFileXTh;
@@ -84,6 +88,14 @@ public:
     // The hand-out of runs left by dead workers.
     TLeftWork<TLeftShare> LeftShares;
 
+    // Any thread: the groups a worker made over the positions First to
+    // End - 1 of the list, and their update. They join the pool's groups and
+    // reach the page in the order of the list, once every earlier position
+    // has been handed over, so that the order of the groups, and the numbers
+    // the page gives them, do not depend on which worker finished first.
+    void HandOver(int32_t first, int32_t end, std::vector<std::unique_ptr<TGroupItems>> groups,
+                  std::unique_ptr<TGroupsUpdate> update);
+
     TScanFileXHooks Hooks;
 
 protected:
@@ -92,6 +104,21 @@ protected:
     void ReleaseWork() override;
 
 private:
+    struct THeldGroups {
+        int32_t End = 0;
+        std::vector<std::unique_ptr<TGroupItems>> Groups;
+        std::unique_ptr<TGroupsUpdate> Update;
+    };
+    // Inside m_handOverLock.
+    void Release(THeldGroups& held);
+
     TScanFileXScan* const m_scanX;
     bool m_folderMode = false;
+    std::mutex m_handOverLock;
+    // By first position; what waits for an earlier position. A worker that
+    // died in a run hands over the positions before it, maybe none, with the
+    // groups it made: the same first position as the runs it left.
+    std::multimap<int32_t, THeldGroups> m_held;
+    // The first position not handed over yet.
+    int32_t m_nextPosition = 0;
 };

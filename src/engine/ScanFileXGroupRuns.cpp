@@ -133,7 +133,9 @@ void TScanFileXTh::AddToGroup(TScanItem* head, TScanItem* candidate)
 
 TGroupItems* TScanFileXTh::NewGroup(TScanItem* first, TScanItem* second)
 {
-    TGroupItems* group = Pool->AddGroup(first, second);
+    // Joins the pool's groups at the hand-over, in the order of the list.
+    m_newGroups.push_back(std::make_unique<TGroupItems>(Pool, first, second, kGroupFound));
+    TGroupItems* group = m_newGroups.back().get();
     if (Scan->HashAlgo() == 1 && Scan->Criteria().bCompareContentWithSameCRC2)
         group->bNeedsByteCheck = true;
     if (Update == nullptr) {

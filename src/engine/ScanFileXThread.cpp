@@ -7,6 +7,8 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemPairTests.h"
 
+#include <algorithm>
+
 TScanFileXTh::TScanFileXTh(int32_t threadIndex, bool folderMode, TGroupPoolScan& scan, TScanFileX& pool)
     : TScanWorker(threadIndex, scan, pool)
     , Pool(&pool)
@@ -101,6 +103,8 @@ bool TScanFileXTh::ClusterShare(TWorkRuns& share, int32_t requeued)
 {
     m_items = share.Items;
     m_share = &share;
+    m_handFirst = share.First;
+    m_handEnd = share.End;
     m_shareRequeued = requeued;
     const bool listedOnly = Pool->ScanX().SearchFilesMode();
     for (m_runIndex = 0; m_runIndex < share.Runs.size(); ++m_runIndex) {
@@ -154,6 +158,13 @@ bool TScanFileXTh::Test2Items(TScanItem& a, TScanItem& b)
 
 void TScanFileXTh::HandOverUpdate()
 {
+    if (m_handFirst >= 0) {
+        const int32_t first = m_handFirst;
+        m_handFirst = -1;
+        Pool->HandOver(first, m_handEnd, std::move(m_newGroups), std::move(Update));
+        m_newGroups.clear();
+        return;
+    }
     if (Update == nullptr)
         return;
     std::unique_ptr<TGroupsUpdate> batch = std::move(Update);
@@ -173,6 +184,12 @@ void TScanFileXTh::RequeueUnfinishedRuns()
     left.Work.Device = m_share->Device;
     left.Work.Covered = m_share->Covered;
     left.Work.Runs.assign(m_share->Runs.begin() + std::ptrdiff_t(m_runIndex), m_share->Runs.end());
+    // The groups made so far go over the positions before the run in hand;
+    // the rest of the share goes with the runs left.
+    left.Work.First = std::max(m_handFirst, left.Work.Runs.front().first);
+    left.Work.End = m_handEnd;
+    if (m_handFirst >= 0)
+        m_handEnd = left.Work.First;
     left.Requeued = m_shareRequeued + 1;
     if (left.Requeued > 1) {
         int32_t items = 0;
@@ -182,6 +199,7 @@ void TScanFileXTh::RequeueUnfinishedRuns()
                       QStringLiteral("Runs:%1 Items:%2").arg(left.Work.Runs.size()).arg(items), -1);
         if (left.Work.Device != nullptr)
             left.Work.Device->DoneCount += left.Work.Covered;
+        Pool->HandOver(left.Work.First, left.Work.End, {}, nullptr);
         return;
     }
     Pool->LeftShares.Push(std::move(left));

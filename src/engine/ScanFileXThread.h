@@ -78,6 +78,8 @@ private:
                                                   TKeptFiles* kept, TRowCreations* rowCreations = nullptr);
 
     TScanItem* ItemAt(int32_t position) const { return (*m_items)[size_t(position)].get(); }
+    // Hands the groups made over the positions since the last hand-over to
+    // the pool, also when there are none: later positions wait for them.
     void HandOverUpdate();
     // What the end of the thread reports: the crash bookkeeping, then the
     // pool's worker bookkeeping.
@@ -93,4 +95,9 @@ private:
     TScanItem* m_currentItem = nullptr;
     TLeftShare m_leftShare;
     TKeptFiles m_keptFiles;
+    // The groups made since the last hand-over, and the positions they were
+    // made over (m_handFirst -1: none taken since).
+    std::vector<std::unique_ptr<TGroupItems>> m_newGroups;
+    int32_t m_handFirst = -1;
+    int32_t m_handEnd = -1;
 };

@@ -197,7 +197,9 @@ bool TGroupPoolDevice::TakeRuns(TWorkRuns& runs)
         DoneCount += runs.Covered;
     if (!AdmitLocked(continuing))
         return giveNothing();
+    runs.First = LastIndex + 1;
     NextRuns(runs);
+    runs.End = LastIndex + 1;
     runs.Items = &Items;
     runs.Device = this;
     return true;

@@ -42,6 +42,10 @@ struct TWorkBatch {
 struct TWorkRuns {
     std::vector<std::pair<int32_t, int32_t>> Runs; // first and last position
     int32_t Covered = 0;
+    // The positions the share passed over, First to End - 1; they stay as
+    // handed out while Covered counts the progress.
+    int32_t First = 0;
+    int32_t End = 0;
     const TScanItemList* Items = nullptr; // null: no work
     TGroupPoolDevice* Device = nullptr;
 };

@@ -48,8 +48,8 @@ struct THighlightHooks {
 };
 
 // The list-sort order of SortByHighlight: ascending numbers, items without
-// one last; two distinct items never compare equal. Only the sign means
-// something.
+// one last, equal numbers by the items' paths (CompareItemPaths); two
+// distinct items never compare equal. Only the sign means something.
 int32_t CompareHighlightNumbers(const TScanItem* a, const TScanItem* b);
 
 // The comparison pool that made a group, as the group sees it. The pool

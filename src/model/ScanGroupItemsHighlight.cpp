@@ -6,6 +6,7 @@
 #include "model/ScanItemCollator.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemMediaValues.h"
+#include "model/ScanItemPaths.h"
 #include "model/ScanItemSimilarity.h"
 
 #include <QCollatorSortKey>
@@ -206,6 +207,8 @@ int32_t CompareHighlightNumbers(const TScanItem* a, const TScanItem* b)
         return x < y ? -1 : 1;
     if (a == b)
         return 0;
+    if (const int32_t d = CompareItemPaths(*a, *b); d != 0)
+        return d;
     return std::less<const TScanItem*>()(a, b) ? -1 : 1;
 }
 
@@ -237,7 +240,9 @@ void TGroupItems::Highlight(int32_t code, int32_t value, const THighlightHooks& 
     for (TScanItem* item : m_items)
         entries.push_back({item, keyOf(*item, code)});
     const bool up = ascending(code);
-    std::sort(entries.begin(), entries.end(), [up](const Entry& a, const Entry& b) {
+    // Equal keys keep the group's order: the pairs tested inside a run, and
+    // so the numbers given, are the same from run to run.
+    std::stable_sort(entries.begin(), entries.end(), [up](const Entry& a, const Entry& b) {
         const int32_t c = compareKeys(a.Key, b.Key);
         return up ? c < 0 : c > 0;
     });

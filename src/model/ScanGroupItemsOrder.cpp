@@ -206,8 +206,8 @@ int32_t compareDirected(const OrderKey& a, const OrderKey& b, int32_t itemOrder)
     return itemOrder < 0 ? -ascending : ascending;
 }
 
-// Equal keys fall back on the identity order of the item records, a total
-// order that does not depend on where the items stand.
+// Equal keys fall back on the items' paths, an order that holds from run to
+// run; the records' addresses only part two records of one path.
 int32_t compareItems(
     const TScanItem* a, const OrderKey& keyA, const TScanItem* b, const OrderKey& keyB, int32_t itemOrder)
 {
@@ -215,6 +215,8 @@ int32_t compareItems(
         return d;
     if (a == b)
         return 0;
+    if (const int32_t d = CompareItemPaths(*a, *b); d != 0)
+        return d;
     return std::less<const TScanItem*>()(a, b) ? -1 : 1;
 }
 

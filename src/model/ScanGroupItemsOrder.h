@@ -50,9 +50,10 @@ int64_t ItemQualityScore(const TScanItem& item);
 // pool.
 int64_t CompareForOrder(const TScanItem& item, const TScanItem& other, int32_t itemOrder);
 
-// -1 or 1, never 0 for two distinct items: equal keys fall back on a fixed
-// order of the item records, so that every sort of the same items gives the
-// same result. 0 only for an item compared with itself.
+// -1 or 1, never 0 for two distinct items: equal keys fall back on the
+// items' paths (CompareItemPaths), so that every sort of the same files gives
+// the same result, in this run and the next. 0 only for an item compared with
+// itself.
 int32_t CompareDuplicatesOrder(const TScanItem& a, const TScanItem& b, int32_t itemOrder);
 
 // The key of a metadata text code (ioTitle to ioModel): the item's text with

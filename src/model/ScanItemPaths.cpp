@@ -28,6 +28,15 @@ TItemPathCopy::~TItemPathCopy()
     tCopiedPath = m_outerPath;
 }
 
+int32_t CompareItemPaths(const TScanItem& a, const TScanItem& b)
+{
+    const auto text = [](const QString* value) { return value != nullptr ? QStringView(*value) : QStringView(); };
+    int c = text(a.Folder).compare(text(b.Folder), Qt::CaseSensitive);
+    if (c == 0)
+        c = text(a.Name).compare(text(b.Name), Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 QString GetItemPathFileName(const TScanItem& item)
 {
     if (&item == tCopiedItem)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 class TScanItem;
 
 // The paths and names of one scan item besides its own name.
@@ -9,6 +11,11 @@ class TScanItem;
 // The folder, "/" and the name; the folder alone when the name is empty.
 // Inside a TItemPathCopy of the item on this thread: that copy.
 QString GetItemPathFileName(const TScanItem& item);
+
+// A fixed order of two items that holds from run to run, where other orders
+// leave a tie: folder, then name, both with case. 0 only for one path; never
+// by where the records lie in memory, which changes from run to run.
+int32_t CompareItemPaths(const TScanItem& a, const TScanItem& b);
 
 // The main thread renames and moves files, so a worker reading a file for it
 // must not look at the item's name meanwhile: it is given the path copied on

@@ -2,7 +2,6 @@
 
 #include "foundation/Crashfiles.h"
 #include "foundation/Logs.h"
-#include "model/ScanGroupItemsUpdate.h"
 #include "model/ScanGroupPoolScan.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanItem.h"
@@ -81,6 +80,8 @@ void TScanMediaTh::Run()
         if (m_requeued > 0)
             CountBatchDone(Batch);
     }
+    if (Terminated() && MediaPool->Status == ssAborting)
+        MediaPool->GroupHeldAfterStop();
     bRunning = false;
 }
 
@@ -128,10 +129,7 @@ void TScanMediaTh::GroupBatch()
     platform::synchronize([this, pool] {
         if (pool->Hooks.BeforeGrouping)
             pool->Hooks.BeforeGrouping(*this);
-        std::unique_ptr<TGroupsUpdate> update = pool->ManageItems(Batch);
-        if (update != nullptr)
-            PostGroupsUpdate(Scan->Dispatcher(), std::move(update));
-        pool->ProcessMessagesEachSecond();
+        pool->HandBatch(Batch);
     });
     m_grouped = true;
 }
@@ -154,6 +152,7 @@ void TScanMediaTh::LeaveBatch()
         Log(__LINE__, QStringLiteral("~") + m_className, QStringLiteral("Batch left ungrouped"), LOG_WARNING,
             QStringLiteral("First:%1 Last:%2").arg(Batch.First).arg(Batch.Last));
         CountBatchDone(Batch);
+        MediaPool->PassOverBatch(Batch);
         return;
     }
     MediaPool->LeftBatches.Push(left);

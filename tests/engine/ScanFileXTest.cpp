@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -464,6 +465,51 @@ TEST_F(ScanFileXTest, APoolStoppedBeforeItsTurnEndsAbortedWithoutComparing)
     EXPECT_EQ(Status(*pool), ssAboarted);
     EXPECT_EQ(pool->Groups->Count(), 0);
     EXPECT_EQ(logCapture.count(QStringLiteral("thread(s) started")), 0);
+}
+
+// Many runs of one size each, cut into several shares: with workers slowed
+// at random, the groups come in the order of the list, each with its master
+// first, as one worker gives them, and reach the page in that order.
+TEST_F(ScanFileXTest, TheGroupsOrderDoesNotHangOnWhichWorkerFinishesFirst)
+{
+    for (int size = 0; size < 120; ++size)
+        for (int file = 0; file < 4; ++file)
+            treePaths.append(tree->Write(QStringLiteral("s%1/f%2.bin").arg(size).arg(file),
+                                         RandomBytes(2000 + size, quint32(size * 2 + file % 2))));
+    const auto run = [this](int32_t workers) {
+        scan.Reported.clear();
+        scan.PostedMessages.clear();
+        scan.MaxThreads = workers;
+        auto pool = MakePool(workers);
+        AddTree(*pool);
+        pool->Hooks.BeforeRun = [](TScanFileXTh&) {
+            thread_local std::mt19937 random{std::random_device{}()};
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2000)(random)));
+        };
+        RunToEnd(*pool);
+        std::vector<QStringList> inList;
+        for (int32_t i = 0; i < pool->Groups->Count(); ++i) {
+            QStringList paths;
+            for (const TScanItem* item : pool->Groups->At(i)->Items())
+                paths.append(tree->Relative(item->GetLogText(0)));
+            inList.push_back(paths);
+        }
+        std::vector<QStringList> posted;
+        for (const auto& message : scan.PostedMessages)
+            if (message.Message == WM_SCAN_GROUPS && message.Update != nullptr)
+                for (const TGroupItems* group : message.Update->NewGroups)
+                    posted.push_back({tree->Relative(group->Items().front()->GetLogText(0))});
+        EXPECT_EQ(posted.size(), inList.size());
+        for (size_t i = 0; i < std::min(posted.size(), inList.size()); ++i)
+            EXPECT_EQ(posted[i].front(), inList[i].front()) << i;
+        return inList;
+    };
+    const auto alone = run(1);
+    ASSERT_EQ(alone.size(), 240u);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(run(4), alone);
+    }
 }
 
 TEST_F(ScanFileXTest, AStopInTheMiddleHandsOverEveryGroupFound)

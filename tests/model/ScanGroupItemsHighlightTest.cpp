@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -177,6 +178,32 @@ TEST_F(HighlightTest, CodesGiveNumbersByTheirKeys)
     EXPECT_EQ(Numbers(*group), (std::vector<int>{3, 5, None}));
 }
 
+// Many items of one area in two shapes, the first and the last item of one
+// shape, the others of the other: the shape met first in the group's order
+// takes the first number, however the run was sorted, so the colours are the
+// same from run to run.
+TEST_F(HighlightTest, WithinARunOfEqualKeysTheGroupsOrderGivesTheNumbers)
+{
+    for (const bool wideFirst : {true, false}) {
+        SCOPED_TRACE(wideFirst ? "wide first" : "tall first");
+        std::vector<Spec> specs;
+        std::vector<std::string> names;
+        for (int i = 0; i < 40; ++i)
+            names.push_back("p" + std::to_string(i) + ".jpg");
+        for (int i = 0; i < 40; ++i) {
+            const bool wide = (i == 0 || i == 39) == wideFirst;
+            specs.push_back({names[size_t(i)].c_str(), uint64_t(i + 1), false, false, "/d", uint16_t(wide ? 20 : 10),
+                             uint16_t(wide ? 10 : 20)});
+        }
+        auto group = Group(skImage, specs);
+        group->Highlight(hcDimensions, 0);
+        std::vector<int> expected;
+        for (int i = 0; i < 40; ++i)
+            expected.push_back(i == 0 || i == 39 ? 0 : 1);
+        EXPECT_EQ(Numbers(*group), expected);
+    }
+}
+
 TEST_F(HighlightTest, SameContentRunsOnAWorkerWithinRunsOfEqualSize)
 {
     auto group = Group(skFiles, {{"A", 100}, {"B", 100}, {"C", 100}, {"D", 100}, {"E", 50}, {"F", 50, true}});
@@ -244,6 +271,10 @@ TEST_F(HighlightTest, SortByHighlightPutsNumbersFirstAndNoneLast)
     EXPECT_EQ(group->Items(), (std::vector<TScanItem*>{before[2], before[0], before[1]}));
     EXPECT_LT(CompareHighlightNumbers(before[2], before[1]), 0);
     EXPECT_EQ(CompareHighlightNumbers(before[1], before[1]), 0);
+    // Equal numbers go by the paths, which every run gives alike.
+    before[2]->GroupState->HighlightNo = 1;
+    EXPECT_LT(CompareHighlightNumbers(before[0], before[2]), 0);
+    EXPECT_GT(CompareHighlightNumbers(before[2], before[0]), 0);
 }
 
 } // namespace

@@ -289,9 +289,10 @@ TEST_F(ScanGroupItemsOrderTest, KeysThatCompareEqual)
             = c.Key == std::numeric_limits<int32_t>::min() ? std::numeric_limits<int32_t>::max() : -c.Key;
         EXPECT_EQ(CompareForOrder(a, b, opposite), 0);
 
-        // The comparison still decides by the identity of the records...
+        // The comparison still decides, by the paths, the same way in every
+        // run wherever the records lie...
         const int32_t ab = CompareDuplicatesOrder(a, b, c.Key);
-        EXPECT_NE(ab, 0);
+        EXPECT_LT(ab, 0);
         EXPECT_EQ(CompareDuplicatesOrder(b, a, c.Key), -ab);
         EXPECT_EQ(CompareDuplicatesOrder(a, a, c.Key), 0);
         // ...but a sort keeps equal keys in the order the group had.

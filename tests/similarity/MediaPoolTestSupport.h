@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace mediapooltest {
 
@@ -62,6 +64,32 @@ protected:
                 pool.AddItemToDevice(*pool.Devices.back(), found, false);
             }
         }
+    }
+
+    // Gives every item of the pool a file of its own, then adds to each work
+    // list a symbolic link to each of its first `links` items, named after
+    // the same source (the first letter) so that its content matches its
+    // target's. The items added.
+    std::vector<TScanItem*> AddLinksToFirstItems(TGroupPool& pool, int32_t links)
+    {
+        uint64_t inode = 100;
+        for (const auto& device : pool.Devices)
+            for (const auto& item : device->Items)
+                item->SetIdentity({7, ++inode, 1});
+        std::vector<TScanItem*> added;
+        for (const auto& device : pool.Devices) {
+            const auto count = int32_t(device->Items.size());
+            for (int32_t i = 0; i < std::min(links, count); ++i) {
+                const TScanItem& target = *device->Items[size_t(i)];
+                TFoundFile found = Found(*target.Folder, target.Name->at(0) + QStringLiteral("-link-") + *target.Name,
+                                         target.Size);
+                findData.dwFileAttributes |= kAttributeReparsePoint;
+                found.LinkTarget = *target.Folder + u'/' + *target.Name;
+                found.Identity = target.Identity();
+                added.push_back(pool.AddItemToDevice(*device, found, false));
+            }
+        }
+        return added;
     }
 
     scangrouptest::RecordingScan scan;
@@ -153,6 +181,24 @@ inline void ExpectGroupedByOriginal(const TGroupPool& pool)
             }
     EXPECT_GT(comparable, 0);
     EXPECT_EQ(pool.Groups->Count(), 2);
+}
+
+// A link and its target are one file: no group holds both, and the link
+// stands in no group at all, since its target is in the scan.
+inline void ExpectNoLinkBesideItsTarget(const TGroupPool& pool, const std::vector<TScanItem*>& links)
+{
+    ASSERT_FALSE(links.empty());
+    for (const TScanItem* link : links) {
+        ASSERT_NE(link->Link(), nullptr);
+        EXPECT_TRUE(link->GroupState == nullptr || link->GroupState->Group == nullptr) << link->Name->toStdString();
+    }
+    for (int32_t g = 0; g < pool.Groups->Count(); ++g) {
+        const std::vector<TScanItem*>& items = pool.Groups->At(g)->Items();
+        for (size_t i = 0; i < items.size(); ++i)
+            for (size_t k = i + 1; k < items.size(); ++k)
+                EXPECT_FALSE(items[i]->Identity().Inode == items[k]->Identity().Inode)
+                    << items[i]->Name->toStdString() << " " << items[k]->Name->toStdString();
+    }
 }
 
 // A worker that dies once outside an item, after taking a batch or in the

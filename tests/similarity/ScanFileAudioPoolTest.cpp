@@ -154,4 +154,15 @@ TEST_F(AudioPoolTest, AnItemThatFailsIsMarkedAndTheRestGrouped)
     ExpectGroupedByOriginal(*pool);
 }
 
+TEST_F(AudioPoolTest, ALinkToASongIsNeverGroupedWithItsTarget)
+{
+    const auto pool = MakePool(6);
+    const std::vector<TScanItem*> links = AddLinksToFirstItems(*pool, 3);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    mediapooltest::ExpectNoLinkBesideItsTarget(*pool, links);
+    ExpectGroupedByOriginal(*pool);
+}
+
 } // namespace

@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+
 #include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -166,6 +172,80 @@ TEST_F(ImagePoolTest, WorkersDyingAfterAStopEndThePoolAboarted)
     EXPECT_EQ(pool->Status, ssAboarted);
     EXPECT_EQ(log.count(QStringLiteral("Thread crash!")), 3);
     EXPECT_EQ(log.count(QStringLiteral("Restarting new thread to replace thread crash")), 0);
+}
+
+// Four pictures, several copies of each on two work lists, in no order of
+// picture. Each copy's fingerprint differs from its picture's by a few bits,
+// so that which copy is placed first decides the master and, where a copy
+// fits two groups, its group.
+TEST_F(ImagePoolTest, GroupsAndMastersDoNotHangOnWhichWorkerFinishesFirst)
+{
+    const auto describe = [](const TScanFileImage& pool) {
+        std::vector<std::vector<QString>> groups;
+        for (int32_t g = 0; g < pool.Groups->Count(); ++g) {
+            std::vector<QString> names;
+            for (const TScanItem* item : pool.Groups->At(g)->Items())
+                names.push_back(*item->Name);
+            groups.push_back(names);
+        }
+        return groups;
+    };
+    const auto run = [this, &describe](int32_t workers, bool slowed) {
+        scan.MaxThreads = workers;
+        auto pool = std::make_unique<TScanFileImage>(scan, params, skImage);
+        const char pictures[] = "cadbbcadacdb";
+        for (int32_t d = 0; d < 2; ++d) {
+            pool->Devices.push_back(
+                std::make_unique<TGroupPoolDevice>(QStringLiteral("d%1").arg(d), *pool, workers, false));
+            for (int32_t i = 0; i < 30; ++i) {
+                TFoundFile found = Found(QStringLiteral("/pictures"),
+                                         QStringLiteral("%1%2-%3.jpg").arg(QChar(pictures[i % 12])).arg(d).arg(i), 1000);
+                pool->AddItemToDevice(*pool->Devices.back(), found, false);
+            }
+        }
+        const auto variants = size_t(pool->VariantCount());
+        pool->Hooks.ProcessItem = [variants, slowed](TScanMediaTh&, TScanItem& item) {
+            if (slowed) {
+                thread_local std::mt19937 random{std::random_device{}()};
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+            }
+            item.CreateSubHash();
+            item.AllocSubHashBuffer(variants);
+            auto hashes = item.SubHashBuffer()->Hashes();
+            const uint32_t copy = uint32_t(qHash(*item.Name));
+            for (size_t k = 0; k < hashes.size(); ++k) {
+                const uint64_t seed = (item.Name->at(0).unicode() - u'a' + 1) * 0x9e3779b97f4a7c15ull;
+                hashes[k] = seed * (k + 3) ^ (seed >> (k + 5));
+                // Bits 20 and up differ from copy to copy; the keys' low
+                // bits stay.
+                if (k >= 2)
+                    hashes[k] ^= uint64_t(copy & 0x7) << (20 + 8 * (k % 4));
+            }
+        };
+        pool->StartScan();
+        EXPECT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+        EXPECT_EQ(pool->Status, ssEnded);
+        return describe(*pool);
+    };
+
+    const auto alone = run(1, false);
+    ASSERT_GE(alone.size(), 4u);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(run(4, true), alone);
+    }
+}
+
+TEST_F(ImagePoolTest, ALinkToAPictureIsNeverGroupedWithItsTarget)
+{
+    const auto pool = MakePool(6);
+    const std::vector<TScanItem*> links = AddLinksToFirstItems(*pool, 3);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    mediapooltest::ExpectNoLinkBesideItsTarget(*pool, links);
+    ExpectGroupedByOriginal(*pool);
 }
 
 } // namespace

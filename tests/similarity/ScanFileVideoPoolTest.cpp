@@ -173,4 +173,15 @@ TEST_F(VideoPoolTest, PausesAndStopsWhilePausedEndingAboarted)
     EXPECT_EQ(pool->Status, ssAboarted);
 }
 
+TEST_F(VideoPoolTest, ALinkToAVideoIsNeverGroupedWithItsTarget)
+{
+    const auto pool = MakePool(6);
+    const std::vector<TScanItem*> links = AddLinksToFirstItems(*pool, 3);
+    pool->StartScan();
+    ASSERT_TRUE(PumpUntil([&] { return Ended(*pool); }));
+    EXPECT_EQ(pool->Status, ssEnded);
+    mediapooltest::ExpectNoLinkBesideItsTarget(*pool, links);
+    ExpectGroupedByOriginal(*pool);
+}
+
 } // namespace
