@@ -94,7 +94,7 @@ public:
     const ScanParams& Params() const override { return params_; }
     TGroupPool& Pool(int32_t index) override { return *pools[size_t(index)]; }
     const QStringList& SearchFiles() const override { return search_; }
-    const TCrashFiles* CrashFiles() const override { return nullptr; }
+    TCrashFiles* CrashFiles() const override { return nullptr; }
     platform::VisitedFolders& VisitedFolders() override { return visited_; }
 
     std::array<std::unique_ptr<TGroupPool>, 4> pools;

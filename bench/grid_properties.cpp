@@ -144,7 +144,6 @@ public:
     QString AskLocatePath() override { return QString(); }
     void ShowSelectionAssistant(const TScanItem*) override {}
     QString AskExportPath(TExportFormat) override { return QString(); }
-    void CancelForcedPair() override {}
     void OpenPopup(QMenu*, const QPoint&) override {}
 
 private:

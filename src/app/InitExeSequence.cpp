@@ -20,6 +20,7 @@
 #include "sysinfo/Getprocaddress.h"
 #include "sysinfo/SysinfoInstalledCopies.h"
 #include "sysinfo/SysinfoScreen.h"
+#include "sysinfo/SysinfoSupportSummary.h"
 #include "sysinfo/SysinfoVersion.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/Themes.h"
@@ -74,6 +75,7 @@ int32_t installPackages()
     SetThemesRoot(ThemesFolder());
     SetThemePackageInstaller(
         [](const QString& archive, const QString& destination) { return InstallLib(archive, destination); });
+    SetHeifLibraryCheck(&CheckHeifLibrary);
     return InstallLibs();
 }
 
@@ -83,6 +85,12 @@ void LoadSettingsForStart()
 {
     RegistryLoadStep1();
     Settings.NumStarts.store(ReadSetting(Settings.NumStarts) + 1, std::memory_order_relaxed);
+    // The computer report prints the run counters, which live in the settings.
+    SetRunCountersSource([] {
+        return RunCounters{Settings.NumStarts.load(std::memory_order_relaxed),
+                           Settings.NumAppliCr.load(std::memory_order_relaxed),
+                           Settings.NumThreadCr.load(std::memory_order_relaxed)};
+    });
 }
 
 bool InitExe(TAppContext& app, const QStringList& arguments)

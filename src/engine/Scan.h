@@ -71,6 +71,8 @@ public:
     int32_t NumMaxThread() const override;
     uint32_t ItemDateType() const override;
     int32_t HashAlgo() const override;
+    bool RegroupEmptyMetadata() const override { return Params.RegroupEmptyMetadata; }
+    bool CompareCodecByFamily() const override { return Params.CompareCodecByFamily; }
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
     TScanSkips* Skips() override { return &SkippedItems; }
     bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
@@ -116,6 +118,8 @@ public:
     void OnFilesButtonClick();
     void OnFoldersButtonClick();
     void TogglePanel();
+    // The side panel is at its reduced width.
+    bool IsPanelReduced() const;
     void EnlargePanel();
     void ReducePanel();
     // The page's display handlers: the hint of its hint source, and the

@@ -339,10 +339,15 @@ void TScan::TogglePanel()
 {
     if (Page == nullptr)
         return;
-    if (Page->SidePanelWidth() == kReducedPanelWidth)
+    if (IsPanelReduced())
         EnlargePanel();
     else
         ReducePanel();
+}
+
+bool TScan::IsPanelReduced() const
+{
+    return Page != nullptr && Page->SidePanelWidth() == kReducedPanelWidth;
 }
 
 void TScan::EnlargePanel()

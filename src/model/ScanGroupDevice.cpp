@@ -241,6 +241,16 @@ int32_t TGroupPoolDevice::HashAlgo() const
     return Scan->HashAlgo();
 }
 
+bool TGroupPoolDevice::RegroupEmptyMetadata() const
+{
+    return Scan->RegroupEmptyMetadata();
+}
+
+bool TGroupPoolDevice::CompareCodecByFamily() const
+{
+    return Scan->CompareCodecByFamily();
+}
+
 bool TGroupPoolDevice::IsRemovableOrRemote() const
 {
     return bRemovableOrRemote;

@@ -114,6 +114,8 @@ public:
     const TScanCriteria& Criteria() const override;
     uint32_t ItemDateType() const override;
     int32_t HashAlgo() const override;
+    bool RegroupEmptyMetadata() const override;
+    bool CompareCodecByFamily() const override;
     bool IsRemovableOrRemote() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
     TScanSkips* Skips() const override;

@@ -41,6 +41,11 @@ public:
     virtual uint32_t ItemDateType() const = 0;
     // The content-hash algorithm the scan runs with.
     virtual int32_t HashAlgo() const = 0;
+    // The pair tests' two choices of the scan: files that both lack a
+    // metadata value match on it, codecs compare by family. Off unless the
+    // scan says otherwise.
+    virtual bool RegroupEmptyMetadata() const { return false; }
+    virtual bool CompareCodecByFamily() const { return false; }
     // The shell path of the object at `itemPath` on the scan's portable
     // device `deviceName`; "" when the scan lists no such device.
     virtual QString WpdShellPath(const QString& deviceName, const QString& itemPath) const = 0;

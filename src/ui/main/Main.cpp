@@ -5,6 +5,7 @@
 #include "filekinds/IdCardsCodecCards.h"
 #include "filekinds/IdCardsMap.h"
 #include "foundation/Crashfiles.h"
+#include "foundation/LibclassPlayer.h"
 #include "foundation/Logs.h"
 #include "foundation/Timerex.h"
 #include "foundation/widgets/Shape.h"
@@ -517,11 +518,12 @@ platform::WindowHandle TfMain::Handle() const
 
 bool TfMain::IsMediaPlaying() const
 {
-    return false;
+    return ::IsMediaPlaying();
 }
 
 void TfMain::StopMediaPlayer()
 {
+    ::StopMediaPlayer();
 }
 
 bool TfMain::IsShowHintChecked() const

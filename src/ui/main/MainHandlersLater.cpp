@@ -1,5 +1,12 @@
 #include "ui/main/Main.h"
 
+#include "engine/Scan.h"
+#include "model/ScanItemGroupState.h"
+#include "ui/main/MainScanStartScans.h"
+
+#include <QAbstractButton>
+#include <QTabWidget>
+
 // The handlers whose work comes with the rest of the main window. They are
 // bound from the start so that every event of the form has its place.
 
@@ -111,8 +118,15 @@ void TfMain::btTrashClick(QObject*)
 {
 }
 
+// The groups' visibility rules read the option from the model, and the open
+// grids hide or show again at once what file jobs emptied.
 void TfMain::cbAutoHideEmptyGroupsClick(QObject*)
 {
+    const auto* box = findChild<QAbstractButton*>(QStringLiteral("cbAutoHideEmptyGroups"));
+    const bool hide = box != nullptr && box->isChecked();
+    gAutoHideEmptyGroups.store(hide, std::memory_order_relaxed);
+    if (TMainScans* scans = Scans())
+        scans->List().FilterAllGrids(hide);
 }
 
 void TfMain::cbCrashModeClick(QObject*)
@@ -287,8 +301,17 @@ void TfMain::pcFiltersDrawTab(QObject*)
 {
 }
 
+// Back on the results page, the active scan's page, tab and grid focus come
+// back as that scan left them.
 void TfMain::pcMainChange(QObject*)
 {
+    const auto* pages = findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    if (pages == nullptr || pages->currentWidget() == nullptr
+        || pages->currentWidget()->objectName() != QLatin1String("tsScanResult"))
+        return;
+    if (TMainScans* scans = Scans())
+        if (TScan* active = scans->List().GetActive())
+            active->ShowPage();
 }
 
 void TfMain::pcMainDrawTab(QObject*)

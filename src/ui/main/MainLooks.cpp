@@ -6,6 +6,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainProgramPlaces.h"
+#include "ui/main/MainScanStartScans.h"
 #include "ui/main/MainSensibilitySlider.h"
 
 #include <QAbstractButton>
@@ -360,6 +361,8 @@ void ApplyMainLooks(TfMain& form)
     applyWindowIcon(form);
     applyPanelColours(form, theme);
     applyHints(form);
+    if (TMainScans* scans = form.Scans())
+        scans->List().RefreshStatisticsPanels();
     if (form.CtrlLists)
         form.CtrlLists->SetSeparatorLinesColour(theme.ColorCriteriaLines);
     form.ApplyLanguageTabFont();

@@ -3,15 +3,13 @@
 #include "platform/KeepAwake.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 
 // What the main window's scan notifications reach beyond the window: the
 // taskbar's progress, the sleep countdown, the end-of-scan sound, the tips,
-// the network discovery and the system's keep-awake. The program installs
-// the real ones as they join; until then the stand-in below only records.
+// the network discovery and the system's keep-awake.
 class TMainOutside {
 public:
     virtual ~TMainOutside() = default;
@@ -41,34 +39,23 @@ public:
     virtual void ReleaseKeepAwake() = 0;
 };
 
-// Records every call, one line each ("SetTaskbarProgress(100)"), and answers
-// the discovery's questions from its fields.
-class TMainOutsideStandIn : public TMainOutside {
+// The program's own: the system really kept awake and the sound played.
+// The taskbar, the sleep countdown, the tips, the network discovery and the
+// web service are not available yet: their calls do nothing and keep
+// nothing, and no discovery ever ran.
+class TMainOutsideProgram : public TMainOutside {
 public:
-    void SetTaskbarProgress(int32_t percent) override;
-    void ShowSleepCountdown(const QString& text) override;
+    void SetTaskbarProgress(int32_t) override {}
+    void ShowSleepCountdown(const QString&) override {}
     void PlayEndSound() override;
-    void ShowTipOfKind(int32_t kind) override;
-    std::optional<int64_t> MsSinceDiscoveryEnded() const override { return SinceDiscovery; }
-    bool IsDiscoveryRunning() const override { return DiscoveryRunning; }
-    void StartDiscovery() override;
-    void AbortDiscovery() override;
-    void CheckNewVersion(bool forced) override;
-    void StatNewZtvInstall(int32_t first, int32_t second) override;
-    void RefreshNetworkNode() override;
-    void KeepAwake() override;
-    void ReleaseKeepAwake() override;
-
-    QStringList Calls;
-    std::optional<int64_t> SinceDiscovery;
-    bool DiscoveryRunning = false;
-};
-
-// The program's own: the system really kept awake and the sound played; the
-// rest recorded until it joins.
-class TMainOutsideProgram : public TMainOutsideStandIn {
-public:
-    void PlayEndSound() override;
+    void ShowTipOfKind(int32_t) override {}
+    std::optional<int64_t> MsSinceDiscoveryEnded() const override { return std::nullopt; }
+    bool IsDiscoveryRunning() const override { return false; }
+    void StartDiscovery() override {}
+    void AbortDiscovery() override {}
+    void CheckNewVersion(bool) override {}
+    void StatNewZtvInstall(int32_t, int32_t) override {}
+    void RefreshNetworkNode() override {}
     void KeepAwake() override;
     void ReleaseKeepAwake() override;
 

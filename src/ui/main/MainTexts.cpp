@@ -11,6 +11,7 @@
 #include "ui/main/MainFolderSource.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainProgramPlaces.h"
+#include "ui/main/MainScanStartScans.h"
 #include "ui/main/MainTextsRules.h"
 #include "ui/main/MainTreeEvents.h"
 
@@ -242,6 +243,8 @@ void SetMainTexts(TfMain& form)
     }
     setFilesHeader(form);
     form.SetStartButtonTexts();
+    if (TMainScans* scans = form.Scans())
+        scans->List().RefreshTabs();
 
     setText(form, "lArchivesScanRegularArchives", TTextSlot::Caption,
             ArchiveExtensionsLabel(QStringLiteral(".7z|.tar|.xz|.wim|.zip|.cb7|.cbt|.cbz|")));

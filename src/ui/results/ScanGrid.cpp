@@ -126,8 +126,7 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     m_infoTh->Start();
     viewport()->setMouseTracking(true);
     connect(&m_hintTimer, &QTimer::timeout, this, &TScanDrawGrid::CellHintTick);
-    const int32_t interval = ThemeValues().AnimSearchingTimer;
-    m_tick.setInterval(interval > 0 ? interval : kSearchingTickMs);
+    SetSearchingTimerInterval(ThemeValues().AnimSearchingTimer);
     // The beat reaches the grid as its message, like every other report.
     connect(&m_tick, &QTimer::timeout, this,
             [this] { platform::postMessage(m_target.handle(), WM_GridSearchingTick, 0, 0); });
@@ -178,6 +177,27 @@ bool TScanDrawGrid::ShowUniqueFiles(bool on)
 void TScanDrawGrid::SetInput(std::unique_ptr<TScanGridInput> input)
 {
     m_input = input ? std::move(input) : std::make_unique<TScanGridNoInput>();
+}
+
+QImage TScanDrawGrid::ItemIcon(const TScanItem& item, int32_t) const
+{
+    return m_iconCache.GetExtensionIcon(item).toImage();
+}
+
+void TScanDrawGrid::UpdateMenuCaptions()
+{
+    m_input->UpdateCaptions();
+}
+
+void TScanDrawGrid::ApplyThemeColor()
+{
+    // The cells read their colours from the theme as they paint.
+    viewport()->update();
+}
+
+void TScanDrawGrid::SetSearchingTimerInterval(int32_t ms)
+{
+    m_tick.setInterval(ms > 0 ? ms : kSearchingTickMs);
 }
 
 void TScanDrawGrid::StartWaitTimer()
@@ -548,6 +568,11 @@ void TScanDrawGrid::OnMessage(uint32_t message, uintptr_t wParam)
         ++m_workerReports;
         viewport()->update();
         MetadataReady(reinterpret_cast<TScanItem*>(wParam));
+        break;
+    case WM_GridSetFocus:
+        // A page shown again gives its grid the keys.
+        if (isVisible())
+            setFocus(Qt::OtherFocusReason);
         break;
     default:
         break;

@@ -60,6 +60,14 @@ public:
     void ShowSelectItemsForm() override;
     void HideSelectItemsForm() override;
     void TakeBatch(const TGroupsUpdate& batch) override;
+    // The icon cache's picture of the item's type, in its one size: the
+    // caller fits it to its place.
+    QImage ItemIcon(const TScanItem& item, int32_t sizeKind) const override;
+    // The popup's captions in the current language, the theme's colours at
+    // the next paint, and the searching animation's pace.
+    void UpdateMenuCaptions() override;
+    void ApplyThemeColor() override;
+    void SetSearchingTimerInterval(int32_t ms) override;
     uint32_t GroupsAdded() const override { return uint32_t(m_model.GroupCount()); }
     uint32_t FilesInGroups() const override { return uint32_t(m_model.ItemCount()); }
     uint64_t VolumeOfGroups() const override { return m_model.TotalVolume(); }
@@ -80,6 +88,7 @@ public:
     // Re-reads the rows and columns after a model change and repaints.
     void Relayout();
     bool IsSearchingAnimationRunning() const { return m_tick.isActive(); }
+    int32_t SearchingInterval() const { return m_tick.interval(); }
     int32_t SearchingBeats() const { return m_tickCount; }
     TStackExtractThumbnailTh& ThumbnailTh() { return *m_thumbnailTh; }
     TGridThumbnails& Thumbnails() { return *m_thumbs; }
@@ -203,7 +212,8 @@ private:
     TCell m_hintCell;
     TScanItem* m_hintItem = nullptr;
     QRect m_hintBlock;
-    TFileIconCache m_iconCache;
+    // Filled as icons are asked for, from const readers too.
+    mutable TFileIconCache m_iconCache;
     // Made after the target they post to and joined in the destructor,
     // before anything they report about goes.
     std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;

@@ -91,6 +91,11 @@ void TScanGridActions::PreparePopup(TCell cell)
     m_menu.UpdateMenuCaptions(m_grid.Model().IsGroupColumnCollapsed());
 }
 
+void TScanGridActions::UpdateCaptions()
+{
+    m_menu.UpdateMenuCaptions(m_grid.Model().IsGroupColumnCollapsed());
+}
+
 void TScanGridActions::PopupAt(TCell cell, const QPoint& global)
 {
     PreparePopup(cell);
@@ -472,6 +477,8 @@ bool TScanGridActions::RunCommon(const QString& name)
         m_grid.RefreshDisplay();
     } else if (name == QLatin1String("miFullScreen")) {
         m_site.ToggleFullScreen();
+        Relayout();
+        m_menu.UpdateMenuCaptions(model.IsGroupColumnCollapsed());
     } else if (name == QLatin1String("miOpenSelected")) {
         if (m_items != nullptr)
             m_items->OpenSelectedItems(m_site.OpenSelectedLimit());
@@ -490,7 +497,8 @@ bool TScanGridActions::RunCommon(const QString& name)
         if (m_items != nullptr)
             m_items->ForceAsNotSimilar();
     } else if (name == QLatin1String("miCancelForceAsNotSimilar")) {
-        m_site.CancelForcedPair();
+        if (m_items != nullptr)
+            m_items->CancelForceAsNotSimilar();
     } else if (name == QLatin1String("miResetAnomalyFlag")) {
         if (m_items != nullptr)
             m_items->ResetAnomalyFlag();

@@ -39,6 +39,8 @@ public:
     virtual void RefreshCounters() = 0;
     // One cell-size step up (+1) or down (-1), or the middle step (0).
     virtual void ChangeZoom(int32_t delta) = 0;
+    // The main window's next full-screen look; it may collapse or open the
+    // grid's group column, which the caller then lays out again.
     virtual void ToggleFullScreen() = 0;
     // After a change of the selection: the status bar, the properties.
     virtual void SelectionChanged() = 0;
@@ -64,8 +66,6 @@ public:
     // The selection assistant, filled from the clicked file when there is one.
     virtual void ShowSelectionAssistant(const TScanItem* clicked) = 0;
     virtual QString AskExportPath(TExportFormat format) = 0;
-    // Takes the two selected files out of the forced list.
-    virtual void CancelForcedPair() = 0;
     // Opens the popup at a screen point; it returns at once.
     virtual void OpenPopup(QMenu* popup, const QPoint& global) = 0;
 };
@@ -80,6 +80,7 @@ public:
     // TScanGridInput.
     void PopupAt(TCell cell, const QPoint& global) override;
     bool KeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    void UpdateCaptions() override;
 
     // The states of the items for a popup over `cell`, without opening it.
     void PreparePopup(TCell cell);

@@ -18,6 +18,8 @@ public:
     virtual void PopupAt(TCell cell, const QPoint& global) = 0;
     // A key pressed while the grid has the focus; true when it was used.
     virtual bool KeyDown(int key, Qt::KeyboardModifiers modifiers) = 0;
+    // The popup's captions again, after a change of language.
+    virtual void UpdateCaptions() {}
 };
 
 // No menu and no keys of the grid's own.

@@ -193,6 +193,13 @@ public:
     void HideSelectItemsForm() override { Call(&TScanGridView::HideSelectItemsForm); }
     void SetCellsSize(int32_t step) override { Call(&TScanGridView::SetCellsSize, step); }
     void TakeBatch(const TGroupsUpdate& batch) override { Call(&TScanGridView::TakeBatch, batch); }
+    QImage ItemIcon(const TScanItem& item, int32_t sizeKind) const override
+    {
+        return m_grid ? m_grid->ItemIcon(item, sizeKind) : QImage();
+    }
+    void UpdateMenuCaptions() override { Call(&TScanGridView::UpdateMenuCaptions); }
+    void ApplyThemeColor() override { Call(&TScanGridView::ApplyThemeColor); }
+    void SetSearchingTimerInterval(int32_t ms) override { Call(&TScanGridView::SetSearchingTimerInterval, ms); }
     uint32_t GroupsAdded() const override { return m_grid ? m_grid->GroupsAdded() : 0; }
     uint32_t FilesInGroups() const override { return m_grid ? m_grid->FilesInGroups() : 0; }
     uint64_t VolumeOfGroups() const override { return m_grid ? m_grid->VolumeOfGroups() : 0; }

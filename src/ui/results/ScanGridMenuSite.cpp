@@ -1,13 +1,13 @@
 #include "ui/results/ScanGridMenuSite.h"
 
 #include "engine/Scan.h"
-#include "engine/Scan2ForceSimilarity.h"
 #include "engine/ScanEndAutomation.h"
 #include "model/ScanItem.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridFileCommands.h"
+#include "ui/results/ScanGridFullScreen.h"
 #include "ui/scantab/ScanViewPage.h"
 
 #include <QAbstractButton>
@@ -94,6 +94,52 @@ void TScanGridMenuSite::ChangeZoom(int32_t delta)
     m_scan.ChangeZoom(delta);
 }
 
+void TScanGridMenuSite::ToggleFullScreen()
+{
+    if (!m_grid)
+        return;
+    QWidget* window = m_grid->window();
+    TScanGridModel& model = m_grid->Model();
+    TWindowLook look;
+    look.bMaximized = (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+    look.bSizeable = !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    look.bGroupColumnCollapsed = model.IsGroupColumnCollapsed();
+    look.bSidePanelReduced = m_scan.IsPanelReduced();
+    auto* ribbon = mainControl<QWidget>(m_grid, "pRibbon");
+    const TFullScreenStep step = NextFullScreenStep(look);
+    // A new frame flag recreates the window, which then has to be shown again.
+    const bool wasVisible = window->isVisible();
+    switch (step) {
+    case TFullScreenStep::Maximize:
+        window->setWindowFlag(Qt::FramelessWindowHint, false);
+        window->setWindowState(Qt::WindowMaximized);
+        break;
+    case TFullScreenStep::HideChrome:
+        if (ribbon != nullptr)
+            ribbon->setVisible(false);
+        model.CollapseGroupColumn(true);
+        m_scan.ReducePanel();
+        break;
+    case TFullScreenStep::Borderless:
+        window->setWindowFlag(Qt::FramelessWindowHint, true);
+        window->setWindowState(Qt::WindowNoState);
+        window->setWindowState(Qt::WindowMaximized);
+        break;
+    case TFullScreenStep::Restore: {
+        window->setWindowFlag(Qt::FramelessWindowHint, false);
+        window->setWindowState(Qt::WindowNoState);
+        const auto* ribbonVisible = mainControl<QAbstractButton>(m_grid, "cbRibbonVisible");
+        if (ribbon != nullptr)
+            ribbon->setVisible(ribbonVisible != nullptr && ribbonVisible->isChecked());
+        model.CollapseGroupColumn(false);
+        m_scan.EnlargePanel();
+        break;
+    }
+    }
+    if (wasVisible && !window->isVisible())
+        window->show();
+}
+
 void TScanGridMenuSite::SelectionChanged()
 {
     if (m_grid)
@@ -145,15 +191,6 @@ QString TScanGridMenuSite::ChooseFolder(bool move)
 QString TScanGridMenuSite::AskExportPath(TExportFormat format)
 {
     return ::AskExportPath(format, m_grid);
-}
-
-void TScanGridMenuSite::CancelForcedPair()
-{
-    if (!m_grid || !m_scan.ForceSimilarity)
-        return;
-    const std::vector<TScanItem*> selected = m_grid->Model().SelectedItems();
-    if (selected.size() == 2)
-        m_scan.ForceSimilarity->RemovePair(*selected[0], *selected[1]);
 }
 
 void TScanGridMenuSite::OpenPopup(QMenu* popup, const QPoint& global)

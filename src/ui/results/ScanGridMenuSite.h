@@ -22,7 +22,7 @@ public:
     void SetDuplicatesOrder(int32_t code) override;
     void RefreshCounters() override;
     void ChangeZoom(int32_t delta) override;
-    void ToggleFullScreen() override {}
+    void ToggleFullScreen() override;
     void SelectionChanged() override;
     TExportOptions ExportOptions() const override;
     bool IsCmdLineScan() const override;
@@ -40,7 +40,6 @@ public:
     QString AskLocatePath() override { return QString(); }
     void ShowSelectionAssistant(const TScanItem* clicked) override;
     QString AskExportPath(TExportFormat format) override;
-    void CancelForcedPair() override;
     void OpenPopup(QMenu* popup, const QPoint& global) override;
 
 private:

@@ -94,7 +94,6 @@ public:
         Calls << QStringLiteral("export dialog %1").arg(int(format));
         return QString();
     }
-    void CancelForcedPair() override { Calls << QStringLiteral("cancel forced"); }
     void OpenPopup(QMenu*, const QPoint&) override { Calls << QStringLiteral("popup"); }
 };
 
@@ -348,7 +347,6 @@ TEST_F(ScanGridMenuTest, EveryItemReachesItsCommand)
         {"miSelectAssistant", "assistant 1", ""},
         {"miExportCSV", "export dialog 0", ""},
         {"miExportXML", "export dialog 2", ""},
-        {"miCancelForceAsNotSimilar", "cancel forced", ""},
         {"miCopyPath", "", "clipboard"},
         {"miBlacklist", "", "blacklist"},
     };

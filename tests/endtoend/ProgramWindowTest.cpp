@@ -1,0 +1,558 @@
+// The real main window, off screen, over the services the program's start
+// installs for its scans: what a user does in the window reaches the scan,
+// its grid and the model as it does in the running program.
+
+#include "ProgramRun.h"
+#include "app/InitExeScanServices.h"
+#include "db/DBLiteDesc.h"
+#include "db/DBLiteDescTestSupport.h"
+#include "decode/AVcodecLibraries.h"
+#include "engine/Scan.h"
+#include "engine/Scan2ForceSimilarity.h"
+#include "foundation/LibclassPlayer.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroupCriteria.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemDevice.h"
+#include "model/ScanItemGroupState.h"
+#include "platform/Locations.h"
+#include "platform/RegistryStore.h"
+#include "settings/Lang.h"
+#include "settings/Profiles.h"
+#include "settings/SettingsStore.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+#include "ui/look/MsgDlg.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLocationWindow.h"
+#include "ui/main/MainLooks.h"
+#include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainTexts.h"
+#include "ui/results/ScanGrid.h"
+#include "ui/scantab/ScanViewPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+namespace endtoend {
+namespace {
+
+bool runUntil(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(120000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void settle()
+{
+    QDeadlineTimer pause(300);
+    while (!pause.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QByteArray randomBytes(int size, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(random.generate() & 0xFF);
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(path.left(path.lastIndexOf(u'/'))));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QString pathOf(const TScanItem& item)
+{
+    return *item.Folder + u'/' + *item.Name;
+}
+
+// A player that only changes its state, in place of the sound system.
+class QuietPlayer : public TMediaPlayerEx {
+public:
+    void Open() override { m_mode = mpStopped; }
+    void Play() override { m_mode = mpPlaying; }
+    void Stop() override { m_mode = mpStopped; }
+    void Close() override { m_mode = mpNotReady; }
+    TMPModes Mode() const override { return m_mode; }
+
+private:
+    TMPModes m_mode = mpNotReady;
+};
+
+class ProgramWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::RegistryStore::setGlobalForTests(&store);
+        SetDefaultSettings(true);
+        // What the program's start gives every scan; media searches need FFmpeg.
+        InstallScanServices();
+        InstallAndLoadLib();
+        gStringsBank = new TStringsBank(true);
+        auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
+        lang->SetSource(3);
+        SetLang(lang);
+        tables.StartOpenDb(0, false);
+        ASSERT_EQ(zt::test::waitForOpening(tables), DBLiteTableSet::kOpenReady);
+        gDBLiteTableSet.store(&tables);
+        SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
+            shown << dialog.Message()->text();
+            return int32_t(answer);
+        });
+        MainCreateHooks() = {};
+        MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
+        MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
+        MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        gMediaPlayer = nullptr;
+        MainCreateHooks() = {};
+        SetMsgDlgExecHook(nullptr);
+        gDBLiteTableSet.store(nullptr);
+        SetLang(nullptr);
+        delete std::exchange(gStringsBank, nullptr);
+        platform::RegistryStore::setGlobalForTests(nullptr);
+    }
+
+    void OpenWindow(int32_t mode)
+    {
+        form = std::make_unique<TfMain>(TMainStartOptions{});
+        form->ApplyParamsDefaults();
+        form->SetScanMode(mode);
+        ASSERT_NE(form->ProfileFolders, nullptr);
+        form->ProfileFolders->UncheckAll();
+        ASSERT_EQ(form->ProfileFolders->CheckPaths({{tree, true}}), 1);
+        form->resize(1280, 720);
+        form->show();
+        settle();
+    }
+
+    void Check(const char* box, bool on)
+    {
+        auto* control = form->findChild<QAbstractButton*>(QLatin1String(box));
+        ASSERT_NE(control, nullptr) << box;
+        control->setChecked(on);
+    }
+
+    void Scan()
+    {
+        const qsizetype ended = log.count(QStringLiteral("SCAN   COMPLETED"));
+        form->findChild<QAbstractButton*>(QStringLiteral("bStart"))->click();
+        ASSERT_TRUE(runUntil([&] { return log.count(QStringLiteral("SCAN   COMPLETED")) > ended || !shown.isEmpty(); }))
+            << shown.join(u'|').toStdString();
+        ASSERT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+        settle();
+        grid = form->findChild<TScanDrawGrid*>();
+        ASSERT_NE(grid, nullptr);
+    }
+
+    TScan* ActiveScan() const { return form->Scans()->List().GetActive(); }
+
+    // The groups shown, each as its files' paths in the tree, sorted.
+    QList<QStringList> ShownGroups() const
+    {
+        QList<QStringList> groups;
+        for (const TGroupItems* group : grid->Model().Groups()) {
+            QStringList paths;
+            for (const TScanItem* item : group->Items())
+                paths << pathOf(*item).mid(tree.size() + 1);
+            paths.sort();
+            groups << paths;
+        }
+        std::sort(groups.begin(), groups.end());
+        return groups;
+    }
+
+    void SelectAllShown()
+    {
+        grid->Model().SelectAll();
+        grid->SelectionChanged(false);
+    }
+
+    // The popup opened over the first file, as a right click does, and
+    // one of its items chosen.
+    void RunGridCommand(const char* name, const std::vector<TScanItem*>& chosen)
+    {
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, grid->CellRect(2, 1).center());
+        auto* popup = form->findChild<QMenu*>(QStringLiteral("pmScanGrid"));
+        ASSERT_NE(popup, nullptr);
+        auto* action = popup->findChild<QAction*>(QLatin1String(name));
+        ASSERT_NE(action, nullptr) << name;
+        // The click chose one file; the command is for those given.
+        grid->Model().UnselectAll();
+        for (TScanItem* item : chosen)
+            grid->Model().SelectItem(item);
+        grid->SelectionChanged(false);
+        action->trigger();
+        popup->close();
+        settle();
+    }
+
+    void TwoCopiesOfAPicture()
+    {
+        const QString picture = QString::fromLocal8Bit(qgetenv("ZENTROVO_TEST_DATA")) + QStringLiteral("/media/picture.png");
+        for (const char* folder : {"/holiday", "/backup"}) {
+            ASSERT_TRUE(QDir().mkpath(tree + QLatin1String(folder)));
+            ASSERT_TRUE(QFile::copy(picture, tree + QLatin1String(folder) + QStringLiteral("/picture.png")));
+        }
+    }
+
+    zt::test::TempHome home;
+    platform::RegistryStore store{platform::configDir() + QStringLiteral("/registry.json")};
+    zt::test::LogCapture log{3};
+    zt::test::CacheFolders folders;
+    DBLiteTableSet tables{folders.db(), 7};
+    const QString tree = home.path() + QStringLiteral("/tree");
+    QStringList shown;
+    TMsgResult answer = mrYes;
+    std::unique_ptr<TfMain> form;
+    TScanDrawGrid* grid = nullptr;
+};
+
+// "Scan archives" on: a file kept in a .zip and one in a .7z are each grouped
+// with their copy outside; off, the archives are two files of their own.
+TEST_F(ProgramWindow, ArchiveEntriesGroupWithTheirCopiesOutside)
+{
+    const QByteArray letter = randomBytes(6000, 1);
+    const QByteArray photo = randomBytes(9000, 2);
+    writeFile(tree + QStringLiteral("/letter.txt"), letter);
+    writeFile(tree + QStringLiteral("/photo.raw"), photo);
+    const QString staging = home.path() + QStringLiteral("/staging");
+    writeFile(staging + QStringLiteral("/inner/letter.txt"), letter);
+    writeFile(staging + QStringLiteral("/photo.raw"), photo);
+    for (const auto& [archive, entry] : {std::pair{"/old.zip", "inner"}, std::pair{"/old.7z", "photo.raw"}}) {
+        QProcess zip;
+        zip.setWorkingDirectory(staging);
+        zip.start(QStringLiteral("7zz"), {QStringLiteral("a"), tree + QLatin1String(archive), QLatin1String(entry)});
+        ASSERT_TRUE(zip.waitForFinished(60000));
+        ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardOutput().toStdString();
+    }
+    const struct {
+        bool ScanArchives;
+        QList<QStringList> Groups;
+    } cases[] = {
+        {true,
+         {{QStringLiteral("letter.txt"), QStringLiteral("old.zip/inner/letter.txt")},
+          {QStringLiteral("old.7z/photo.raw"), QStringLiteral("photo.raw")}}},
+        {false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ScanArchives);
+        OpenWindow(smIdentical);
+        Check("cbScanArchives", c.ScanArchives);
+        Scan();
+        QList<QStringList> groups = ShownGroups();
+        // An entry's place inside its archive is written as the archive's
+        // own folder tree, whichever separator the item keeps.
+        for (QStringList& group : groups)
+            group.replaceInStrings(QStringLiteral("\\"), QStringLiteral("/"));
+        EXPECT_EQ(groups, c.Groups);
+        form.reset();
+    }
+}
+
+// The expert boxes reach the pair tests: two copies of a picture without a
+// date taken group under the date criterion exactly while "Group duplicates
+// with empty criteria" is on, and the codec box reaches every file's list.
+TEST_F(ProgramWindow, EmptyCriteriaAndCodecFamilyBoxesReachThePairTests)
+{
+    TwoCopiesOfAPicture();
+    const struct {
+        bool Regroup;
+        bool ByFamily;
+        qsizetype Groups;
+    } cases[] = {
+        {true, true, 1},
+        {false, false, 0},
+        {true, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Regroup << c.ByFamily);
+        OpenWindow(smMediaSimilarContent);
+        Check("cbCritImageMetadataDay", true);
+        Check("cbRegroupEmptyMetadata", c.Regroup);
+        Check("cbCompareCodecByFamily", c.ByFamily);
+        Scan();
+        EXPECT_EQ(grid->Model().Groups().size(), size_t(c.Groups));
+        for (const TGroupItems* group : grid->Model().Groups())
+            for (const TScanItem* item : group->Items()) {
+                EXPECT_EQ(item->Device->RegroupEmptyMetadata(), c.Regroup);
+                EXPECT_EQ(item->Device->CompareCodecByFamily(), c.ByFamily);
+            }
+        form.reset();
+    }
+}
+
+// "Do not display empty groups": while the box is on, the files a file job
+// deleted are out of sight, and a group left with none leaves the grid.
+TEST_F(ProgramWindow, EmptyGroupsFollowTheirBox)
+{
+    const QByteArray bytes = randomBytes(5000, 3);
+    for (const char* folder : {"/a", "/b", "/c"})
+        writeFile(tree + QLatin1String(folder) + QStringLiteral("/file.bin"), bytes);
+    OpenWindow(smIdentical);
+    Check("cbAutoHideEmptyGroups", false);
+    Scan();
+    ASSERT_EQ(grid->Model().Groups().size(), 1u);
+    TGroupItems* group = grid->Model().Groups().front();
+    ASSERT_EQ(group->Items().size(), 3u);
+    group->Items()[0]->GroupState->State = kItemDeleted;
+    const struct {
+        bool On;
+        int32_t Visible;
+    } steps[] = {{true, 2}, {false, 3}, {true, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.On);
+        Check("cbAutoHideEmptyGroups", step.On);
+        EXPECT_EQ(group->CountVisible(), step.Visible);
+        EXPECT_EQ(grid->Model().Groups().size(), 1u);
+    }
+    for (TScanItem* item : group->Items())
+        item->GroupState->State = kItemDeleted;
+    Check("cbAutoHideEmptyGroups", false);
+    EXPECT_EQ(grid->Model().Groups().size(), 1u);
+    Check("cbAutoHideEmptyGroups", true);
+    EXPECT_TRUE(grid->Model().Groups().empty());
+    Check("cbAutoHideEmptyGroups", false);
+}
+
+// Esc in the grid stops a playing file and keeps the selection; with
+// nothing playing it clears the selection. Closing the scan stops its sound.
+TEST_F(ProgramWindow, EscapeAndClosingStopThePlayer)
+{
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    Scan();
+    QuietPlayer player;
+    gMediaPlayer = &player;
+    SelectAllShown();
+    ASSERT_EQ(PlayMediaFile(QStringLiteral("/nowhere.mp3"), QStringLiteral("tag")), 0);
+    ASSERT_TRUE(form->IsMediaPlaying());
+
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_FALSE(form->IsMediaPlaying());
+    EXPECT_EQ(grid->Model().SelectedCount(), 2);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(grid->Model().SelectedCount(), 0);
+
+    ASSERT_EQ(PlayMediaFile(QStringLiteral("/nowhere.mp3"), QStringLiteral("tag")), 0);
+    ActiveScan()->RequestClose();
+    ASSERT_TRUE(runUntil([&] { return form->Scans()->List().Count(true) == 0; }));
+    EXPECT_EQ(player.Mode(), mpNotReady);
+    gMediaPlayer = nullptr;
+}
+
+// F11 in the grid walks the window through its four looks and back.
+TEST_F(ProgramWindow, FullScreenKeyWalksThroughTheFourLooks)
+{
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    Check("cbRibbonVisible", true);
+    Scan();
+    QWidget* ribbon = form->findChild<QWidget*>(QStringLiteral("pRibbon"));
+    ASSERT_NE(ribbon, nullptr);
+    auto* page = dynamic_cast<TScanPage*>(ActiveScan()->Page.get());
+    ASSERT_NE(page, nullptr);
+    // The ribbon the first look leaves as it was.
+    const bool ribbonAtStart = !ribbon->isHidden();
+    const struct {
+        bool Maximized;
+        bool Frameless;
+        bool Ribbon;
+        bool Collapsed; // the group column and the side panel
+    } looks[] = {
+        {true, false, ribbonAtStart, false},
+        {true, false, false, true},
+        {true, true, false, true},
+        {false, false, true, false},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(&look - looks);
+        QTest::keyClick(grid, Qt::Key_F11);
+        settle();
+        EXPECT_EQ(form->windowState().testFlag(Qt::WindowMaximized), look.Maximized);
+        EXPECT_EQ(form->windowFlags().testFlag(Qt::FramelessWindowHint), look.Frameless);
+        EXPECT_EQ(!ribbon->isHidden(), look.Ribbon);
+        EXPECT_EQ(grid->Model().IsGroupColumnCollapsed(), look.Collapsed);
+        EXPECT_EQ(page->IsPanelReduced(), look.Collapsed);
+    }
+}
+
+// The item details panel paints the file's type icon.
+TEST_F(ProgramWindow, DetailsPanelPaintsTheFileIcon)
+{
+    const QByteArray bytes = randomBytes(5000, 4);
+    writeFile(tree + QStringLiteral("/a/notes.txt"), bytes);
+    writeFile(tree + QStringLiteral("/b/notes.txt"), bytes);
+    OpenWindow(smIdentical);
+    Scan();
+    ASSERT_EQ(grid->Model().Groups().size(), 1u);
+    const TScanItem* item = grid->Model().Groups().front()->Items().front();
+    EXPECT_FALSE(ActiveScan()->Grid->ItemIcon(*item, 2).isNull());
+
+    auto* page = dynamic_cast<TScanPage*>(ActiveScan()->Page.get());
+    ASSERT_NE(page, nullptr);
+    page->CellHintItem = item;
+    QImage canvas(64, 64, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        page->CellHintIconPaint(painter);
+    }
+    bool painted = false;
+    for (int y = 0; y < canvas.height() && !painted; ++y)
+        for (int x = 0; x < canvas.width() && !painted; ++x)
+            painted = qAlpha(canvas.pixel(x, y)) != 0;
+    EXPECT_TRUE(painted);
+    page->CellHintItem = nullptr;
+}
+
+// Coming back to the results page shows the active scan's page again, its
+// grid taking the keys.
+TEST_F(ProgramWindow, ResultsPageShowsTheActiveScanAgain)
+{
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    Scan();
+    form->activateWindow();
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tsParams")));
+    settle();
+    auto* elsewhere = form->findChild<QWidget*>(QStringLiteral("cbAutoHideEmptyGroups"));
+    ASSERT_NE(elsewhere, nullptr);
+    elsewhere->setFocus();
+    settle();
+    ASSERT_FALSE(grid->hasFocus());
+    pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tsScanResult")));
+    settle();
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_TRUE(dynamic_cast<TScanPage*>(ActiveScan()->Page.get())->pScanResult->isVisible());
+}
+
+// "Cancel 'never similar'" asks first, and only a Yes takes the pair out
+// of the list, with its log line. The pair is declared in one search and
+// shows, through a third copy, in the next one.
+TEST_F(ProgramWindow, CancellingNeverSimilarAsksAndLogs)
+{
+    TwoCopiesOfAPicture();
+    ASSERT_TRUE(QFile::copy(tree + QStringLiteral("/backup/picture.png"), tree + QStringLiteral("/third.png")));
+    const auto firstTwo = [this] {
+        std::vector<TScanItem*> chosen;
+        for (TScanItem* item : grid->Model().Groups().front()->Items())
+            if (!item->Name->startsWith(QStringLiteral("third")))
+                chosen.push_back(item);
+        return chosen;
+    };
+    OpenWindow(smMediaSimilarContent);
+    Scan();
+    ASSERT_EQ(grid->Model().Groups().size(), 1u);
+    RunGridCommand("miForceAsNotSimilar", firstTwo());
+    ASSERT_EQ(shown, QStringList{GetLangText(12216)});
+    shown.clear();
+    form.reset();
+
+    OpenWindow(smMediaSimilarContent);
+    Scan();
+    ASSERT_EQ(grid->Model().Groups().size(), 1u);
+    const std::vector<TScanItem*> pair = firstTwo();
+    ASSERT_EQ(pair.size(), 2u);
+    TScan* scan = ActiveScan();
+    ASSERT_TRUE(scan->ForceSimilarity->IsForced(*pair[0], *pair[1]));
+    const struct {
+        TMsgResult Answer;
+        bool Forced;
+    } answers[] = {{mrNo, true}, {mrYes, false}};
+    for (const auto& c : answers) {
+        SCOPED_TRACE(int(c.Answer));
+        shown.clear();
+        const qsizetype logged = log.count(QStringLiteral("Remove from similarity"));
+        answer = c.Answer;
+        RunGridCommand("miCancelForceAsNotSimilar", pair);
+        EXPECT_EQ(shown, QStringList{GetLangText(12216)});
+        EXPECT_EQ(scan->ForceSimilarity->IsForced(*pair[0], *pair[1]), c.Forced);
+        EXPECT_EQ(log.count(QStringLiteral("Remove from similarity")), logged + (c.Forced ? 0 : 1));
+    }
+    shown.clear();
+}
+
+// With scans open, a change of theme or language reaches each scan's page
+// and grid: the statistics captions, the grid's popup captions and the
+// searching animation's pace.
+TEST_F(ProgramWindow, LooksAndTextsReachTheOpenScans)
+{
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    Scan();
+    auto* page = dynamic_cast<TScanPage*>(ActiveScan()->Page.get());
+    ASSERT_NE(page, nullptr);
+    auto* fullScreen = form->findChild<QAction*>(QStringLiteral("miFullScreen"));
+    ASSERT_NE(fullScreen, nullptr);
+    const QString caption = fullScreen->text();
+
+    fullScreen->setText(QStringLiteral("stale"));
+    SetMainTexts(*form);
+    EXPECT_EQ(fullScreen->text(), caption);
+
+    QLabel* title = page->lHistoTitle1;
+    ASSERT_NE(title, nullptr);
+    title->setText(QStringLiteral("stale"));
+    const int32_t pace = ThemeValues().AnimSearchingTimer;
+    ThemeValues().AnimSearchingTimer = 77;
+    ApplyMainLooks(*form);
+    ThemeValues().AnimSearchingTimer = pace;
+    EXPECT_EQ(title->text(), GetLangText(11308));
+    EXPECT_EQ(grid->SearchingInterval(), 77);
+}
+
+// The window's outside services that are not there yet keep nothing: a long
+// search's progress ticks cost no memory.
+TEST_F(ProgramWindow, ProgressTicksKeepNothing)
+{
+    ASSERT_TRUE(QDir().mkpath(tree));
+    OpenWindow(smIdentical);
+    TMainOutside& outside = form->Outside();
+    EXPECT_FALSE(outside.MsSinceDiscoveryEnded().has_value());
+    EXPECT_FALSE(outside.IsDiscoveryRunning());
+    const auto resident = [] {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly))
+            return int64_t(0);
+        return int64_t(statm.readAll().split(' ').value(1).toLongLong()) * 4096;
+    };
+    const int64_t before = resident();
+    for (int tick = 0; tick < 300000; ++tick)
+        outside.SetTaskbarProgress(tick % 101);
+    EXPECT_LT(resident() - before, int64_t(8) << 20);
+}
+
+} // namespace
+} // namespace endtoend
