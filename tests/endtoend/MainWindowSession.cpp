@@ -162,7 +162,7 @@ bool MainWindowSession::StartScan(bool required)
         return m_shown.size() > messages
             || (int32_t(List().Scans.size()) > before && TabOf(*List().Scans.back()) != nullptr);
         },
-        required ? 120000 : 20000) && m_shown.size() == messages;
+        required ? 120000 : 5000) && m_shown.size() == messages;
     if (!tab && required)
         ADD_FAILURE() << "no tab came: " << m_shown.mid(messages).join(u'|').toStdString() << "\n"
                       << m_log.text().right(6000).toStdString();
