@@ -114,6 +114,9 @@ TScanTab::TScanTab(TScan& scan, int32_t number, QWidget* strip, int32_t rowHeigh
 
 TScanTab::~TScanTab()
 {
+    // A part freed under the mouse gets a last Leave from Qt while it is
+    // half gone: the filter must not answer it with a new picture.
+    m_freeing = true;
     delete Panel.data();
 }
 
@@ -222,6 +225,8 @@ void TScanTab::pmTabPopup()
 
 bool TScanTab::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_freeing)
+        return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     const bool leftButton =
         (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)

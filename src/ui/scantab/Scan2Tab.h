@@ -78,4 +78,5 @@ private:
     ScanList* const m_list;
     int32_t m_background = 0;
     int32_t m_close = 0;
+    bool m_freeing = false;
 };

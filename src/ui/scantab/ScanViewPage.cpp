@@ -212,6 +212,8 @@ void TScanPage::SetCellSizePosition(int32_t position)
 
 bool TScanPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (m_freeing)
+        return QObject::eventFilter(watched, event);
     const QEvent::Type type = event->type();
     const bool leftClick = type == QEvent::MouseButtonRelease
                            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;

@@ -283,6 +283,7 @@ private:
     const float m_scale;
     QList<QObject*> m_created;
     platform::MessageTarget* m_waitTarget = nullptr;
+    bool m_freeing = false;
 };
 
 // Messages of the wait panel's progress target.

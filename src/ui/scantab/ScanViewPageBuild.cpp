@@ -59,6 +59,8 @@ TScanPage::TScanPage(TScan& scan, TScanTab* tab, const TScanPageRefs& refs, QWid
 
 TScanPage::~TScanPage()
 {
+    // The labels freed under the mouse get a last Leave while half gone.
+    m_freeing = true;
     delete pScanResult.data();
 }
 

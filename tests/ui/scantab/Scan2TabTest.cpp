@@ -115,6 +115,30 @@ TEST_F(Scan2TabTest, ClickShowsTheScanAndCloseAsksToClose)
     EXPECT_EQ(look.Dialogs.size(), 1);
 }
 
+// Qt tells a widget freed under the mouse that the mouse left it, while it
+// is half freed: neither the button's close picture nor the page's labels
+// may answer with a new picture then.
+TEST_F(Scan2TabTest, AScanClosedWithTheMouseOverItsButtonOrPageIsFreedQuietly)
+{
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (const char* under : {"imClose", "lCaption", "imNumFiles2Scan"}) {
+        SCOPED_TRACE(under);
+        TScan* scan = AddScan(scantest::IdenticalCriteria(), 1);
+        CreateTab(*scan, context);
+        List().Activate(scan);
+        scan->ScanStatus = ssEnded;
+        QWidget* part = window->findChild<QWidget*>(QLatin1String(under));
+        ASSERT_NE(part, nullptr);
+        QTest::mouseMove(part, part->rect().center());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(part->underMouse());
+        List().Remove(scan, true);
+        EXPECT_EQ(List().Count(true), 0);
+        EXPECT_EQ(window->findChild<QWidget*>(QLatin1String(under)), nullptr);
+    }
+}
+
 TEST_F(Scan2TabTest, PopupOffersWhatTheScanCanDo)
 {
     struct Case {

@@ -1,0 +1,272 @@
+#include "MainWindowSession.h"
+
+#include "app/InitExeScanServices.h"
+#include "engine/Scan.h"
+#include "engine/ScanList.h"
+#include "foundation/Stringsbank.h"
+#include "model/ScanGroup.h"
+#include "model/ScanGroupCriteria.h"
+#include "platform/Locations.h"
+#include "settings/Lang.h"
+#include "settings/Profiles.h"
+#include "settings/SettingsMainControls.h"
+#include "settings/SettingsStore.h"
+#include "ui/look/MsgDlg.h"
+#include "ui/main/MainControlsSettings.h"
+#include "ui/main/MainCreateHooks.h"
+#include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/MainLocationWindow.h"
+#include "ui/main/MainMediaPlayer.h"
+#include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainTexts.h"
+#include "ui/results/ScanGrid.h"
+#include "ui/scantab/Scan2Tab.h"
+#include "ui/scantab/ScanViewPage.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <utility>
+
+namespace endtoend {
+
+bool RunUntil(const std::function<bool()>& done, int boundMs)
+{
+    QDeadlineTimer deadline(boundMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void Settle(int ms)
+{
+    QDeadlineTimer pause(ms);
+    while (!pause.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void MakePictureTree(const QString& root, int count, unsigned seed)
+{
+    QRandomGenerator random(seed);
+    for (const QString folder : {QStringLiteral("/camera"), QStringLiteral("/backup")})
+        ASSERT_TRUE(QDir().mkpath(root + folder));
+    for (int i = 0; i < count; ++i) {
+        QImage picture(96 + int(random.bounded(64)), 72 + int(random.bounded(48)), QImage::Format_RGB32);
+        picture.fill(QColor::fromRgb(random.generate()));
+        QPainter painter(&picture);
+        for (int shape = 0; shape < 6; ++shape) {
+            painter.setBrush(QColor::fromRgb(random.generate()));
+            painter.drawEllipse(int(random.bounded(picture.width())), int(random.bounded(picture.height())),
+                                int(random.bounded(40)) + 8, int(random.bounded(40)) + 8);
+        }
+        painter.end();
+        const QString name = QStringLiteral("/picture-%1.%2").arg(i).arg(i % 2 ? QStringLiteral("png") : QStringLiteral("jpg"));
+        ASSERT_TRUE(picture.save(root + QStringLiteral("/camera") + name));
+        ASSERT_TRUE(picture.save(root + QStringLiteral("/backup") + name));
+    }
+}
+
+MainWindowSession::MainWindowSession()
+    : m_store(platform::configDir() + QStringLiteral("/registry.json"))
+    , m_tables(m_folders.db(), 7)
+{
+    platform::RegistryStore::setGlobalForTests(&m_store);
+    SetDefaultSettings(true);
+    // What the program's start gives every scan.
+    InstallScanServices();
+    gStringsBank = new TStringsBank(true);
+    auto lang = std::make_shared<TLang>(m_home.path(), QStringLiteral("<Zentrovo>"));
+    lang->SetSource(3);
+    SetLang(lang);
+    m_tables.StartOpenDb(0, false);
+    EXPECT_EQ(zt::test::waitForOpening(m_tables), DBLiteTableSet::kOpenReady);
+    gDBLiteTableSet.store(&m_tables);
+    SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
+        m_shown << dialog.Message()->text();
+        return int32_t(dialog.Button(mrYes) != nullptr && !dialog.Button(mrYes)->isHidden() ? mrYes : mrOk);
+    });
+    // The steps the program's start installs, but for those that need its
+    // unpacked packages (themes, fonts) or a person (crash reports).
+    MainCreateHooks() = {};
+    MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
+    MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
+    MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
+    MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
+    MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
+}
+
+MainWindowSession::~MainWindowSession()
+{
+    m_form.reset();
+    MainCreateHooks() = {};
+    SetMsgDlgExecHook(nullptr);
+    gDBLiteTableSet.store(nullptr);
+    SetLang(nullptr);
+    delete std::exchange(gStringsBank, nullptr);
+    platform::RegistryStore::setGlobalForTests(nullptr);
+}
+
+void MainWindowSession::Open(const QString& folder, const QSize& size, int32_t mode)
+{
+    m_form = std::make_unique<TfMain>(TMainStartOptions{});
+    m_form->ApplyParamsDefaults();
+    Choose(mode, folder);
+    m_form->resize(size);
+    m_form->show();
+    Settle();
+}
+
+void MainWindowSession::Choose(int32_t mode, const QString& folder)
+{
+    m_form->SetScanMode(mode);
+    // A media search starts with at least one kind of media chosen.
+    if (mode != smIdentical)
+        if (auto* images = m_form->findChild<QAbstractButton*>(QStringLiteral("sbImages")); images && !images->isChecked())
+            images->click();
+    ASSERT_NE(m_form->ProfileFolders, nullptr);
+    m_form->ProfileFolders->UncheckAll();
+    ASSERT_EQ(m_form->ProfileFolders->CheckPaths({{folder, true}}), 1);
+}
+
+bool MainWindowSession::StartScan(bool required)
+{
+    const int32_t before = int32_t(List().Scans.size());
+    auto* start = m_form->findChild<QAbstractButton*>(QStringLiteral("bStart"));
+    if (start == nullptr || !start->isEnabled()) {
+        if (required)
+            ADD_FAILURE() << "Start cannot be pressed";
+        return false;
+    }
+    // Start takes no second click within a second and a half of the last.
+    if (m_lastStart.isValid() && m_lastStart.elapsed() < 1600)
+        Settle(int(1600 - m_lastStart.elapsed()));
+    QTest::mouseClick(start, Qt::LeftButton);
+    m_lastStart.start();
+    // A tab comes once the files are identified; a search that finds
+    // nothing to compare shows a message instead.
+    const qsizetype messages = m_shown.size();
+    const bool tab = RunUntil(
+        [&] {
+        return m_shown.size() > messages
+            || (int32_t(List().Scans.size()) > before && TabOf(*List().Scans.back()) != nullptr);
+        },
+        required ? 120000 : 5000) && m_shown.size() == messages;
+    if (!tab && required)
+        ADD_FAILURE() << "no tab came: " << m_shown.mid(messages).join(u'|').toStdString() << "\n"
+                      << m_log.text().right(6000).toStdString();
+    return tab;
+}
+
+bool MainWindowSession::ScanToTheEnd()
+{
+    if (!StartScan())
+        return false;
+    TScan* scan = LastScan();
+    const bool ended = RunUntil([&] { return IsEnded(*scan); });
+    if (!ended)
+        ADD_FAILURE() << "the search stayed at status " << scan->ScanStatus.load();
+    return ended;
+}
+
+ScanList& MainWindowSession::List() const
+{
+    return m_form->Scans()->List();
+}
+
+int32_t MainWindowSession::OpenTabs() const
+{
+    int32_t tabs = 0;
+    for (const auto& scan : List().Scans)
+        tabs += TabOf(*scan) != nullptr ? 1 : 0;
+    return tabs;
+}
+
+TScan* MainWindowSession::LastScan() const
+{
+    return List().Scans.empty() ? nullptr : List().Scans.back().get();
+}
+
+TScan* MainWindowSession::ShownScan() const
+{
+    return List().GetActive();
+}
+
+TScanTab* MainWindowSession::TabOf(TScan& scan) const
+{
+    return dynamic_cast<TScanTab*>(scan.ScanTab.get());
+}
+
+TScanDrawGrid* MainWindowSession::GridOf(TScan& scan) const
+{
+    const auto* page = dynamic_cast<const TScanPage*>(scan.Page.get());
+    return page != nullptr ? qobject_cast<TScanDrawGrid*>(page->dgScan) : nullptr;
+}
+
+bool MainWindowSession::IsEnded(TScan& scan) const
+{
+    const int32_t status = scan.ScanStatus;
+    return status == ssEnded || status == ssAboarted;
+}
+
+void MainWindowSession::ClickClose(TScan& scan)
+{
+    TScanTab* tab = TabOf(scan);
+    ASSERT_NE(tab, nullptr);
+    QLabel* close = tab->imClose;
+    const QPoint middle = close->rect().center();
+    QTest::mouseMove(close, middle);
+    QTest::mousePress(close, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(close, Qt::LeftButton, Qt::NoModifier, middle);
+}
+
+bool MainWindowSession::WaitUntilClosed(TScan* scan, int boundMs)
+{
+    return RunUntil(
+        [&] {
+            for (const auto& open : List().Scans)
+                if (open.get() == scan)
+                    return false;
+            return true;
+        },
+        boundMs);
+}
+
+bool MainWindowSession::CloseWindow()
+{
+    const bool closed = m_form->close();
+    Settle(100);
+    return closed;
+}
+
+void MainWindowSession::TurnOverSetting()
+{
+    auto* box = m_form->findChild<QAbstractButton*>(QStringLiteral("cbNoSoundEffects"));
+    ASSERT_NE(box, nullptr);
+    box->setChecked(!box->isChecked());
+    m_turnedOver = box->isChecked() ? 1 : 0;
+}
+
+bool MainWindowSession::SettingWritten() const
+{
+    const auto* threads = m_form->findChild<QComboBox*>(QStringLiteral("cbMaxThreads"));
+    try {
+        const TMainControlsState stored = LoadMainControls(MainStorageDir(), threads ? threads->count() : 0);
+        return stored.Numbers.value(QStringLiteral("cbNoSoundEffects"), -1) == m_turnedOver;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace endtoend

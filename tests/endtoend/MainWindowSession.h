@@ -1,0 +1,98 @@
+#pragma once
+
+// The real main window in this process as a user has it: the program's own
+// creation hooks, a cache of its own, English texts, and dialogs answered at
+// once (Yes where a dialog asks, else OK) and recorded. It clicks what a user
+// clicks: Start, a tab's close picture, its popup's items, the grid's keys.
+
+#include "db/DBLiteDesc.h"
+#include "db/DBLiteDescTestSupport.h"
+#include "platform/RegistryStore.h"
+#include "support/LogCapture.h"
+#include "support/TempHome.h"
+#include "ui/main/Main.h"
+
+#include <QElapsedTimer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class ScanList;
+class TScan;
+class TScanDrawGrid;
+class TScanTab;
+
+namespace endtoend {
+
+// Runs the event loop until `done`, within `boundMs`, which only keeps a
+// fault from hanging the suite.
+bool RunUntil(const std::function<bool()>& done, int boundMs = 120000);
+// Lets the window lay itself out, paint, and its workers report.
+void Settle(int ms = 300);
+
+// Pictures of `count` colours and sizes, each twice (in two folders), so
+// that a search of either kind finds groups and has decoding to do.
+void MakePictureTree(const QString& root, int count, unsigned seed);
+
+class MainWindowSession {
+public:
+    MainWindowSession();
+    ~MainWindowSession();
+    MainWindowSession(const MainWindowSession&) = delete;
+    MainWindowSession& operator=(const MainWindowSession&) = delete;
+
+    // The window, shown at `size`, set to search `folder` alone in `mode`.
+    void Open(const QString& folder, const QSize& size, int32_t mode = 0);
+    // The search mode and the one folder searched.
+    void Choose(int32_t mode, const QString& folder);
+    // Presses Start; false when no tab came within the bound, a failure
+    // of the test when `required`.
+    bool StartScan(bool required = true);
+    // Presses Start and waits for the search's end.
+    bool ScanToTheEnd();
+
+    ScanList& List() const;
+    // The open scans with a page.
+    int32_t OpenTabs() const;
+    TScan* LastScan() const;
+    TScan* ShownScan() const;
+    TScanTab* TabOf(TScan& scan) const;
+    TScanDrawGrid* GridOf(TScan& scan) const;
+    // Each search that reached its end.
+    bool IsEnded(TScan& scan) const;
+
+    // A left click on the scan's close picture, as the mouse gives it:
+    // over it, down, up.
+    void ClickClose(TScan& scan);
+    // Waits until `scan` has left the open scans.
+    bool WaitUntilClosed(TScan* scan, int boundMs = 120000);
+
+    // Closes the window as its title bar's close does; true when the
+    // close was accepted.
+    bool CloseWindow();
+    // A check box of the window's settings turned over before a close,
+    // and whether the settings the close wrote hold it so.
+    void TurnOverSetting();
+    bool SettingWritten() const;
+
+    TfMain& Form() const { return *m_form; }
+    QString Home() const { return m_home.path(); }
+    QStringList& Shown() { return m_shown; }
+    zt::test::LogCapture& Log() { return m_log; }
+
+private:
+    zt::test::TempHome m_home;
+    platform::RegistryStore m_store;
+    zt::test::LogCapture m_log{3};
+    zt::test::CacheFolders m_folders;
+    DBLiteTableSet m_tables;
+    QStringList m_shown;
+    std::unique_ptr<TfMain> m_form;
+    int32_t m_turnedOver = -1;
+    QElapsedTimer m_lastStart;
+};
+
+} // namespace endtoend
