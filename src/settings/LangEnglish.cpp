@@ -437,6 +437,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {18652, "Escape character"},
     {18653, "Escape character\r\nfor wildcard characters"},
     {18654, "Esc."},
+    // The program's own words, beyond the translated table.
+    {60900, "Home"},
 };
 
 constexpr bool idsIncrease()
