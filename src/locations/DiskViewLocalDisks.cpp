@@ -18,10 +18,30 @@ constexpr int32_t kRemovableDrive = 5;
 constexpr int32_t kNetworkDrive = 6;
 constexpr int32_t kOpticalDrive = 7;
 
+// True for `point` itself or a place below it.
+bool isAtOrUnder(const QByteArray& point, const char* place)
+{
+    const QByteArray root(place);
+    return point == root || (point.startsWith(root) && point.size() > root.size() && point[root.size()] == '/');
+}
+
 bool isLeftOut(const platform::MountEntry& entry)
 {
     const QByteArray& point = entry.mountPoint;
-    if (point == "/boot" || point.startsWith("/boot/"))
+    if (isAtOrUnder(point, "/boot"))
+        return true;
+    // The system's own places hold no files of the user's; the desktop
+    // mounts removable drives under /run/media.
+    if (isAtOrUnder(point, "/proc") || isAtOrUnder(point, "/sys") || isAtOrUnder(point, "/dev"))
+        return true;
+    if (isAtOrUnder(point, "/run") && !isAtOrUnder(point, "/run/media"))
+        return true;
+    // Memory-backed scratch space vanishes at the next start.
+    if (entry.fsType == "tmpfs" || entry.fsType == "ramfs")
+        return true;
+    // A container's layered root is the whole system; elsewhere it is an
+    // image's private view.
+    if (entry.fsType == "overlay" && point != "/")
         return true;
     if (entry.fsType == "squashfs" && (point.startsWith("/snap/") || entry.source.startsWith("/dev/loop")))
         return true;

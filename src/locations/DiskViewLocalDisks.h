@@ -15,6 +15,8 @@ struct TLocalDisk {
 
 // Left out: kernel file systems, a mount covered by a later one on the same
 // place, a second mount of the same folder of a file system, snap packages'
-// loop mounts, the boot partitions and the desktop's gvfs bridge. Optical
+// loop mounts, the boot partitions, the desktop's gvfs bridge, anything under
+// /proc, /sys, /dev and /run (but /run/media), memory file systems and an
+// overlay other than the root. Optical
 // drives without a disc have no mount and so no node.
 std::vector<TLocalDisk> LocalDisks();

@@ -5,6 +5,9 @@
 
 #include <QDir>
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -72,4 +75,27 @@ std::vector<TUserFolder> UserFoldersFrom(const QByteArray& userDirs, const QStri
 std::vector<TUserFolder> UserFolders()
 {
     return UserFoldersFrom(platform::readUserDirsTable(), platform::homeDir());
+}
+
+std::vector<TUserFolder> QuickAccessFolders(const std::vector<TUserFolder>& folders, const QString& home,
+                                            const std::function<bool(const QString&)>& exists)
+{
+    constexpr int32_t kPlainFolder = 8;
+    constexpr int32_t kHomeCaption = 60900;
+    const QString homePath = QDir::cleanPath(home);
+    std::vector<TUserFolder> listed = {{kPlainFolder, kHomeCaption, homePath}};
+    for (const TUserFolder& folder : folders) {
+        const QString path = QDir::cleanPath(folder.Path);
+        const bool seen = std::any_of(listed.cbegin(), listed.cend(),
+                                      [&path](const TUserFolder& other) { return other.Path == path; });
+        if (!seen && exists(path))
+            listed.push_back({folder.Kind, folder.CaptionId, path});
+    }
+    return listed;
+}
+
+std::vector<TUserFolder> QuickAccessFolders()
+{
+    return QuickAccessFolders(UserFolders(), platform::homeDir(),
+                              [](const QString& path) { return QFileInfo(path).isDir(); });
 }

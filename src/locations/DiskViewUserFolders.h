@@ -4,11 +4,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-// The six user folders under Quick access, from the desktop's user-dirs
-// table ($XDG_CONFIG_HOME/user-dirs.dirs). A folder is shown whether or not
-// it exists: it is the place the desktop names.
+// The user folders under Quick access, from the desktop's user-dirs table
+// ($XDG_CONFIG_HOME/user-dirs.dirs), after the home folder itself.
 struct TUserFolder {
     int32_t Kind = 0;      // the tree's icon kind (17 Desktop, 12 to 16 the others)
     int32_t CaptionId = 0; // 11030 to 11035
@@ -22,3 +22,12 @@ std::vector<TUserFolder> UserFoldersFrom(const QByteArray& userDirs, const QStri
 
 // The same from the user's own table; no table gives the defaults.
 std::vector<TUserFolder> UserFolders();
+
+// What Quick access lists: the home folder (caption 60900), then each user
+// folder that exists, in order, once. A folder set to the home folder is
+// one the desktop has switched off.
+std::vector<TUserFolder> QuickAccessFolders(const std::vector<TUserFolder>& folders, const QString& home,
+                                            const std::function<bool(const QString&)>& exists);
+
+// The same for the user's own folders on disk.
+std::vector<TUserFolder> QuickAccessFolders();

@@ -626,6 +626,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {60656, "A file of that name is already there."},
     {60657, "The target's file system refuses this name."},
     {60658, "Symbolic links cannot be made here."},
+    // The program's own words: the home folder's node in the folder tree.
+    {60900, "Home"},
 };
 
 constexpr bool idsIncrease()

@@ -113,6 +113,15 @@ QRect StoredWindowGeometry(const QRect& current, const QList<QRect>& screens)
         window.setHeight(height);
     if (screens.isEmpty())
         return window;
+    if (ReadSetting(Settings.AppliTop) == -1 && ReadSetting(Settings.AppliLeft) == -1) {
+        // Never placed by the user: the first screen is the primary one, and
+        // a window larger than nine tenths of it would hide the desktop.
+        const QRect& screen = screens.first();
+        window.setWidth(std::min(window.width(), screen.width() * 9 / 10));
+        window.setHeight(std::min(window.height(), screen.height() * 9 / 10));
+        window.moveCenter(screen.center());
+        return window;
+    }
     for (const QRect& screen : screens) {
         if (screen.contains(window))
             return window;

@@ -59,5 +59,7 @@ bool PortableDeviceRetryAllowed(int64_t elapsedMs);
 // value (AppliLeft, AppliTop, AppliWidth, AppliHeight) that is not -1
 // applied, then moved, and shrunk where it does not fit, onto the screen it
 // overlaps most (or the nearest one) unless it lies wholly on one. A stored
-// width or height below 1 keeps the current one. No screens: no moving.
+// width or height below 1 keeps the current one. With no stored place it is
+// centred on the first screen, at most nine tenths of it. No screens: no
+// moving.
 QRect StoredWindowGeometry(const QRect& current, const QList<QRect>& screens);

@@ -46,6 +46,18 @@ TEST(DiskViewLocalDisks, MountTables)
          "4 1 0:30 / /mnt/x rw - tmpfs tmpfs rw\n"
          "5 1 8:5 / /mnt/x rw - ext4 /dev/sda5 rw\n",
          {"3 / / (/)", "4 /data data (/data)", "4 /mnt/x x (/mnt/x)"}},
+        {"the system's own places and memory file systems are left out",
+         "1 0 0:40 / / rw - overlay overlay rw\n"
+         "2 1 0:22 / /dev/shm rw - tmpfs tmpfs rw\n"
+         "3 1 0:23 / /run rw - tmpfs tmpfs rw\n"
+         "4 1 0:24 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"
+         "5 4 0:25 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw\n"
+         "6 1 0:26 / /tmp rw - tmpfs tmpfs rw\n"
+         "7 1 0:27 / /var/lib/docker/overlay2/x/merged rw - overlay overlay rw\n"
+         "8 1 0:28 / /dev/pts rw - devpts devpts rw\n"
+         "9 1 8:17 / /run/media/u/USB rw - ext4 /dev/sdb1 rw\n"
+         "10 1 8:18 / /runner rw - ext4 /dev/sdb2 rw\n",
+         {"3 / / (/)", "4 /run/media/u/USB USB (/run/media/u/USB)", "4 /runner runner (/runner)"}},
     };
     for (const Case& c : cases) {
         zt::test::SystemTree tree;
@@ -62,10 +74,10 @@ TEST(DiskViewLocalDisks, SnapshotEachVolumeOnce)
     QStringList names;
     for (const TLocalDisk& disk : disks)
         names.append(disk.Name);
-    ASSERT_EQ(names, QStringList({"/", "/run", "/home", "/data", "/srv/archive", "/tmp", "/mnt/nas", "/media/u/STICK"}));
+    ASSERT_EQ(names, QStringList({"/", "/home", "/data", "/srv/archive", "/mnt/nas", "/media/u/STICK"}));
     EXPECT_EQ(disks.front().Kind, 3);
-    EXPECT_EQ(disks[6].Kind, 6);
-    EXPECT_EQ(disks[7].Kind, 5) << "the USB stick";
+    EXPECT_EQ(disks[4].Kind, 6);
+    EXPECT_EQ(disks[5].Kind, 5) << "the USB stick";
 }
 
 } // namespace

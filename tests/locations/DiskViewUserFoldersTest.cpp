@@ -30,7 +30,7 @@ TEST(DiskViewUserFolders, TableAndDefaults)
                            "14 11033 /home/u", "15 11034 /home/u/Music", "16 11035 /home/u/Downloads"}));
 }
 
-// The user's own table is read, and folders that do not exist are shown.
+// The user's own table is read; a folder that does not exist is still named.
 TEST(DiskViewUserFolders, ReadsTheUsersTable)
 {
     zt::test::TempHome home;
@@ -45,6 +45,32 @@ TEST(DiskViewUserFolders, ReadsTheUsersTable)
     ASSERT_EQ(folders.size(), 6u);
     EXPECT_EQ(folders[5].Path, QDir::homePath() + "/Incoming");
     EXPECT_FALSE(QDir(folders[5].Path).exists());
+}
+
+// Quick access lists the home folder, then the user folders that exist, each
+// once; a folder the table sets to the home folder is switched off.
+TEST(DiskViewUserFolders, QuickAccessListsHomeAndTheFoldersThatExist)
+{
+    const std::vector<TUserFolder> folders = {{17, 11030, "/home/u/Desktop"}, {12, 11031, "/home/u/Documents"},
+                                              {13, 11032, "/home/u/"},        {14, 11033, "/data/Films"},
+                                              {15, 11034, "/data/Films/"},    {16, 11035, "/home/u/Downloads"}};
+    struct Case {
+        const char* what;
+        QStringList existing;
+        QStringList listed;
+    } const cases[] = {
+        {"none exists: home alone", {}, {"8 60900 /home/u"}},
+        {"some exist, in the table's order",
+         {"/home/u/Downloads", "/home/u/Desktop", "/data/Films"},
+         {"8 60900 /home/u", "17 11030 /home/u/Desktop", "14 11033 /data/Films", "16 11035 /home/u/Downloads"}},
+        {"every one exists", {"/home/u/Desktop", "/home/u/Documents", "/data/Films", "/home/u/Downloads"},
+         {"8 60900 /home/u", "17 11030 /home/u/Desktop", "12 11031 /home/u/Documents", "14 11033 /data/Films",
+          "16 11035 /home/u/Downloads"}},
+    };
+    for (const Case& c : cases) {
+        const auto exists = [&c](const QString& path) { return c.existing.contains(path) || path == "/home/u"; };
+        EXPECT_EQ(paths(QuickAccessFolders(folders, "/home/u/", exists)), c.listed) << c.what;
+    }
 }
 
 } // namespace

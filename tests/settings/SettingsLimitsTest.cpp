@@ -137,7 +137,11 @@ TEST_F(SettingsLimitsTest, MainWindowPlacementStaysOnAScreen)
         QRect expected;
     };
     const Case cases[] = {
-        {"defaults keep the window's own", -1, -1, -1, -1, one, current},
+        {"never placed: centred on the first screen", -1, -1, -1, -1, two, QRect(560, 240, 800, 600)},
+        {"never placed: a stored size, centred", -1, -1, 1000, 700, one, QRect(460, 190, 1000, 700)},
+        {"never placed on a small screen: nine tenths of it", -1, -1, -1, -1, {QRect(0, 0, 640, 480)},
+         QRect(32, 24, 576, 432)},
+        {"never placed: the screen's own offset", -1, -1, -1, -1, {QRect(0, 32, 1366, 736)}, QRect(283, 100, 800, 600)},
         {"stored size as it is", 50, 40, 1000, 700, one, QRect(50, 40, 1000, 700)},
         {"only the left edge", 50, -1, -1, -1, one, QRect(50, 100, 800, 600)},
         {"off to the right", 5000, 10, -1, -1, one, QRect(1120, 10, 800, 600)},

@@ -1,4 +1,5 @@
 #include "ui/main/Main.h"
+#include "ui/main/MainDialogsAbove.h"
 
 #include "decode/Avcodecid.h"
 #include "engine/Scan2ForceSimilarity.h"
@@ -345,6 +346,7 @@ void TfMain::runStep(TMainCreateStep step)
     case S::KeyPreviewAndDrops:
         // The form sees every key of its window first and passes it on.
         qApp->installEventFilter(this);
+        qApp->installEventFilter(new TDialogsAbove(*this));
         m_keyPreview = true;
         setAcceptDrops(true);
         break;

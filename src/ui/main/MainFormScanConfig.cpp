@@ -204,6 +204,13 @@ void TMainFormBuilder::buildModePage(QWidget* page)
         kind->setAutoExclusive(false);
         kind->setProperty("GroupIndex", i + 1);
         kind->setGeometry(left, 128, 40, 40);
+        // A chosen kind is filled with the theme's selection colour and
+        // framed: told from the others at a glance, in a light theme as in
+        // a dark one.
+        kind->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid palette(mid); border-radius: 4px;"
+                                           " background: transparent; }"
+                                           "QToolButton:checked { border: 2px solid palette(highlight);"
+                                           " background: palette(highlight); }"));
         on(kind, TFormEvent::Click, QStringLiteral("UpdateScanConfigClick"));
         TPaintBox* box = make<TPaintBox>(pMode, QLatin1String(kinds[i].box));
         box->setGeometry(left + 46, 130, 16, 16);

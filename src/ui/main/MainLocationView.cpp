@@ -109,7 +109,7 @@ void TDiskView::Libraries()
 {
     LOCATION_LOG("DiskView", "Libraries", QStringLiteral("Begin Step"), LOG_INIT, QString(), -1);
     const TTreeExOptions folder = options(false, false, true, false, true);
-    for (const TUserFolder& user : UserFolders()) {
+    for (const TUserFolder& user : QuickAccessFolders()) {
         m_userFolders.push_back(m_tree.AddNode(m_quickAccess, user.Kind, {}, user.Path, {}, &folder));
         m_userFolderCaptions.push_back(user.CaptionId);
     }

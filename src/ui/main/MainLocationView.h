@@ -124,7 +124,7 @@ private:
     TTreeExNode* m_devices = nullptr;
     TTreeExNode* m_thisPc = nullptr;
     TTreeExNode* m_network = nullptr;
-    std::vector<TTreeExNode*> m_userFolders; // Desktop to Downloads
+    std::vector<TTreeExNode*> m_userFolders; // Home, then the user folders that exist
     std::vector<int32_t> m_userFolderCaptions;
     int32_t m_dateFormatIndex = 0;
     bool m_listLinkedFolders = true;

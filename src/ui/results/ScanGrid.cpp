@@ -14,6 +14,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/results/ScanGridCellLayout.h"
+#include "ui/results/ScanGridKeys.h"
 #include "ui/results/ScanGridFixedCells.h"
 #include "ui/results/ScanGridTexts.h"
 
@@ -280,7 +281,13 @@ void TScanDrawGrid::UpdateScrollBars()
     // The bars count cells: the value is the top data row or left data
     // column less one.
     verticalScrollBar()->setRange(0, std::max(0, m_model.RowCount() - 1 - TScanGridModel::kFixedRows));
-    horizontalScrollBar()->setRange(0, std::max(0, m_model.ColCount() - 1 - TScanGridModel::kFixedCols));
+    // Columns end where the last one shows whole: further left would only
+    // bring empty space into the view.
+    const int32_t lastLeft =
+        ScrollToShow(TScanGridModel::kFixedCols, std::max(TScanGridModel::kFixedCols, m_model.ColCount() - 1),
+                     viewport()->width() - (m_model.ColWidth(0) + 1), TScanGridModel::kFixedCols,
+                     [this](int32_t col) { return m_model.ColWidth(col) + 1; });
+    horizontalScrollBar()->setRange(0, lastLeft - TScanGridModel::kFixedCols);
     verticalScrollBar()->setPageStep(1);
     horizontalScrollBar()->setPageStep(1);
 }
@@ -501,11 +508,14 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         line(1, theme.ColorDataPathFont,
              metrics.elidedText(platform::displayName(*item->Folder), Qt::ElideRight, parts.TextWidth));
     if (parts.Lines >= 3) {
-        if (item->Size != UINT64_MAX)
-            line(2, theme.ColorDataSizeFont,
-                 FormatByteSize(int64_t(item->Size), 2, QStringLiteral(" ")) + GridText(11041, "B"));
         const PackedDate date = item->PackedDate;
-        line(2, theme.ColorDataDateFont, PackedDateText(&date, 0), Qt::AlignRight);
+        TCellExtraLine sizeAndDate;
+        if (item->Size != UINT64_MAX)
+            sizeAndDate.Left = FormatByteSize(int64_t(item->Size), 2, QStringLiteral(" ")) + GridText(11041, "B");
+        sizeAndDate.Right = PackedDateText(&date, 0);
+        sizeAndDate = FitCellLine(sizeAndDate, parts.TextWidth, metrics);
+        line(2, theme.ColorDataSizeFont, sizeAndDate.Left);
+        line(2, theme.ColorDataDateFont, sizeAndDate.Right, Qt::AlignRight);
     }
     if (parts.Lines >= 4) {
         // The master is what the others are measured against: it shows no degree.
@@ -517,7 +527,8 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
         if (step >= 2)
             RequestInfo(*item);
         if (ItemInfoReadable(*item)) {
-            const TCellExtraLine extra = CellExtraLine(*item, kind, similarity, rect.width());
+            const TCellExtraLine extra =
+                FitCellLine(CellExtraLine(*item, kind, similarity, rect.width()), parts.TextWidth, metrics);
             line(3, theme.ColorDataExtraFont, extra.Left);
             line(3, theme.ColorDataExtraFont, extra.Right, Qt::AlignRight);
         }
@@ -613,10 +624,18 @@ int32_t TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_
 {
     const int32_t step = m_model.CellsSizeIndex();
     const int32_t answer = m_thumbs->Request(item, CellLayout(step).ThumbSize, front);
-    const QImage image = m_thumbs->Drawable(*item.GroupState, box.size());
+    // The picture takes the step's size, as wide as the box allows; a row
+    // too low for it grows, so that a larger step shows a larger picture.
+    const int32_t side = CellLayout(step).ThumbSize;
+    const QImage image = m_thumbs->Drawable(*item.GroupState, QSize(std::min(side, box.width()), side));
     if (image.isNull())
         return answer;
     const QSize size = image.size();
+    if (size.height() > box.height()) {
+        m_model.GrowRowHeight(row, m_model.RowHeight(row) + size.height() - box.height());
+        viewport()->update();
+        return answer;
+    }
     painter.drawImage(QPoint(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2),
                       image);
     if (m_thumbs->BitmapCount() >= TGridThumbnails::kTrimFrom) {

@@ -144,7 +144,8 @@ void TScanGridActions::Run(const TGridKeyAction& action)
         RunItem(QStringLiteral("miHlColor%1").arg(action.Value), action.Value);
         break;
     case C::MoveSelection:
-        if (MoveSelectionByKey(model, action.Value) != nullptr || model.SelectedCount() == 0) {
+        if (TScanItem* moved = MoveSelectionByKey(model, action.Value); moved != nullptr || model.SelectedCount() == 0) {
+            KeepInView(moved);
             Repaint();
             m_site.SelectionChanged();
         }
@@ -595,6 +596,23 @@ void TScanGridActions::ShowItem(TScanItem* item)
         m_grid.horizontalScrollBar()->setValue(cell.Col - TScanGridModel::kFixedCols);
     Repaint();
     m_site.SelectionChanged();
+}
+
+void TScanGridActions::KeepInView(const TScanItem* item)
+{
+    if (item == nullptr)
+        return;
+    const TScanGridModel& model = m_grid.Model();
+    const TCell cell = model.GetItemCell(item);
+    if (cell.Row < TScanGridModel::kFixedRows || cell.Col < TScanGridModel::kFixedCols)
+        return;
+    const QWidget* port = m_grid.viewport();
+    const int32_t top = ScrollToShow(m_grid.TopRow(), cell.Row, port->height() - (model.RowHeight(0) + 1),
+                                     TScanGridModel::kFixedRows, [&model](int32_t row) { return model.RowHeight(row) + 1; });
+    const int32_t left = ScrollToShow(m_grid.LeftCol(), cell.Col, port->width() - (model.ColWidth(0) + 1),
+                                      TScanGridModel::kFixedCols, [&model](int32_t col) { return model.ColWidth(col) + 1; });
+    m_grid.verticalScrollBar()->setValue(top - TScanGridModel::kFixedRows);
+    m_grid.horizontalScrollBar()->setValue(left - TScanGridModel::kFixedCols);
 }
 
 void TScanGridActions::Repaint()

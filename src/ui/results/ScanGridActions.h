@@ -114,6 +114,8 @@ private:
     void AfterHighlight();
     void Scroll(TGridKeyCommand command);
     void ShowItem(TScanItem* item);
+    // Scrolls the least that shows the file's whole cell.
+    void KeepInView(const TScanItem* item);
     TScanItem* ClickedFile() const;
     void Repaint();
     void Relayout();

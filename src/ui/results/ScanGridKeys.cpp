@@ -197,6 +197,25 @@ TGridView ScrollByKey(TGridKeyCommand command, TGridView view)
     return view;
 }
 
+int32_t ScrollToShow(int32_t first, int32_t target, int32_t space, int32_t lowest,
+                     const std::function<int32_t(int32_t)>& extent)
+{
+    if (target <= first)
+        return std::max(target, lowest);
+    int32_t used = 0;
+    for (int32_t i = first; i <= target; ++i)
+        used += extent(i);
+    if (used <= space)
+        return first;
+    int32_t start = target;
+    used = extent(target);
+    while (start - 1 >= lowest && used + extent(start - 1) <= space) {
+        --start;
+        used += extent(start);
+    }
+    return start;
+}
+
 TScanItem* MoveSelectionByKey(TScanGridModel& model, int key)
 {
     if (model.SelectedCount() != 1)

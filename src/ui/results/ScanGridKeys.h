@@ -10,6 +10,7 @@
 #include <Qt>
 
 #include <cstdint>
+#include <functional>
 
 class TScanGridModel;
 class TScanItem;
@@ -82,6 +83,14 @@ struct TGridView {
 // The view after a scrolling command; the same view for any other. The
 // last row and column are asked for as the counts, which the grid limits.
 TGridView ScrollByKey(TGridKeyCommand command, TGridView view);
+
+// The first scrolled row (or column) that shows `target` whole with the least
+// move from `first`: the target itself when it lies before the view, else the
+// first that still fits it at the far edge. `space` is the room beside the
+// fixed ones, `extent(i)` the size of row i with its line, `lowest` the first
+// row that scrolls. A target larger than the room becomes the first.
+int32_t ScrollToShow(int32_t first, int32_t target, int32_t space, int32_t lowest,
+                     const std::function<int32_t(int32_t)>& extent);
 
 // The arrow-key move of a single selected file: the file in the next cell
 // becomes the selection when it is still in place. Null, with nothing

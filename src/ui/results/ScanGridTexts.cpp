@@ -6,6 +6,8 @@
 #include "model/ScanItemMediaValues.h"
 #include "settings/Lang.h"
 
+#include <QFontMetrics>
+
 namespace {
 
 // Videos show their degree only where the duration leaves room for it.
@@ -72,4 +74,18 @@ TCellExtraLine CellExtraLine(const TScanItem& item, int8_t poolKind, int32_t sim
         break;
     }
     return line;
+}
+
+TCellExtraLine FitCellLine(const TCellExtraLine& parts, int32_t width, const QFontMetrics& metrics)
+{
+    TCellExtraLine fitted;
+    fitted.Left = metrics.elidedText(parts.Left, Qt::ElideRight, width);
+    if (parts.Right.isEmpty())
+        return fitted;
+    const int32_t used = fitted.Left.isEmpty() ? 0 : metrics.horizontalAdvance(fitted.Left + QStringLiteral("  "));
+    const QString right = metrics.elidedText(parts.Right, Qt::ElideRight, width - used);
+    // A lone ellipsis says nothing.
+    if (!right.isEmpty() && right != QStringLiteral("\u2026"))
+        fitted.Right = right;
+    return fitted;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QFontMetrics;
 class TScanItem;
 
 // A text of the language table, or its English form when the table has none.
@@ -18,3 +19,9 @@ struct TCellExtraLine {
     QString Right;
 };
 TCellExtraLine CellExtraLine(const TScanItem& item, int8_t poolKind, int32_t similarity, int32_t colWidth);
+
+// The two parts of a cell line fitted into `width` pixels so that they never
+// touch: the left part whole where it fits (else shortened), the right part
+// shortened to the room left after a gap of two blanks, and dropped when not
+// even its first letter would show.
+TCellExtraLine FitCellLine(const TCellExtraLine& parts, int32_t width, const QFontMetrics& metrics);

@@ -7,12 +7,14 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QUrl>
 
 namespace {
@@ -151,7 +153,41 @@ void TExifStringGrid::DrawCell(QPainter& painter, int32_t col, int32_t row, QRec
     painter.fillRect(rect, ToQColor(header ? theme.ColorExifFixedBack : theme.ColorExifBack));
     painter.setPen(ToQColor(theme.ColorExifFont));
     painter.setFont(ListFont(font(), header));
-    painter.drawText(rect.adjusted(3, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, Cell(col, row));
+    const QRect box = rect.adjusted(3, 2, 0, 0);
+    // A value longer than its column ends in an ellipsis; its tooltip
+    // shows the whole of it.
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(Cell(col, row), Qt::ElideRight, box.width()));
+}
+
+QString TExifStringGrid::CellToolTip(const QPoint& at) const
+{
+    const int32_t step = kGridLine + m_rowHeight;
+    if (at.y() < 0 || at.x() < 0)
+        return {};
+    const int32_t line = at.y() / step;
+    const int32_t row = line == 0 ? 0 : line + verticalScrollBar()->value();
+    const int32_t col = at.x() < m_colWidths[0] + kGridLine ? 0 : 1;
+    if (row >= RowCount() || at.x() >= m_colWidths[0] + kGridLine + m_colWidths[1])
+        return {};
+    const QString text = Cell(col, row);
+    const QFontMetrics metrics(ListFont(font(), row == 0));
+    // The box the painter writes into: 3 pixels in from the cell's left.
+    return metrics.horizontalAdvance(text) > m_colWidths[col] - 3 ? text : QString();
+}
+
+bool TExifStringGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = CellToolTip(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void TExifStringGrid::paintEvent(QPaintEvent*)

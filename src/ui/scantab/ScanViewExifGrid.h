@@ -42,6 +42,9 @@ public:
     QMenu* PopupMenu() const { return m_popup; }
     QAction* CopyItem() const { return m_copyItem; }
     QAction* MapItem() const { return m_mapItem; }
+    // The whole text of the cell at a point of the view when its column
+    // cuts it short, else empty: what the cell's tooltip shows.
+    QString CellToolTip(const QPoint& at) const;
 
     // The popup's two commands and its opening.
     void PopupOpening();
@@ -53,6 +56,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

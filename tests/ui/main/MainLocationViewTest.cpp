@@ -50,6 +50,9 @@ std::vector<int32_t> kindsOf(const TTreeExNode* node)
 TEST(MainLocationView, RootsInOrderWithTheirCaptions)
 {
     zt::test::TempHome home;
+    // Only the user folders that exist are listed, after the home folder.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Desktop"));
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/Downloads"));
     ViewFixture f;
     TDiskView& view = f.view;
     ASSERT_EQ(f.tree.Root, view.TopRoot());
@@ -57,15 +60,17 @@ TEST(MainLocationView, RootsInOrderWithTheirCaptions)
                                                               tdExternalDevices, tdThisPc, tdNetwork}));
     EXPECT_EQ(view.NetworkRoot()->GetName(), "//");
     EXPECT_TRUE(view.NetworkRoot()->LoadOnEveryExpansion);
-    EXPECT_EQ(kindsOf(view.QuickAccessRoot()), std::vector<int32_t>({17, 12, 13, 14, 15, 16}));
-    EXPECT_EQ(view.QuickAccessRoot()->GetChild(0)->GetPath(), home.path() + "/Desktop");
+    EXPECT_EQ(kindsOf(view.QuickAccessRoot()), std::vector<int32_t>({8, 17, 16}));
+    EXPECT_EQ(view.QuickAccessRoot()->GetChild(0)->GetPath(), home.path());
+    EXPECT_EQ(view.QuickAccessRoot()->GetChild(1)->GetPath(), home.path() + "/Desktop");
     EXPECT_TRUE(view.DevicesRoot()->Children.empty());
 
     view.UpdateRootTeDirsCaptions();
     const std::pair<const TTreeExNode*, int32_t> captions[] = {
         {view.TopRoot(), 11030},        {view.SearchFilesRoot(), 11006}, {view.CompareFilesRoot(), 11008},
         {view.QuickAccessRoot(), 11004}, {view.DevicesRoot(), 11005},     {view.ThisPcRoot(), 11001},
-        {view.NetworkRoot(), 11002},    {view.QuickAccessRoot()->GetChild(5), 11035},
+        {view.NetworkRoot(), 11002},    {view.QuickAccessRoot()->GetChild(0), 60900},
+        {view.QuickAccessRoot()->GetChild(2), 11035},
     };
     for (const auto& [node, id] : captions)
         EXPECT_EQ(node->GetCaption(), GetLangText(id)) << id;

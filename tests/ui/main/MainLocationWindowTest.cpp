@@ -106,7 +106,7 @@ TEST_F(LocationWindowTest, TheTreeTakesTheScrollBoxsPlaceWithItsRootsInOrder)
         captions << child->GetCaption();
     EXPECT_EQ(captions, QStringList({"Search for files", "Compare files", "Quick access", "External devices",
                                      "This PC", "Network"}));
-    EXPECT_EQ(view().QuickAccessRoot()->GetChild(3)->GetCaption(), "Movies");
+    EXPECT_EQ(view().QuickAccessRoot()->GetChild(0)->GetCaption(), "Home");
 
     EXPECT_EQ(log.records("DiskView").mid(0, 4),
               QStringList({"CreateRootTeDirs: Begin Step CreateRootTeDirs", "CreateRootTeDirs: Begin Step tenLibraries",

@@ -7,6 +7,7 @@
 #include "ui/main/ProfilesWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -196,6 +197,44 @@ TEST_F(ModePageTest, AnAreaLitByTheMouseGoesOutWhenTheMouseLeavesIt)
         // The page's background puts out whatever is left.
         QTest::mouseMove(find<QWidget>("imFond"), QPoint(2, 2));
     }
+}
+
+// A chosen kind's button is filled with the selection colour, an unchosen
+// one is not: the two differ at a glance, under a light and a dark palette.
+TEST_F(ModePageTest, AChosenKindStandsOutFromTheOthers)
+{
+    showMode(1);
+    auto* images = find<QAbstractButton>("sbImages");
+    ASSERT_TRUE(images->isEnabled());
+    const QPalette saved = QApplication::palette();
+    const struct {
+        const char* what;
+        QColor window;
+        QColor highlight;
+    } palettes[] = {
+        {"light", QColor(0xF0, 0xF0, 0xF0), QColor(0x30, 0x8C, 0xC6)},
+        {"dark", QColor(0x2A, 0x2A, 0x2A), QColor(0x2A, 0x82, 0xDA)},
+    };
+    for (const auto& p : palettes) {
+        QPalette palette = saved;
+        palette.setColor(QPalette::Window, p.window);
+        palette.setColor(QPalette::Button, p.window);
+        palette.setColor(QPalette::Highlight, p.highlight);
+        QApplication::setPalette(palette);
+        // A style sheet reads the palette when it is applied.
+        images->setStyleSheet(images->styleSheet());
+        // Near the edge, inside the frame, away from the picture.
+        const QPoint probe(4, images->height() / 2);
+        images->setChecked(true);
+        const QColor on = images->grab().toImage().pixelColor(probe);
+        images->setChecked(false);
+        const QColor off = images->grab().toImage().pixelColor(probe);
+        EXPECT_EQ(on.rgb(), p.highlight.rgb()) << p.what;
+        const int distance = std::abs(on.red() - off.red()) + std::abs(on.green() - off.green())
+                             + std::abs(on.blue() - off.blue());
+        EXPECT_GT(distance, 150) << p.what << " " << on.name().toStdString() << " " << off.name().toStdString();
+    }
+    QApplication::setPalette(saved);
 }
 
 } // namespace

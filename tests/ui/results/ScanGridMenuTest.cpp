@@ -585,4 +585,48 @@ TEST_F(ScanGridMenuTest, OnlyThePageKeysScrollAView)
     EXPECT_EQ(grid->TopRow(), 1);
 }
 
+// Arrow keys walk the single selection to every edge of a grid larger than
+// the view at each cell size; the current cell is then wholly inside the view.
+TEST_F(ScanGridMenuTest, ArrowKeysKeepTheCurrentCellInView)
+{
+    std::vector<TGroupItems*> list;
+    for (int i = 0; i < 30; ++i)
+        list.push_back(Group(images, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    TGroupsUpdate batch;
+    batch.Init(1);
+    for (TGroupItems* group : list)
+        batch.AddNewGroup(group);
+    grid->TakeBatch(batch);
+    const TScanGridModel& model = grid->Model();
+    for (int32_t step : {0, 4}) {
+        grid->SetCellsSize(step);
+        grid->Model().UnselectAll();
+        grid->verticalScrollBar()->setValue(0);
+        grid->horizontalScrollBar()->setValue(0);
+        grid->Model().SelectItem(list[0]->Items()[0]);
+        const struct {
+            int key;
+            int presses;
+        } walk[] = {{Qt::Key_Down, 29}, {Qt::Key_Right, 11}, {Qt::Key_Up, 29}, {Qt::Key_Left, 11}};
+        for (const auto& leg : walk) {
+            for (int i = 0; i < leg.presses; ++i) {
+                Key(leg.key);
+                ASSERT_EQ(model.SelectedCount(), 1);
+                const TCell cell = model.GetItemCell(model.FirstSelected());
+                const QRect rect = grid->CellRect(cell.Col, cell.Row);
+                EXPECT_FALSE(rect.isEmpty()) << "step " << step << " cell " << cell.Col << "," << cell.Row;
+                EXPECT_TRUE(grid->viewport()->rect().contains(rect))
+                    << "step " << step << " cell " << cell.Col << "," << cell.Row;
+            }
+        }
+        EXPECT_EQ(grid->TopRow(), 1) << step;
+        EXPECT_EQ(grid->LeftCol(), 1) << step;
+        // A move to a cell already in view leaves the view where it is.
+        const bool nextShown = grid->viewport()->rect().contains(grid->CellRect(1, 2));
+        Key(Qt::Key_Down);
+        if (nextShown)
+            EXPECT_EQ(grid->TopRow(), 1) << step;
+    }
+}
+
 } // namespace

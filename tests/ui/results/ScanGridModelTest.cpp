@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +414,49 @@ TEST_F(ScanGridModelTest, FourthLineByPoolKind)
         const TCellExtraLine line = CellExtraLine(*item, one.kind, one.similarity, one.colWidth);
         EXPECT_EQ(line.Left, QString::fromUtf8(one.left)) << int(one.kind) << " " << one.durationMs;
         EXPECT_EQ(line.Right, QString::fromUtf8(one.right)) << int(one.kind) << " " << one.durationMs;
+    }
+}
+
+// The two parts of a cell line never touch: the right part gives way first,
+// shortened after a two-blank gap or dropped, and the left part is shortened
+// only when it alone is too wide.
+TEST(ScanGridCellLineTest, PartsKeepAGapOrTheRightPartGivesWay)
+{
+    QFont font;
+    font.setPixelSize(12);
+    const QFontMetrics metrics(font);
+    const QString size = QStringLiteral("146.80 KB");
+    const QString date = QStringLiteral("13/12/2026 05:42:10");
+    const int32_t sizeWidth = metrics.horizontalAdvance(size);
+    const int32_t sizeAndGap = metrics.horizontalAdvance(size + QStringLiteral("  "));
+    const int32_t both = sizeAndGap + metrics.horizontalAdvance(date);
+    const struct {
+        const char* what;
+        QString left;
+        QString right;
+        int32_t width;
+        bool leftWhole;
+        bool rightWhole;
+        bool rightShown;
+    } cases[] = {
+        {"room for both", size, date, both + 10, true, true, true},
+        {"exactly room for both", size, date, both, true, true, true},
+        {"the date shortened", size, date, both - metrics.horizontalAdvance(QStringLiteral("10")), true, false, true},
+        {"no room for the date", size, date, sizeAndGap, true, false, false},
+        {"the size alone too wide", size, date, sizeWidth / 2, false, false, false},
+        {"no size: the date alone", QString(), date, metrics.horizontalAdvance(date), true, true, true},
+        {"no right part", size, QString(), sizeWidth, true, true, false},
+    };
+    for (const auto& c : cases) {
+        const TCellExtraLine fitted = FitCellLine({c.left, c.right}, c.width, metrics);
+        EXPECT_EQ(fitted.Left == c.left, c.leftWhole) << c.what;
+        EXPECT_EQ(fitted.Right == c.right && !c.right.isEmpty(), c.rightWhole && !c.right.isEmpty()) << c.what;
+        EXPECT_EQ(!fitted.Right.isEmpty(), c.rightShown) << c.what;
+        EXPECT_LE(metrics.horizontalAdvance(fitted.Left), c.width) << c.what;
+        if (!fitted.Right.isEmpty() && !fitted.Left.isEmpty())
+            EXPECT_LE(metrics.horizontalAdvance(fitted.Left + QStringLiteral("  ")) + metrics.horizontalAdvance(fitted.Right),
+                      c.width)
+                << c.what;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <set>
@@ -148,6 +149,42 @@ TEST_F(GridThumbsWidgetTest, VisibleCellsShowTheirThumbnailsAndTheLookAheadStops
     Settle();
     EXPECT_EQ(StatusAt(1, 1), kThumbOwnCache);
     EXPECT_GT(grid->Thumbnails().BitmapCount(), 0);
+}
+
+// Each larger step shows a larger picture: the step's side, or the cell's
+// box where that is narrower; the row grows to hold the whole picture above
+// the texts.
+TEST_F(GridThumbsWidgetTest, ThePictureGrowsWithTheStepAndItsRowMakesRoom)
+{
+    QImage large(1200, 900, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    ASSERT_TRUE(large.save(files.path() + QStringLiteral("/p.jpg")));
+    int32_t previous = 0;
+    for (int32_t step = 1; step < 5; ++step) {
+        Fill(1, {}, [step](TScanDrawGrid& g) { g.SetCellsSize(step); });
+        Settle();
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QRect cell = grid->CellRect(1, 1);
+        const TCellParts parts = CellParts(cell, step, 1, grid->LineHeight());
+        const auto red = [&shot](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        };
+        const int y = parts.ThumbBox.center().y();
+        int width = 0;
+        for (int x = parts.ThumbBox.left(); x <= parts.ThumbBox.right(); ++x)
+            width += red(x, y) ? 1 : 0;
+        int height = 0;
+        for (int yy = cell.top(); yy <= cell.bottom(); ++yy)
+            height += red(parts.ThumbBox.center().x(), yy) ? 1 : 0;
+        const int expected = std::min(CellLayout(step).ThumbSize, parts.ThumbBox.width());
+        EXPECT_NEAR(width, expected, 2) << "step " << step;
+        EXPECT_NEAR(height, expected * 3 / 4, 2) << "step " << step;
+        EXPECT_GT(width, previous) << "step " << step;
+        // Nothing of the picture runs into the texts.
+        EXPECT_FALSE(red(parts.ThumbBox.center().x(), parts.Texts.top() + 1)) << "step " << step;
+        previous = width;
+    }
 }
 
 TEST_F(GridThumbsWidgetTest, AViewOfMoreCellsThanTrimmingStartsFromKeepsEveryThumbnailItShows)

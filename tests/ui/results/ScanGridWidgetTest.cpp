@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <QTest>
 
@@ -324,6 +325,51 @@ TEST_F(ScanGridWidgetTest, ScrollingIsByWholeCellsAndKeepsTheFixedOnes)
     for (int i = 0; i < 10; ++i)
         wheel(120, {});
     EXPECT_EQ(grid->TopRow(), 1);
+}
+
+// The horizontal bar reaches only as far as shows the last column whole:
+// a grid whose columns all fit has none, and scrolling to the end of one
+// that does not leaves no empty space after its last column.
+TEST_F(ScanGridWidgetTest, ColumnsScrollOnlyAsFarAsTheLastColumn)
+{
+    const struct {
+        const char* what;
+        int files;
+        int width;
+    } cases[] = {
+        {"every column fits", 3, 1300},
+        {"at the widest screen", 9, 1920},
+        {"too many columns", 9, 1300},
+        {"a narrow grid", 9, 500},
+    };
+    for (const auto& c : cases) {
+        grid = std::make_unique<TScanDrawGrid>(nullptr, host, 2);
+        grid->resize(c.width, 600);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        Take({c.files == 3 ? Group(exact, {1, 2, 3}) : Group(exact, {1, 2, 3, 4, 5, 6, 7, 8, 9})}, 0);
+        QCoreApplication::processEvents();
+        const TScanGridModel& model = grid->Model();
+        int32_t all = model.ColWidth(0) + 1;
+        for (int32_t col = 1; col < model.ColCount(); ++col)
+            all += model.ColWidth(col) + 1;
+        QScrollBar* bar = grid->horizontalScrollBar();
+        const bool fits = all <= grid->viewport()->width();
+        EXPECT_EQ(bar->maximum() == 0, fits) << c.what;
+        EXPECT_EQ(bar->isVisible(), !fits) << c.what;
+        bar->setValue(bar->maximum());
+        const QRect last = grid->CellRect(model.ColCount() - 1, 1);
+        EXPECT_FALSE(last.isEmpty()) << c.what;
+        EXPECT_LE(last.right(), grid->viewport()->width()) << c.what;
+        // One column further left would have hidden the last one.
+        if (!fits) {
+            const int32_t left = grid->LeftCol() - 1;
+            int32_t span = model.ColWidth(0) + 1;
+            for (int32_t col = left; col < model.ColCount(); ++col)
+                span += model.ColWidth(col) + 1;
+            EXPECT_GT(span, grid->viewport()->width()) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -139,4 +139,37 @@ TEST_F(ExifGridTest, ThemeColoursAndBoldHeader)
     EXPECT_GT(ink(19), 0);
 }
 
+// A value wider than its column ends in an ellipsis, never cut mid-letter at
+// the column's edge, and its cell's tooltip holds the whole of it; a value
+// that fits has no tooltip.
+TEST_F(ExifGridTest, LongValuesEndInAnEllipsisAndTellTheWholeInTheirTooltip)
+{
+    const QString date = QStringLiteral("2026:12:13 05:42:10.123456 +01:00");
+    const QString gps = QStringLiteral("48,8583717346191, 2,29448103904724");
+    list->FillExifGrid({"Date", "ISO", "GPS position"}, {date, "400", gps}, {});
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    const int32_t valueX = list->ColWidth(0) + 1 + list->ColWidth(1) / 2;
+    const int32_t nameX = list->ColWidth(0) / 2;
+    const struct {
+        const char* what;
+        QPoint at;
+        QString tip;
+    } cases[] = {
+        {"a long date", {valueX, 19 + 9}, date},
+        {"a value that fits", {valueX, 38 + 9}, QString()},
+        {"a name that fits", {nameX, 19 + 9}, QString()},
+        {"the header", {valueX, 9}, QString()},
+        {"below the rows", {valueX, 500}, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list->CellToolTip(c.at), c.tip) << c.what;
+    // The ellipsis leaves the last pixels of the column blank: no letter is
+    // cut at its edge.
+    const QImage shot = list->viewport()->grab().toImage();
+    const int32_t right = list->ColWidth(0) + 1 + list->ColWidth(1) - 1;
+    for (int32_t y = 19; y < 19 + 18; ++y)
+        EXPECT_EQ(shot.pixel(right, y), Rgb(kBack)) << y;
+}
+
 } // namespace
