@@ -18,6 +18,7 @@
 #include "ui/look/Container.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainClouds.h"
 #include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainCrashReport.h"
 #include "ui/main/MainDefaultConfiguration.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv)
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
         MainCreateHooks().ManageCrashFiles = [](TfMain& form) { ManageCrashFiles(form); };
         MainCreateHooks().PrepareWorkingDirectoryStep3 = [](TfMain& form) { PrepareWorkingDirectoryStep3(form); };
+        MainCreateHooks().Clouds = [](TfMain& form) { return MakeMainClouds(form); };
         MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
         MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
         MainCreateHooks().ThemeFonts = [](TfMain& form) { return MakeMainTheme(form); };

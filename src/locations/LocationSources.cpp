@@ -1,5 +1,6 @@
 #include "locations/LocationSources.h"
 
+#include "locations/CloudFolders.h"
 #include "platform/NetworkShares.h"
 
 namespace {
@@ -14,11 +15,6 @@ public:
 class TNoDevices : public TPortableDeviceSource {
 public:
     std::vector<TPortableDeviceEntry> Devices() override { return {}; }
-};
-
-class TNoClouds : public TCloudFolderSource {
-public:
-    std::vector<TCloudFolderEntry> CloudFolders(bool) override { return {}; }
 };
 
 class TSmbShareSource : public TShareSource {
@@ -56,7 +52,12 @@ TLocationSources DefaultLocationSources()
     sources.Discovery = std::make_unique<TIdleDiscovery>();
     sources.Shares = MakeSmbShareSource();
     sources.MakeDevices = [] { return std::make_unique<TNoDevices>(); };
-    sources.Clouds = std::make_unique<TNoClouds>();
+    sources.Clouds = MakeCloudRowsSource([] {
+        std::vector<TCloudRowText> rows;
+        for (const TCloudDefault& cloud : DefaultClouds())
+            rows.push_back({cloud.Name, cloud.Folder});
+        return rows;
+    });
     sources.ShowHiddenShares = [] { return false; };
     sources.CloudCheckVolumeName = [] { return false; };
     return sources;

@@ -80,9 +80,9 @@ struct TLocationSources {
     std::function<bool()> CloudCheckVolumeName;
 };
 
-// A discovery that never starts, no devices, no clouds, and the shares of
-// libsmbclient: what the program has until its discovery, devices and
-// clouds are built.
+// A discovery that never starts, no devices, the clouds' default rows, and
+// the shares of libsmbclient: what the program has until its discovery and
+// devices are built, and the clouds outside the window.
 TLocationSources DefaultLocationSources();
 
 // The shares as libsmbclient lists them.

@@ -20,6 +20,7 @@
 #include "ui/look/ThemesParsers.h"
 #include "ui/results/ScanGridDesktop.h"
 #include "ui/main/Main2ControlLists.h"
+#include "ui/main/MainClouds.h"
 #include "ui/main/MainFormBuild.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/MainProfileHost.h"
@@ -122,6 +123,8 @@ struct TfMain::ProgramObjects {
         NetworkTimer.reset();
         ThemeFonts.reset();
         MediaPlayer.reset();
+        if (auto* clouds = dynamic_cast<TDiskCloud*>(Clouds.get()))
+            clouds->ClearCloudRows();
         Clouds.reset();
         CodecIdCards.reset();
         ExtIdCards.reset();
@@ -182,6 +185,7 @@ TfMain::~TfMain()
     CloseProfilesDialog();
     LocationTree = nullptr;
     ProfileFolders = nullptr;
+    DiskCloud = nullptr;
     TimerExProgress = nullptr;
     m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
     GridDesktopServices().AddToBlacklist = nullptr;
@@ -301,6 +305,7 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     case S::Clouds:
         runMaker(hooks.Clouds, m_objects->Clouds);
+        DiskCloud = dynamic_cast<TDiskCloud*>(m_objects->Clouds.get());
         break;
     case S::LocationView:
         runMaker(hooks.LocationView, m_objects->LocationView);

@@ -33,6 +33,7 @@ class TCrashFiles;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
+class TDiskCloud;
 class TMainScans;
 class TPaintBox;
 class TSensibilitySlider;
@@ -99,6 +100,8 @@ public:
     TLocationTreeEvents* LocationTree = nullptr;
     // The folder panel's commands; none until the location view is made.
     TFolderPanel* FolderPanel = nullptr;
+    // The clouds page's rows; none until they are made.
+    TDiskCloud* DiskCloud = nullptr;
 
     const TMainStartOptions& StartOptions() const { return m_options; }
     TCrashFiles* CrashFiles() const override;

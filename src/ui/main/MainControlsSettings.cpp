@@ -4,10 +4,13 @@
 #include "platform/Locations.h"
 #include "settings/SettingsMainControls.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainClouds.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+
+#include <exception>
 
 namespace {
 
@@ -74,7 +77,23 @@ void SetControlsDefaults(TfMain& form)
 
 void SaveControlsSettings(TfMain& form)
 {
-    SaveMainControls(controlsState(form), MainStorageDir());
+    // The clouds are written even when the controls' file fails, and the
+    // reverse; the first failure is reported.
+    std::exception_ptr first;
+    try {
+        SaveMainControls(controlsState(form), MainStorageDir());
+    } catch (...) {
+        first = std::current_exception();
+    }
+    try {
+        if (form.DiskCloud)
+            form.DiskCloud->SaveCloudRows();
+    } catch (...) {
+        if (!first)
+            first = std::current_exception();
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 QString MainStorageDir()

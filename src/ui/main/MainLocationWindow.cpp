@@ -8,6 +8,7 @@
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainClouds.h"
 #include "ui/main/MainFolderPanel.h"
 #include "ui/main/MainFolderShell.h"
 #include "ui/main/MainLocationView.h"
@@ -61,6 +62,10 @@ TLocationSources sourcesOf(const TfMain& form)
     TLocationSources sources = DefaultLocationSources();
     sources.ShowHiddenShares = [&form] { return isChecked(form, "cbShowHiddenShares"); };
     sources.CloudCheckVolumeName = [&form] { return isChecked(form, "cbCloudCheckVolumeName"); };
+    // The rows as the user left them on the clouds page, read at each build.
+    sources.Clouds = MakeCloudRowsSource([&form] {
+        return form.DiskCloud ? form.DiskCloud->RowTexts() : std::vector<TCloudRowText>{};
+    });
     return sources;
 }
 

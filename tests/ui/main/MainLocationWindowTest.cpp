@@ -1,6 +1,8 @@
 #include "platform/Locations.h"
+#include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "settings/Lang.h"
+#include "settings/ProgramKey.h"
 #include "settings/Profiles.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
@@ -12,9 +14,12 @@
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainClouds.h"
+#include "ui/main/MainControlsSettings.h"
 #include "ui/main/MainLocationView.h"
 #include "ui/main/MainLocationWindow.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -57,6 +62,7 @@ protected:
         lang->SetSource(3);
         SetLang(lang);
         MainCreateHooks() = {};
+        MainCreateHooks().Clouds = [](TfMain& f) { return MakeMainClouds(f); };
         MainCreateHooks().LocationView = [](TfMain& f) { return MakeMainLocationView(f); };
         form = std::make_unique<TfMain>(TMainStartOptions{});
     }
@@ -163,6 +169,35 @@ TEST_F(LocationWindowTest, RebuildsKeepTheListsAndTheDiskList)
     EXPECT_EQ(files().item(2, 1)->text(), "4 B");
     view().TopRoot()->Tree->SelectNode(view().CompareFilesRoot());
     EXPECT_EQ(fileColumn(), QStringList({a}));
+}
+
+// The clouds page's rows give Quick access its cloud nodes after the user
+// folders, once per build, and reach the registry when the window saves.
+TEST_F(LocationWindowTest, CloudRowsGiveQuickAccessNodesAndAreSaved)
+{
+    ASSERT_NE(form->DiskCloud, nullptr);
+    makeFolder(home.path() + "/OneDrive");
+    makeFolder(home.path() + "/Shared");
+    const TDiskCloud::Row& free = form->DiskCloud->Rows()[12];
+    free.NameEdit->setText("Shared");
+    free.FolderEdit->setText(QFileInfo(home.path()).path() + "/<UserAccount>/Shared");
+    for (int i = 0; i < 2; ++i)
+        form->miDirsReLoadTreeExClick(nullptr);
+
+    const TTreeExNode* quick = view().QuickAccessRoot();
+    QStringList clouds;
+    for (const TTreeExNode* child : quick->Children)
+        if (child->Kind >= 19 && child->Kind <= 32)
+            clouds << QString::number(child->Kind) + u' ' + child->GetCaption() + u' ' + child->GetName();
+    EXPECT_EQ(clouds, QStringList({"19 OneDrive " + home.path() + "/OneDrive", "32 Shared " + home.path() + "/Shared"}));
+    EXPECT_EQ(quick->GetChild(quick->ChildCount() - 2)->Kind, 19) << "after the user folders";
+
+    SaveControlsSettings(*form);
+    Registry registry(Registry::Access::Read);
+    ASSERT_TRUE(registry.openKey(ProgramRegistryKey() + "\\Cloud\\012", false));
+    EXPECT_EQ(registry.readString("PathFilename"), QFileInfo(home.path()).path() + "/<UserAccount>/Shared");
+    ASSERT_TRUE(registry.openKey(ProgramRegistryKey() + "\\Cloud", false));
+    EXPECT_EQ(registry.getKeyNames().size(), 13);
 }
 
 // The profiles check and read the folders through the tree.
