@@ -232,10 +232,10 @@ TEST_F(CacheRowsTest, ChangedFileLosesItsResultsOnceAndKeepsItsNumber)
     // The check by key on its own: an unchanged row is read and kept.
     after->Size = 2000;
     after->RowId = 0;
-    EXPECT_FALSE(after->EraseRowFilesAndDependencies());
+    EXPECT_FALSE(after->EraseRowFilesAndDependencies(after->FileStamp()));
     EXPECT_EQ(after->RowId, rowId);
     const auto unknown = Item(QStringLiteral("never.jpg"), 1);
-    EXPECT_TRUE(unknown->EraseRowFilesAndDependencies());
+    EXPECT_TRUE(unknown->EraseRowFilesAndDependencies(unknown->FileStamp()));
     EXPECT_EQ(logCapture.count(kErased), 1);
 }
 
