@@ -291,7 +291,7 @@ TEST_F(ScanItemTest, AnItemWhoseBuildingThrowsLeavesNothingBehind)
 TEST_F(ScanItemTest, CompactRecordsAndFolderFilesExpandToTheSameItem)
 {
     const QString* name = bank->GetShared(QStringLiteral("clip.MP4"));
-    const TCompactFindData compact{4096, 11, 22, 33, 0x20, name};
+    const TCompactFindData compact{.Size = 4096, .CreationTime = 11, .LastAccessTime = 22, .LastWriteTime = 33, .Attributes = 0x20, .Name = name};
 
     TFoundFile found;
     found.Folder = QStringLiteral("/videos");
