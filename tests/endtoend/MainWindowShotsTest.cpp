@@ -4,62 +4,19 @@
 // They go under the build tree for a person to look at; the test only
 // makes sure each one is the window's size and not one flat colour.
 
+#include "MainWindowRun.h"
 #include "ProgramRun.h"
-#include "app/InitExeScanServices.h"
-#include "db/DBLiteDesc.h"
-#include "db/DBLiteDescTestSupport.h"
-#include "foundation/Stringsbank.h"
-#include "model/ScanGroupCriteria.h"
-#include "platform/Locations.h"
-#include "platform/RegistryStore.h"
-#include "settings/Lang.h"
-#include "settings/Profiles.h"
-#include "settings/SettingsStore.h"
-#include "support/LogCapture.h"
-#include "support/TempHome.h"
-#include "ui/look/MsgDlg.h"
-#include "ui/main/Main.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainDefaultConfiguration.h"
-#include "ui/main/MainLocationWindow.h"
-#include "ui/main/MainTexts.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/ScanViewExifGrid.h"
 
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLabel>
 #include <QPixmap>
-
-#include <memory>
-#include <utility>
 
 namespace endtoend {
 namespace {
-
-// Runs the event loop until `done`, within a bound that only keeps a fault
-// from hanging the suite.
-bool runUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(120000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-// Lets the window lay itself out and paint.
-void settle()
-{
-    QDeadlineTimer pause(500);
-    while (!pause.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 void expectAPicture(const QImage& image, const QSize& window, const char* what)
 {
@@ -72,70 +29,16 @@ void expectAPicture(const QImage& image, const QSize& window, const char* what)
     EXPECT_TRUE(varied) << what << " is one flat colour";
 }
 
-// The real main window over a cache of its own, English texts, dialogs
-// answered at once (and recorded), and the identical-files mode on `tree`.
-class MainWindowShots : public ::testing::Test {
+// The real main window on an X server, its pictures going to the shots
+// folder.
+class MainWindowShots : public MainWindowRun {
 protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             GTEST_SKIP() << "the pictures are taken on an X server: run under xvfb-run with QT_QPA_PLATFORM=xcb";
-        platform::RegistryStore::setGlobalForTests(&store);
-        SetDefaultSettings(true);
-        // What the program's start gives every scan.
-        InstallScanServices();
-        gStringsBank = new TStringsBank(true);
-        auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
-        lang->SetSource(3);
-        SetLang(lang);
-        tables.StartOpenDb(0, false);
-        ASSERT_EQ(zt::test::waitForOpening(tables), DBLiteTableSet::kOpenReady);
-        gDBLiteTableSet.store(&tables);
-        SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
-            shown << dialog.Message()->text();
-            return int32_t(mrOk);
-        });
-        MainCreateHooks() = {};
-        MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
-        MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
-        MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
+        MainWindowRun::SetUp();
         ASSERT_TRUE(QDir().mkpath(shots));
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        MainCreateHooks() = {};
-        SetMsgDlgExecHook(nullptr);
-        gDBLiteTableSet.store(nullptr);
-        SetLang(nullptr);
-        delete std::exchange(gStringsBank, nullptr);
-        platform::RegistryStore::setGlobalForTests(nullptr);
-    }
-
-    // The window, shown at `size`, set to search `tree` alone.
-    void OpenWindow(const QString& tree, const QSize& size)
-    {
-        form = std::make_unique<TfMain>(TMainStartOptions{});
-        form->ApplyParamsDefaults();
-        form->SetScanMode(smIdentical);
-        ASSERT_NE(form->ProfileFolders, nullptr);
-        form->ProfileFolders->UncheckAll();
-        ASSERT_EQ(form->ProfileFolders->CheckPaths({{tree, true}}), 1);
-        form->resize(size);
-        form->show();
-        settle();
-    }
-
-    // Presses Start and waits for the scan's end, no dialog shown.
-    void Scan()
-    {
-        form->findChild<QAbstractButton*>(QStringLiteral("bStart"))->click();
-        ++scans;
-        ASSERT_TRUE(runUntil([&] { return log.count(QStringLiteral("SCAN   COMPLETED")) == scans || !shown.isEmpty(); }))
-            << shown.join(u'|').toStdString();
-        ASSERT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
-        settle();
     }
 
     QImage Picture(const QString& name)
@@ -146,15 +49,7 @@ protected:
         return picture;
     }
 
-    zt::test::TempHome home;
-    platform::RegistryStore store{platform::configDir() + QStringLiteral("/registry.json")};
-    zt::test::LogCapture log{3};
-    zt::test::CacheFolders folders;
-    DBLiteTableSet tables{folders.db(), 7};
-    QStringList shown;
-    qsizetype scans = 0;
     const QString shots = QStringLiteral(ZENTROVO_SHOTS_DIR);
-    std::unique_ptr<TfMain> form;
 };
 
 TEST_F(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
@@ -201,8 +96,8 @@ TEST_F(MainWindowShots, TheMetadataListBesideTheGridWithAPhotoSelected)
         grid->SelectionChanged(false);
         auto* list = form->findChild<TExifStringGrid*>();
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(runUntil([&] { return list->isVisible() && list->RowCount() > 3; }));
-        settle();
+        ASSERT_TRUE(RunUntil([&] { return list->isVisible() && list->RowCount() > 3; }));
+        Settle();
         Picture(QStringLiteral("metadata-list-%1x%2.png").arg(size.width()).arg(size.height()));
         // Beside the grid, not over it, and inside the window.
         const QRect listArea(list->mapTo(form.get(), QPoint(0, 0)), list->size());
