@@ -85,7 +85,7 @@ void LoadSettingsForStart()
     Settings.NumStarts.store(ReadSetting(Settings.NumStarts) + 1, std::memory_order_relaxed);
 }
 
-bool InitExe(TAppContext& app, const QStringList& arguments)
+TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
 {
     gMemLeak = new TMemLeak;
     ParseCommandLine(arguments);
@@ -94,23 +94,23 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
     SetMsgDlgUnattended(CmdLineParams().Unattended());
     SetInstallTimeSource(&GetUninstallerTime);
     if (CheckSingleInstance(app))
-        return false;
+        return TInitOutcome::EndAsMeant;
     if (!uninstall && !clearAfterFreshInstall())
-        return false;
+        return TInitOutcome::Failed;
     OSVersionCode.store(GetOSVersionCode(), std::memory_order_relaxed);
     ReadStartFile();
     if (CreateWorkingDir())
-        return false;
+        return TInitOutcome::Failed;
     PrepareLogsStep1(app);
     QString packages;
     GetInstalledPackagesText(packages);
     logInit(__LINE__, QStringLiteral("Installed ZTV packages"), packages);
     if (CheckInstallRequiredFiles() != 0)
-        return false;
+        return TInitOutcome::Failed;
     logInit(__LINE__, QStringLiteral("StartFile (") + GetStartFilePath() + u')', GetStartFileReport(StartFileParams()));
     logInit(__LINE__, QStringLiteral("Parameters (Command line)"), arguments.join(u' '));
     if (PrepareWorkingDirectoryStep2() != 0)
-        return false;
+        return TInitOutcome::Failed;
     LoadSettingsForStart();
     if (!uninstall) {
         PrepareLogsStep2();
@@ -118,7 +118,7 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
         reportScale();
     }
     if (installPackages() != 0)
-        return false;
+        return TInitOutcome::Failed;
     app.PurgeCacheDays = CachePurgeRequest(QDateTime::currentSecsSinceEpoch());
     gStringsBank = new TStringsBank(true);
     PrepareLang();
@@ -127,8 +127,8 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
     if (uninstall) {
         DeleteFolderTree(GetExtraLibFolder(), false);
         std::fprintf(stderr, "Zentrovo uninstall run: the media libraries' folder is removed; no window opens.\n");
-        return false;
+        return TInitOutcome::EndAsMeant;
     }
     StartScanServices();
-    return true;
+    return TInitOutcome::Run;
 }

@@ -79,10 +79,20 @@ int main(int argc, char** argv)
     std::unique_ptr<TfMain> window;
     int exitCode = 0;
     try {
-        if (!InitExe(*AppContext, QApplication::arguments().mid(1))) {
+        if (const TInitOutcome outcome = InitExe(*AppContext, QApplication::arguments().mid(1));
+            outcome != TInitOutcome::Run) {
             // A refused start ends here; what it made goes with the process.
             SetStartMessages(nullptr);
-            return 0;
+            if (outcome == TInitOutcome::EndAsMeant)
+                return 0;
+            // Nobody reads the log of an unattended run, which may not even
+            // have been written: its one line says why it failed.
+            if (CmdLineParams().Unattended())
+                std::fprintf(stderr, "Zentrovo could not start; nothing is searched: %s\n",
+                             qUtf8Printable(dialogMessages.UnattendedError().isEmpty()
+                                                ? QStringLiteral("see the log.")
+                                                : dialogMessages.UnattendedError()));
+            return 1;
         }
         fMain = nullptr;
         new TdmContainer(&application);
