@@ -74,7 +74,7 @@ void ParseCommandLine(const QStringList& arguments, TCmdLineParams& params, TSca
     if (arguments.isEmpty())
         return;
     flag(arguments, "Uninstall", params.Uninstall);
-    text(arguments, "Profile", params.Profile, automation.Unreadable);
+    text(arguments, "Profile", params.Profile, params.Unreadable);
     automation.Profile = params.Profile;
     flag(arguments, "SearchDuplFolders", automation.SearchDuplFolders);
     flag(arguments, "HideFilesAll", automation.HideFilesAll);

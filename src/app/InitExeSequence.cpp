@@ -90,6 +90,12 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     gMemLeak = new TMemLeak;
     ParseCommandLine(arguments);
     const bool uninstall = CmdLineParams().Uninstall;
+    // A profile meant to start on its own that cannot be read leaves nothing
+    // to start, and nobody to see a window: the run ends before making one.
+    if (CmdLineParams().AutoStart && !CmdLineParams().Unreadable.isEmpty()) {
+        std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(CmdLineParams().Unreadable));
+        return TInitOutcome::Failed;
+    }
     // No dialog may wait for a user who is not there.
     SetMsgDlgUnattended(CmdLineParams().Unattended());
     SetInstallTimeSource(&GetUninstallerTime);

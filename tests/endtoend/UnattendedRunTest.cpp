@@ -198,22 +198,26 @@ TEST_F(UnattendedHome, ARunThatCannotDoWhatItWasAskedFailsInOneLine)
     const QString csv = out + QStringLiteral("/x.csv");
     const struct {
         const char* Name;
+        const char* Profile;
         QString Export0;
         QStringList Overrides;
         QStringList Wrapper;
         const char* Said;
     } cases[] = {
-        {"UnclosedQuote", u'"' + csv, {}, {}, "the opening quote is never closed"},
-        {"UnknownExtension", out + QStringLiteral("/x.jsn"), {}, {}, "the extension names no export format"},
-        {"DataFolderCannotBeMade", csv, {QStringLiteral("XDG_DATA_HOME=") + blocker + QStringLiteral("/share")}, {},
-         "cannot be created"},
-        {"DataDisk16K", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("16k"), ""},
-        {"DataDisk64K", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("64k"), ""},
-        {"DataDisk200K", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("200k"), ""},
+        {"UnclosedQuote", "Profile=Daily", u'"' + csv, {}, {}, "the opening quote is never closed"},
+        {"UnclosedProfileQuote", "Profile=\"Daily", csv, {}, {}, "Profile=\"Daily: the opening quote is never closed"},
+        {"UnknownExtension", "Profile=Daily", out + QStringLiteral("/x.jsn"), {}, {},
+         "the extension names no export format"},
+        {"DataFolderCannotBeMade", "Profile=Daily", csv,
+         {QStringLiteral("XDG_DATA_HOME=") + blocker + QStringLiteral("/share")}, {}, "cannot be created"},
+        {"DataDisk16K", "Profile=Daily", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("16k"), ""},
+        {"DataDisk64K", "Profile=Daily", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("64k"), ""},
+        {"DataDisk200K", "Profile=Daily", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("200k"),
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        const Outcome run = program.RunWith({QStringLiteral("Profile=Daily"), QStringLiteral("AutoStart=yes"),
+        const Outcome run = program.RunWith({QLatin1String(c.Profile), QStringLiteral("AutoStart=yes"),
                                              QStringLiteral("Export0=") + c.Export0, QStringLiteral("AutoClose=yes")},
                                             c.Overrides, c.Wrapper);
         EXPECT_EQ(run.ExitCode, 1) << run.StandardError.toStdString();
