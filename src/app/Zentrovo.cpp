@@ -125,6 +125,10 @@ int main(int argc, char** argv)
         RegistrySaveStep1();
     } catch (...) {
         ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));
+        // Without a log an unattended run's error waits for its end, which
+        // is here.
+        if (CmdLineParams().Unattended() && gLogs.load(std::memory_order_acquire) == nullptr)
+            std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(dialogMessages.UnattendedError()));
         exitCode = 1;
     }
     SetStartMessages(nullptr);
