@@ -12,6 +12,10 @@
 // (the last two: exclusive takes of the files table's lock during the scan,
 // and how many of them found it taken)
 //
+// A root that cannot be searched (missing, not a folder, a loop of symbolic
+// links) is named with its reason and nothing is searched (exit code 2):
+//   root="/srv/gone" reason="does not exist"
+//
 // Usage: identical_scan [--threads N] PATH...
 
 #include "BenchHeadlessScan.h"
@@ -38,11 +42,13 @@
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemPaths.h"
 #include "model/ScanSkips.h"
+#include "platform/FileFacts.h"
 #include "platform/FileHandle.h"
 #include "platform/FileNames.h"
 #include "platform/Locations.h"
 #include "platform/Messages.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/WinErrors.h"
 #include "settings/SettingsStore.h"
 #include "sysinfo/SysinfoDisk.h"
 #include "sysinfo/SysinfoDiskList.h"
@@ -87,6 +93,23 @@ int Usage()
     return 2;
 }
 
+// Why a root cannot be searched, "" when it can: a scan of it would find
+// nothing and call its absence a file removed during the scan.
+QString RootProblem(const QString& root)
+{
+    platform::FileFacts facts;
+    const uint32_t error = platform::readFileFacts(root, facts, true);
+    if (error == platform::kErrorFileNotFound || error == platform::kErrorPathNotFound)
+        return QStringLiteral("does not exist");
+    if (error == platform::kErrorCantResolveFilename)
+        return QStringLiteral("is a loop of symbolic links");
+    if (error != 0)
+        return QStringLiteral("cannot be read (") + platform::winErrorText(error) + u')';
+    if (!facts.isDirectory)
+        return QStringLiteral("is not a folder");
+    return QString();
+}
+
 int Run(int argc, char** argv);
 
 } // namespace
@@ -119,6 +142,14 @@ int Run(int argc, char** argv)
     }
     if (folders.isEmpty())
         return Usage();
+    bool rootsReadable = true;
+    for (const QString& folder : folders)
+        if (const QString problem = RootProblem(folder); !problem.isEmpty()) {
+            std::fprintf(stderr, "root=\"%s\" reason=\"%s\"\n", qUtf8Printable(folder), qUtf8Printable(problem));
+            rootsReadable = false;
+        }
+    if (!rootsReadable)
+        return 2;
 
     RegistryLoadStep1();
     const TMimeFileClasses fileClasses;

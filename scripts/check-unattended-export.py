@@ -136,7 +136,10 @@ def read_json(path):
     rows = []
     for group in document["Export"]:
         number = int(group["GroupId"])
-        rows.extend((number, joined(f["Path"], f["Filename"])) for f in group["Duplicates"])
+        files = group["Duplicates"]
+        if int(group["Num"]) != len(files):
+            raise ValueError(f"group {number} says Num={group['Num']} and holds {len(files)} files")
+        rows.extend((number, joined(f["Path"], f["Filename"])) for f in files)
     return rows
 
 

@@ -35,11 +35,20 @@ void flag(const QStringList& arguments, const char* name, bool& field)
 }
 
 // The shell has usually taken the quotes away already; when they are still
-// there the value ends at the closing one.
-void text(const QStringList& arguments, const char* name, QString& field)
+// there the value ends at the closing one. A value whose opening quote never
+// closes is not guessed at: `unreadable` says so, and the option stays unset.
+void text(const QStringList& arguments, const char* name, QString& field, QString& unreadable)
 {
-    firstMatch(arguments, QString::fromLatin1(name) + QStringLiteral("=(?:\"([^\"]+)\"|([^\"].*))"),
-               [&field](const QRegularExpressionMatch& m) {
+    const QString option = QString::fromLatin1(name);
+    firstMatch(arguments, option + QStringLiteral("=(?:\"([^\"]+)\"|([^\"].*)|(\"[^\"]*)\\z)"),
+               [&](const QRegularExpressionMatch& m) {
+                   if (m.capturedLength(3) != 0) {
+                       if (unreadable.isEmpty())
+                           unreadable = QStringLiteral("%1=%2: the opening quote is never closed; nothing is "
+                                                       "searched.")
+                                            .arg(option, m.captured(3));
+                       return;
+                   }
                    field = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
                });
 }
@@ -65,16 +74,16 @@ void ParseCommandLine(const QStringList& arguments, TCmdLineParams& params, TSca
     if (arguments.isEmpty())
         return;
     flag(arguments, "Uninstall", params.Uninstall);
-    text(arguments, "Profile", params.Profile);
+    text(arguments, "Profile", params.Profile, params.Unreadable);
     automation.Profile = params.Profile;
     flag(arguments, "SearchDuplFolders", automation.SearchDuplFolders);
     flag(arguments, "HideFilesAll", automation.HideFilesAll);
-    text(arguments, "Export0", automation.Export0);
-    text(arguments, "Export1", automation.Export1);
-    text(arguments, "Export2", automation.Export2);
+    text(arguments, "Export0", automation.Export0, automation.Unreadable);
+    text(arguments, "Export1", automation.Export1, automation.Unreadable);
+    text(arguments, "Export2", automation.Export2, automation.Unreadable);
     word(arguments, "Sort", "a-zA-Z0-9", [&automation](const QString& w) { automation.Sort = w; });
     flag(arguments, "SortDesc", automation.SortDesc);
-    text(arguments, "SelectDir", automation.SelectDir);
+    text(arguments, "SelectDir", automation.SelectDir, automation.Unreadable);
     word(arguments, "SelectCol", "a-zA-Z0-9\\-", [&automation](const QString& w) {
         automation.SelectCol = w == QStringLiteral("all")     ? kSelectColAll
                                : w == QStringLiteral("all-1") ? kSelectColAllButFirst

@@ -17,6 +17,9 @@ struct TCmdLineParams {
     int32_t WindowState = 0;   // -1 minimized, 1 maximized, 0 unchanged
     // Set by the main window when Profile names no profile.
     int32_t bProfileNotFound = 0;
+    // Why Profile could not be read as written (its opening quote never
+    // closed), as a sentence for standard error; "" when it could.
+    QString Unreadable;
 
     // A run nobody watches: a profile started on its own.
     bool Unattended() const { return !Profile.isEmpty() && AutoStart; }

@@ -94,32 +94,38 @@ void LoadSettingsForStart()
     });
 }
 
-bool InitExe(TAppContext& app, const QStringList& arguments)
+TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
 {
     gMemLeak = new TMemLeak;
     ParseCommandLine(arguments);
     const bool uninstall = CmdLineParams().Uninstall;
+    // A profile meant to start on its own that cannot be read leaves nothing
+    // to start, and nobody to see a window: the run ends before making one.
+    if (CmdLineParams().AutoStart && !CmdLineParams().Unreadable.isEmpty()) {
+        std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(CmdLineParams().Unreadable));
+        return TInitOutcome::Failed;
+    }
     // No dialog may wait for a user who is not there.
     SetMsgDlgUnattended(CmdLineParams().Unattended());
     SetInstallTimeSource(&GetUninstallerTime);
     if (CheckSingleInstance(app))
-        return false;
+        return TInitOutcome::EndAsMeant;
     if (!uninstall && !clearAfterFreshInstall())
-        return false;
+        return TInitOutcome::Failed;
     OSVersionCode.store(GetOSVersionCode(), std::memory_order_relaxed);
     ReadStartFile();
     if (CreateWorkingDir())
-        return false;
+        return TInitOutcome::Failed;
     PrepareLogsStep1(app);
     QString packages;
     GetInstalledPackagesText(packages);
     logInit(__LINE__, QStringLiteral("Installed ZTV packages"), packages);
     if (CheckInstallRequiredFiles() != 0)
-        return false;
+        return TInitOutcome::Failed;
     logInit(__LINE__, QStringLiteral("StartFile (") + GetStartFilePath() + u')', GetStartFileReport(StartFileParams()));
     logInit(__LINE__, QStringLiteral("Parameters (Command line)"), arguments.join(u' '));
     if (PrepareWorkingDirectoryStep2() != 0)
-        return false;
+        return TInitOutcome::Failed;
     LoadSettingsForStart();
     if (!uninstall) {
         PrepareLogsStep2();
@@ -127,7 +133,7 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
         reportScale();
     }
     if (installPackages() != 0)
-        return false;
+        return TInitOutcome::Failed;
     app.PurgeCacheDays = CachePurgeRequest(QDateTime::currentSecsSinceEpoch());
     gStringsBank = new TStringsBank(true);
     PrepareLang();
@@ -136,8 +142,8 @@ bool InitExe(TAppContext& app, const QStringList& arguments)
     if (uninstall) {
         DeleteFolderTree(GetExtraLibFolder(), false);
         std::fprintf(stderr, "Zentrovo uninstall run: the media libraries' folder is removed; no window opens.\n");
-        return false;
+        return TInitOutcome::EndAsMeant;
     }
     StartScanServices();
-    return true;
+    return TInitOutcome::Run;
 }

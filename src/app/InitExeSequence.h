@@ -9,11 +9,16 @@ struct TAppContext;
 
 // The start-up sequence: everything the main window needs before it is made.
 
-// Runs the steps in their order on the main thread. False when the run must
-// end quietly (another instance, a missing file, a failed package, an
-// uninstall run); what was made stays. Failures that a message cannot answer
-// are thrown (ExceptionEx) to the entry.
-bool InitExe(TAppContext& app, const QStringList& arguments);
+// How the start-up sequence ended: the window may be made; the run ends as
+// it was meant to (another instance runs, an uninstall run); or it ends on a
+// failure (a folder that cannot be made, a missing file, a failed package),
+// which the user has been told and the exit code must say.
+enum class TInitOutcome { Run, EndAsMeant, Failed };
+
+// Runs the steps in their order on the main thread; what was made stays.
+// Failures that a message cannot answer are thrown (ExceptionEx) to the
+// entry.
+TInitOutcome InitExe(TAppContext& app, const QStringList& arguments);
 
 // The single-instance lock: held by this run from here to the shutdown. True
 // when another instance holds it (the user has been told).

@@ -101,6 +101,10 @@ int32_t PrepareWorkingDirectoryStep2()
     if (const uint32_t error = ForceFolder(temp)) {
         START_LOG("InitExe", "PrepareWorkingDirectoryStep2", QStringLiteral("Cannot create folder"), LOG_ERROR, temp,
                   int32_t(error));
+        // The run ends here: whoever started it is told why, not the log alone.
+        StartMessages().ShowMsgDlg(QStringLiteral("The folder \"") + temp + QStringLiteral("\" cannot be created.\r\nError=")
+                                       + QString::number(error),
+                                   MsgError);
         return 1;
     }
     CreateAllCacheDirectories();

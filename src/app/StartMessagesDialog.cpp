@@ -1,9 +1,16 @@
 #include "app/StartMessagesDialog.h"
 
+#include "foundation/Logs.h"
 #include "ui/look/MsgDlg.h"
 
 int32_t TStartMessagesDialog::ShowMsgDlg(const QString& text, int32_t kind)
 {
+    if (kind == MsgError && MsgDlgUnattended()) {
+        unattendedError_ = text.simplified();
+        // Said once, by the end of the run, not here as well.
+        if (gLogs.load(std::memory_order_acquire) == nullptr)
+            return UnattendedResult(kind, -1);
+    }
     return ::ShowMsgDlg(text, kind);
 }
 

@@ -80,10 +80,20 @@ int main(int argc, char** argv)
     std::unique_ptr<TfMain> window;
     int exitCode = 0;
     try {
-        if (!InitExe(*AppContext, QApplication::arguments().mid(1))) {
+        if (const TInitOutcome outcome = InitExe(*AppContext, QApplication::arguments().mid(1));
+            outcome != TInitOutcome::Run) {
             // A refused start ends here; what it made goes with the process.
             SetStartMessages(nullptr);
-            return 0;
+            if (outcome == TInitOutcome::EndAsMeant)
+                return 0;
+            // Nobody reads the log of an unattended run, which may not even
+            // have been written: its one line says why it failed.
+            if (CmdLineParams().Unattended())
+                std::fprintf(stderr, "Zentrovo could not start; nothing is searched: %s\n",
+                             qUtf8Printable(dialogMessages.UnattendedError().isEmpty()
+                                                ? QStringLiteral("see the log.")
+                                                : dialogMessages.UnattendedError()));
+            return 1;
         }
         fMain = nullptr;
         new TdmContainer(&application);
@@ -117,6 +127,10 @@ int main(int argc, char** argv)
         RegistrySaveStep1();
     } catch (...) {
         ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));
+        // Without a log an unattended run's error waits for its end, which
+        // is here.
+        if (CmdLineParams().Unattended() && gLogs.load(std::memory_order_acquire) == nullptr)
+            std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(dialogMessages.UnattendedError()));
         exitCode = 1;
     }
     SetStartMessages(nullptr);

@@ -23,7 +23,8 @@ bool isDefault(const Parsed& p)
     return !p.params.Uninstall && p.params.Profile.isEmpty() && !p.params.AutoStart && p.params.WindowState == 0
         && a.Profile.isEmpty() && !a.SearchDuplFolders && !a.HideFilesAll && a.Sort.isEmpty() && !a.SortDesc
         && a.Export0.isEmpty() && a.Export1.isEmpty() && a.Export2.isEmpty() && a.SelectDir.isEmpty()
-        && a.SelectCol == 0 && !a.SelectInv && !a.RecycleBin && !a.AutoClose;
+        && a.SelectCol == 0 && !a.SelectInv && !a.RecycleBin && !a.AutoClose && a.Unreadable.isEmpty()
+        && p.params.Unreadable.isEmpty();
 }
 
 TEST(CommandLine, ValuesWithOrWithoutTheQuotesTheShellStrips)
@@ -80,6 +81,24 @@ TEST(CommandLine, TableOfArguments)
                  && p.automation.Export1 == QStringLiteral("/tmp/Uninstall=yes Sort=size/out.csv");
          },
          "an export path holding other options' text"},
+        // A quote that never closes: the value is not guessed, and the run is told why.
+        {{QStringLiteral("Export0=\"/srv/out/x.csv"), QStringLiteral("Export1=\"/srv/out/y.csv")},
+         [](const Parsed& p) {
+             return p.automation.Export0.isEmpty() && p.automation.Export1.isEmpty()
+                 && p.automation.Unreadable
+                        == QStringLiteral("Export0=\"/srv/out/x.csv: the opening quote is never closed; nothing is "
+                                          "searched.");
+         },
+         "an opening quote never closed"},
+        // The profile's own problem stays with the start-up, which acts on it
+        // before any window; the scan's exports are not blamed for it.
+        {{QStringLiteral("Profile=\"Daily"), QStringLiteral("AutoStart=yes")},
+         [](const Parsed& p) {
+             return p.params.Profile.isEmpty() && p.params.AutoStart && p.automation.Unreadable.isEmpty()
+                 && p.params.Unreadable
+                        == QStringLiteral("Profile=\"Daily: the opening quote is never closed; nothing is searched.");
+         },
+         "a profile whose opening quote never closes"},
         {{QStringLiteral("XProfile=\"a\""), QStringLiteral("--Uninstall=yes")}, isDefault,
          "the name stands at the start of its argument"},
         {{QStringLiteral("Uninstall=yes"), QStringLiteral("SearchDuplFolders=yes"), QStringLiteral("HideFilesAll=yes"),

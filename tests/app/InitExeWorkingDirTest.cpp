@@ -131,6 +131,12 @@ TEST(WorkingDir, FoldersThatCannotBeMade)
     EXPECT_EQ(PrepareWorkingDirectoryStep2(), 1);
     EXPECT_TRUE(log.records(QStringLiteral("InitExe"))
                     .contains(QStringLiteral("PrepareWorkingDirectoryStep2: Cannot create folder")));
+    // The run ends there, so whoever started it is told which folder.
+    ASSERT_EQ(messages.dialogs.size(), 1);
+    EXPECT_TRUE(messages.dialogs[0].first.startsWith(QStringLiteral("The folder \"") + GetTempDir()
+                                                     + QStringLiteral("\" cannot be created.\r\nError=")));
+    EXPECT_EQ(messages.dialogs[0].second, MsgError);
+    messages.dialogs.clear();
 
     // A file where the working folder should be.
     apptest::resetWorkingState();

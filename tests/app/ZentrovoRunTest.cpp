@@ -235,7 +235,7 @@ TEST(ZentrovoRun, FailuresEndWithTheFatalBox)
         QDir().mkpath(home.working() + QStringLiteral("/Logs.dat"));
         const ProgramHome::Outcome run = home.run(kUnattended);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_TRUE(run.standardError.contains(QStringLiteral("An error occurred.\n\n\"Cannot create the log file")))
+        EXPECT_TRUE(run.standardError.contains(QStringLiteral("Zentrovo: An error occurred. \"Cannot create the log file")))
             << run.standardError.toStdString();
         EXPECT_TRUE(QFileInfo(home.working() + QStringLiteral("/Logs.dat")).isDir());
         EXPECT_FALSE(QFile::exists(home.working() + QStringLiteral("/Logs.zip")));

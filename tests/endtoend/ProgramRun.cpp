@@ -104,6 +104,26 @@ Outcome ProgramHome::Run(const QStringList& arguments, Display display) const
     }
 }
 
+Outcome ProgramHome::RunWith(const QStringList& arguments, const QStringList& overrides,
+                             const QStringList& wrapper) const
+{
+    QProcessEnvironment env = Environment(Display::Offscreen);
+    for (const QString& entry : overrides) {
+        const qsizetype equals = entry.indexOf(u'=');
+        env.insert(entry.left(equals), entry.mid(equals + 1));
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (wrapper.isEmpty()) {
+        process.setProgram(ProgramPath());
+        process.setArguments(arguments);
+    } else {
+        process.setProgram(wrapper.first());
+        process.setArguments(wrapper.mid(1) + QStringList{ProgramPath()} + arguments);
+    }
+    return runToEnd(process);
+}
+
 void ProgramHome::ForgetLog() const
 {
     QFile::remove(Working() + QStringLiteral("/Logs.dat"));

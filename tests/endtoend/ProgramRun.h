@@ -41,6 +41,10 @@ public:
 
     QProcessEnvironment Environment(Display display) const;
     Outcome Run(const QStringList& arguments, Display display) const;
+    // The same off screen with `overrides` ("NAME=value") set over the home's
+    // environment, and the program started through `wrapper` (a command and
+    // its arguments, the program's path and arguments after them).
+    Outcome RunWith(const QStringList& arguments, const QStringList& overrides, const QStringList& wrapper) const;
 
     // The records of the last run's log, in their order, read from the log
     // or from its archive; the log and its archive are removed first by

@@ -43,8 +43,8 @@ const QList<CommandLine>& commandLines()
          {{"all.csv", "all"}}},
         {"NewestFirstAllButOne",
          {"Profile=Daily", "AutoStart=yes", "Sort=filedate", "SortDesc=yes", "SelectCol=all-1", "Export1=@/sel.json",
-          "AutoClose=yes"},
-         {{"sel.json", "all-but-newest"}}},
+          "Export2=@/sel.xml", "AutoClose=yes"},
+         {{"sel.json", "all-but-newest"}, {"sel.xml", "all-but-newest"}}},
         {"XmlWithoutSelection",
          {"Profile=Daily", "AutoStart=yes", "Export1=@/none.xml", "AutoClose=yes"},
          {{"none.xml", "none"}}},
@@ -167,6 +167,65 @@ TEST_F(UnattendedHome, ARunThatCannotSearchSaysWhyAndEnds)
         EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo"))) << run.StandardError.toStdString();
         EXPECT_GE(IndexOfPrefix(program.LogLines(), QLatin1String(c.Logged)), 0) << c.Logged;
         EXPECT_FALSE(QFile::exists(home->path() + QStringLiteral("/never.csv")));
+    }
+}
+
+// Each run that cannot do what it was asked and once ended as if it had: it
+// now writes no export, says why in one line on standard error and ends
+// with code 1 - before it searches when the command line alone tells.
+TEST_F(UnattendedHome, ARunThatCannotDoWhatItWasAskedFailsInOneLine)
+{
+    ASSERT_FALSE(tree.isEmpty());
+    const ProgramHome program;
+    const QString out = home->path() + QStringLiteral("/refused");
+    ASSERT_TRUE(QDir().mkpath(out));
+    // A file where a folder should be: nothing can be made below it, even by
+    // a user that permissions do not stop.
+    const QString blocker = home->path() + QStringLiteral("/not-a-folder");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString smallDisk = home->path() + QStringLiteral("/small-disk");
+    ASSERT_TRUE(QDir().mkpath(smallDisk));
+    // A data disk of `size` in a mount namespace of the run's own.
+    const auto onSmallDisk = [&](const char* size) {
+        return QStringList{QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                           QStringLiteral("-c"),
+                           QStringLiteral("mount -t tmpfs -o size=%1 tmpfs \"$0\" && exec \"$@\"").arg(QLatin1String(size)),
+                           smallDisk};
+    };
+    const QString csv = out + QStringLiteral("/x.csv");
+    const struct {
+        const char* Name;
+        const char* Profile;
+        QString Export0;
+        QStringList Overrides;
+        QStringList Wrapper;
+        const char* Said;
+    } cases[] = {
+        {"UnclosedQuote", "Profile=Daily", u'"' + csv, {}, {}, "the opening quote is never closed"},
+        {"UnclosedProfileQuote", "Profile=\"Daily", csv, {}, {}, "Profile=\"Daily: the opening quote is never closed"},
+        {"UnknownExtension", "Profile=Daily", out + QStringLiteral("/x.jsn"), {}, {},
+         "the extension names no export format"},
+        {"DataFolderCannotBeMade", "Profile=Daily", csv,
+         {QStringLiteral("XDG_DATA_HOME=") + blocker + QStringLiteral("/share")}, {}, "cannot be created"},
+        {"DataDisk16K", "Profile=Daily", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("16k"), ""},
+        {"DataDisk64K", "Profile=Daily", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("64k"), ""},
+        {"DataDisk200K", "Profile=Daily", csv, {QStringLiteral("XDG_DATA_HOME=") + smallDisk}, onSmallDisk("200k"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Outcome run = program.RunWith({QLatin1String(c.Profile), QStringLiteral("AutoStart=yes"),
+                                             QStringLiteral("Export0=") + c.Export0, QStringLiteral("AutoClose=yes")},
+                                            c.Overrides, c.Wrapper);
+        EXPECT_EQ(run.ExitCode, 1) << run.StandardError.toStdString();
+        const QStringList said = run.StandardError.trimmed().split(u'\n');
+        EXPECT_EQ(said.size(), 1) << run.StandardError.toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo"))) << run.StandardError.toStdString();
+        EXPECT_TRUE(said.first().contains(QLatin1String(c.Said))) << run.StandardError.toStdString();
+        EXPECT_TRUE(QDir(out).isEmpty());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "db/DBLiteDesc.h"
 #include "decode/AVcodecMediaState.h"
 #include "engine/ScanClock.h"
+#include "engine/ScanEndAutomation.h"
 #include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
 #include "foundation/widgets/LabeledEdit.h"
@@ -118,7 +119,12 @@ void TfMain::CmdLineAutoStart()
     if (m_options.Profile.isEmpty() || !m_options.AutoStart)
         return;
     // Nobody watches an unattended run: rather than wait for ever, a run
-    // that cannot search says why and ends once its event loop runs.
+    // that cannot search says why and ends once its event loop runs. One
+    // whose exports could not be written says so before it searches.
+    if (const QString problem = CommandLineProblem(ScanCommandLine()); !problem.isEmpty()) {
+        EndUnattendedRun(problem);
+        return;
+    }
     if (bProfileNotFound) {
         EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(m_options.Profile));
         return;

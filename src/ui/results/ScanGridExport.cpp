@@ -378,7 +378,7 @@ uint32_t WriteExport(TExportFormat format, const std::vector<TGroupItems*>& grou
                        + QString::number(written) + QStringLiteral("\">\r\n") + text + QStringLiteral("\t</Group>\r\n"));
         } else if (format == TExportFormat::Json) {
             sink.Write(QStringLiteral("\r\n\t\t{\t\"GroupId\":\"") + QString::number(number)
-                       + QStringLiteral("\",\r\n\t\t\t\"Num\":\"") + QString::number(group.Count())
+                       + QStringLiteral("\",\r\n\t\t\t\"Num\":\"") + QString::number(written)
                        + QStringLiteral("\",\r\n\t\t\t\"Duplicates\":[") + text + QStringLiteral("\r\n\t\t\t]\r\n\t\t}")
                        + (g + 1 < groups.size() ? QStringLiteral(",") : QString()));
         }

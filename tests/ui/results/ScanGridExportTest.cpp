@@ -206,9 +206,10 @@ TEST_F(ScanGridExportTest, HtmlXmlJsonGoldenBytes)
                    .arg(num)
             + objects + "\r\n\t\t\t]\r\n\t\t}";
     };
-    const QString json = "{\t\"Export\":[" + group(1, 2, object("/p", "a.jpg", "100", ", \"Dimension\":\"4032 x 3024\""))
-        + "," + group(2, 2, "") + ","
-        + group(3, 2,
+    // Num counts the files written, as XML's does: the selected ones.
+    const QString json = "{\t\"Export\":[" + group(1, 1, object("/p", "a.jpg", "100", ", \"Dimension\":\"4032 x 3024\""))
+        + "," + group(2, 0, "") + ","
+        + group(3, 1,
                 object("/v", "trip.mp4", "104857600", ", \"Dimension\":\"1920 x 1080\", \"Duration\":\"90500\""))
         + "," + group(4, 1, object("/m", "s.mp3", "7", ", \"Duration\":\"5000\"")) + ","
         + group(5, 1, object("/x,y", "Smith, John \\\"J\\\".jpg", "3", "")) + "\r\n\t]\r\n}";
