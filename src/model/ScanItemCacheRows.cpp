@@ -322,7 +322,11 @@ void TScanItem::DeleteDependentRows()
 bool TScanItem::WriteDbRow()
 {
     const std::optional<CacheTables> tables = ScanItemCacheTables();
-    return tables && RowId != 0 && WriteFileRecord(*tables, RowId, RowImage);
+    if (!tables || RowId == 0)
+        return false;
+    // The image stays what the table holds, its check included.
+    RowImage.Seal();
+    return WriteFileRecord(*tables, RowId, RowImage);
 }
 
 // ---- another file with the same content ----
