@@ -22,6 +22,7 @@
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "sysinfo/SysinfoProduct.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
@@ -556,3 +557,27 @@ TEST_F(ProgramWindow, ProgressTicksKeepNothing)
 
 } // namespace
 } // namespace endtoend
+
+// The pages' logo names the program and its version where the theme gives no
+// picture; the kinds, the menus and the folder tree show the desktop's icons.
+TEST_F(ProgramWindow, LogoAndPicturesComeFromTheProgramAndTheDesktop)
+{
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    const QString version = GetProductText(0, false, QStringLiteral(" "), 0, false).trimmed();
+    ASSERT_FALSE(version.isEmpty());
+    for (const char* name : {"imScanResultLeft", "imParamsLeft", "imAboutLeft", "imHelpLeft"}) {
+        auto* logo = form->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(logo, nullptr) << name;
+        EXPECT_TRUE(logo->text().contains(QStringLiteral("Zentrovo"))) << name;
+        EXPECT_TRUE(logo->text().contains(version)) << name << " " << logo->text().toStdString();
+    }
+    for (const char* name : {"sbImages", "sbVideos", "sbAudios"})
+        EXPECT_FALSE(form->findChild<QAbstractButton*>(QLatin1String(name))->icon().isNull()) << name;
+    EXPECT_EQ(ThemeValues().ilIconGPNormal.Count(), 4);
+    EXPECT_EQ(ThemeValues().ilIconGPSmall.Count(), 4);
+    Scan();
+    auto* fullScreen = form->findChild<QAction*>(QStringLiteral("miFullScreen"));
+    ASSERT_NE(fullScreen, nullptr);
+    EXPECT_FALSE(fullScreen->icon().isNull());
+}
