@@ -555,8 +555,6 @@ TEST_F(ProgramWindow, ProgressTicksKeepNothing)
     EXPECT_LT(resident() - before, int64_t(8) << 20);
 }
 
-} // namespace
-} // namespace endtoend
 
 // The pages' logo names the program and its version where the theme gives no
 // picture; the kinds, the menus and the folder tree show the desktop's icons.
@@ -581,3 +579,6 @@ TEST_F(ProgramWindow, LogoAndPicturesComeFromTheProgramAndTheDesktop)
     ASSERT_NE(fullScreen, nullptr);
     EXPECT_FALSE(fullScreen->icon().isNull());
 }
+
+} // namespace
+} // namespace endtoend
