@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "sysinfo/SysinfoProduct.h"
+#include "ui/look/Container.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
@@ -31,6 +32,7 @@
 #include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainTexts.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/ScanViewPage.h"
@@ -560,8 +562,13 @@ TEST_F(ProgramWindow, ProgressTicksKeepNothing)
 // picture; the kinds, the menus and the folder tree show the desktop's icons.
 TEST_F(ProgramWindow, LogoAndPicturesComeFromTheProgramAndTheDesktop)
 {
+    TdmContainer pictures; // made by the program's entry before the window
     TwoCopiesOfAPicture();
     OpenWindow(smIdentical);
+    // The program's creation steps of the theme and the looks, no theme
+    // folder giving pictures.
+    ApplyThemeAndTexts(*form, false);
+    ApplyMainLooks(*form);
     const QString version = GetProductText(0, false, QStringLiteral(" "), 0, false).trimmed();
     ASSERT_FALSE(version.isEmpty());
     for (const char* name : {"imScanResultLeft", "imParamsLeft", "imAboutLeft", "imHelpLeft"}) {
@@ -578,6 +585,7 @@ TEST_F(ProgramWindow, LogoAndPicturesComeFromTheProgramAndTheDesktop)
     auto* fullScreen = form->findChild<QAction*>(QStringLiteral("miFullScreen"));
     ASSERT_NE(fullScreen, nullptr);
     EXPECT_FALSE(fullScreen->icon().isNull());
+    form.reset();
 }
 
 } // namespace
