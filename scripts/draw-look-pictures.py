@@ -101,9 +101,6 @@ def theme_pictures(tools):
     # Behind the configuration tabs, whose controls are drawn over it: light
     # and without text, so nothing on the pages is crossed.
     magick(["-size", "480x600", "gradient:#F7F9FC-#E4EAF2"], t("Common", "imScanConfig.png"))
-    banner(180, 120, DARK, "", t("Common", "imXxxLeft.png"))
-    for name, text in (("Photos", "I"), ("Videos", "V"), ("Audios", "A")):
-        badge(32, 32, BLUE, text, shape="box", back=LIGHT, out="BMP3:" + t("Common", "SelectGP", name + ".bmp"))
     for name, fill in (("0-Disabled", GREY), ("1-RollOver", "#2F7BD0"), ("2-Default", BLUE), ("3-Down", DARK)):
         badge(140, 47, fill, "Start", shape="box", size=18, out=t("Common", "Start", name + ".png"))
     tabs = ["S", "R", "P", "H", "A", "C", "F", "X", "E"]
@@ -114,12 +111,8 @@ def theme_pictures(tools):
     for i, (text, fill) in enumerate(checks):
         magick(["-size", "15x15", "xc:none", "-fill", fill, "-stroke", DARK, "-draw", "rectangle 1,1 13,13"]
                + text_args(text, WHITE, 10), t("Common", "TreeExCheckBox", "%d.png" % i))
-    for name in ("imNumFiles", "imNumItems"):
-        badge(32, 32, BLUE, "#" if name == "imNumFiles" else "n", out=t("Common", "PrepareGroupPool", name + ".png"))
     banner(180, 300, DARK, "", t("Scan", "imLeft", "imLeft.png"))
     banner(300, 66, BLUE, "", t("Scan", "Progress", "0-Normal.png"))
-    for name, text in (("00-GroupId", "#"), ("01-NumFiles", "n"), ("02-VolDupl", "V")):
-        badge(18, 20, BLUE, text, shape="box", out=t("Scan", "ilColumn0", name + ".png"))
     # The sheets' figures are written over these: a light wash with no word.
     for name in ("imStatsFiles", "imStatsFolders"):
         magick(["-size", "200x248", "gradient:%s-#FFFFFF" % LIGHT], t("Scan", "Stats", "Sheets", name + ".png"))
@@ -131,15 +124,9 @@ def theme_pictures(tools):
                t("Scan", "ilTab", name + ".png"))
     for name, fill in (("0-Default", GREY), ("1-Rollover", RED), ("2-Down", "#8E1F1B")):
         badge(18, 18, fill, "\u00D7", size=14, out=t("Scan", "ilTabClose", name + ".png"))
-    kinds = (("0-FileX", BLUE, "="), ("1-Image", GREEN, "I"), ("2-Video", ORANGE, "V"), ("3-Audio", PURPLE, "A"))
-    for name, fill, text in kinds:
-        badge(48, 60, fill, text, shape="box", size=26, out=t("Scan", "ilIconGP", "Normal", name + ".png"))
-        badge(24, 30, fill, text, shape="box", size=13, out=t("Scan", "ilIconGP", "Small", name + ".png"))
-    badge(16, 16, ORANGE, "!", out=t("Scan", "IconCells", "0-Anomaly.png"))
-    glyphs = (("PauseStop", "Pause", "\u2016"), ("PauseStop", "Stop", "\u25A0"),
-              ("ilFilterGP", "FilterImage", "I"), ("ilFilterGP", "FiltersVideo", "V"),
-              ("ilFilterGP", "FiltersAudio", "A"), ("ilFilterFileX", "FilterFiles", "F"),
-              ("ilFilterFileX", "FilterFolders", "D"))
+    # The pictures of kinds, counts and filters are the desktop's icons
+    # (src/ui/look/DesktopPictures.cpp): the theme brings none of them.
+    glyphs = (("PauseStop", "Pause", "\u2016"), ("PauseStop", "Stop", "\u25A0"))
     for folder, name, text in glyphs:
         badge(20, 20, BLUE, text, shape="box", size=12, back=LIGHT,
               out="BMP3:" + t("Scan", folder, name + ".bmp"))
@@ -170,17 +157,13 @@ def module_pictures():
                + text_args("0110 1011", DARK, 16, "northwest", 40, 35)
                + text_args("0110 1011" if i == 0 else "0110 0011", DARK, 16, "northwest", 230, 35)
                + text_args(mark, fill, 22, "south", 0, 25), m("%d-imCritFileX.png" % i))
-    palette = [BLUE, GREEN, ORANGE, PURPLE, RED, DARK, "#3A86D6", "#5A6B7D"]
-    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-*=#?!@&%"
-    menu = [(palette[i % len(palette)], letters[i % len(letters)], "box") for i in range(68)]
-    strip(16, 16, menu, m("ilPopupMenuGrid.png"))
     hint = [(None, "", "circle"), (BLUE, "\u25C9", "circle"), (GREY, "\u25C9", "circle"), (BLUE, "\u25A3", "box"),
             (GREY, "\u25A3", "box"), (BLUE, "\u221E", "circle")]
     hint += [(DARK, str(d), "box") for d in range(1, 9)] + [(DARK, "9+", "box")]
     hint += [(ORANGE, "Z", "box"), (GREY, "Z", "box")]
+    # Only the hard-link digits (6 to 14) are used: the other state icons,
+    # the menus', the folder tree's and the clouds' are the desktop's.
     strip(16, 16, hint, m("ilCellHint.png"))
-    strip(27, 27, [(GREEN, "\u25B6", "circle"), (BLUE, "?", "circle"), (ORANGE, "\u2600", "circle")],
-          m("ilHelpIcons.png"))
     with tempfile.TemporaryDirectory() as tmp:
         files = []
         for i, (colour, down) in enumerate(((GREY, False), (BLUE, False), (GREY, True), (BLUE, True))):
@@ -188,19 +171,6 @@ def module_pictures():
             chevron(15, 15, colour, down, f)
             files.append(f)
         magick(files + ["+append"], m("ilTreeExArrow.png"))
-    dirs = [(DARK, "L", "box"), (BLUE, "PC", "box"), (BLUE, "N", "box"), (DARK, "C", "box"), (GREY, "D", "box"),
-            (GREY, "R", "box"), (GREEN, "S", "box"), (GREY, "O", "box"), ("#E8B93A", "", "box"), (GREEN, "H", "box"),
-            (PURPLE, "E", "box"), ("#E8B93A", "\u2605", "circle"), (BLUE, "d", "box"), (GREEN, "p", "box"),
-            (ORANGE, "v", "box"), (PURPLE, "m", "box"), (GREEN, "\u2193", "box"), (BLUE, "w", "box"),
-            (GREY, "T", "box")]
-    dirs += [(palette[i % len(palette)], "c%d" % (i + 1) if i < 9 else str(i + 1), "circle") for i in range(14)]
-    dirs += [(BLUE, "?", "box"), (GREY, "=", "box")]
-    strip(16, 16, dirs, m("ilTreeExDirs.png"))
-    popup = [(BLUE, "O", "box"), (GREEN, "+", "box"), (RED, "-", "box"), (GREEN, "H", "box"), (RED, "H", "box"),
-             (GREY, "\u2610", "box"), (BLUE, "\u21BB", "box"), (GREEN, "N", "box"), (BLUE, "\u2713", "box"),
-             (GREY, "\u2717", "box")]
-    strip(16, 16, popup, m("ilPopupDirs.png"))
-    strip(21, 18, [(palette[i % len(palette)], chr(ord("a") + i), "box") for i in range(13)], m("ilClouds.png"))
     strip(21, 21, [(PURPLE, "\u2665", "circle")], m("ilDependencies.png"))
     badge(50, 50, ORANGE, "!", out=m("MsgWarning.png"))
     badge(50, 50, BLUE, "i", out=m("MsgInformation.png"))

@@ -22,6 +22,8 @@
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "sysinfo/SysinfoProduct.h"
+#include "ui/look/Container.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
@@ -30,6 +32,7 @@
 #include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainTexts.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/ScanViewPage.h"
@@ -552,6 +555,37 @@ TEST_F(ProgramWindow, ProgressTicksKeepNothing)
     for (int tick = 0; tick < 300000; ++tick)
         outside.SetTaskbarProgress(tick % 101);
     EXPECT_LT(resident() - before, int64_t(8) << 20);
+}
+
+
+// The pages' logo names the program and its version where the theme gives no
+// picture; the kinds, the menus and the folder tree show the desktop's icons.
+TEST_F(ProgramWindow, LogoAndPicturesComeFromTheProgramAndTheDesktop)
+{
+    TdmContainer pictures; // made by the program's entry before the window
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    // The program's creation steps of the theme and the looks, no theme
+    // folder giving pictures.
+    ApplyThemeAndTexts(*form, false);
+    ApplyMainLooks(*form);
+    const QString version = GetProductText(0, false, QStringLiteral(" "), 0, false).trimmed();
+    ASSERT_FALSE(version.isEmpty());
+    for (const char* name : {"imScanResultLeft", "imParamsLeft", "imAboutLeft", "imHelpLeft"}) {
+        auto* logo = form->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(logo, nullptr) << name;
+        EXPECT_TRUE(logo->text().contains(QStringLiteral("Zentrovo"))) << name;
+        EXPECT_TRUE(logo->text().contains(version)) << name << " " << logo->text().toStdString();
+    }
+    for (const char* name : {"sbImages", "sbVideos", "sbAudios"})
+        EXPECT_FALSE(form->findChild<QAbstractButton*>(QLatin1String(name))->icon().isNull()) << name;
+    EXPECT_EQ(ThemeValues().ilIconGPNormal.Count(), 4);
+    EXPECT_EQ(ThemeValues().ilIconGPSmall.Count(), 4);
+    Scan();
+    auto* fullScreen = form->findChild<QAction*>(QStringLiteral("miFullScreen"));
+    ASSERT_NE(fullScreen, nullptr);
+    EXPECT_FALSE(fullScreen->icon().isNull());
+    form.reset();
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 #include <QObject>
 #include <QString>
 
-// The program's fixed pictures (a Qt resource), in the lists the windows
+// The program's fixed pictures (the desktop's icons by DesktopPictures'
+// table, and a few drawn ones from a Qt resource), in the lists the windows
 // draw from: the folder tree's arrows and node icons, the details panel's
 // state icons, the popup menus, the help and about pages, the clouds.
 // Nothing changes them at run time; theme pictures fill lists of their own.

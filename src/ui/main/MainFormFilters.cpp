@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,7 +51,11 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
         QCheckBox* box = b.check(surface, names.CheckBox, QString(), true);
         b.on(box, TFormEvent::Click, names.ClickHandler);
         grid->addWidget(box, row, 0);
-        grid->addWidget(b.label(surface, names.Label, SpacedName(filter.Name)), row, 1);
+        // Long captions wrap: the page is the design's 480 pixels wide and
+        // the tolerance column must stay in sight at the smallest window.
+        QLabel* caption = b.label(surface, names.Label, SpacedName(filter.Name));
+        caption->setWordWrap(true);
+        grid->addWidget(caption, row, 1);
         auto* value = new QHBoxLayout;
         value->setSpacing(4);
         QLineEdit* edit = nullptr;
@@ -91,6 +96,9 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
             auto* tolerance = new QGridLayout;
             tolerance->setHorizontalSpacing(4);
             b.toleranceRow(tolerance, 0, 0, surface, filter.Tolerance, FilterToleranceNames(kind, filter.Tolerance));
+            // A tolerance is a few digits: narrower than the criteria's.
+            if (auto* spin = qobject_cast<QSpinBox*>(tolerance->itemAtPosition(0, 0)->widget()))
+                spin->setMinimumWidth(64);
             grid->addLayout(tolerance, row, 3);
         }
         // One pitch per row, so that the separator lines fall between rows.

@@ -1,6 +1,7 @@
 #include "ui/main/MainLooks.h"
 
 #include "foundation/Logs.h"
+#include "sysinfo/SysinfoProduct.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/main/Main.h"
@@ -218,8 +219,29 @@ void applyStatistics(TfMain& form, const TThemeValues& theme)
         }
 }
 
+// A page's logo picture that the theme leaves empty shows the program's
+// name and version in the theme's font.
+void showLogoText(TfMain& form, const TThemeValues& theme)
+{
+    for (const char* name : {"imScanResultLeft", "imParamsLeft", "imAboutLeft", "imHelpLeft"}) {
+        auto* logo = form.findChild<QLabel*>(QLatin1String(name));
+        if (!logo || !logo->pixmap().isNull())
+            continue;
+        themeFont(logo, theme.DefaultFont, tfAll);
+        QFont font = logo->font();
+        font.setBold(true);
+        font.setPointSizeF(font.pointSizeF() * 1.3);
+        logo->setFont(font);
+        logo->setAlignment(Qt::AlignCenter);
+        logo->setWordWrap(true);
+        logo->setText(GetProductText(2, false, QStringLiteral("\n"), 0, false));
+    }
+    setFontColours(form, {"imScanResultLeft", "imParamsLeft", "imAboutLeft", "imHelpLeft"}, theme.ColorTitle2Font);
+}
+
 void applyTitlesAndBanner(TfMain& form, const TThemeValues& theme)
 {
+    showLogoText(form, theme);
     setFontColours(form, {"lScanResultLeft", "lParamsLeft", "lAboutLeft", "lHelpLeft"}, theme.ColorTitle2Font);
     setBackColours(form, {"pSelectDirs", "sSelectDirs"}, theme.ColorSelectDirs);
     setBackColour(widgetOf(form, "pJobRunningRef"), theme.ColorMsgBoxTopBack);

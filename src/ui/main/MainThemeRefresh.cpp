@@ -1,6 +1,7 @@
 #include "ui/main/MainThemeRefresh.h"
 
 #include "settings/Settings.h"
+#include "ui/look/DesktopPictures.h"
 #include "ui/look/MenuOwnerDraw.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
@@ -82,6 +83,7 @@ void ApplyThemeAndTexts(TfMain& form, bool looksAndTexts)
     } else {
         ApplyThemeDrawing(form, false, ThemeValues().MenuOwnerDraw);
     }
+    FillEmptyThemePictures(ThemeValues(), &form);
     // The folder tree draws its captions in the theme's font.
     for (TTreeExView* tree : form.findChildren<TTreeExView*>())
         tree->ApplyTheme();

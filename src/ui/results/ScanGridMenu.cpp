@@ -1,11 +1,13 @@
 #include "ui/results/ScanGridMenu.h"
 
 #include "ui/look/Container.h"
+#include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridMenuItems.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -16,11 +18,29 @@ constexpr int32_t kSimilarityOff = 33;
 constexpr int32_t kSingleItemsOn = 36;
 constexpr int32_t kSingleItemsOff = 37;
 
+// A colour item shows its colour: a framed square of the highlight.
+QPixmap colourSwatch(int32_t colour)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setBrush(QColor::fromRgb(HighlightColour(colour)));
+    painter.drawRect(2, 2, 11, 11);
+    return swatch;
+}
+
 void setPicture(QAction* action, int32_t picture)
 {
     action->setProperty("ImageIndex", picture);
     if (picture >= 0 && dmContainer != nullptr)
         action->setIcon(QPixmap::fromImage(dmContainer->ilPopupMenuGrid.Image(picture)));
+}
+
+// Colour items are told apart by their colour, not by a picture of the list.
+bool isColourItem(const TMenuEntry& entry)
+{
+    return entry.TextId == 11544;
 }
 
 } // namespace
@@ -63,6 +83,8 @@ TScanGridMenu::TScanGridMenu(QMenu* popup)
         action->setProperty("Tag", entry.Tag);
         action->setProperty("RadioGroup", entry.Radio);
         setPicture(action, entry.Picture);
+        if (isColourItem(entry))
+            action->setIcon(colourSwatch(entry.Tag));
         if (entry.Radio != 0 || name == QLatin1String("miShowSimilarity") || name == QLatin1String("miShowSingleItems"))
             action->setCheckable(true);
         if (entry.Radio != 0) {

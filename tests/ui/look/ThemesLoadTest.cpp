@@ -151,20 +151,25 @@ TEST_F(ThemesLoad, DefaultThemeGivesItsGoldenValues)
     EXPECT_EQ(v.ilTreeExCheckBox.Count(), 10);
     EXPECT_EQ(v.ilStatsTabs.Count(), 4);
     EXPECT_EQ(v.ilProgressCell.Count(), 3);
-    EXPECT_EQ(v.ilColumn0.Count(), 3);
-    EXPECT_EQ(v.ilIconGPNormal.Count(), 4);
-    EXPECT_EQ(v.ilIconGPSmall.Count(), 4);
     EXPECT_EQ(v.ilTab.Count(), 3);
     EXPECT_EQ(v.ilTabClose.Count(), 3);
-    EXPECT_EQ(v.ilIconCells.Count(), 1);
+    // Where the desktop's icons serve, the default theme brings no picture
+    // of its own: the window fills these afterwards.
+    EXPECT_EQ(v.ilColumn0.Count(), 0);
+    EXPECT_EQ(v.ilIconGPNormal.Count(), 0);
+    EXPECT_EQ(v.ilIconGPSmall.Count(), 0);
+    EXPECT_EQ(v.ilIconCells.Count(), 0);
     EXPECT_EQ(v.ilMainTabs.Image(8).size(), QSize(24, 24));
     EXPECT_TRUE(v.ilMainTabs.Image(9).isNull());
     for (const QImage* picture : {&v.FondPicture, &v.FondGreyPicture, &v.ModeCheckedPicture, &v.ModeUncheckedPicture})
         EXPECT_FALSE(picture->isNull());
-    for (const char* name : {"imgRibbon", "imScanConfig", "imHelpLeft", "imLeftRef", "imStatsFoldersRef"})
+    for (const char* name : {"imgRibbon", "imScanConfig", "imLeftRef", "imStatsFoldersRef"})
         EXPECT_FALSE(main.label(name)->pixmap().isNull()) << name;
-    for (const char* name : {"sbImages", "sbAudios", "sbStopRef", "sbFilterFoldersRef"})
+    EXPECT_TRUE(main.label("imHelpLeft")->pixmap().isNull());
+    for (const char* name : {"sbPauseContinueRef", "sbStopRef"})
         EXPECT_FALSE(main.button(name)->icon().isNull()) << name;
+    for (const char* name : {"sbImages", "sbAudios", "sbFilterFoldersRef"})
+        EXPECT_TRUE(main.button(name)->icon().isNull()) << name;
     EXPECT_EQ(main.form.findChild<QWidget*>(QStringLiteral("pRightRef"))->palette().color(QPalette::Window),
               QColor(255, 255, 255));
 }
@@ -274,6 +279,13 @@ TEST_F(ThemesLoad, DamagedThemesLoadWithWarningsAndFallbacks)
         {"garbage picture of a control and a missing glyph",
          [&](const QString& f) {
              writeFile(f + QStringLiteral("/Common/imScanConfig.png"), QByteArray("no picture"));
+             // Two of the three glyphs: the missing one clears them all.
+             QImage glyph(20, 20, QImage::Format_RGB32);
+             glyph.fill(Qt::blue);
+             for (const char* name : {"Photos.bmp", "Audios.bmp"}) {
+                 QDir().mkpath(f + QStringLiteral("/Common/SelectGP"));
+                 ASSERT_TRUE(glyph.save(f + QStringLiteral("/Common/SelectGP/") + QLatin1String(name), "BMP"));
+             }
              QFile::remove(f + QStringLiteral("/Common/SelectGP/Videos.bmp"));
              QFile::remove(f + QStringLiteral("/Common/imFondGrey.png"));
          },

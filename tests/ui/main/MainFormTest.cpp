@@ -26,11 +26,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -676,3 +680,24 @@ TEST_F(MainFormTest, HandleIsTheFormsMessageTarget)
 }
 
 } // namespace
+
+// At the window's smallest size every filter page shows its columns whole:
+// no sideways scrolling hides the tolerances.
+TEST_F(MainFormTest, FilterPagesFitTheSmallestWindow)
+{
+    TfMain form({});
+    form.resize(form.minimumSize().expandedTo(QSize(798, 568)));
+    form.show();
+    auto* pcConfig = find<QTabWidget>(form, "pcConfig");
+    auto* pcFilters = find<QTabWidget>(form, "pcFilters");
+    pcConfig->setCurrentWidget(find<QWidget>(form, "tsFilters"));
+    for (const char* name : {"sbFiltProperties", "sbFiltImage", "sbFiltVideo", "sbFiltAudio"}) {
+        auto* box = find<QScrollArea>(form, name);
+        pcFilters->setCurrentWidget(box->parentWidget());
+        QCoreApplication::processEvents();
+        form.layout()->activate();
+        QCoreApplication::processEvents();
+        EXPECT_LE(box->widget()->minimumSizeHint().width(), box->viewport()->width()) << name;
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << name;
+    }
+}
