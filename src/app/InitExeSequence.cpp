@@ -2,6 +2,7 @@
 
 #include "app/InitExe.h"
 #include "app/InitExeCommandLine.h"
+#include "app/InitExeScanServices.h"
 #include "app/InitExeScanStart.h"
 #include "app/InitExeServices.h"
 #include "app/InitExeStartFile.h"
