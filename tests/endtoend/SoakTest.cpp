@@ -146,10 +146,16 @@ private:
     {
         if (int32_t(s.List().Scans.size()) >= kMostScans)
             return;
+        const size_t before = s.List().Scans.size();
         s.Choose(mode, m_tree);
-        // The tree holds files for every mode: a search that shows no tab
-        // (or a message instead) is a fault, not a skipped action.
-        s.StartScan();
+        s.StartScan(false);
+        // The tree holds files for every mode: a search that shows no tab is
+        // a fault, not a skipped action. A message of an earlier file job
+        // may come meanwhile, so the tab is waited for whatever shows.
+        EXPECT_TRUE(RunUntil(
+            [&] { return s.List().Scans.size() > before && s.TabOf(*s.List().Scans.back()) != nullptr; },
+            kActionBoundMs))
+            << "no tab came for mode " << mode;
     }
     void SearchIdentical() { Search(smIdentical); }
     void SearchSimilar() { Search(smMediaSimilarContent); }
