@@ -1,6 +1,6 @@
 #include "MainWindowSession.h"
 
-#include "app/InitExeScanServices.h"
+#include "app/InitExeScanStart.h"
 #include "engine/Scan.h"
 #include "engine/ScanList.h"
 #include "foundation/Stringsbank.h"
@@ -38,6 +38,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <iterator>
 #include <utility>
 
 namespace endtoend {
@@ -60,7 +61,7 @@ void Settle(int ms)
 void MakePictureTree(const QString& root, int count, unsigned seed)
 {
     QRandomGenerator random(seed);
-    for (const QString folder : {QStringLiteral("/camera"), QStringLiteral("/backup")})
+    for (const QString& folder : {QStringLiteral("/camera"), QStringLiteral("/backup")})
         ASSERT_TRUE(QDir().mkpath(root + folder));
     for (int i = 0; i < count; ++i) {
         QImage picture(96 + int(random.bounded(64)), 72 + int(random.bounded(48)), QImage::Format_RGB32);
@@ -84,8 +85,10 @@ MainWindowSession::MainWindowSession()
 {
     platform::RegistryStore::setGlobalForTests(&m_store);
     SetDefaultSettings(true);
-    // What the program's start gives every scan.
-    InstallScanServices();
+    // What the program's start gives every scan: the scan services and the
+    // media libraries, FFmpeg first, without which a media search refuses
+    // to start.
+    EXPECT_EQ(StartHeadlessScanServices(), 0);
     gStringsBank = new TStringsBank(true);
     auto lang = std::make_shared<TLang>(m_home.path(), QStringLiteral("<Zentrovo>"));
     lang->SetSource(3);
@@ -115,6 +118,8 @@ MainWindowSession::~MainWindowSession()
     gDBLiteTableSet.store(nullptr);
     SetLang(nullptr);
     delete std::exchange(gStringsBank, nullptr);
+    StopHeadlessScanServices();
+    TMainScanMakers::MediaPools() = nullptr;
     platform::RegistryStore::setGlobalForTests(nullptr);
 }
 
@@ -130,11 +135,26 @@ void MainWindowSession::Open(const QString& folder, const QSize& size, int32_t m
 
 void MainWindowSession::Choose(int32_t mode, const QString& folder)
 {
-    m_form->SetScanMode(mode);
-    // A media search starts with at least one kind of media chosen.
-    if (mode != smIdentical)
-        if (auto* images = m_form->findChild<QAbstractButton*>(QStringLiteral("sbImages")); images && !images->isChecked())
-            images->click();
+    // As a user chooses: the mode's picture, then, for media, the caption
+    // of a kind when none is ticked. Setting the mode alone would leave the
+    // kinds as the last mode left them, and a search with no kind finds no
+    // file to scan.
+    static const char* const pictures[] = {"imModeFileX", "imModeMediaSimilairContent", "imModeMediaNotSimilairContent"};
+    ASSERT_TRUE(mode >= 0 && mode < int32_t(std::size(pictures)));
+    auto* picture = m_form->findChild<QWidget*>(QLatin1String(pictures[mode]));
+    ASSERT_NE(picture, nullptr);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    ASSERT_EQ(m_form->GetScanMode(), mode);
+    if (mode != smIdentical) {
+        const auto ticked = [this](const char* kind) {
+            const auto* button = m_form->findChild<QAbstractButton*>(QLatin1String(kind));
+            return button != nullptr && button->isChecked();
+        };
+        if (!ticked("sbImages") && !ticked("sbVideos") && !ticked("sbAudios"))
+            if (auto* images = m_form->findChild<QWidget*>(QStringLiteral("lImages")))
+                QTest::mouseClick(images, Qt::LeftButton);
+        ASSERT_TRUE(ticked("sbImages") || ticked("sbVideos") || ticked("sbAudios"));
+    }
     ASSERT_NE(m_form->ProfileFolders, nullptr);
     m_form->ProfileFolders->UncheckAll();
     ASSERT_EQ(m_form->ProfileFolders->CheckPaths({{folder, true}}), 1);

@@ -46,7 +46,8 @@ public:
 
     // The window, shown at `size`, set to search `folder` alone in `mode`.
     void Open(const QString& folder, const QSize& size, int32_t mode = 0);
-    // The search mode and the one folder searched.
+    // The search mode, clicked on the mode page with a media kind ticked,
+    // and the one folder searched.
     void Choose(int32_t mode, const QString& folder);
     // Presses Start; false when no tab came within the bound, a failure
     // of the test when `required`.

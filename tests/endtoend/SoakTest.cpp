@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
@@ -67,7 +68,13 @@ public:
         QObject::connect(&m_answerFiles, &QTimer::timeout, [this] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
-                    dialog->selectFile(m_exports + QStringLiteral("/export-%1.csv").arg(++m_exported));
+                    // Typed into the name box: selectFile leaves the box as
+                    // it is while it has the focus, and the dialog then
+                    // takes the folder for the answer and stays open.
+                    const QString path = m_exports + QStringLiteral("/export-%1.csv").arg(++m_exported);
+                    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setText(path);
                     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
                 }
         });
@@ -139,8 +146,16 @@ private:
     {
         if (int32_t(s.List().Scans.size()) >= kMostScans)
             return;
+        const size_t before = s.List().Scans.size();
         s.Choose(mode, m_tree);
         s.StartScan(false);
+        // The tree holds files for every mode: a search that shows no tab is
+        // a fault, not a skipped action. A message of an earlier file job
+        // may come meanwhile, so the tab is waited for whatever shows.
+        EXPECT_TRUE(RunUntil(
+            [&] { return s.List().Scans.size() > before && s.TabOf(*s.List().Scans.back()) != nullptr; },
+            kActionBoundMs))
+            << "no tab came for mode " << mode;
     }
     void SearchIdentical() { Search(smIdentical); }
     void SearchSimilar() { Search(smMediaSimilarContent); }
@@ -288,7 +303,7 @@ TEST(SoakOfTheMainWindow, RandomUserActionsLeaveTheProgramAnsweringAndClosingWel
 
     MainWindowSession session;
     const QString tree = session.Home() + QStringLiteral("/tree");
-    MakePictureTree(tree + QStringLiteral("/pictures"), 12, seed);
+    MakePictureTree(tree + QStringLiteral("/pictures"), 6, seed);
     const Outcome made =
         RunScript(QStringLiteral("make-unattended-tree.py"), {QStringLiteral("--seed=%1").arg(seed), tree + QStringLiteral("/files")});
     ASSERT_EQ(made.ExitCode, 0) << made.StandardError.toStdString();
