@@ -7,9 +7,11 @@
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
 #include "model/ScanItemMetadata.h"
 #include "model/ScanItemPaths.h"
 #include "db/DBLiteDescTables.h"
+#include "engine/PrepareGroupPoolWalk.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridModel.h"
@@ -56,6 +58,13 @@ bool wantsMetadata(const TScanItem& item)
     return item.Card != nullptr && item.Card->Metadata != 0;
 }
 
+// A file deleted, moved or sent to the trash by a command is no longer where
+// the grid shows it: nothing is read from it.
+bool stillInPlace(const TScanItem& item)
+{
+    return item.GroupState == nullptr || item.GroupState->State < 2;
+}
+
 bool isMediaFile(const TScanItem& item)
 {
     const int8_t kind = item.PoolKind();
@@ -76,7 +85,7 @@ std::vector<TScanItem*> FilesLackingMetadata(const std::vector<TScanItem*>& file
 {
     std::vector<TScanItem*> lacking;
     for (TScanItem* item : files) {
-        if (!wantsMetadata(*item) || (item->Metadata() && item->Metadata()->bLoaded))
+        if (!stillInPlace(*item) || !wantsMetadata(*item) || (item->Metadata() && item->Metadata()->bLoaded))
             continue;
         bool loaded = false;
         guarded("CollectMissingMetadata", [&] { loaded = item->LoadMetadata(kFromCache); });
@@ -90,7 +99,7 @@ std::vector<TFileToRead> FilesLackingInfo(const std::vector<TScanItem*>& files)
 {
     std::vector<TFileToRead> lacking;
     for (TScanItem* item : files) {
-        if (isMediaFile(*item) && item->RowImage.Get(kTfHasInfo) == 0)
+        if (stillInPlace(*item) && isMediaFile(*item) && item->RowImage.Get(kTfHasInfo) == 0)
             lacking.push_back({item, GetItemPathFileName(*item)});
     }
     return lacking;
@@ -168,6 +177,8 @@ bool TScanGridGather::Run(TGatherNeeds needs, std::function<void(bool)> then)
     TGridCommandSite* site = &m_site;
     m_site.StartThread(
         [metadata, info, finished, cancel, site, total] {
+            // Reading and saving the cache rows needs the thread known to the tables.
+            const CacheTablesRegistration registration;
             const int32_t first = int32_t(metadata->size());
             *finished = ReadMissingMetadata(*metadata, cancel, [&](int32_t done) { site->SetWaitProgress(done, total); })
                 && ReadMissingInfo(*info, cancel,

@@ -1,10 +1,12 @@
 // The media information the scan did not read, read behind the grid's busy
 // gate with the wait panel; and the same-content pass's wait panel.
 
+#include "model/ScanItemCacheTestSupport.h"
 #include "ui/results/ScanGridScriptedSite.h"
 #include "ui/results/ScanGridTestSupport.h"
 
 #include "db/DBLiteDescTables.h"
+#include "model/ScanItemCacheRows.h"
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemPairServices.h"
 #include "ui/results/ScanGridContentPass.h"
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 
 #include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,80 @@ TEST_F(ScanGridGatherTest, InformationIsReadOnceBehindTheBusyGate)
     }));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(site.Shown, 1);
+}
+
+// A file a command deleted, sent to the trash or moved is no longer where the
+// grid shows it: neither its information nor its metadata is read, so the
+// reading never reaches a path that is gone.
+TEST_F(ScanGridGatherTest, FilesNoLongerInPlaceAreNotRead)
+{
+    struct Case {
+        const char* name;
+        uint8_t state;
+        bool read;
+    };
+    const Case cases[] = {
+        {"in-place.jpg", kItemInPlace, true},
+        {"job-failed.jpg", 1, true},
+        {"trashed.jpg", kItemDeleted, false},
+        {"moved.jpg", kItemMoved, false},
+    };
+    TGroupItems* g = Pictures({cases[0].name, cases[1].name, cases[2].name, cases[3].name});
+    Add({g});
+    std::vector<TScanItem*> expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        g->Items()[i]->GroupState->State = cases[i].state;
+        if (cases[i].read)
+            expected.push_back(g->Items()[i]);
+    }
+    const std::vector<TScanItem*> files(g->Items().begin(), g->Items().end());
+
+    std::vector<TScanItem*> lackingInfo;
+    for (const TFileToRead& file : FilesLackingInfo(files))
+        lackingInfo.push_back(file.Item);
+    EXPECT_EQ(lackingInfo, expected);
+    EXPECT_EQ(FilesLackingMetadata(files), expected);
+
+    TScanGridGather gather(*model, site);
+    TGatherNeeds needs;
+    needs.Info = true;
+    needs.Metadata = true;
+    gather.RunNow(needs);
+    EXPECT_EQ(failing.Calls.count(QStringLiteral("RetrieveImageInfo")), qsizetype(expected.size()));
+    for (const Case& c : cases)
+        if (!c.read)
+            EXPECT_EQ(g->Items()[size_t(&c - cases)]->RowImage.Get(kTfHasInfo), 0U) << c.name;
+}
+
+// The reading runs on a thread of its own, as in the window: the rows it
+// makes and the metadata it saves reach the cache, which only a thread known
+// to the tables may touch.
+TEST_F(ScanGridGatherTest, TheReadingThreadSavesItsRowsInTheCache)
+{
+    scanitemtest::OpenCache cache;
+    ASSERT_TRUE(cache.Opened());
+    struct ThreadSite : PanelSite {
+        void StartThread(std::function<void()> work, std::function<void()> done) override
+        {
+            std::thread(std::move(work)).join();
+            done();
+        }
+    } threaded;
+    TGroupItems* g = Pictures({"a.jpg"});
+    Add({g});
+    TScanItem* item = g->Items()[0];
+    ASSERT_EQ(item->RowId, 0U);
+
+    TScanGridGather gather(*model, threaded);
+    TGatherNeeds needs;
+    needs.Metadata = true;
+    bool ran = false;
+    ASSERT_TRUE(gather.Run(needs, [&](bool) { ran = true; }));
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(failing.Calls.join(u',').startsWith(QLatin1String("ReadFileMetadata")));
+    ASSERT_NE(item->RowId, 0U);
+    TItemMetadata stored;
+    EXPECT_TRUE(LoadMetadataRow(stored, item->RowImage.FileNumber()));
 }
 
 TEST_F(ScanGridGatherTest, ACancelStopsTheReadingAndTheCommand)
