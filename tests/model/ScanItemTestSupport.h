@@ -13,6 +13,7 @@
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemPaths.h"
 #include "model/ScanItemServices.h"
+#include "platform/FileFacts.h"
 
 #include <QString>
 #include <QStringList>
@@ -163,6 +164,14 @@ protected:
         findData.cFileName = name;
         findData.nFileSizeHigh = uint32_t(size >> 32);
         findData.nFileSizeLow = uint32_t(size);
+        // A file that exists is listed with its own times, as a walk lists it:
+        // the hashing refuses a file whose time differs from its listing.
+        platform::FileFacts facts;
+        if (platform::readFileFacts(folder + u'/' + name, facts) == 0) {
+            findData.ftCreationTime = facts.creationTime;
+            findData.ftLastAccessTime = facts.lastAccessTime;
+            findData.ftLastWriteTime = facts.lastWriteTime;
+        }
         TFoundFile found;
         found.Folder = folder;
         found.FindData = &findData;
