@@ -1,24 +1,14 @@
 #include "MainWindowSession.h"
 
-#include "app/InitExeScanStart.h"
 #include "engine/Scan.h"
 #include "engine/ScanList.h"
-#include "foundation/Stringsbank.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
-#include "platform/Locations.h"
-#include "settings/Lang.h"
 #include "settings/Profiles.h"
 #include "settings/SettingsMainControls.h"
-#include "settings/SettingsStore.h"
-#include "ui/look/MsgDlg.h"
 #include "ui/main/MainControlsSettings.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainDefaultConfiguration.h"
-#include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainMediaPlayer.h"
 #include "ui/main/MainScanStartScans.h"
-#include "ui/main/MainTexts.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/Scan2Tab.h"
 #include "ui/scantab/ScanViewPage.h"
@@ -27,36 +17,17 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <iterator>
-#include <utility>
 
 namespace endtoend {
-
-bool RunUntil(const std::function<bool()>& done, int boundMs)
-{
-    QDeadlineTimer deadline(boundMs);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void Settle(int ms)
-{
-    QDeadlineTimer pause(ms);
-    while (!pause.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 void MakePictureTree(const QString& root, int count, unsigned seed)
 {
@@ -80,47 +51,18 @@ void MakePictureTree(const QString& root, int count, unsigned seed)
 }
 
 MainWindowSession::MainWindowSession()
-    : m_store(platform::configDir() + QStringLiteral("/registry.json"))
-    , m_tables(m_folders.db(), 7)
+    : m_services(ProgramServicesInProcess::AnswerYesWhereOffered, [](TMainCreateHooks& hooks) {
+        hooks.RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
+        hooks.MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
+    })
 {
-    platform::RegistryStore::setGlobalForTests(&m_store);
-    SetDefaultSettings(true);
-    // What the program's start gives every scan: the scan services and the
-    // media libraries, FFmpeg first, without which a media search refuses
-    // to start.
-    EXPECT_EQ(StartHeadlessScanServices(), 0);
-    gStringsBank = new TStringsBank(true);
-    auto lang = std::make_shared<TLang>(m_home.path(), QStringLiteral("<Zentrovo>"));
-    lang->SetSource(3);
-    SetLang(lang);
-    m_tables.StartOpenDb(0, false);
-    EXPECT_EQ(zt::test::waitForOpening(m_tables), DBLiteTableSet::kOpenReady);
-    gDBLiteTableSet.store(&m_tables);
-    SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
-        m_shown << dialog.Message()->text();
-        return int32_t(dialog.Button(mrYes) != nullptr && !dialog.Button(mrYes)->isHidden() ? mrYes : mrOk);
-    });
-    // The steps the program's start installs, but for those that need its
-    // unpacked packages (themes, fonts) or a person (crash reports).
-    MainCreateHooks() = {};
-    MainCreateHooks().RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
-    MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
-    MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
-    MainCreateHooks().MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
-    MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
+    EXPECT_EQ(m_services.MediaLibraries(), 0);
+    EXPECT_TRUE(m_services.CacheOpened());
 }
 
 MainWindowSession::~MainWindowSession()
 {
     m_form.reset();
-    MainCreateHooks() = {};
-    SetMsgDlgExecHook(nullptr);
-    gDBLiteTableSet.store(nullptr);
-    SetLang(nullptr);
-    delete std::exchange(gStringsBank, nullptr);
-    StopHeadlessScanServices();
-    TMainScanMakers::MediaPools() = nullptr;
-    platform::RegistryStore::setGlobalForTests(nullptr);
 }
 
 void MainWindowSession::Open(const QString& folder, const QSize& size, int32_t mode)
@@ -176,16 +118,16 @@ bool MainWindowSession::StartScan(bool required)
     m_lastStart.start();
     // A tab comes once the files are identified; a search that finds
     // nothing to compare shows a message instead.
-    const qsizetype messages = m_shown.size();
+    const qsizetype messages = Shown().size();
     const bool tab = RunUntil(
         [&] {
-        return m_shown.size() > messages
+        return Shown().size() > messages
             || (int32_t(List().Scans.size()) > before && TabOf(*List().Scans.back()) != nullptr);
         },
-        required ? 120000 : 5000) && m_shown.size() == messages;
+        required ? 120000 : 5000) && Shown().size() == messages;
     if (!tab && required)
-        ADD_FAILURE() << "no tab came: " << m_shown.mid(messages).join(u'|').toStdString() << "\n"
-                      << m_log.text().right(6000).toStdString();
+        ADD_FAILURE() << "no tab came: " << Shown().mid(messages).join(u'|').toStdString() << "\n"
+                      << Log().text().right(6000).toStdString();
     return tab;
 }
 

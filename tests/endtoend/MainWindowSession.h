@@ -5,11 +5,7 @@
 // once (Yes where a dialog asks, else OK) and recorded. It clicks what a user
 // clicks: Start, a tab's close picture, its popup's items, the grid's keys.
 
-#include "db/DBLiteDesc.h"
-#include "db/DBLiteDescTestSupport.h"
-#include "platform/RegistryStore.h"
-#include "support/LogCapture.h"
-#include "support/TempHome.h"
+#include "ProgramServicesInProcess.h"
 #include "ui/main/Main.h"
 
 #include <QElapsedTimer>
@@ -17,7 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 class ScanList;
@@ -26,12 +21,6 @@ class TScanDrawGrid;
 class TScanTab;
 
 namespace endtoend {
-
-// Runs the event loop until `done`, within `boundMs`, which only keeps a
-// fault from hanging the suite.
-bool RunUntil(const std::function<bool()>& done, int boundMs = 120000);
-// Lets the window lay itself out, paint, and its workers report.
-void Settle(int ms = 300);
 
 // Pictures of `count` colours and sizes, each twice (in two folders), so
 // that a search of either kind finds groups and has decoding to do.
@@ -80,17 +69,12 @@ public:
     bool SettingWritten() const;
 
     TfMain& Form() const { return *m_form; }
-    QString Home() const { return m_home.path(); }
-    QStringList& Shown() { return m_shown; }
-    zt::test::LogCapture& Log() { return m_log; }
+    QString Home() const { return m_services.Home(); }
+    QStringList& Shown() { return m_services.Shown(); }
+    zt::test::LogCapture& Log() { return m_services.Log(); }
 
 private:
-    zt::test::TempHome m_home;
-    platform::RegistryStore m_store;
-    zt::test::LogCapture m_log{3};
-    zt::test::CacheFolders m_folders;
-    DBLiteTableSet m_tables;
-    QStringList m_shown;
+    ProgramServicesInProcess m_services;
     std::unique_ptr<TfMain> m_form;
     int32_t m_turnedOver = -1;
     QElapsedTimer m_lastStart;

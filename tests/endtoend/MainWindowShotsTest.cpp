@@ -54,7 +54,7 @@ protected:
 
 TEST_F(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
 {
-    const QString tree = home.path() + QStringLiteral("/tree");
+    const QString tree = services.Home() + QStringLiteral("/tree");
     const Outcome made = RunScript(QStringLiteral("make-unattended-tree.py"), {QStringLiteral("--seed=71"), tree});
     ASSERT_EQ(made.ExitCode, 0) << made.StandardError.toStdString();
     OpenWindow(tree, QSize(1280, 720));
@@ -75,7 +75,7 @@ TEST_F(MainWindowShots, BeforeAndAfterAScanOfTheGeneratedTree)
 // metadata list beside it, at both screen sizes users have most.
 TEST_F(MainWindowShots, TheMetadataListBesideTheGridWithAPhotoSelected)
 {
-    const QString tree = home.path() + QStringLiteral("/photos");
+    const QString tree = services.Home() + QStringLiteral("/photos");
     const QString photo = QDir::cleanPath(QStringLiteral(ZENTROVO_SCRIPTS_DIR "/../tests/data/media/camera-II.jpg"));
     for (const QString folder : {QStringLiteral("/holiday"), QStringLiteral("/backup")}) {
         ASSERT_TRUE(QDir().mkpath(tree + folder));
@@ -97,7 +97,7 @@ TEST_F(MainWindowShots, TheMetadataListBesideTheGridWithAPhotoSelected)
         auto* list = form->findChild<TExifStringGrid*>();
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(RunUntil([&] { return list->isVisible() && list->RowCount() > 3; }));
-        Settle();
+        Settle(500);
         Picture(QStringLiteral("metadata-list-%1x%2.png").arg(size.width()).arg(size.height()));
         // Beside the grid, not over it, and inside the window.
         const QRect listArea(list->mapTo(form.get(), QPoint(0, 0)), list->size());

@@ -3,37 +3,25 @@
 // its grid and the model as it does in the running program.
 
 #include "ProgramRun.h"
-#include "app/InitExeScanServices.h"
-#include "db/DBLiteDesc.h"
-#include "db/DBLiteDescTestSupport.h"
-#include "decode/AVcodecLibraries.h"
+#include "ProgramServicesInProcess.h"
 #include "engine/Scan.h"
 #include "engine/Scan2ForceSimilarity.h"
 #include "foundation/LibclassPlayer.h"
-#include "foundation/Stringsbank.h"
 #include "model/ScanGroupCriteria.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemGroupState.h"
-#include "platform/Locations.h"
-#include "platform/RegistryStore.h"
 #include "settings/Lang.h"
 #include "settings/Profiles.h"
-#include "settings/SettingsStore.h"
-#include "support/LogCapture.h"
-#include "support/TempHome.h"
 #include "sysinfo/SysinfoProduct.h"
 #include "ui/look/Container.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainDefaultConfiguration.h"
-#include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainLooks.h"
 #include "ui/main/MainScanStartScans.h"
-#include "ui/main/MainThemeRefresh.h"
 #include "ui/main/MainTexts.h"
+#include "ui/main/MainThemeRefresh.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -41,7 +29,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -57,21 +44,6 @@
 
 namespace endtoend {
 namespace {
-
-bool runUntil(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(120000);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void settle()
-{
-    QDeadlineTimer pause(300);
-    while (!pause.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 QByteArray randomBytes(int size, quint32 seed)
 {
@@ -110,40 +82,12 @@ private:
 
 class ProgramWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        platform::RegistryStore::setGlobalForTests(&store);
-        SetDefaultSettings(true);
-        // What the program's start gives every scan; media searches need FFmpeg.
-        InstallScanServices();
-        InstallAndLoadLib();
-        gStringsBank = new TStringsBank(true);
-        auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
-        lang->SetSource(3);
-        SetLang(lang);
-        tables.StartOpenDb(0, false);
-        ASSERT_EQ(zt::test::waitForOpening(tables), DBLiteTableSet::kOpenReady);
-        gDBLiteTableSet.store(&tables);
-        SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
-            shown << dialog.Message()->text();
-            return int32_t(answer);
-        });
-        MainCreateHooks() = {};
-        MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
-        MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };
-        MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
-    }
+    void SetUp() override { ASSERT_TRUE(services.CacheOpened()); }
 
     void TearDown() override
     {
         form.reset();
         gMediaPlayer = nullptr;
-        MainCreateHooks() = {};
-        SetMsgDlgExecHook(nullptr);
-        gDBLiteTableSet.store(nullptr);
-        SetLang(nullptr);
-        delete std::exchange(gStringsBank, nullptr);
-        platform::RegistryStore::setGlobalForTests(nullptr);
     }
 
     void OpenWindow(int32_t mode)
@@ -156,7 +100,7 @@ protected:
         ASSERT_EQ(form->ProfileFolders->CheckPaths({{tree, true}}), 1);
         form->resize(1280, 720);
         form->show();
-        settle();
+        Settle();
     }
 
     void Check(const char* box, bool on)
@@ -170,10 +114,10 @@ protected:
     {
         const qsizetype ended = log.count(QStringLiteral("SCAN   COMPLETED"));
         form->findChild<QAbstractButton*>(QStringLiteral("bStart"))->click();
-        ASSERT_TRUE(runUntil([&] { return log.count(QStringLiteral("SCAN   COMPLETED")) > ended || !shown.isEmpty(); }))
+        ASSERT_TRUE(RunUntil([&] { return log.count(QStringLiteral("SCAN   COMPLETED")) > ended || !shown.isEmpty(); }))
             << shown.join(u'|').toStdString();
         ASSERT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
-        settle();
+        Settle();
         grid = form->findChild<TScanDrawGrid*>();
         ASSERT_NE(grid, nullptr);
     }
@@ -217,7 +161,7 @@ protected:
         grid->SelectionChanged(false);
         action->trigger();
         popup->close();
-        settle();
+        Settle();
     }
 
     void TwoCopiesOfAPicture()
@@ -229,14 +173,11 @@ protected:
         }
     }
 
-    zt::test::TempHome home;
-    platform::RegistryStore store{platform::configDir() + QStringLiteral("/registry.json")};
-    zt::test::LogCapture log{3};
-    zt::test::CacheFolders folders;
-    DBLiteTableSet tables{folders.db(), 7};
-    const QString tree = home.path() + QStringLiteral("/tree");
-    QStringList shown;
     TMsgResult answer = mrYes;
+    ProgramServicesInProcess services{[this](TfMsgDlg&) { return int32_t(answer); }};
+    zt::test::LogCapture& log = services.Log();
+    QStringList& shown = services.Shown();
+    const QString tree = services.Home() + QStringLiteral("/tree");
     std::unique_ptr<TfMain> form;
     TScanDrawGrid* grid = nullptr;
 };
@@ -249,7 +190,7 @@ TEST_F(ProgramWindow, ArchiveEntriesGroupWithTheirCopiesOutside)
     const QByteArray photo = randomBytes(9000, 2);
     writeFile(tree + QStringLiteral("/letter.txt"), letter);
     writeFile(tree + QStringLiteral("/photo.raw"), photo);
-    const QString staging = home.path() + QStringLiteral("/staging");
+    const QString staging = services.Home() + QStringLiteral("/staging");
     writeFile(staging + QStringLiteral("/inner/letter.txt"), letter);
     writeFile(staging + QStringLiteral("/photo.raw"), photo);
     for (const auto& [archive, entry] : {std::pair{"/old.zip", "inner"}, std::pair{"/old.7z", "photo.raw"}}) {
@@ -369,7 +310,7 @@ TEST_F(ProgramWindow, EscapeAndClosingStopThePlayer)
 
     ASSERT_EQ(PlayMediaFile(QStringLiteral("/nowhere.mp3"), QStringLiteral("tag")), 0);
     ActiveScan()->RequestClose();
-    ASSERT_TRUE(runUntil([&] { return form->Scans()->List().Count(true) == 0; }));
+    ASSERT_TRUE(RunUntil([&] { return form->Scans()->List().Count(true) == 0; }));
     EXPECT_EQ(player.Mode(), mpNotReady);
     gMediaPlayer = nullptr;
 }
@@ -401,7 +342,7 @@ TEST_F(ProgramWindow, FullScreenKeyWalksThroughTheFourLooks)
     for (const auto& look : looks) {
         SCOPED_TRACE(&look - looks);
         QTest::keyClick(grid, Qt::Key_F11);
-        settle();
+        Settle();
         EXPECT_EQ(form->windowState().testFlag(Qt::WindowMaximized), look.Maximized);
         EXPECT_EQ(form->windowFlags().testFlag(Qt::FramelessWindowHint), look.Frameless);
         EXPECT_EQ(!ribbon->isHidden(), look.Ribbon);
@@ -449,14 +390,14 @@ TEST_F(ProgramWindow, ResultsPageShowsTheActiveScanAgain)
     form->activateWindow();
     auto* pages = form->findChild<QTabWidget*>(QStringLiteral("pcMain"));
     pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tsParams")));
-    settle();
+    Settle();
     auto* elsewhere = form->findChild<QWidget*>(QStringLiteral("cbAutoHideEmptyGroups"));
     ASSERT_NE(elsewhere, nullptr);
     elsewhere->setFocus();
-    settle();
+    Settle();
     ASSERT_FALSE(grid->hasFocus());
     pages->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tsScanResult")));
-    settle();
+    Settle();
     EXPECT_TRUE(grid->hasFocus());
     EXPECT_TRUE(dynamic_cast<TScanPage*>(ActiveScan()->Page.get())->pScanResult->isVisible());
 }

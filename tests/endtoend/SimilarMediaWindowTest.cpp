@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QProcess>
 #include <QRadialGradient>
@@ -115,7 +116,7 @@ protected:
     void SetUp() override
     {
         MainWindowRun::SetUp();
-        folder = home.path() + QStringLiteral("/sounds and pictures");
+        folder = services.Home() + QStringLiteral("/sounds and pictures");
         ASSERT_TRUE(QDir().mkpath(folder));
     }
 
