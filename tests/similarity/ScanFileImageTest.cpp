@@ -153,7 +153,13 @@ TEST_F(ScanFileImageTest, ARowThatHoldsTheInformationSparesTheFile)
     const QString path = Convert(QStringLiteral("kept.png"), {QStringLiteral("-size"), QStringLiteral("50x20"),
                                                               QStringLiteral("xc:white")}, QStringLiteral("PNG24:"));
     ScanFileImage::RetrieveInfo(*ItemOf(path), nullptr, nullptr);
-    // The same file, same size and time, now unreadable: only the row answers.
+    // The unchanged file: the row answers.
+    const auto same = ItemOf(path);
+    EXPECT_EQ(MessageOf([&] { ScanFileImage::RetrieveInfo(*same, nullptr, nullptr); }), QString());
+    EXPECT_EQ(same->RowImage.Get(kTfWidth), 50u);
+    EXPECT_EQ(same->RowImage.Get(kTfBitsOrChannels), 24u);
+    // Rewritten with its size and time restored, as a tag editor does: its
+    // change time tells, and the row is not trusted for the new content.
     QFile file(path);
     const QDateTime written = QFileInfo(path).lastModified();
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -161,9 +167,8 @@ TEST_F(ScanFileImageTest, ARowThatHoldsTheInformationSparesTheFile)
     ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
     file.close();
     const auto again = ItemOf(path);
-    EXPECT_EQ(MessageOf([&] { ScanFileImage::RetrieveInfo(*again, nullptr, nullptr); }), QString());
-    EXPECT_EQ(again->RowImage.Get(kTfWidth), 50u);
-    EXPECT_EQ(again->RowImage.Get(kTfBitsOrChannels), 24u);
+    EXPECT_NE(MessageOf([&] { ScanFileImage::RetrieveInfo(*again, nullptr, nullptr); }), QString());
+    EXPECT_NE(again->RowImage.Get(kTfWidth), 50u);
 }
 
 TEST_F(ScanFileImageTest, DamagedFilesFailTheItemAndFreeTheRow)
