@@ -103,9 +103,6 @@ def theme_pictures(tools):
     magick(["-size", "480x600", "gradient:#F7F9FC-#E4EAF2"], t("Common", "imScanConfig.png"))
     for name, fill in (("0-Disabled", GREY), ("1-RollOver", "#2F7BD0"), ("2-Default", BLUE), ("3-Down", DARK)):
         badge(140, 47, fill, "Start", shape="box", size=18, out=t("Common", "Start", name + ".png"))
-    tabs = ["S", "R", "P", "H", "A", "C", "F", "X", "E"]
-    for i, text in enumerate(tabs):
-        badge(24, 24, BLUE if i % 2 == 0 else "#3A86D6", text, out=t("Common", "MainTabs", "%d.png" % i))
     checks = [("", LIGHT), ("\u2713", BLUE), ("\u25A0", BLUE), ("1", BLUE), ("+", BLUE),
               ("", "#C9D3DE"), ("\u2713", GREY), ("\u25A0", GREY), ("1", GREY), ("+", GREY)]
     for i, (text, fill) in enumerate(checks):
@@ -124,7 +121,7 @@ def theme_pictures(tools):
                t("Scan", "ilTab", name + ".png"))
     for name, fill in (("0-Default", GREY), ("1-Rollover", RED), ("2-Down", "#8E1F1B")):
         badge(18, 18, fill, "\u00D7", size=14, out=t("Scan", "ilTabClose", name + ".png"))
-    # The pictures of kinds, counts and filters are the desktop's icons
+    # The pictures of tabs, kinds, counts and filters are the desktop's icons
     # (src/ui/look/DesktopPictures.cpp): the theme brings none of them.
     glyphs = (("PauseStop", "Pause", "\u2016"), ("PauseStop", "Stop", "\u25A0"))
     for folder, name, text in glyphs:
@@ -172,10 +169,6 @@ def module_pictures():
             files.append(f)
         magick(files + ["+append"], m("ilTreeExArrow.png"))
     strip(21, 21, [(PURPLE, "\u2665", "circle")], m("ilDependencies.png"))
-    badge(50, 50, ORANGE, "!", out=m("MsgWarning.png"))
-    badge(50, 50, BLUE, "i", out=m("MsgInformation.png"))
-    badge(50, 50, PURPLE, "?", out=m("MsgQuestion.png"))
-    badge(50, 50, RED, "\u00D7", size=40, out=m("MsgError.png"))
 
 
 def main():

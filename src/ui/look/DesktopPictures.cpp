@@ -144,6 +144,23 @@ constexpr TDesktopPicture kTable[] = {
     {Glyphs, 7, "audio-x-generic", false},
     {Glyphs, 8, "text-x-generic", false},
     {Glyphs, 9, "folder", false},
+    // Main tabs, by the ImageIndex their pages carry: the search, results,
+    // settings, about, help and debug pages, then the mode, criteria and
+    // filters pages of the configuration.
+    {MainTabs, 0, "system-search", false},
+    {MainTabs, 1, "x-office-spreadsheet", false},
+    {MainTabs, 2, "preferences-system", false},
+    {MainTabs, 3, "help-about", false},
+    {MainTabs, 4, "help-browser", false},
+    {MainTabs, 5, "utilities-terminal", false},
+    {MainTabs, 6, "edit-find", false},
+    {MainTabs, 7, "document-properties", false},
+    {MainTabs, 8, "view-sort-descending", false},
+    // The message dialog, by kind: warning, error, information, question.
+    {MsgIcons, 0, "dialog-warning", false},
+    {MsgIcons, 1, "dialog-error", false},
+    {MsgIcons, 2, "dialog-information", false},
+    {MsgIcons, 3, "dialog-question", false},
 };
 
 constexpr const char* kGlyphButtons[] = {
@@ -239,8 +256,16 @@ void AddDesktopPictures(TThemeImageList& target, TPictureList list, int32_t coun
         AddDesktopPictureAt(target, list, i);
 }
 
+QImage MessagePicture(int32_t kind, QSize size)
+{
+    // The kinds are numbered as the message dialog numbers them: warning,
+    // error, information, confirmation.
+    return kind >= 0 && kind <= 3 ? DesktopPicture(MsgIcons, kind, size) : QImage();
+}
+
 void FillEmptyThemePictures(TThemeValues& values, QWidget* form)
 {
+    fillWhenEmpty(values.ilMainTabs, MainTabs, 9);
     fillWhenEmpty(values.ilIconGPNormal, IconGP, 4);
     fillWhenEmpty(values.ilIconGPSmall, IconGP, 4);
     fillWhenEmpty(values.ilColumn0, Column0, 3);

@@ -28,6 +28,8 @@ enum class TPictureList : int32_t {
     Column0,       // the results grid's group column
     IconCells,     // the results grid's cell marks
     Glyphs,        // the speed buttons, by their index in ThemeGlyphButtons()
+    MainTabs,      // the main and configuration tab strips, by page
+    MsgIcons,      // the message dialog, by kind of message
 };
 
 struct TDesktopPicture {
@@ -50,6 +52,10 @@ void AddDesktopPictureAt(TThemeImageList& target, TPictureList list, int32_t ind
 // Appends pictures 0 to count - 1 of the list, empty ones included, so that
 // every picture keeps its index.
 void AddDesktopPictures(TThemeImageList& target, TPictureList list, int32_t count);
+
+// The message dialog's picture for that kind of message (mkWarning…);
+// null for a kind without one.
+QImage MessagePicture(int32_t kind, QSize size);
 
 // What a theme left empty takes the desktop's pictures: lists the theme
 // brought no file for, and speed buttons without a glyph.

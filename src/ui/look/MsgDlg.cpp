@@ -4,6 +4,7 @@
 #include "foundation/widgets/LibGenControls.h"
 #include "platform/OwnFiles.h"
 #include "settings/Lang.h"
+#include "ui/look/DesktopPictures.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 
@@ -23,22 +24,6 @@ namespace {
 
 bool gUnattended = false;
 TMsgDlgExecHook gExecHook;
-
-QString iconResource(int32_t kind)
-{
-    switch (kind) {
-    case mkWarning:
-        return QStringLiteral(":/look/MsgWarning.png");
-    case mkError:
-        return QStringLiteral(":/look/MsgError.png");
-    case mkInformation:
-        return QStringLiteral(":/look/MsgInformation.png");
-    case mkConfirmation:
-        return QStringLiteral(":/look/MsgQuestion.png");
-    default:
-        return {};
-    }
-}
 
 void setTextColour(QWidget* widget, const QColor& colour)
 {
@@ -177,7 +162,7 @@ void TfMsgDlg::SetKindAndButtons(int32_t kind, int32_t buttons)
     const QString caption = MsgKindCaption(kind);
     if (!caption.isEmpty()) {
         setWindowTitle(caption);
-        imIcon->setPixmap(QPixmap(iconResource(kind)));
+        imIcon->setPixmap(QPixmap::fromImage(MessagePicture(kind, QSize(kIconSize, kIconSize))));
     }
     // Captions first: a caption wider than the design widens its button.
     const QFontMetrics metrics(font());

@@ -57,6 +57,9 @@ void TMainFormBuilder::buildScanConfig(QWidget* page)
     QWidget* tsMode = this->page(pcConfig, QStringLiteral("tsMode"), QStringLiteral("Mode"));
     QWidget* tsCriteria = this->page(pcConfig, QStringLiteral("tsCriteria"), QStringLiteral("Criteria"));
     QWidget* tsFilters = this->page(pcConfig, QStringLiteral("tsFilters"), QStringLiteral("Filters"));
+    // They follow the main tabs' six pictures in ilMainTabs.
+    for (QWidget* tab : {tsMode, tsCriteria, tsFilters})
+        tab->setProperty("ImageIndex", 6 + pcConfig->indexOf(tab));
     on(tsCriteria, TFormEvent::Show, QStringLiteral("tsCriteriaShow"));
     on(tsFilters, TFormEvent::Show, QStringLiteral("tsFiltersShow"));
     buildModePage(tsMode);

@@ -64,6 +64,9 @@ void TMainFormBuilder::buildWindow()
     QWidget* tsAbout = page(pcMain, QStringLiteral("tsAbout"), QStringLiteral("About"));
     QWidget* tsHelp = page(pcMain, QStringLiteral("tsHelp"), QStringLiteral("Help"));
     QWidget* tsDebug = page(pcMain, QStringLiteral("tsDebug"), QStringLiteral("Debug"));
+    // The tabs' pictures, by their place in ilMainTabs.
+    for (QWidget* tab : {tsScanConfig, tsScanResult, tsParams, tsAbout, tsHelp, tsDebug})
+        tab->setProperty("ImageIndex", pcMain->indexOf(tab));
     on(tsScanResult, TFormEvent::Show, QStringLiteral("tsScanResultShow"));
     on(tsParams, TFormEvent::Show, QStringLiteral("tsParamsShow"));
     on(tsAbout, TFormEvent::Show, QStringLiteral("tsAboutShow"));

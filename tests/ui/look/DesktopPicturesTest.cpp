@@ -54,6 +54,13 @@ TEST_F(DesktopPictures, EveryNamedPictureResolvesOnceInAdwaita)
     EXPECT_TRUE(isBlank(tall.copy(0, 0, 48, 5)));
     EXPECT_FALSE(isBlank(tall.copy(0, 6, 48, 48)));
     EXPECT_TRUE(DesktopPicture(TPictureList::PopupMenuGrid, 0, QSize(16, 16)).isNull());
+    // The message dialog's kinds each have their own picture, and no other
+    // number has one.
+    for (int32_t kind = 0; kind < 4; ++kind)
+        EXPECT_FALSE(isBlank(MessagePicture(kind, QSize(50, 50)))) << kind;
+    EXPECT_NE(MessagePicture(0, QSize(50, 50)), MessagePicture(1, QSize(50, 50)));
+    EXPECT_TRUE(MessagePicture(4, QSize(50, 50)).isNull());
+    EXPECT_TRUE(MessagePicture(-1, QSize(50, 50)).isNull());
 }
 
 // A picture the table does not name is left empty, never a made-up mark;
@@ -99,6 +106,7 @@ TEST_F(DesktopPictures, WhatTheThemeLeftEmptyTakesTheDesktopsPictures)
     v.ilIconGPNormal.Clear();
     v.ilIconGPSmall.Clear();
     v.ilColumn0.Clear();
+    v.ilMainTabs.Clear();
     QImage own(18, 20, QImage::Format_ARGB32);
     own.fill(Qt::red);
     v.ilColumn0.Add(own);
@@ -120,6 +128,9 @@ TEST_F(DesktopPictures, WhatTheThemeLeftEmptyTakesTheDesktopsPictures)
         EXPECT_EQ(v.ilIconGPSmall.Image(i).size(), QSize(24, 30)) << i;
     }
     EXPECT_NE(v.ilIconGPNormal.Image(1), v.ilIconGPNormal.Image(2));
+    ASSERT_EQ(v.ilMainTabs.Count(), 9);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FALSE(isBlank(v.ilMainTabs.Image(i))) << i;
     // The theme's own pictures stay, even when fewer than the list holds.
     ASSERT_EQ(v.ilColumn0.Count(), 1);
     EXPECT_EQ(v.ilColumn0.Image(0).pixelColor(9, 10), QColor(Qt::red));

@@ -147,7 +147,6 @@ TEST_F(ThemesLoad, DefaultThemeGivesItsGoldenValues)
 
     const TThemeValues& v = ThemeValues();
     EXPECT_EQ(v.ilStart.Count(), 4);
-    EXPECT_EQ(v.ilMainTabs.Count(), 9);
     EXPECT_EQ(v.ilTreeExCheckBox.Count(), 10);
     EXPECT_EQ(v.ilStatsTabs.Count(), 4);
     EXPECT_EQ(v.ilProgressCell.Count(), 3);
@@ -159,8 +158,9 @@ TEST_F(ThemesLoad, DefaultThemeGivesItsGoldenValues)
     EXPECT_EQ(v.ilIconGPNormal.Count(), 0);
     EXPECT_EQ(v.ilIconGPSmall.Count(), 0);
     EXPECT_EQ(v.ilIconCells.Count(), 0);
-    EXPECT_EQ(v.ilMainTabs.Image(8).size(), QSize(24, 24));
-    EXPECT_TRUE(v.ilMainTabs.Image(9).isNull());
+    EXPECT_EQ(v.ilMainTabs.Count(), 0);
+    EXPECT_EQ(v.ilTreeExCheckBox.Image(9).size(), QSize(15, 15));
+    EXPECT_TRUE(v.ilTreeExCheckBox.Image(10).isNull());
     for (const QImage* picture : {&v.FondPicture, &v.FondGreyPicture, &v.ModeCheckedPicture, &v.ModeUncheckedPicture})
         EXPECT_FALSE(picture->isNull());
     for (const char* name : {"imgRibbon", "imScanConfig", "imLeftRef", "imStatsFoldersRef"})
@@ -228,7 +228,7 @@ TEST_F(ThemesLoad, DamagedThemesLoadWithWarningsAndFallbacks)
              EXPECT_TRUE(v.ThumbnailDrawEdge);
              EXPECT_FALSE(v.MenuOwnerDraw);
              EXPECT_EQ(v.TabMainTrims, TThemePair{});
-             EXPECT_EQ(v.ilMainTabs.Count(), 9); // pictures still load
+             EXPECT_EQ(v.ilTreeExCheckBox.Count(), 10); // pictures still load
          },
          0},
         {"empty SgFilesHeight",
@@ -266,13 +266,13 @@ TEST_F(ThemesLoad, DamagedThemesLoadWithWarningsAndFallbacks)
              EXPECT_EQ(v.StartFont.Size, 14);
          },
          3},
-        {"garbage MainTabs/2.png and a missing MainTabs/3.png",
+        {"garbage TreeExCheckBox/2.png and a missing TreeExCheckBox/3.png",
          [&](const QString& f) {
-             writeFile(f + QStringLiteral("/Common/MainTabs/2.png"), QByteArray("\x89PNG garbage", 12));
-             QFile::remove(f + QStringLiteral("/Common/MainTabs/3.png"));
+             writeFile(f + QStringLiteral("/Common/TreeExCheckBox/2.png"), QByteArray("\x89PNG garbage", 12));
+             QFile::remove(f + QStringLiteral("/Common/TreeExCheckBox/3.png"));
          },
          [&](MainForm&) {
-             ASSERT_EQ(v.ilMainTabs.Count(), 7);
+             ASSERT_EQ(v.ilTreeExCheckBox.Count(), 8);
              EXPECT_EQ(v.ilTab.Count(), 3); // the load went on
          },
          1},
