@@ -28,7 +28,7 @@ void TZentrovoApplication::CloseOnTerminationSignals()
     connect(m_terminationNotifier.get(), &QSocketNotifier::activated, this, [fd] {
         platform::drainTerminationSignals(fd);
         if (fMain)
-            fMain->close();
+            fMain->CloseForTermination();
         else
             QApplication::quit();
     });

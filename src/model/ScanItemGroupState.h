@@ -23,6 +23,7 @@ enum : uint8_t {
 // grid gives it), deleted or moved. Below 2 the file counts as present.
 enum : uint8_t {
     kItemInPlace = 0,
+    kItemInFault = 1, // a file job failed on it: the grid marks it with its anomaly icon
     kItemDeleted = 3,
     kItemMoved = 4,
 };

@@ -236,6 +236,10 @@ public:
     // The close: the query sets bCanClose (true on entry) and may ask; an
     // accepted close saves the window's controls and purges the cache.
     void PurgeFilesInCache();
+    // The session or a terminal asked the program to end: the close asks
+    // nothing, as an unattended one, and still waits for the grids' tasks.
+    // True when the window closed at once.
+    bool CloseForTermination();
     // The first activation's discovery ticks: one soon after, and the
     // periodic timer (TimerExNetwork) when a period is set.
     void PrepareNetServStep2();
@@ -526,6 +530,7 @@ private:
     std::unique_ptr<TMainOutside> m_outside;
     // An unattended close waiting for the grids' tasks comes back once.
     bool m_closeRetryPending = false;
+    bool m_closeWithoutQuestions = false;
     // The progress ticks handled, for the every-other-tick refreshes.
     uint32_t m_progressTicks = 0;
 };

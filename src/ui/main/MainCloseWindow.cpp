@@ -77,11 +77,17 @@ void TfMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool TfMain::CloseForTermination()
+{
+    m_closeWithoutQuestions = true;
+    return close();
+}
+
 void TfMain::FormCloseQuery(QObject*)
 {
     const auto* confirm = Control<QAbstractButton>(QStringLiteral("cbConfimationQuit"));
-    const TCloseVerdict verdict =
-        CloseVerdict(CloseCounts(), !m_options.Profile.isEmpty(), confirm && confirm->isChecked());
+    const bool unattended = !m_options.Profile.isEmpty() || m_closeWithoutQuestions;
+    const TCloseVerdict verdict = CloseVerdict(CloseCounts(), unattended, confirm && confirm->isChecked());
     switch (verdict) {
     case TCloseVerdict::RefuseTask:
     case TCloseVerdict::RefuseSearch:

@@ -547,6 +547,9 @@ void TScanDrawGrid::PaintItemCell(QPainter& painter, int32_t col, int32_t row, c
                              sight);
         }
     }
+    // The job report tells the user that the failed files carry this mark.
+    if (state.State == kItemInFault && CellLayout(step).bAnomalyIcon && theme.ilIconCells.Count() > 0)
+        painter.drawImage(parts.Thumb.topLeft() + QPoint(1, 10), theme.ilIconCells.Image(0));
     const int32_t m = CellLayout(step).Margin;
     QPen pen(Colour(theme.ColorCellBorder));
     pen.setStyle(item->bFromSearchList ? Qt::DashLine : Qt::SolidLine);

@@ -84,7 +84,9 @@ void TScanGridActions::PreparePopup(TCell cell)
     facts.ScanEnded = m_site.IsEnded();
     ReadGridFacts(m_grid.Model(), cell, facts,
                   [this](const TScanItem& a, const TScanItem& b) { return m_site.IsForcedPair(a, b); });
-    m_menu.ApplyStates(PopupStates(facts));
+    TMenuStates states = PopupStates(facts);
+    DisableMissingWindows(states, [this](TGridWindow window) { return m_site.Offers(window); });
+    m_menu.ApplyStates(states);
     m_checks.Similarity = m_grid.Model().IsSimilarityShown();
     m_checks.SingleItems = m_grid.Model().IsUniqueView();
     m_menu.ApplyChecks(m_checks);
@@ -134,7 +136,7 @@ void TScanGridActions::Run(const TGridKeyAction& action)
         }
         break;
     case C::Viewer:
-        if (model.SelectedCount() == 1)
+        if (model.SelectedCount() == 1 && m_site.Offers(TGridWindow::Viewer))
             m_site.ShowViewer(m_grid.MouseDownCell());
         break;
     case C::SelectColour:
@@ -192,6 +194,9 @@ void TScanGridActions::Scroll(TGridKeyCommand command)
 
 void TScanGridActions::RunItem(const QString& name, int32_t tag)
 {
+    // A key reaches here without the popup: a missing window opens nothing.
+    if (const std::optional<TGridWindow> window = ItemWindow(name); window && !m_site.Offers(*window))
+        return;
     // Every branch answers whether the name was its own.
     (void)(RunOrder(name) || RunHighlight(name, tag) || RunFileCommand(name) || RunCommon(name));
     // A click never checks an item by itself, and a refused command leaves

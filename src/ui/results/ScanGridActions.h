@@ -11,6 +11,7 @@
 #include "ui/results/ScanGridInput.h"
 #include "ui/results/ScanGridKeys.h"
 #include "ui/results/ScanGridMenu.h"
+#include "ui/results/ScanGridMenuRules.h"
 
 #include <QStringList>
 
@@ -56,6 +57,9 @@ public:
     virtual QString DesktopFolder() const = 0;
     virtual QString OpenSelectedLimit() const = 0;
 
+    // Whether the window exists in this build; the commands of a missing
+    // one are disabled.
+    virtual bool Offers(TGridWindow) const { return true; }
     // The dialogs; each answers empty or false when the user cancels.
     virtual void ShowViewer(TCell cell) = 0;
     virtual QString ChooseFolder(bool move) = 0;

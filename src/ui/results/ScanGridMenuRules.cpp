@@ -140,3 +140,27 @@ TMenuStates PopupStates(const TMenuFacts& f)
     set(e, {"miSelectFailed"}, f.AnyFailed);
     return s;
 }
+
+std::optional<TGridWindow> ItemWindow(const QString& name)
+{
+    static const QHash<QString, TGridWindow> windows = {
+        {QStringLiteral("miViewer"), TGridWindow::Viewer},
+        {QStringLiteral("miRenameItem"), TGridWindow::Renaming},
+        {QStringLiteral("miRenameSelected"), TGridWindow::Renaming},
+        {QStringLiteral("miCopyToSeparateFolders"), TGridWindow::Distribution},
+        {QStringLiteral("miMoveToSeparateFolders"), TGridWindow::Distribution},
+        {QStringLiteral("miLocateItem"), TGridWindow::Locate},
+    };
+    const auto found = windows.constFind(name);
+    return found == windows.constEnd() ? std::nullopt : std::optional<TGridWindow>(*found);
+}
+
+void DisableMissingWindows(TMenuStates& states, const std::function<bool(TGridWindow)>& offered)
+{
+    for (const char* name : {"miViewer", "miRenameItem", "miRenameSelected", "miCopyToSeparateFolders",
+                             "miMoveToSeparateFolders", "miLocateItem"}) {
+        const QString item = QLatin1String(name);
+        if (!offered(*ItemWindow(item)))
+            states.Enabled[item] = false;
+    }
+}

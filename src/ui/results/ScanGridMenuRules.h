@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TScanItem;
 
@@ -66,3 +67,11 @@ struct TMenuStates {
 // On the header row and the group column only the states that depend on a
 // running job change: nothing there may stay enabled while a job runs.
 TMenuStates PopupStates(const TMenuFacts& facts);
+
+// The windows some commands open, which a build may not offer yet: their
+// items are disabled and their keys do nothing rather than open nothing.
+enum class TGridWindow { Viewer, Renaming, Distribution, Locate };
+// The window the item opens; none for the items that need no such window.
+std::optional<TGridWindow> ItemWindow(const QString& name);
+// Disables the items whose window `offered` says is missing.
+void DisableMissingWindows(TMenuStates& states, const std::function<bool(TGridWindow)>& offered);

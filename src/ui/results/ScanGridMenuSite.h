@@ -8,8 +8,8 @@ class TGridCommandSite;
 class TScan;
 class TScanDrawGrid;
 
-// The popup's and keys' site on a real scan. The dialogs that are not built
-// yet (viewer, distribute, rename, locate) open nothing.
+// The popup's and keys' site on a real scan. The windows that are not built
+// yet (viewer, distribute, rename, locate) are not offered.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
     TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite);
@@ -32,6 +32,7 @@ public:
     bool AutoHideEmptyGroups() const override;
     QString DesktopFolder() const override;
     QString OpenSelectedLimit() const override;
+    bool Offers(TGridWindow) const override { return false; }
     void ShowViewer(TCell) override {}
     QString ChooseFolder(bool move) override;
     bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }

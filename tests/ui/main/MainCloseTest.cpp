@@ -137,6 +137,7 @@ TEST_F(MainCloseTest, RefusalsAndTheQuestionKeepTheWindowAndItsDiscovery)
         const char* profile;
         bool closes;
         const char* message; // the start of what is shown, or nothing shown
+        bool bySignal = false; // the session or a terminal asked the program to end
     };
     const Case cases[] = {
         {"busy grid", {1, 1, 1}, true, mrYes, "", false, "A task is already"},
@@ -146,6 +147,9 @@ TEST_F(MainCloseTest, RefusalsAndTheQuestionKeepTheWindowAndItsDiscovery)
         {"open tabs, answer Yes", {0, 0, 1}, true, mrYes, "", true, "One or more \"Results\""},
         {"profile, running scan", {0, 1, 1}, true, mrNo, "Nightly", true, nullptr},
         {"profile, busy grid", {1, 1, 1}, true, mrYes, "Nightly", false, nullptr},
+        {"signal, open tabs", {0, 0, 1}, true, mrNo, "", true, nullptr, true},
+        {"signal, running scan", {0, 1, 1}, true, mrNo, "", true, nullptr, true},
+        {"signal, busy grid", {1, 1, 1}, true, mrYes, "", false, nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +158,7 @@ TEST_F(MainCloseTest, RefusalsAndTheQuestionKeepTheWindowAndItsDiscovery)
         window->Counts = c.counts;
         find<QCheckBox>("cbConfimationQuit")->setChecked(c.confirm);
 
-        EXPECT_EQ(form->close(), c.closes);
+        EXPECT_EQ(c.bySignal ? form->CloseForTermination() : form->close(), c.closes);
         EXPECT_EQ(form->bCanClose, c.closes);
         EXPECT_EQ(outside->Calls.contains(QStringLiteral("AbortDiscovery")), c.closes);
         if (c.message) {
@@ -165,7 +169,7 @@ TEST_F(MainCloseTest, RefusalsAndTheQuestionKeepTheWindowAndItsDiscovery)
         }
         form.reset();
     }
-    EXPECT_GE(log.count(QStringLiteral("ZTV closing")), 7);
+    EXPECT_GE(log.count(QStringLiteral("ZTV closing")), 10);
 }
 
 TEST_F(MainCloseTest, AnUnattendedCloseComesBackOnceTheTasksHaveEnded)

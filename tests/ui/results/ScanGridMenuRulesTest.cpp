@@ -129,6 +129,25 @@ TEST(ScanGridMenuRulesTest, TheCellsAndScansOfThePopup)
     Expect(PopupStates(links), {"!miReplaceByLinks", "!miReplaceByHardLinks"});
 }
 
+// A window the build does not offer leaves its items disabled whatever the
+// cell says, and touches no other item; an offered one changes nothing.
+TEST(ScanGridMenuRulesTest, ItemsOfAMissingWindowAreDisabled)
+{
+    TMenuFacts facts = FileCell(2, 1);
+    facts.SelectedCount = 2;
+    const TMenuStates offered = PopupStates(facts);
+    TMenuStates all = offered;
+    DisableMissingWindows(all, [](TGridWindow) { return true; });
+    EXPECT_EQ(all.Enabled, offered.Enabled);
+
+    TMenuStates states = offered;
+    DisableMissingWindows(states, [](TGridWindow window) { return window == TGridWindow::Viewer; });
+    Expect(states, {"*miViewer", "!miRenameItem", "!miRenameSelected", "!miCopyToSeparateFolders",
+                    "!miMoveToSeparateFolders", "!miLocateItem", "*miOpen", "*miSelection"});
+    EXPECT_EQ(ItemWindow(QStringLiteral("miRenameSelected")), TGridWindow::Renaming);
+    EXPECT_EQ(ItemWindow(QStringLiteral("miOpen")), std::nullopt);
+}
+
 class ScanGridMenuFactsTest : public GridFixture {};
 
 TEST_F(ScanGridMenuFactsTest, FactsComeFromTheShownGroups)

@@ -166,6 +166,29 @@ TEST_F(ScanGridWidgetTest, TextLinesFollowTheStepAndRemovedFilesSayWhy)
     }
 }
 
+// The job report says the failed files are marked: the mark is there from
+// the step that shows the size line on, and only on those files.
+TEST_F(ScanGridWidgetTest, AFileAJobFailedOnCarriesTheAnomalyMark)
+{
+    QImage mark(16, 16, QImage::Format_ARGB32);
+    mark.fill(Qt::red);
+    ThemeValues().ilIconCells.Clear();
+    ThemeValues().ilIconCells.Add(mark);
+    TGroupItems* a = Group(exact, {1000, 2000});
+    Take({a}, 0);
+    State(a->Items()[1]).State = kItemInFault;
+    for (int32_t step = 0; step < 5; ++step) {
+        grid->SetCellsSize(step);
+        const QImage image = Shot();
+        const auto markAt = [&](int32_t col) {
+            const TCellParts parts = CellParts(grid->CellRect(col, 1), step, 0, grid->LineHeight());
+            return image.pixel(parts.Thumb.topLeft() + QPoint(1 + 8, 10 + 8)) == qRgb(255, 0, 0);
+        };
+        EXPECT_EQ(markAt(2), step >= 2) << step;
+        EXPECT_FALSE(markAt(1)) << step;
+    }
+}
+
 TEST_F(ScanGridWidgetTest, LowRowsGrowUntilTheIconFits)
 {
     grid->SetCellsSize(0);
