@@ -626,6 +626,11 @@ constexpr EnglishText kEnglishTexts[] = {
     {60656, "A file of that name is already there."},
     {60657, "The target's file system refuses this name."},
     {60658, "Symbolic links cannot be made here."},
+    // The program's own words: the grid's and the search's refusals.
+    {60700, "The files of these groups are similar, not identical: the content of each replaced file will be lost."},
+    {60701, "Symbolic links cannot be created in the folder %0% (error %1%)."},
+    {60702, "\"%0%\" is not a number of files."},
+    {60703, "The search for similar images, videos and audio is not available yet."},
     // The program's own words: the home folder's node in the folder tree.
     {60900, "Home"},
 };

@@ -185,8 +185,7 @@ void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
             return;
         }
         if (!TMainScanMakers::MediaPools()) {
-            ShowMsgDlg(QStringLiteral("The search for similar images, videos and audio is not available yet."),
-                       mkWarning);
+            ShowMsgDlg(GetMessageText(60703), mkWarning);
             return;
         }
     }

@@ -203,9 +203,7 @@ bool TGridFileCommands::ReplaceSelectedByLinks(uint32_t kind)
     // scans the user is told that the files differ.
     QString question = GetMessageText(12216);
     if (!m_site.IdenticalContent())
-        question = QStringLiteral("The files of these groups are similar, not identical: the content of each "
-                                  "replaced file will be lost.") +
-                   kParagraph + question;
+        question = GetMessageText(60700) + kParagraph + question;
     if (!AskYes(12216, question, nullptr))
         return false;
     TJobParams params;
@@ -224,11 +222,8 @@ bool TGridFileCommands::ReplaceBySymbolicLinks()
             continue;
         const uint32_t code = m_site.TestSymbolicLinks(*item->Folder);
         if (code != 0) {
-            m_site.Message(0,
-                           QStringLiteral("Symbolic links cannot be created in the folder %1 (error %2).")
-                               .arg(*item->Folder)
-                               .arg(code),
-                           kMsgDlgError, nullptr);
+            m_site.Message(60701, GetMessageText(60701, {*item->Folder, QString::number(code)}), kMsgDlgError,
+                           nullptr);
             return false;
         }
     }

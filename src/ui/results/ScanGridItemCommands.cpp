@@ -44,8 +44,7 @@ bool TGridItemCommands::OpenSelectedItems(const QString& maxFilesText)
     const int32_t most = maxFilesText.trimmed().toInt(&number);
     if (!number) {
         // Input the user typed never escapes as a conversion error.
-        m_site.Message(0, QStringLiteral("\"%1\" is not a number of files.").arg(maxFilesText), kMsgDlgError,
-                       nullptr);
+        m_site.Message(60702, GetMessageText(60702, {maxFilesText}), kMsgDlgError, nullptr);
         return false;
     }
     const std::vector<TScanItem*> items = m_model.SelectedItems();

@@ -82,7 +82,7 @@ TEST_F(ScanGridFileCommandsTest, EveryCommandChainAsksWhatItMustAndStartsOnlyWhe
              site.SymbolicLinkCode = platform::kErrorPrivilegeNotHeld;
              return c.ReplaceBySymbolicLinks();
          },
-         {0}, false},
+         {60701}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
