@@ -5,14 +5,17 @@
 #include <QPointer>
 
 class TGridCommandSite;
+class TGridItemCommands;
 class TScan;
 class TScanDrawGrid;
 
 // The popup's and keys' site on a real scan. The dialogs that are not built
-// yet (viewer, distribute, rename, locate) open nothing.
+// yet (distribute, rename, locate) open nothing.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
-    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite);
+    // `items`: the grid's item commands, whose player the viewer uses; may be null.
+    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite,
+                      TGridItemCommands* items = nullptr);
 
     const TScanCriteria& Criteria() const override;
     bool SearchFilesMode() const override;
@@ -32,7 +35,7 @@ public:
     bool AutoHideEmptyGroups() const override;
     QString DesktopFolder() const override;
     QString OpenSelectedLimit() const override;
-    void ShowViewer(TCell) override {}
+    void ShowViewer(TCell cell) override;
     QString ChooseFolder(bool move) override;
     bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }
     void RenameItem(TScanItem&) override {}
@@ -46,6 +49,7 @@ private:
     TScan& m_scan;
     QPointer<TScanDrawGrid> m_grid;
     TGridCommandSite& m_commandSite;
+    TGridItemCommands* m_items;
 };
 
 // The export options the main window's controls set for a scan's grid.
