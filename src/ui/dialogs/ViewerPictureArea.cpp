@@ -30,9 +30,9 @@ void TViewerPictureArea::SetColours(const QColor& back, const QColor& font)
 {
     m_back = back;
     m_font = font;
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, font);
-    m_message->setPalette(palette);
+    // A sheet, as the program's style sheets would otherwise colour the
+    // label over its palette.
+    m_message->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(font.name()));
     viewport()->update();
 }
 
