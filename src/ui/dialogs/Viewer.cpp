@@ -196,8 +196,10 @@ void TfViewer::ShowGridCell(int32_t col, int32_t row)
         m_area->PlaceMessage();
         const uint8_t kind = IdCardKind(*item->Card);
         lDimensions->setVisible(kind == FT_IMAGE || kind == FT_VIDEO);
-        if (ItemInfoReadable(*item))
-            setInfo(lDimensions, QString::number(ItemWidth(*item)) + u'x' + QString::number(ItemHeight(*item)));
+        // A worker may be loading the file's information meanwhile.
+        setInfo(lDimensions, ItemInfoReadable(*item)
+                                 ? QString::number(ItemWidth(*item)) + u'x' + QString::number(ItemHeight(*item))
+                                 : QString());
         setInfo(lPathFilename, platform::displayName(GetItemPathFileName(*item)));
         setInfo(lDate, PackedDateText(&item->PackedDate, m_request.DateFormatIndex));
         setInfo(lSize, FormatByteSize(int64_t(item->Size), 2, QStringLiteral(" ")) + GetLangText(11041));
