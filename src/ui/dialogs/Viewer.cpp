@@ -69,8 +69,18 @@ TfViewer::TfViewer(const TViewerRequest& request, TViewerWorker::TDecode decode)
 
 TfViewer::~TfViewer()
 {
-    // Abandoned, not awaited: a decode in hand ends on its own.
+    // Closed by the user, the worker is abandoned, not awaited: a decode in
+    // hand ends on its own. Going with the grid, it is awaited, since the
+    // grid's files go next; the abort flag cuts an FFmpeg decode short.
+    if (!m_closed)
+        m_worker->StopAndWait();
     m_worker.reset();
+}
+
+void TfViewer::closeEvent(QCloseEvent* event)
+{
+    m_closed = true;
+    QWidget::closeEvent(event);
 }
 
 void TfViewer::BuildControls()

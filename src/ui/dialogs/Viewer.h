@@ -63,6 +63,7 @@ signals:
     void PictureShown();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -94,6 +95,8 @@ private:
     TScanItem* m_pictureItem = nullptr;
     bool m_defaultShown = false;
     int32_t m_zoomLevel = 1;
+    // Closed by the user: the grid and its files stay.
+    bool m_closed = false;
     QSize m_screen;
     bool m_screenInjected = false;
 

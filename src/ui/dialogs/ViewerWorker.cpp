@@ -24,6 +24,7 @@ struct TViewerWorker::TShared {
     std::condition_variable Wake;
     std::optional<TViewerJob> Waiting;
     bool Stop = false;
+    bool Ended = false;
     std::atomic<bool> Abort{false};
     // Cleared under the lock before the receiver goes, so a result is never
     // posted to a receiver that is being destroyed.
@@ -52,7 +53,18 @@ TViewerWorker::~TViewerWorker()
     m_shared->Stop = true;
     m_shared->Abort = true;
     m_shared->Waiting.reset();
-    m_shared->Wake.notify_one();
+    m_shared->Wake.notify_all();
+}
+
+void TViewerWorker::StopAndWait()
+{
+    std::unique_lock lock(m_shared->Lock);
+    m_shared->Receiver = nullptr;
+    m_shared->Stop = true;
+    m_shared->Abort = true;
+    m_shared->Waiting.reset();
+    m_shared->Wake.notify_all();
+    m_shared->Wake.wait(lock, [&] { return m_shared->Ended; });
 }
 
 TScanItem* TViewerWorker::Submit(TViewerJob job)
@@ -96,6 +108,11 @@ void TViewerWorker::Run(std::shared_ptr<TShared> shared)
                 [done = shared->Done, item, picture = std::move(picture)] { done(item, picture); },
                 Qt::QueuedConnection);
         }
+    }
+    {
+        std::lock_guard lock(shared->Lock);
+        shared->Ended = true;
+        shared->Wake.notify_all();
     }
     // Last, once the codec and the decoder are gone with the thread's share.
     shared.reset();

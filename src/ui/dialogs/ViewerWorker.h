@@ -9,9 +9,11 @@
 // place. Each result goes to the main thread through the receiver, by a
 // queued call that dies with the receiver.
 //
-// A viewer that closes does not wait: its worker is abandoned, the abort
-// flag stops an FFmpeg decode early, and the thread frees what it holds and
-// ends on its own once the job in hand is over; its result is dropped.
+// A viewer that the user closes does not wait: its worker is abandoned, the
+// abort flag stops an FFmpeg decode early, and the thread frees what it
+// holds and ends on its own once the job in hand is over; its result is
+// dropped. A viewer that goes with its grid waits for that end, since the
+// grid's files go next.
 
 #include "ui/dialogs/ViewerDecode.h"
 
@@ -32,7 +34,10 @@ public:
     using TDone = std::function<void(TScanItem* item, const QImage& picture)>;
 
     TViewerWorker(QObject* receiver, TDone done, TDecode decode = LoadViewerPicture);
+    // Abandons the worker.
     ~TViewerWorker();
+    // Abandons the worker and waits until its thread has ended.
+    void StopAndWait();
     TViewerWorker(const TViewerWorker&) = delete;
     TViewerWorker& operator=(const TViewerWorker&) = delete;
 

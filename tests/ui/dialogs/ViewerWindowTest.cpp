@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -308,15 +309,23 @@ TEST_F(ViewerWindowTest, EscapeClosesAtOnceDuringADecode)
     EXPECT_TRUE(TViewerWorker::WaitAllEnded(10000));
 }
 
+// Going with its grid, the viewer waits for the decode in hand, whose file
+// goes next; nothing of it is left behind.
 TEST_F(ViewerWindowTest, DestroyingTheViewerDuringADecodeLeavesNothingBehind)
 {
     auto gate = std::make_shared<Gate>();
     OpenAt(1, 1, gate->Decoder(gate));
     ASSERT_TRUE(gate->WaitEntered(1));
     QTest::keyClick(viewer, Qt::Key_Right);
+    std::thread release([gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        gate->Release();
+    });
     delete viewer.data();
-    gate->Release();
-    EXPECT_TRUE(TViewerWorker::WaitAllEnded(10000));
+    // The thread's end was awaited; its last bookkeeping follows at once.
+    EXPECT_TRUE(TViewerWorker::WaitAllEnded(1000));
+    EXPECT_EQ(gate->Entered, 1);
+    release.join();
     QApplication::processEvents();
 }
 
