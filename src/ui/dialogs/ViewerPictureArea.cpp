@@ -39,7 +39,6 @@ void TViewerPictureArea::SetColours(const QColor& back, const QColor& font)
 void TViewerPictureArea::SetPicture(const QImage& picture)
 {
     m_picture = picture;
-    m_shrunk = QImage();
     if (picture.isNull()) {
         m_layout = TViewerLayout();
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -125,19 +124,8 @@ void TViewerPictureArea::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), m_back);
     if (!m_picture.isNull() && !m_layout.Image.isEmpty()) {
-        const QSize shown = m_layout.Image.size();
-        if (shown.width() <= m_picture.width() && shown.height() <= m_picture.height()) {
-            // Shrunk once per picture and size: the marker and the scroll
-            // bars repaint often, and a large picture scales slowly.
-            if (m_shrunk.size() != shown || m_shrunkFrom != m_picture.cacheKey()) {
-                m_shrunk = m_picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                m_shrunkFrom = m_picture.cacheKey();
-            }
-            painter.drawImage(m_layout.Image.topLeft(), m_shrunk);
-        } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(m_layout.Image, m_picture);
-        }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(m_layout.Image, m_picture);
     }
     if (m_markerShown) {
         painter.setPen(Qt::NoPen);

@@ -50,9 +50,6 @@ signals:
 
 private:
     QImage m_picture;
-    // The picture at its shown size, when that is smaller.
-    QImage m_shrunk;
-    qint64 m_shrunkFrom = 0;
     TViewerLayout m_layout;
     QColor m_back;
     QColor m_font;
