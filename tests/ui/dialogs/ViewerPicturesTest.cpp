@@ -182,6 +182,11 @@ TEST_F(ViewerPicturesTest, ANameThatIsNoUtf8ShowsItsPicture)
     const std::string bytes = folder->path().toStdString() + "/caf\xE9.png";
     std::filesystem::copy_file(Path(QStringLiteral("alpha.png")).toStdString(), bytes,
                                std::filesystem::copy_options::overwrite_existing);
+    // The temporary folder's own removal cannot name it.
+    struct Remove {
+        std::string path;
+        ~Remove() { std::filesystem::remove(path); }
+    } remove{bytes};
     items.push_back(Make(folder->path(), QStringLiteral("caf") + QChar(0xDC00 + 0xE9) + QStringLiteral(".png"), 1000));
     auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
     group->AddItem(items.back().get());
