@@ -8,6 +8,7 @@
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main.h"
 #include "ui/dialogs/SelectItems.h"
+#include "ui/dialogs/Viewer.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 
@@ -76,6 +77,7 @@ TMainScans::TMainScans(TfMain& form)
     m_list = std::make_unique<ScanList>(&m_pageHost, &m_tabStrip, std::move(services));
     // The grids open their selection assistant through this maker.
     SetSelectItemsFormMaker(&MakeSelectItemsForm);
+    SetViewerMaker(&OpenViewer);
 }
 
 TMainScans::~TMainScans()

@@ -157,7 +157,7 @@ public:
         m_contentPass->SetPanel(m_site.get());
         // A new scan orders its groups by media type, descending.
         m_grid->Model().SetGroupsOrder(-goMediaType);
-        m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid, *m_site);
+        m_menuSite = std::make_unique<TScanGridMenuSite>(scan, *m_grid, *m_site, m_itemCommands.get());
         auto* menu = new TScanGridMenu(m_popup);
         auto actions = std::make_unique<TScanGridActions>(*m_grid, *menu, *m_menuSite, *m_commands, m_itemCommands.get(),
                                                           *m_gather, *m_contentPass);

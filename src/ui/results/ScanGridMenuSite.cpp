@@ -8,6 +8,7 @@
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridFullScreen.h"
+#include "ui/results/ScanGridViewer.h"
 #include "ui/scantab/ScanViewPage.h"
 
 #include <QAbstractButton>
@@ -38,11 +39,34 @@ TExportOptions ScanExportOptions(const TScan& scan, const QWidget* grid)
     return options;
 }
 
-TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite)
+TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite,
+                                     TGridItemCommands* items)
     : m_scan(scan)
     , m_grid(&grid)
     , m_commandSite(commandSite)
+    , m_items(items)
 {
+}
+
+bool TScanGridMenuSite::Offers(TGridWindow window) const
+{
+    return window == TGridWindow::Viewer && ViewerMaker() != nullptr;
+}
+
+void TScanGridMenuSite::ShowViewer(TCell cell)
+{
+    if (!m_grid || !ViewerMaker())
+        return;
+    TViewerRequest request;
+    request.Model = &m_grid->Model();
+    request.Items = m_items;
+    request.IsMediaPlaying = [this] { return IsMediaPlaying(); };
+    request.StopMediaPlayer = [this] { StopMediaPlayer(); };
+    if (const auto* dates = mainControl<QComboBox>(m_grid, "cbDateFormat"))
+        request.DateFormatIndex = dates->currentIndex();
+    request.Owner = m_grid;
+    request.Cell = cell;
+    ViewerMaker()(request);
 }
 
 void TScanGridMenuSite::ShowSelectionAssistant(const TScanItem* clicked)

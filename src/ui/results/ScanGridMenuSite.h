@@ -5,14 +5,18 @@
 #include <QPointer>
 
 class TGridCommandSite;
+class TGridItemCommands;
 class TScan;
 class TScanDrawGrid;
 
 // The popup's and keys' site on a real scan. The windows that are not built
-// yet (viewer, distribute, rename, locate) are not offered.
+// yet (distribute, rename, locate) are not offered, nor the viewer until the
+// main window installs its maker.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
-    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite);
+    // `items`: the grid's item commands, whose player the viewer uses; may be null.
+    TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridCommandSite& commandSite,
+                      TGridItemCommands* items = nullptr);
 
     const TScanCriteria& Criteria() const override;
     bool SearchFilesMode() const override;
@@ -32,8 +36,8 @@ public:
     bool AutoHideEmptyGroups() const override;
     QString DesktopFolder() const override;
     QString OpenSelectedLimit() const override;
-    bool Offers(TGridWindow) const override { return false; }
-    void ShowViewer(TCell) override {}
+    bool Offers(TGridWindow window) const override;
+    void ShowViewer(TCell cell) override;
     QString ChooseFolder(bool move) override;
     bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }
     void RenameItem(TScanItem&) override {}
@@ -47,6 +51,7 @@ private:
     TScan& m_scan;
     QPointer<TScanDrawGrid> m_grid;
     TGridCommandSite& m_commandSite;
+    TGridItemCommands* m_items;
 };
 
 // The export options the main window's controls set for a scan's grid.

@@ -1,0 +1,159 @@
+#include "ui/dialogs/ViewerDecode.h"
+
+#include "decode/AVcodec.h"
+#include "decode/AVcodecVideo.h"
+#include "decode/BitmapEx.h"
+#include "decode/GetImage.h"
+#include "decode/MediaInfoRecord.h"
+#include "metadata/MetadataAudio.h"
+#include "model/ScanItem.h"
+#include "model/ScanItemLocalCopy.h"
+#include "model/ScanItemPaths.h"
+#include "model/ScanItemThumbnails.h"
+#include "platform/JpegImage.h"
+#include "settings/SettingsViewer.h"
+#include "similarity/Videohash.h"
+
+#include <QTransform>
+
+namespace {
+
+constexpr uint32_t kCoverMask = 0x80000000u;
+
+QImage fromBitmap(const TBitmapEx& bitmap)
+{
+    return bitmap.Empty() ? QImage() : bitmap.ToQImage();
+}
+
+QImage image(const TViewerJob& job, const QString& path, uint8_t& orientation)
+{
+    TBitmapEx bitmap;
+    if (job.Card.Transparent != 0) {
+        bitmap.SetPixelFormat(pf32bit);
+        bitmap.SetAlphaFormat(afDefined);
+    } else {
+        bitmap.SetPixelFormat(pf24bit);
+        bitmap.SetAlphaFormat(afIgnored);
+    }
+    sGetImageOptions options;
+    options.bPreviewLargest = 1;
+    options.bPreviewFirst = 0;
+    options.bPreviewAllowed = 1;
+    options.JpegFlags = 0;
+    options.eCodec = job.Card.eCodecViewer;
+    options.bPremultiplyAlpha = 1;
+    options.bPsdThumbnail = 1;
+    sGetImageResult result;
+    GetImage(result, path, &job.Card, bitmap, &options);
+    if (result.Status != 1)
+        return QImage();
+    orientation = AngleToOrientation(result.Rotation);
+    return fromBitmap(bitmap);
+}
+
+QImage videoThumbnail(const TViewerJob& job, TViewerCodec& codec)
+{
+    TScanItem& item = *job.Item;
+    const TItemPathCopy pathCopy(item, job.Path);
+    if (!ThumbnailExists(item)) {
+        sVideoInfo info;
+        codec.Get(job.Screen).ProcessVideo(item, info, false, true, 0);
+    }
+    if (!ThumbnailExists(item))
+        return QImage();
+    const QString thumbnail = GetThumbnailPath(item);
+    TBitmapEx bitmap;
+    if (thumbnail.endsWith(QLatin1String(".png"))) {
+        bitmap.LoadPngFile(thumbnail);
+    } else {
+        platform::JpegImage jpeg;
+        jpeg.LoadFromFile(thumbnail);
+        bitmap.Assign(jpeg);
+    }
+    return fromBitmap(bitmap);
+}
+
+QImage audioCover(const TViewerJob& job, const QString& path, TViewerCodec& codec)
+{
+    switch (job.Card.eCodecViewer) {
+    case eCodecShellThumb: {
+        TBitmapEx bitmap;
+        sGetImageOptions options;
+        options.eCodec = eCodecShellThumb;
+        sGetImageResult result;
+        GetImage(result, path, &job.Card, bitmap, &options);
+        return result.Status == 1 ? fromBitmap(bitmap) : QImage();
+    }
+    case eCodecFFmpeg: {
+        MediaInfoRecord record;
+        TAVcodec& avcodec = codec.Get(job.Screen);
+        avcodec.BeginFile(path, path);
+        if (avcodec.ProcessMetadata(job.Card.FF, record, kCoverMask) != 0 || !record.Cover)
+            return QImage();
+        return fromBitmap(*record.Cover);
+    }
+    case eCodecAudioTags: {
+        MediaInfoRecord record;
+        TMetadataAudio reader;
+        if (reader.OpenFile(path, job.Card.FF) != 0 || reader.Read(kCoverMask, record) != 0
+            || (record.Available & kCoverMask) == 0 || !record.Cover)
+            return QImage();
+        return fromBitmap(*record.Cover);
+    }
+    default:
+        return QImage();
+    }
+}
+
+} // namespace
+
+TViewerCodec::TViewerCodec(const std::atomic<bool>* abort)
+    : m_abort(abort)
+{
+}
+
+TViewerCodec::~TViewerCodec() = default;
+
+TAVcodec& TViewerCodec::Get(QSize screen)
+{
+    if (!m_codec) {
+        m_codec = std::make_unique<TAVcodec>(m_abort);
+        // Its frame check picks the frame a thumbnail shows.
+        m_codec->VideoHash = std::make_unique<TVideoHasher>();
+    }
+    m_codec->ScreenWidth = screen.width();
+    m_codec->ScreenHeight = screen.height();
+    return *m_codec;
+}
+
+QImage LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec)
+{
+    const uint8_t kind = IdCardKind(job.Card);
+    if (kind == FT_VIDEO)
+        return FinishViewerPicture(videoThumbnail(job, codec), 1, job.Screen);
+    if (kind != FT_IMAGE && kind != FT_AUDIO)
+        return QImage();
+    const QString path = job.Path.isEmpty() ? CacheFile4Analysis(*job.Item, true, codec.AbortFlag()) : job.Path;
+    uint8_t orientation = 1;
+    const QImage picture = kind == FT_IMAGE ? image(job, path, orientation) : audioCover(job, path, codec);
+    return FinishViewerPicture(picture, orientation, job.Screen);
+}
+
+QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen)
+{
+    if (picture.isNull())
+        return picture;
+    const QSize shown = ViewerShownSize(picture.size(), screen);
+    if (shown != picture.size())
+        picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    switch (orientation) {
+    case 6:
+        return picture.transformed(QTransform().rotate(90));
+    case 8:
+        return picture.transformed(QTransform().rotate(-90));
+    case 3:
+        return picture.transformed(QTransform().rotate(180));
+    default:
+        return picture;
+    }
+}
