@@ -1,6 +1,7 @@
 #include "locations/NetworkDiscoveryMethods.h"
 
 #include "locations/LocationLog.h"
+#include "platform/AvahiBrowse.h"
 #include "platform/NetworkAdapters.h"
 #include "platform/NetworkProbe.h"
 #include "platform/SmallStackThread.h"
@@ -12,11 +13,14 @@ namespace {
 constexpr std::size_t kDiscoveryThreadStack = 256 * 1024;
 // The priority code of the discovery's threads: nice 10.
 constexpr int32_t kDiscoveryThreadPriority = 1;
+// The longest wait for avahi's "all for now".
+constexpr int kAvahiWaitMs = 3000;
 
 class TSystemDiscoveryMethods : public TDiscoveryMethods {
 public:
-    explicit TSystemDiscoveryMethods(TNetListingFactory listings)
+    TSystemDiscoveryMethods(TNetListingFactory listings, TAnnouncedServers announced)
         : m_listings(std::move(listings))
+        , m_announced(std::move(announced))
     {
     }
 
@@ -26,6 +30,9 @@ public:
     {
         QStringList servers;
         LibGen::WNetServerEnum(m_listings, nullptr, servers);
+        if (m_announced)
+            for (const QString& name : m_announced())
+                servers.append(QStringLiteral("//") + name);
         return servers;
     }
 
@@ -46,13 +53,19 @@ public:
 
 private:
     TNetListingFactory m_listings;
+    TAnnouncedServers m_announced;
 };
 
 } // namespace
 
-std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings)
+QStringList AvahiSmbServers()
 {
-    return std::make_shared<TSystemDiscoveryMethods>(std::move(listings));
+    return platform::browseAvahiServices(QStringLiteral("_smb._tcp"), kAvahiWaitMs);
+}
+
+std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings, TAnnouncedServers announced)
+{
+    return std::make_shared<TSystemDiscoveryMethods>(std::move(listings), std::move(announced));
 }
 
 std::vector<TAdapterRecord> SystemAdapters()

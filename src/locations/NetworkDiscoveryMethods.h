@@ -49,10 +49,18 @@ public:
     virtual bool StartThread(std::function<void()> body) = 0;
 };
 
+// The names of the SMB servers that announce themselves by multicast DNS.
+using TAnnouncedServers = std::function<QStringList()>;
+// Those the avahi daemon knows, when one answers on the system bus: its
+// "all for now", and never more than a few seconds.
+QStringList AvahiSmbServers();
+
 // The system's: adapters from the kernel, the browse through libsmbclient
-// (the listings may be replaced), probes and lookups through the sockets and
-// the resolver, and small-stack threads at the lowest worker priority.
-std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings = SystemNetListings());
+// followed by the announced servers (both may be replaced), probes and
+// lookups through the sockets and the resolver, and small-stack threads at
+// the lowest worker priority.
+std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings = SystemNetListings(),
+                                                          TAnnouncedServers announced = AvahiSmbServers);
 
 // The adapters of the system, one record each.
 std::vector<TAdapterRecord> SystemAdapters();

@@ -1,6 +1,6 @@
 // The browse method of the discovery over scripted listings of the SMB
-// network: workgroups walked, servers added as met, failures logged, and
-// names that cannot be host names left out.
+// network and scripted announcements: workgroups walked, servers added as
+// met, failures logged, and names that cannot be host names left out.
 
 #include "locations/NetworkServers.h"
 
@@ -93,7 +93,8 @@ TEST_F(NetworkNetEnumTest, AServerOfTwoWorkgroupsIsListedOnce)
     network.listings["smb://WORKGROUP"] = {server("NAS"), server("PC1")};
     network.listings["smb://OFFICE"] = {server("nas"), server("a/b"), server(QStringLiteral("bad\u0001")),
                                         server(QString(256, u'x'))};
-    EXPECT_EQ(discover(SystemDiscoveryMethods(network.factory())), QStringList({"NAS", "PC1"}));
+    EXPECT_EQ(discover(SystemDiscoveryMethods(network.factory(), [] { return QStringList{"pc1", "Printer"}; })),
+              QStringList({"NAS", "PC1", "Printer"}));
     EXPECT_EQ(log.count(QStringLiteral("\r\n\t\t- NAS ()\r\n\t\t- PC1 ()\r\n\t\t- nas ()")), 1) << "added as met";
     EXPECT_EQ(log.count(QStringLiteral("Host name dropped")), 3);
     EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 0);
@@ -103,7 +104,7 @@ TEST_F(NetworkNetEnumTest, AServerOfTwoWorkgroupsIsListedOnce)
 // discovery still ends.
 TEST_F(NetworkNetEnumTest, ARootThatCannotBeOpened)
 {
-    EXPECT_TRUE(discover(SystemDiscoveryMethods(network.factory())).isEmpty());
+    EXPECT_TRUE(discover(SystemDiscoveryMethods(network.factory(), {})).isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Network discovery ended")), 1);
 }
