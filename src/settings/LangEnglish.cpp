@@ -516,6 +516,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {13560, "The file could not be renamed."},
     {13700, "Add a server name"},
     {13706, "Remove this serveur name"},
+    {13708, "Server name"},
+    {13710, "Add"},
     {13720, "Refresh network discovery"},
     {15000, "Error"},
     {15002, "Information"},
@@ -628,6 +630,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {60658, "Symbolic links cannot be made here."},
     // The program's own words: the home folder's node in the folder tree.
     {60900, "Home"},
+    // The program's own words: a typed server name that cannot be one.
+    {61300, "A server name has 1 to 255 characters, none of them \"/\", \"\\\" or a control character."},
 };
 
 constexpr bool idsIncrease()
