@@ -35,7 +35,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, int x, int y)
 } // namespace
 
 TfAddServerName::TfAddServerName(QWidget* owner, QString* name)
-    : QDialog(owner)
+    // A dialog frame: a title and the close box, nothing to resize it by.
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_name(name)
 {
     setObjectName(QStringLiteral("fAddServerName"));
