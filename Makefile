@@ -46,9 +46,10 @@ test: test-build
 	@if [ $(CORES) -ge 4 ]; then $(MAKE) test-tsan; \
 	else echo "== ThreadSanitizer pool tests skipped on $(CORES) cores: run make test-tsan"; fi
 
-# Only the executables that hold the comparison pools' tests, and the
-# libraries they link: the rest of the suite would double the build for little.
-TSAN_TESTS := test_engine:'ScanFileXTest.*:Walkers/PrepareGroupPoolThreadTest.*' test_similarity:'ImagePool*:VideoPool*' test_db:'-CacheDurability.*'
+# Only the executables that hold the comparison pools' and the network
+# discovery's tests, and the libraries they link: the rest of the suite would
+# double the build for little.
+TSAN_TESTS := test_engine:'ScanFileXTest.*:Walkers/PrepareGroupPoolThreadTest.*' test_similarity:'ImagePool*:VideoPool*' test_db:'-CacheDurability.*' test_locations:'NetworkServersTest.*'
 
 $(BUILD_TSAN)/build.ninja: | deps
 	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_TSAN=ON

@@ -10,6 +10,7 @@
 #include "foundation/Logs.h"
 #include "foundation/MemLeak.h"
 #include "foundation/Stringsbank.h"
+#include "locations/NetworkServers.h"
 #include "platform/FileFacts.h"
 #include "settings/Settings.h"
 #include "settings/StepLog.h"
@@ -18,6 +19,7 @@
 
 #include <QLockFile>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -33,7 +35,9 @@ uint64_t systemTimeAsFileTime()
     return platform::fileTimeFromUnix(seconds.count(), uint32_t(nanoseconds.count()));
 }
 
-std::optional<TNetServSettings> gNetServSettings;
+// How long shutdown waits for the discovery's threads after the abort: one
+// connect time-out and one name lookup (the resolver's own time-out).
+constexpr int32_t kNameLookupWaitMs = 5000;
 
 } // namespace
 
@@ -87,12 +91,7 @@ void PrepareNetServStep1()
     TLogStep step(QStringLiteral("InitExe"), __LINE__, QStringLiteral("PrepareNetServStep1"));
     TNetServSettings settings = NetServSettings();
     settings.bSet = 1;
-    gNetServSettings = settings;
-}
-
-const std::optional<TNetServSettings>& NetServStartSettings()
-{
-    return gNetServSettings;
+    SetNetworkServers(TNetworkServers::Create(settings, SystemDiscoveryMethods()));
 }
 
 void ShutdownAppContext(TAppContext& app)
@@ -102,9 +101,16 @@ void ShutdownAppContext(TAppContext& app)
     if (gMemLeak)
         gMemLeak->Dump(true);
     delete std::exchange(gStringsBank, nullptr);
+    // The discovery's threads log: the stopped ones get their last probe's
+    // time to end before the logger goes.
+    if (const std::shared_ptr<TNetworkServers> servers = NetworkServers()) {
+        servers->AbortDiscovery();
+        const TNetServSettings& settings = servers->Settings();
+        servers->WaitForThreads(std::max(settings.TimeoutMin, settings.TimeoutMax) + kNameLookupWaitMs);
+    }
     // Nobody may reach the logger once its destruction begins.
     delete gLogs.exchange(nullptr, std::memory_order_acq_rel);
-    gNetServSettings.reset();
+    SetNetworkServers(nullptr);
     if (app.MutexHandle)
         app.MutexHandle->unlock();
     app.MutexHandle.reset();

@@ -49,15 +49,14 @@ void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys = StartF
 // The step record that lists the current theme's files.
 void PrepareLogsStep2();
 
-// Takes the network discovery's settings for the run (a numbered step). The
-// network-servers object will take them from here; until it exists they
-// wait in NetServStartSettings.
+// Makes the process's network-servers object from the discovery's settings
+// (a numbered step); later changes of the settings do not reach it.
 void PrepareNetServStep1();
-const std::optional<TNetServSettings>& NetServStartSettings();
 
 // Frees the process-wide services once the windows and threads are gone, in
 // this order: the media framework, the web request object, the leak report,
-// the string pool, the logger (the log is archived here), the network
-// discovery's settings, the single-instance lock and the leak tracker. Each
-// only when it exists.
+// the string pool, the logger (the log is archived here), the network-servers
+// object, the single-instance lock and the leak tracker. Each only when it
+// exists. The discovery is stopped and its threads are given a bounded time
+// to end before the logger goes.
 void ShutdownAppContext(TAppContext& app);

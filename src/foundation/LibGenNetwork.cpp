@@ -22,7 +22,22 @@ void LogEnumFailure(int32_t line, int32_t result)
               result);
 }
 
+class TSmbListing : public TNetListing {
+public:
+    int32_t Open(const QString& url) override { return m_enumeration.open(url); }
+    int32_t Read(std::vector<platform::NetResource>& entries) override { return m_enumeration.read(entries); }
+    int32_t Close() override { return m_enumeration.close(); }
+
+private:
+    platform::NetworkEnumeration m_enumeration;
+};
+
 } // namespace
+
+TNetListingFactory SystemNetListings()
+{
+    return [] { return std::make_unique<TSmbListing>(); };
+}
 
 int32_t GetServerEnum(QStringList& list)
 {
@@ -33,24 +48,31 @@ int32_t GetServerEnum(QStringList& list)
 
 int32_t LibGen::WNetServerEnum(const platform::NetResource* container, QStringList& list)
 {
-    platform::NetworkEnumeration enumeration;
-    if (const int32_t result = enumeration.open(container ? container->url : platform::networkRootUrl())) {
+    return WNetServerEnum(SystemNetListings(), container, list);
+}
+
+int32_t LibGen::WNetServerEnum(const TNetListingFactory& listings, const platform::NetResource* container,
+                               QStringList& list)
+{
+    const std::unique_ptr<TNetListing> listing = listings();
+    TNetListing& enumeration = *listing;
+    if (const int32_t result = enumeration.Open(container ? container->url : platform::networkRootUrl())) {
         LogEnumFailure(__LINE__, result);
         return 0;
     }
 
     std::vector<platform::NetResource> entries;
-    const int32_t readResult = enumeration.read(entries);
+    const int32_t readResult = enumeration.Read(entries);
     for (const platform::NetResource& entry : entries) {
         if (entry.kind == platform::NetResourceKind::Server)
             list.append(entry.remoteName);
         if (entry.holdsServers())
-            WNetServerEnum(&entry, list);
+            WNetServerEnum(listings, &entry, list);
     }
     if (readResult != 0)
         LogEnumFailure(__LINE__, readResult);
 
-    if (const int32_t result = enumeration.close()) {
+    if (const int32_t result = enumeration.Close()) {
         LogEnumFailure(__LINE__, result);
         return 0;
     }

@@ -6,6 +6,9 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 // The servers of the network neighbourhood, the last network error as text,
 // and the share behind a mounted network folder. Nothing here keeps state;
@@ -15,6 +18,20 @@
 // ("//server"); always 0.
 int32_t GetServerEnum(QStringList& list);
 
+// One listing of the network in three steps, as the browse walks it; each
+// answers 0 or the errno of the failure. The system's is libsmbclient's.
+class TNetListing {
+public:
+    virtual ~TNetListing() = default;
+    virtual int32_t Open(const QString& url) = 0;
+    virtual int32_t Read(std::vector<platform::NetResource>& entries) = 0;
+    virtual int32_t Close() = 0;
+};
+using TNetListingFactory = std::function<std::unique_ptr<TNetListing>()>;
+
+// Listings through libsmbclient.
+TNetListingFactory SystemNetListings();
+
 namespace LibGen {
 
 // Adds "//server" for every server found at or below the container (the
@@ -23,6 +40,8 @@ namespace LibGen {
 // listing could be closed, 0 on a failure that ended it early; failures are
 // logged, and those of a nested listing do not stop the enclosing one.
 int32_t WNetServerEnum(const platform::NetResource* container, QStringList& list);
+// The same walk over the listings that `listings` makes.
+int32_t WNetServerEnum(const TNetListingFactory& listings, const platform::NetResource* container, QStringList& list);
 
 } // namespace LibGen
 

@@ -1,15 +1,42 @@
 #include "locations/LocationSources.h"
 
 #include "locations/CloudFolders.h"
+#include "locations/NetworkServers.h"
 #include "platform/NetworkShares.h"
 
 namespace {
 
-class TIdleDiscovery : public TServerDiscovery {
+class TProcessDiscovery : public TServerDiscovery {
 public:
-    int32_t GetStatus() const override { return 0; }
-    bool Scan(bool, bool) override { return false; }
-    QStringList GetServers() const override { return {}; }
+    TProcessDiscovery(std::function<platform::WindowHandle()> window, uint32_t message)
+        : m_window(std::move(window))
+        , m_message(message)
+    {
+    }
+
+    int32_t GetStatus() const override
+    {
+        const std::shared_ptr<TNetworkServers> servers = NetworkServers();
+        return servers ? servers->GetStatus() : 0;
+    }
+
+    bool Scan(bool enumNetEnabled, bool ipScanEnabled) override
+    {
+        const std::shared_ptr<TNetworkServers> servers = NetworkServers();
+        return servers && servers->Scan(m_window ? m_window() : 0, m_message, enumNetEnabled, ipScanEnabled);
+    }
+
+    QStringList GetServers() const override
+    {
+        QStringList names;
+        if (const std::shared_ptr<TNetworkServers> servers = NetworkServers())
+            servers->GetServers(names, false);
+        return names;
+    }
+
+private:
+    std::function<platform::WindowHandle()> m_window;
+    uint32_t m_message;
 };
 
 class TNoDevices : public TPortableDeviceSource {
@@ -46,10 +73,16 @@ std::unique_ptr<TShareSource> MakeSmbShareSource()
     return std::make_unique<TSmbShareSource>();
 }
 
+std::unique_ptr<TServerDiscovery> MakeProcessDiscovery(std::function<platform::WindowHandle()> window,
+                                                       uint32_t message)
+{
+    return std::make_unique<TProcessDiscovery>(std::move(window), message);
+}
+
 TLocationSources DefaultLocationSources()
 {
     TLocationSources sources;
-    sources.Discovery = std::make_unique<TIdleDiscovery>();
+    sources.Discovery = MakeProcessDiscovery({}, 0);
     sources.Shares = MakeSmbShareSource();
     sources.MakeDevices = [] { return std::make_unique<TNoDevices>(); };
     sources.Clouds = MakeCloudRowsSource([] {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Messages.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -80,10 +82,15 @@ struct TLocationSources {
     std::function<bool()> CloudCheckVolumeName;
 };
 
-// A discovery that never starts, no devices, the clouds' default rows, and
-// the shares of libsmbclient: what the program has until its discovery and
-// devices are built, and the clouds outside the window.
+// The process's discovery without a window to tell, no devices, the clouds'
+// default rows, and the shares of libsmbclient: what the program has until
+// its devices are built, and the clouds outside the window.
 TLocationSources DefaultLocationSources();
+
+// The process's network-servers object; the end of a discovery is posted to
+// the window `window` answers, as `message`. Idle while no object exists.
+std::unique_ptr<TServerDiscovery> MakeProcessDiscovery(std::function<platform::WindowHandle()> window,
+                                                       uint32_t message);
 
 // The shares as libsmbclient lists them.
 std::unique_ptr<TShareSource> MakeSmbShareSource();

@@ -516,6 +516,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {13560, "The file could not be renamed."},
     {13700, "Add a server name"},
     {13706, "Remove this serveur name"},
+    {13708, "Server name"},
+    {13710, "Add"},
     {13720, "Refresh network discovery"},
     {15000, "Error"},
     {15002, "Information"},
@@ -633,6 +635,8 @@ constexpr EnglishText kEnglishTexts[] = {
     {60703, "The search for similar images, videos and audio is not available yet."},
     // The program's own words: the home folder's node in the folder tree.
     {60900, "Home"},
+    // The program's own words: a typed server name that cannot be one.
+    {61300, "A server name has 1 to 255 characters, none of them \"/\", \"\\\" or a control character."},
 };
 
 constexpr bool idsIncrease()

@@ -55,10 +55,14 @@ bool PrefixScanned(const TNetServSettings& settings, int32_t prefixLength)
     return prefixLength >= settings.CMin && prefixLength <= settings.CMax;
 }
 
+int32_t ProbeThreadBudget(const TNetServSettings& settings, int32_t smallestPrefix)
+{
+    return std::max(1, interpolate(settings, smallestPrefix, settings.NumThMax, settings.NumThMin));
+}
+
 int32_t ProbeThreadsPerNetwork(const TNetServSettings& settings, int32_t smallestPrefix, int32_t networkCount)
 {
-    const int32_t budget = std::max(1, interpolate(settings, smallestPrefix, settings.NumThMax, settings.NumThMin));
-    return std::max(1, budget / std::max(1, networkCount));
+    return ProbeThreadBudget(settings, smallestPrefix) / std::max(1, networkCount);
 }
 
 int32_t ConnectWaitMs(const TNetServSettings& settings, int32_t prefixLength)

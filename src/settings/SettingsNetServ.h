@@ -27,9 +27,13 @@ TNetServSettings NetServSettings();
 // to CMax.
 bool PrefixScanned(const TNetServSettings& settings, int32_t prefixLength);
 
-// Probing threads for each of `networkCount` networks, the largest of which
-// has `smallestPrefix`: NumThMax at CMin and below, NumThMin at 24 and above,
-// a straight line between, shared between the networks; at least 1 each.
+// The probing threads of one discovery whose largest network has
+// `smallestPrefix`: NumThMax at CMin and below, NumThMin at 24 and above, a
+// straight line between; at least 1.
+int32_t ProbeThreadBudget(const TNetServSettings& settings, int32_t smallestPrefix);
+// The budget shared evenly between `networkCount` networks, rounded down: 0
+// when there are more networks than threads, so that the discovery never
+// runs more threads than its budget.
 int32_t ProbeThreadsPerNetwork(const TNetServSettings& settings, int32_t smallestPrefix, int32_t networkCount);
 
 // The longest wait for one connection in a network of this prefix length:

@@ -5,6 +5,7 @@
 #include "app/LibSpec.h"
 #include "foundation/LogReadBack.h"
 #include "foundation/Logs.h"
+#include "locations/NetworkServers.h"
 #include "platform/Locations.h"
 #include "settings/Settings.h"
 #include "settings/StepLog.h"
@@ -161,12 +162,13 @@ TEST(InitExe, ThemeListingAndNetworkSettings)
     EXPECT_FALSE(text->contains(QStringLiteral("Other/Theme.ini")));
     EXPECT_TRUE(text->contains(QStringLiteral("Fct:\"PrepareNetServStep1\"\r\nDesc: Begin Step %1").arg(before + 1)));
     EXPECT_TRUE(text->contains(QStringLiteral("Fct:\"PrepareNetServStep1\"\r\nDesc: End Step %1").arg(before + 1)));
-    ASSERT_TRUE(NetServStartSettings().has_value());
-    EXPECT_EQ(NetServStartSettings()->NumThMin, 11);
-    EXPECT_EQ(NetServStartSettings()->CMax, 28);
-    EXPECT_EQ(NetServStartSettings()->bSet, 1);
+    ASSERT_TRUE(NetworkServers());
+    EXPECT_EQ(NetworkServers()->Settings().NumThMin, 11);
+    EXPECT_EQ(NetworkServers()->Settings().CMax, 28);
+    EXPECT_EQ(NetworkServers()->Settings().bSet, 1);
+    EXPECT_EQ(NetworkServers()->GetStatus(), 0);
     ShutdownAppContext(app);
-    EXPECT_FALSE(NetServStartSettings().has_value()) << "freed with the network-servers object";
+    EXPECT_FALSE(NetworkServers()) << "freed at shutdown";
 }
 
 } // namespace

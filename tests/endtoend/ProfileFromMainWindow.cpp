@@ -4,6 +4,7 @@
 #include "platform/Locations.h"
 #include "platform/RegistryStore.h"
 #include "settings/Profiles.h"
+#include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "ui/look/MsgDlg.h"
@@ -27,6 +28,10 @@ bool SaveIdenticalFilesProfile(const QString& name, const QStringList& folders, 
     platform::RegistryStore::setGlobalForTests(&store);
     zt::test::LogCapture log;
     SetDefaultSettings(true);
+    // Nothing here may reach the machine's network.
+    Settings.ScanOnStart.store(0);
+    Settings.EnumNetEnabled.store(0);
+    Settings.EnumIpScanEnabled.store(0);
     MainCreateHooks() = {};
     MainCreateHooks().LocationView = [](TfMain& form) { return MakeMainLocationView(form); };
     MainCreateHooks().DefaultConfiguration = [](TfMain& form) { DefaultConfiguration(form); };

@@ -1,6 +1,10 @@
 #include "ProgramRun.h"
 
 #include "foundation/LogReadBack.h"
+#include "platform/Locations.h"
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+#include "settings/ProgramKey.h"
 #include "support/ZipReader.h"
 
 #include <QDir>
@@ -60,6 +64,14 @@ ProgramHome::ProgramHome()
     // Qt refuses a runtime folder that others may read.
     QFile::setPermissions(qEnvironmentVariable("XDG_RUNTIME_DIR"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The program started here never looks at the machine's network.
+    platform::RegistryStore store(platform::configDir() + QStringLiteral("/registry.json"));
+    Registry registry(Registry::Access::All, store);
+    if (registry.openKey(ProgramSubKey(QStringLiteral("NetServ")), true))
+        for (const char* name : {"ScanOnStart", "EnumNetEnabled", "EnumIpScanEnabled"})
+            registry.writeInt32(QLatin1String(name), 0);
+    registry.closeKey();
+    store.save();
 }
 
 QProcessEnvironment ProgramHome::Environment(Display display) const

@@ -4,6 +4,7 @@
 #include "foundation/Stringsbank.h"
 #include "platform/Locations.h"
 #include "settings/Lang.h"
+#include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/MainDefaultConfiguration.h"
@@ -53,6 +54,10 @@ ProgramServicesInProcess::ProgramServicesInProcess(Answer answer, const MoreHook
 {
     platform::RegistryStore::setGlobalForTests(&m_store);
     SetDefaultSettings(true);
+    // Nothing here may reach the machine's network.
+    Settings.ScanOnStart.store(0);
+    Settings.EnumNetEnabled.store(0);
+    Settings.EnumIpScanEnabled.store(0);
     // As a scan tool starts: FFmpeg, then the scan services and the other
     // media libraries, without which a media search refuses to start.
     m_mediaLibraries = StartHeadlessScanServices();

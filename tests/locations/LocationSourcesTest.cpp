@@ -6,7 +6,8 @@
 
 namespace {
 
-// The stand-ins find nothing and start nothing.
+// Without the process's network-servers object the discovery starts
+// nothing; the other stand-ins find nothing.
 TEST(LocationSources, StandInsFindNothing)
 {
     TLocationSources sources = DefaultLocationSources();

@@ -29,12 +29,14 @@ TEST_F(SettingsNetServTest, ThreadBudgetAndWaitFollowThePrefix)
     }
     // A /16 and a /24: the budget follows the /16 and is shared.
     EXPECT_EQ(ProbeThreadsPerNetwork(defaults, 16, 2), 250);
-    // More networks than threads: each still gets one.
-    EXPECT_EQ(ProbeThreadsPerNetwork(defaults, 24, 1000), 1);
+    // More networks than threads: none gets one, and the budget holds.
+    EXPECT_EQ(ProbeThreadsPerNetwork(defaults, 24, 1000), 0);
+    EXPECT_EQ(ProbeThreadsPerNetwork(defaults, 24, 127), 1);
     TNetServSettings none = defaults;
     none.NumThMax = 0;
     none.NumThMin = -4;
-    EXPECT_EQ(ProbeThreadsPerNetwork(none, 20, 3), 1);
+    EXPECT_EQ(ProbeThreadBudget(none, 20), 1);
+    EXPECT_EQ(ProbeThreadsPerNetwork(none, 20, 3), 0);
 
     for (const int32_t prefix : {15, 16, 30, 31, 32})
         EXPECT_EQ(PrefixScanned(defaults, prefix), prefix >= 16 && prefix <= 30) << prefix;

@@ -4,6 +4,7 @@
 #include "platform/FileFacts.h"
 #include "settings/Lang.h"
 #include "settings/SettingsNetServ.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/look/TreeEx.h"
 
 #include <QAction>
@@ -162,9 +163,13 @@ void TFolderPanel::AddHostName()
     if (m_source.ExecuteAddServerName(typed) != 1)
         return;
     // "nas" and "//nas" are one entry; a name that is no host name is not
-    // kept at all.
+    // kept at all, since it would become a node, a path and a URL.
     const QString entry = ManualHostEntry(typed);
-    if (entry.isEmpty() || ManualHostListed(entry))
+    if (entry.isEmpty()) {
+        ShowMsgDlg(GetLangText(61300), mkWarning);
+        return;
+    }
+    if (ManualHostListed(entry))
         return;
     if (!m_source.AddServerNode(entry.mid(2)))
         return;

@@ -12,6 +12,7 @@
 #include "settings/SettingsNetServ.h"
 #include "sysinfo/SysinfoDisk.h"
 #include "sysinfo/SysinfoDiskList.h"
+#include "ui/dialogs/AddServerName.h"
 #include "ui/look/TreeEx.h"
 #include "ui/main/MainWaitCursor.h"
 
@@ -215,8 +216,7 @@ void TDiskView::OnExclusiveNodeChecked(TTreeExNode* node, bool checked)
 
 int32_t TDiskView::ExecuteAddServerName(QString& name)
 {
-    name.clear();
-    return 0;
+    return ::ExecuteAddServerName(name);
 }
 
 TTreeExNode* TDiskView::FindServerNode(const QString& host) const
@@ -243,7 +243,9 @@ TTreeExNode* TDiskView::AddServerNode(const QString& hostName)
 
 bool TDiskView::IsDiscoveryRunning() const
 {
-    return m_sources.Discovery && m_sources.Discovery->GetStatus() == 1;
+    // A discovery runs beside an earlier result too.
+    const int32_t status = m_sources.Discovery ? m_sources.Discovery->GetStatus() : 0;
+    return status == 1 || status == 3;
 }
 
 void TDiskView::ExpandNetworkNode()

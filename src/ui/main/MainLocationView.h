@@ -37,7 +37,7 @@ public:
     void SetListDisplayOptions(int32_t dateFormatIndex, bool listLinkedFolders) override;
     void CreateRootTeDirs() override;
     void UpdateRootTeDirsCaptions() override;
-    // The server-name dialog is not part of this window yet: nothing typed.
+    // The server-name dialog, modal.
     int32_t ExecuteAddServerName(QString& name) override;
     TTreeExNode* AddServerNode(const QString& hostName) override;
     // A server the user named by hand or by dropping one of its folders

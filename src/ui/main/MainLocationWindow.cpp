@@ -12,6 +12,7 @@
 #include "ui/main/MainFolderPanel.h"
 #include "ui/main/MainFolderShell.h"
 #include "ui/main/MainLocationView.h"
+#include "ui/main/MainMessages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -60,6 +61,7 @@ bool isChecked(const TfMain& form, const char* name)
 TLocationSources sourcesOf(const TfMain& form)
 {
     TLocationSources sources = DefaultLocationSources();
+    sources.Discovery = MakeProcessDiscovery([&form] { return form.Handle(); }, WM_NetworkDiscoveryEnded);
     sources.ShowHiddenShares = [&form] { return isChecked(form, "cbShowHiddenShares"); };
     sources.CloudCheckVolumeName = [&form] { return isChecked(form, "cbCloudCheckVolumeName"); };
     // The rows as the user left them on the clouds page, read at each build.

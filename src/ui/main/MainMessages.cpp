@@ -14,6 +14,7 @@
 #include "sysinfo/SysinfoMemory.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainLocationView.h"
 #include "ui/main/MainScanStartScans.h"
 
 #include <QAbstractButton>
@@ -62,7 +63,7 @@ TScan* openScan(const TfMain& form, uintptr_t wParam)
 TMainOutside& TfMain::Outside()
 {
     if (!m_outside)
-        m_outside = std::make_unique<TMainOutsideProgram>();
+        m_outside = std::make_unique<TMainOutsideProgram>([this] { return dynamic_cast<TDiskView*>(LocationTree); });
     return *m_outside;
 }
 

@@ -1,8 +1,10 @@
 #include "ui/main/MainMessagesOutside.h"
 
 #include "foundation/LibclassPlayer.h"
+#include "locations/NetworkServers.h"
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
+#include "ui/main/MainLocationView.h"
 
 void TMainOutsideProgram::PlayEndSound()
 {
@@ -20,4 +22,36 @@ void TMainOutsideProgram::KeepAwake()
 void TMainOutsideProgram::ReleaseKeepAwake()
 {
     m_keepAwake.release();
+}
+
+std::optional<int64_t> TMainOutsideProgram::MsSinceDiscoveryEnded() const
+{
+    const std::shared_ptr<TNetworkServers> servers = NetworkServers();
+    if (!servers || servers->GetStatus() < 2)
+        return std::nullopt;
+    return servers->GetDiscoveryElapsedMs();
+}
+
+bool TMainOutsideProgram::IsDiscoveryRunning() const
+{
+    const std::shared_ptr<TNetworkServers> servers = NetworkServers();
+    return servers && servers->IsDiscoveryRunning();
+}
+
+void TMainOutsideProgram::StartDiscovery()
+{
+    if (TDiskView* view = LocationView())
+        view->NetworkDiscovery(false);
+}
+
+void TMainOutsideProgram::AbortDiscovery()
+{
+    if (const std::shared_ptr<TNetworkServers> servers = NetworkServers())
+        servers->AbortDiscovery();
+}
+
+void TMainOutsideProgram::RefreshNetworkNode()
+{
+    if (TDiskView* view = LocationView())
+        view->RefreshNetworkNode();
 }

@@ -5,7 +5,10 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+
+class TDiskView;
 
 // What the main window's scan notifications reach beyond the window: the
 // taskbar's progress, the sleep countdown, the end-of-scan sound, the tips,
@@ -39,26 +42,36 @@ public:
     virtual void ReleaseKeepAwake() = 0;
 };
 
-// The program's own: the system really kept awake and the sound played.
-// The taskbar, the sleep countdown, the tips, the network discovery and the
-// web service are not available yet: their calls do nothing and keep
-// nothing, and no discovery ever ran.
+// The program's own: the system really kept awake, the sound played and
+// the process's network discovery asked. The taskbar, the sleep countdown,
+// the tips and the web service are not available yet: their calls do
+// nothing and keep nothing.
 class TMainOutsideProgram : public TMainOutside {
 public:
+    // `locationView` answers the window's location view, null before it is
+    // made and after it is gone.
+    explicit TMainOutsideProgram(std::function<TDiskView*()> locationView = {})
+        : m_locationView(std::move(locationView))
+    {
+    }
+
     void SetTaskbarProgress(int32_t) override {}
     void ShowSleepCountdown(const QString&) override {}
     void PlayEndSound() override;
     void ShowTipOfKind(int32_t) override {}
-    std::optional<int64_t> MsSinceDiscoveryEnded() const override { return std::nullopt; }
-    bool IsDiscoveryRunning() const override { return false; }
-    void StartDiscovery() override {}
-    void AbortDiscovery() override {}
+    std::optional<int64_t> MsSinceDiscoveryEnded() const override;
+    bool IsDiscoveryRunning() const override;
+    void StartDiscovery() override;
+    void AbortDiscovery() override;
     void CheckNewVersion(bool) override {}
     void StatNewZtvInstall(int32_t, int32_t) override {}
-    void RefreshNetworkNode() override {}
+    void RefreshNetworkNode() override;
     void KeepAwake() override;
     void ReleaseKeepAwake() override;
 
 private:
+    TDiskView* LocationView() const { return m_locationView ? m_locationView() : nullptr; }
+
+    std::function<TDiskView*()> m_locationView;
     platform::KeepAwake m_keepAwake;
 };

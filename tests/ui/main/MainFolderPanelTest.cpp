@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/look/TreeExTestOwner.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QSet>
 #include <QTableWidget>
@@ -322,31 +324,42 @@ TEST_F(FolderPanelTest, FilesAreAddedToAndClearedFromTheListOfTheRoot)
 
 TEST_F(FolderPanelTest, AHostNameIsKeptOnceWithItsSlashesAndOnlyWhenANodeWasAdded)
 {
+    QStringList warnings;
+    SetMsgDlgExecHook([&warnings](TfMsgDlg& dialog) {
+        warnings << dialog.Message()->text();
+        return 1;
+    });
+    const QString tooLong(300, u'x');
     const struct {
-        const char* typed;
+        QString typed;
         int32_t result;
         bool addsNode;
         QStringList calls;
         QStringList hosts;
+        bool warned;
     } steps[] = {
-        {"nas2", 2, true, {}, {}},
-        {"nas2", 1, false, {"AddServerNode(nas2)"}, {}},
-        {"nas2", 1, true, {"AddServerNode(nas2)"}, {"//nas2"}},
-        {"//nas2", 1, true, {}, {"//nas2"}},
-        {"NAS2", 1, true, {}, {"//nas2"}},
-        {"a/b", 1, true, {}, {"//nas2"}},
-        {"", 1, true, {}, {"//nas2"}},
-        {"//box", 1, true, {"AddServerNode(box)"}, {"//box", "//nas2"}},
+        {"nas2", 2, true, {}, {}, false},
+        {"nas2", 1, false, {"AddServerNode(nas2)"}, {}, false},
+        {"nas2", 1, true, {"AddServerNode(nas2)"}, {"//nas2"}, false},
+        {"//nas2", 1, true, {}, {"//nas2"}, false},
+        {"NAS2", 1, true, {}, {"//nas2"}, false},
+        {"a/b", 1, true, {}, {"//nas2"}, true},
+        {tooLong, 1, true, {}, {"//nas2"}, true},
+        {"//", 1, true, {}, {"//nas2"}, true},
+        {"//box", 1, true, {"AddServerNode(box)"}, {"//box", "//nas2"}, false},
     };
     for (const auto& s : steps) {
         source.calls.clear();
-        source.typed = QLatin1String(s.typed);
+        warnings.clear();
+        source.typed = s.typed;
         source.dialogResult = s.result;
         source.addsNode = s.addsNode;
         panel.AddHostName();
-        EXPECT_EQ(source.calls, s.calls) << s.typed;
-        EXPECT_EQ(hosts(), s.hosts) << s.typed;
+        EXPECT_EQ(source.calls, s.calls) << s.typed.left(10).toStdString();
+        EXPECT_EQ(hosts(), s.hosts) << s.typed.left(10).toStdString();
+        EXPECT_EQ(warnings.size(), s.warned ? 1 : 0) << s.typed.left(10).toStdString();
     }
+    SetMsgDlgExecHook({});
     TTreeExNode* added = owner.network->FindChild(QStringLiteral("nas2"));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetCaption(), QStringLiteral("nas2"));

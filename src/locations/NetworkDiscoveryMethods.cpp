@@ -1,0 +1,114 @@
+#include "locations/NetworkDiscoveryMethods.h"
+
+#include "locations/LocationLog.h"
+#include "platform/AvahiBrowse.h"
+#include "platform/NetworkAdapters.h"
+#include "platform/NetworkProbe.h"
+#include "platform/SmallStackThread.h"
+#include "platform/ThreadPriority.h"
+
+namespace {
+
+// Hundreds of probing threads run at once; none needs more.
+constexpr std::size_t kDiscoveryThreadStack = 256 * 1024;
+// The priority code of the discovery's threads: nice 10.
+constexpr int32_t kDiscoveryThreadPriority = 1;
+// The longest wait for avahi's "all for now".
+constexpr int kAvahiWaitMs = 3000;
+
+class TSystemDiscoveryMethods : public TDiscoveryMethods {
+public:
+    TSystemDiscoveryMethods(TNetListingFactory listings, TAnnouncedServers announced)
+        : m_listings(std::move(listings))
+        , m_announced(std::move(announced))
+    {
+    }
+
+    std::vector<TAdapterRecord> Adapters() override { return SystemAdapters(); }
+
+    QStringList BrowseServers() override
+    {
+        QStringList servers;
+        LibGen::WNetServerEnum(m_listings, nullptr, servers);
+        if (m_announced)
+            for (const QString& name : m_announced())
+                servers.append(QStringLiteral("//") + name);
+        return servers;
+    }
+
+    int32_t TestServerConnection(const QByteArray& host, int32_t port, int32_t timeoutMs) override
+    {
+        return ::TestServerConnection(host, port, timeoutMs);
+    }
+
+    QByteArray ReverseLookupHostName(const QByteArray& address) override { return ::ReverseLookupHostName(address); }
+
+    bool StartThread(std::function<void()> body) override
+    {
+        return platform::startDetachedThread(kDiscoveryThreadStack, [body = std::move(body)] {
+            platform::setThreadPriority(platform::currentThreadId(), kDiscoveryThreadPriority);
+            body();
+        });
+    }
+
+private:
+    TNetListingFactory m_listings;
+    TAnnouncedServers m_announced;
+};
+
+} // namespace
+
+QStringList AvahiSmbServers()
+{
+    return platform::browseAvahiServices(QStringLiteral("_smb._tcp"), kAvahiWaitMs);
+}
+
+std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings, TAnnouncedServers announced)
+{
+    return std::make_shared<TSystemDiscoveryMethods>(std::move(listings), std::move(announced));
+}
+
+std::vector<TAdapterRecord> SystemAdapters()
+{
+    const std::vector<platform::InterfaceAddress> addresses = platform::listInterfaceAddresses();
+    std::vector<TAdapterRecord> adapters;
+    for (const platform::NetworkAdapter& adapter : platform::listNetworkAdapters()) {
+        TAdapterRecord record;
+        record.Description = adapter.name;
+        record.PhysicalAddressLength =
+            adapter.addressLength >= 0 ? adapter.addressLength : int32_t(adapter.address.size());
+        for (const platform::InterfaceAddress& address : addresses) {
+            // An IPv4 address with a label of its own is listed as "eth0:1".
+            if (address.interfaceName == adapter.name || address.interfaceName.section(u':', 0, 0) == adapter.name)
+                record.Unicast.push_back({address.family, address.text, address.prefixLength});
+        }
+        adapters.push_back(std::move(record));
+    }
+    return adapters;
+}
+
+int32_t TestServerConnection(const QByteArray& host, int32_t port, int32_t timeoutMs)
+{
+    const platform::ProbeResult result = platform::probeTcpPort(host, port, timeoutMs);
+    switch (result.outcome) {
+    case platform::ProbeOutcome::Connected:
+        return 0;
+    case platform::ProbeOutcome::TimedOut:
+        return 1;
+    case platform::ProbeOutcome::NoServer:
+        return 2;
+    case platform::ProbeOutcome::Failed:
+        break;
+    }
+    LOCATION_LOG("NetworkServers", "TestServerConnection", QString::fromLatin1(result.failedCall) + QStringLiteral(" failed!"), LOG_ERROR,
+                 QStringLiteral("iStatus=%1").arg(result.status), -1);
+    return 2;
+}
+
+QByteArray ReverseLookupHostName(const QByteArray& address)
+{
+    QByteArray name = platform::reverseLookupName(address);
+    if (name.endsWith(".home"))
+        name.chop(5);
+    return name;
+}

@@ -1,0 +1,127 @@
+// The browse method of the discovery over scripted listings of the SMB
+// network and scripted announcements: workgroups walked, servers added as
+// met, failures logged, and names that cannot be host names left out.
+
+#include "locations/NetworkServers.h"
+
+#include "support/LogCapture.h"
+#include "support/LoopbackSmb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <thread>
+
+namespace {
+
+using platform::NetResource;
+using platform::NetResourceKind;
+
+NetResource workgroup(const QString& name)
+{
+    return {NetResourceKind::Workgroup, name, name, QStringLiteral("smb://") + name};
+}
+
+NetResource server(const QString& name)
+{
+    return {NetResourceKind::Server, name, QStringLiteral("//") + name, QStringLiteral("smb://") + name};
+}
+
+// Listings by URL; a URL it does not know cannot be opened.
+struct FakeNetwork {
+    std::map<QString, std::vector<NetResource>> listings;
+
+    TNetListingFactory factory() const
+    {
+        return [this] { return std::make_unique<Listing>(*this); };
+    }
+
+    struct Listing : TNetListing {
+        explicit Listing(const FakeNetwork& network) : m_network(network) {}
+        int32_t Open(const QString& url) override
+        {
+            const auto found = m_network.listings.find(url);
+            if (found == m_network.listings.end())
+                return ENOENT;
+            m_entries = &found->second;
+            return 0;
+        }
+        int32_t Read(std::vector<NetResource>& entries) override
+        {
+            entries.insert(entries.end(), m_entries->begin(), m_entries->end());
+            return 0;
+        }
+        int32_t Close() override { return 0; }
+
+        const FakeNetwork& m_network;
+        const std::vector<NetResource>* m_entries = nullptr;
+    };
+};
+
+class NetworkNetEnumTest : public ::testing::Test {
+protected:
+    zt::test::LogCapture log{3};
+    FakeNetwork network;
+
+    // One discovery of the browse alone, to its end.
+    QStringList discover(std::shared_ptr<TDiscoveryMethods> methods)
+    {
+        TNetServSettings settings;
+        settings.CMin = 16;
+        settings.CMax = 30;
+        const auto servers = TNetworkServers::Create(settings, std::move(methods));
+        EXPECT_TRUE(servers->Scan(0, 0, true, false));
+        QElapsedTimer clock;
+        clock.start();
+        while (servers->GetStatus() != 2 && clock.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(servers->GetStatus(), 2);
+        EXPECT_TRUE(servers->WaitForThreads(5000));
+        QStringList names;
+        servers->GetServers(names, false);
+        return names;
+    }
+};
+
+TEST_F(NetworkNetEnumTest, AServerOfTwoWorkgroupsIsListedOnce)
+{
+    network.listings[platform::networkRootUrl()] = {workgroup("WORKGROUP"), workgroup("OFFICE")};
+    network.listings["smb://WORKGROUP"] = {server("NAS"), server("PC1")};
+    network.listings["smb://OFFICE"] = {server("nas"), server("a/b"), server(QStringLiteral("bad\u0001")),
+                                        server(QString(256, u'x'))};
+    EXPECT_EQ(discover(SystemDiscoveryMethods(network.factory(), [] { return QStringList{"pc1", "Printer"}; })),
+              QStringList({"NAS", "PC1", "Printer"}));
+    EXPECT_EQ(log.count(QStringLiteral("\r\n\t\t- NAS ()\r\n\t\t- PC1 ()\r\n\t\t- nas ()")), 1) << "added as met";
+    EXPECT_EQ(log.count(QStringLiteral("Host name dropped")), 3);
+    EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 0);
+}
+
+// A root that cannot be opened: one error line, no server, and the
+// discovery still ends.
+TEST_F(NetworkNetEnumTest, ARootThatCannotBeOpened)
+{
+    EXPECT_TRUE(discover(SystemDiscoveryMethods(network.factory(), {})).isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Network discovery ended")), 1);
+}
+
+// Only the loopback server is ever listed: its shares, through the same
+// listing the browse uses, without an error when it listens.
+TEST_F(NetworkNetEnumTest, TheLoopbackServersListing)
+{
+    if (!zt::test::loopbackSmbServerListens())
+        GTEST_SKIP() << "no SMB server listens on the loopback address";
+    network.listings.clear();
+    const TNetListingFactory system = SystemNetListings();
+    const std::unique_ptr<TNetListing> listing = system();
+    ASSERT_EQ(listing->Open(platform::serverUrl(QStringLiteral("127.0.0.1"))), 0);
+    std::vector<NetResource> entries;
+    EXPECT_EQ(listing->Read(entries), 0);
+    EXPECT_EQ(listing->Close(), 0);
+}
+
+} // namespace
