@@ -3,6 +3,7 @@
 #include "foundation/LibclassPlayer.h"
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
+#include "ui/main/MainWebService.h"
 
 void TMainOutsideProgram::PlayEndSound()
 {
@@ -20,4 +21,16 @@ void TMainOutsideProgram::KeepAwake()
 void TMainOutsideProgram::ReleaseKeepAwake()
 {
     m_keepAwake.release();
+}
+
+void TMainOutsideProgram::CheckNewVersion(bool forced)
+{
+    if (MainWebService().CheckNewVersion)
+        MainWebService().CheckNewVersion(forced);
+}
+
+void TMainOutsideProgram::StatNewZtvInstall(bool forced)
+{
+    if (MainWebService().StatNewZtvInstall)
+        MainWebService().StatNewZtvInstall(forced);
 }
