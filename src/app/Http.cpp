@@ -177,7 +177,10 @@ THttpAnswer THttpRequest::run(const THttpExchange& exchange)
     if (!HttpSendAllowed())
         return answer;
     answer.Url = m_baseUrl + QString::fromLatin1(HttpWire::kFixedPath) + exchange.Path;
-    answer.Url += BuildQuery(exchange.Parameters, exchange.Key, exchange.Zlib);
+    QStringList parameters = exchange.Parameters;
+    if (exchange.LateParameter)
+        parameters << exchange.LateParameter();
+    answer.Url += BuildQuery(parameters, exchange.Key, exchange.Zlib);
     log(LOG_INFO, HttpWire::kRequestLine, answer.Url, kRequestDelayMs);
 
     const THttpTransferResult transfer = RunHttpGet(QUrl(answer.Url, QUrl::StrictMode), HttpWire::kUserAgent,

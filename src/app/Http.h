@@ -33,6 +33,9 @@ struct THttpExchange {
     bool Zlib = false;      // parameters and payload compressed
     QStringList Parameters; // in the order sent
     QStringList Wanted;     // the payload's value tags to read
+    // One more parameter, made on the sender thread when the exchange runs:
+    // a dying worker hands over what it knows and goes on at once.
+    std::function<QString()> LateParameter;
 };
 
 struct THttpAnswer {

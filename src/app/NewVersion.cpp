@@ -32,7 +32,8 @@ void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& h
     MarkUpdateCheck(host.NowUtcSeconds());
     const THttpAnswer answer = client.Exchange(THttpExchange{
         QString::fromLatin1(HttpWire::kVersionPath), QByteArray(), false, {},
-        {QString::fromLatin1(HttpWire::kFlagTag), QString::fromLatin1(HttpWire::kVersionTag)}});
+        {QString::fromLatin1(HttpWire::kFlagTag), QString::fromLatin1(HttpWire::kVersionTag)},
+        {}});
     if (answer.Result != HttpAnswered || answer.Values.value(0) == QLatin1String("0"))
         return;
     const QString version = answer.Values.value(1);

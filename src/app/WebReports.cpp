@@ -44,7 +44,7 @@ QString crashHead()
 
 THttpExchange report(const char* path, bool zlib, QString parameter)
 {
-    return THttpExchange{QString::fromLatin1(path), QByteArray(HttpWire::kReportKey), zlib, {std::move(parameter)}, {}};
+    return THttpExchange{QString::fromLatin1(path), QByteArray(HttpWire::kReportKey), zlib, {std::move(parameter)}, {}, {}};
 }
 
 void logEvent(const QString& function, const QString& message)
@@ -92,7 +92,13 @@ void SendThreadCrashEventToServer(THttpRequest& client, const QString& crashText
         return;
     const QString function = QStringLiteral("SendThreadCrashEventToServer");
     logEvent(function, QStringLiteral("An event will be sent to Server!"));
-    client.Queue(report(HttpWire::kThreadCrashPath, true,
-                        crashHead() + field(ThreadCrashTextToSend(crashText), HttpWire::kCrashDetailTag)));
+    THttpExchange exchange = report(HttpWire::kThreadCrashPath, true, QString());
+    exchange.Parameters.clear();
+    // The summary reads the system: the sender thread makes it, not the
+    // worker, whose replacement waits for this call's end.
+    exchange.LateParameter = [detail = ThreadCrashTextToSend(crashText)] {
+        return crashHead() + field(detail, HttpWire::kCrashDetailTag);
+    };
+    client.Queue(std::move(exchange));
     logEvent(function, QStringLiteral("An event has been sent to Server!"));
 }

@@ -46,7 +46,7 @@ protected:
     }
     THttpExchange versionAsk(QByteArray key = {}, bool zlib = false)
     {
-        return THttpExchange{QStringLiteral("version"), key, zlib, {}, {QStringLiteral("<a>"), QStringLiteral("<b>")}};
+        return THttpExchange{QStringLiteral("version"), key, zlib, {}, {QStringLiteral("<a>"), QStringLiteral("<b>")}, {}};
     }
 
     LoopbackHttpServer server;
@@ -97,7 +97,7 @@ TEST_F(HttpTest, TheRequestCarriesPathQueryAndUserAgentOnly)
     EXPECT_EQ(plain.Url, server.Url() + QStringLiteral("/ws/ztv.php?t=version"));
     const THttpAnswer reported = web->Exchange(THttpExchange{QStringLiteral("install"), kKey, true,
                                                              {QStringLiteral("first"), QStringLiteral("second")},
-                                                             {QStringLiteral("<a>")}});
+                                                             {QStringLiteral("<a>")}, {}});
     EXPECT_EQ(reported.Result, HttpAnswered);
 
     const auto requests = server.Requests();
@@ -160,7 +160,7 @@ TEST_F(HttpTest, APayloadStopsAtTheFirstUrlSafeCharacter)
                                                                           payloadOf("<b>2</b>"))});
     auto web = client(server.Url());
     const THttpAnswer answer =
-        web->Exchange(THttpExchange{QStringLiteral("version"), {}, false, {}, {QStringLiteral("<a>")}});
+        web->Exchange(THttpExchange{QStringLiteral("version"), {}, false, {}, {QStringLiteral("<a>")}, {}});
     EXPECT_EQ(answer.Result, HttpAnswered);
     EXPECT_EQ(answer.Payload, QStringLiteral("<a>1</a>x"));
 }
@@ -390,7 +390,7 @@ TEST_F(HttpTest, ThreadsExchangingAtOnceKeepTheirOwnParameters)
     auto exchanges = [&](const QString& name) {
         for (int i = 0; i < 10; ++i) {
             const THttpAnswer answer = web->Exchange(
-                THttpExchange{name, kKey, false, {name + QString::number(i)}, {QStringLiteral("<x>")}});
+                THttpExchange{name, kKey, false, {name + QString::number(i)}, {QStringLiteral("<x>")}, {}});
             if (answer.Result != HttpAnswered || answer.Values != QStringList{name})
                 ++mixed;
         }
@@ -416,8 +416,8 @@ TEST_F(HttpTest, AQueuedReportNeverWaitsAndClosingAbortsIt)
     auto web = client(server.Url(), 20000);
     QElapsedTimer clock;
     clock.start();
-    web->Queue(THttpExchange{QStringLiteral("threadcrash"), kKey, true, {QStringLiteral("crash")}, {}});
-    web->Queue(THttpExchange{QStringLiteral("threadcrash"), kKey, true, {QStringLiteral("another")}, {}});
+    web->Queue(THttpExchange{QStringLiteral("threadcrash"), kKey, true, {QStringLiteral("crash")}, {}, {}});
+    web->Queue(THttpExchange{QStringLiteral("threadcrash"), kKey, true, {QStringLiteral("another")}, {}, {}});
     EXPECT_LT(clock.elapsed(), 500);
     ASSERT_TRUE(server.WaitForRequests(1, 5000));
 
