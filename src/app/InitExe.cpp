@@ -1,5 +1,6 @@
 #include "app/InitExe.h"
 
+#include "app/Http.h"
 #include "app/InitExeLogReport.h"
 #include "app/InitExeServices.h"
 #include "app/InitExeStartFile.h"

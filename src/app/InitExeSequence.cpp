@@ -1,5 +1,6 @@
 #include "app/InitExeSequence.h"
 
+#include "app/Http.h"
 #include "app/InitExe.h"
 #include "app/InitExeCommandLine.h"
 #include "app/InitExeScanServices.h"
@@ -138,7 +139,7 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     gStringsBank = new TStringsBank(true);
     PrepareLang();
     PrepareDBStep1(app, uninstall);
-    gHttpRequest = new TWebRequestStandIn(GetWebServiceBaseUrl());
+    gHttpRequest = new THttpRequest(GetWebServiceBaseUrl());
     if (uninstall) {
         DeleteFolderTree(GetExtraLibFolder(), false);
         std::fprintf(stderr, "Zentrovo uninstall run: the media libraries' folder is removed; no window opens.\n");

@@ -3,7 +3,6 @@
 #include "app/StartLog.h"
 
 TMemLeak* gMemLeak = nullptr;
-TWebRequestStandIn* gHttpRequest = nullptr;
 
 TStartUpHooks& StartUpHooks()
 {

@@ -14,18 +14,6 @@ class TMemLeak;
 // The leak tracker: the start-up's first object, the shutdown's last.
 extern TMemLeak* gMemLeak;
 
-// Holds the web service's base address in the web request object's place
-// until the web exchange comes: the start-up and the shutdown already treat
-// it as the request object.
-struct TWebRequestStandIn {
-    explicit TWebRequestStandIn(QString baseUrl)
-        : BaseUrl(std::move(baseUrl))
-    {
-    }
-    const QString BaseUrl;
-};
-extern TWebRequestStandIn* gHttpRequest;
-
 // The steps that later modules fill; their answers do not change the start.
 // An empty hook logs that its facility is not available.
 struct TStartUpHooks {

@@ -2,7 +2,7 @@
 
 #include "foundation/LibGenPathTexts.h"
 #include "settings/Lang.h"
-#include "settings/Settings.h"
+#include "settings/SettingsWebService.h"
 
 // The addresses are build-time values; a build that names none points at a
 // host that never resolves.
@@ -23,9 +23,8 @@ QString withTag(QString url, bool tag)
 
 QString GetWebServiceBaseUrl()
 {
-    if (Settings.EAPIHH.load(std::memory_order_relaxed) == 1)
+    if (WebServiceAddressIndex() == 1)
         return QStringLiteral(ZENTROVO_WEB_SERVICE_1);
-    // Every other value takes the variant of current systems.
     return QStringLiteral(ZENTROVO_WEB_SERVICE_2);
 }
 

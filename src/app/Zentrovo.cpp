@@ -7,6 +7,7 @@
 #include "app/LibSpecPackages.h"
 #include "app/StartMessages.h"
 #include "app/StartMessagesDialog.h"
+#include "app/WebService.h"
 #include "app/ZentrovoApplication.h"
 #include "app/ZentrovoFatalError.h"
 #include "db/DBLiteDesc.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv)
         MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
         MainProgramPlaces().WebSiteUrl = [](bool withPage, bool withTag) { return GetWebSiteUrl(withPage, withTag); };
         MainProgramPlaces().Misc1Dir = [] { return GetMisc1Dir(); };
+        ConnectMainWebService();
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
         window->show();

@@ -22,8 +22,9 @@ constexpr EnglishText kEnglishTexts[] = {
     {7, "2026/05/07"},
     {8, "1252"},
     {10, "9"},
-    // Page paths of the web site: the language's own pages, help, how-to.
+    // Page paths of the web site: the language's own pages, download, help, how-to.
     {50, ""},
+    {51, "/download.html"},
     {53, "/help.html"},
     {54, "/howto.html"},
     {107, "Example"},
@@ -637,6 +638,10 @@ constexpr EnglishText kEnglishTexts[] = {
     {60900, "Home"},
     // The program's own words: a typed server name that cannot be one.
     {61300, "A server name has 1 to 255 characters, none of them \"/\", \"\\\" or a control character."},
+    // The program's own words: the new-version window's release-note link,
+    // and the proxy dialog's refused port.
+    {61600, "Release Note"},
+    {61601, "%0%: enter a number from 1 to 65535."},
 };
 
 constexpr bool idsIncrease()

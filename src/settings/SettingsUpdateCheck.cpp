@@ -40,11 +40,16 @@ void MarkUpdateCheck(int64_t nowUtcSeconds)
     Settings.LastCheckUpdate.store(int32_t(RegistrySeconds(nowUtcSeconds)), std::memory_order_relaxed);
 }
 
-bool TakeAnnouncedVersion(const QString& announced)
+bool AnnouncedVersionIsNew(const QString& announced)
 {
     const TVersionNumber version = ParseVersionNumber(announced);
-    if (version <= ParseVersionNumber(ProgramVersionText())
-        || version <= ParseVersionNumber(Settings.LastCheckUpdateVersion.get()))
+    return version > ParseVersionNumber(ProgramVersionText()) &&
+           version > ParseVersionNumber(Settings.LastCheckUpdateVersion.get());
+}
+
+bool TakeAnnouncedVersion(const QString& announced)
+{
+    if (!AnnouncedVersionIsNew(announced))
         return false;
     Settings.LastCheckUpdateVersion.set(announced);
     return true;

@@ -31,7 +31,9 @@ bool UpdateCheckDue(int64_t nowUtcSeconds);
 // Records the check before the service is asked, so a failed request counts.
 void MarkUpdateCheck(int64_t nowUtcSeconds);
 
-// Whether an announced version is to be shown: newer than the running
-// version and than the last one shown (LastCheckUpdateVersion), which it
-// then becomes. Each announced version is shown once.
+// Whether an announced version is newer than the running version and than
+// the last one shown (LastCheckUpdateVersion).
+bool AnnouncedVersionIsNew(const QString& announced);
+// The same, and a new one becomes the last shown: each announced version is
+// shown once.
 bool TakeAnnouncedVersion(const QString& announced);

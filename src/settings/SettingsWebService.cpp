@@ -30,9 +30,10 @@ QString ThreadCrashTextToSend(const QString& crashText)
 {
     if (CrashEventDetail() == TCrashDetail::Full)
         return crashText;
-    const qsizetype separator = crashText.lastIndexOf(QLatin1Char('/'));
-    const qsizetype point = crashText.lastIndexOf(QLatin1Char('.'));
-    return point > separator ? crashText.mid(point) : QString();
+    const QString path = crashText.left(crashText.indexOf(QLatin1Char('\t')));
+    const qsizetype separator = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype point = path.lastIndexOf(QLatin1Char('.'));
+    return point > separator ? path.mid(point) : QString();
 }
 
 int32_t WebServiceAddressIndex()

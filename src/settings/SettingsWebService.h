@@ -9,8 +9,8 @@
 // (S2S, AS2S, SC2S, EAPIHH) and the proxy of key Misc.
 
 // Whether an HTTP request may be sent at all (S2S not 0). When not, logs
-// the warning "Http Send blocked for debugging!" for the request held back;
-// the caller then answers as for a request that went well, without answer.
+// the warning "Http Send blocked for debugging!" for the request held back,
+// which then counts as a failed transfer.
 bool HttpSendAllowed();
 
 // AS2S: the main window's first-activation work (update check, install
@@ -23,10 +23,11 @@ bool AutomaticServiceContactOn();
 enum class TCrashDetail { None, Full, Reduced };
 TCrashDetail CrashEventDetail();
 
-// The part of a worker's crash text (its file's path, a tab, "Size=" and the
-// size) that a thread crash event carries: all of it with full detail;
-// reduced, only from the extension of the file name on ("" when the name has
-// none), so neither folder nor name leaves the machine.
+// The part of a worker's crash text (its file's path, possibly followed by a
+// tab and more) that a thread crash event carries: all of it with full
+// detail; reduced, the file name's extension alone, "." included (".jpg"),
+// or "" when the name has none, so neither folder nor name leaves the
+// machine.
 QString ThreadCrashTextToSend(const QString& crashText);
 
 // Which of the two service addresses requests go to, 1 or 2: EAPIHH 1 or 2

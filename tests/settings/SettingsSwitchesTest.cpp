@@ -139,9 +139,10 @@ TEST_F(SettingsSwitchesTest, CrashEventsAddressAndProxy)
         const char* sent;
     };
     const Crash crashes[] = {
-        {2, "/home/u/docs/report.final.pdf\tSize=1234", ".pdf\tSize=1234"},
-        {2, "/home/u/a.b/file\tSize=5", ""},
-        {2, "/home/u/docs/.hidden\tSize=5", ".hidden\tSize=5"},
+        {2, "/home/u/docs/photo.jpg", ".jpg"},
+        {2, "/home/u/docs/report.final.pdf\tSize=1234", ".pdf"},
+        {2, "/home/u/a.b/file\tSize=5.5", ""},
+        {2, "/home/u/docs/.hidden\tSize=5", ".hidden"},
         {1, "/home/u/docs/report.final.pdf\tSize=1234", "/home/u/docs/report.final.pdf\tSize=1234"},
     };
     Settings.AS2S.store(1);

@@ -28,6 +28,7 @@
 #include "ui/main/MainSensibilitySlider.h"
 #include "ui/main/MainStartChoices.h"
 #include "ui/main/MainTreeEvents.h"
+#include "ui/main/MainWebService.h"
 #include "ui/main/MainWaitCursor.h"
 #include "ui/main/ProfilesWindow.h"
 #include "ui/main/SregistryControls.h"
@@ -571,9 +572,10 @@ QRect TfMain::Bounds() const
     return frameGeometry();
 }
 
-void TfMain::SendThreadCrashEventToServer(const QString&)
+void TfMain::SendThreadCrashEventToServer(const QString& text)
 {
-    // The web service's client joins with the start-up's last steps.
+    if (MainWebService().SendThreadCrashEvent)
+        MainWebService().SendThreadCrashEvent(text);
 }
 
 void TfMain::lSensibilityNormalClick(QObject* sender)

@@ -7,6 +7,7 @@
 #include "settings/StepLog.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainControlsSettings.h"
+#include "ui/main/MainWebService.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -67,10 +68,8 @@ void ManageCrashFiles(TfMain& form)
         IncNumAppliCr();
         return Settings.NumAppliCr.load(std::memory_order_relaxed);
     });
-    if (report.CrashCounted)
-        // The web service's crash event joins later; until then the count
-        // stays in the statistics only.
-        log(QStringLiteral("ManageCrashFiles"), QStringLiteral("Appli crash event not sent"), LOG_INFO);
+    if (report.CrashCounted && MainWebService().SendAppliCrashEvent)
+        MainWebService().SendAppliCrashEvent(*crashFiles);
     if (!report.ExcludedFiles.isEmpty())
         if (auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("mExcludedFiles")))
             memo->setPlainText(report.ExcludedFiles);

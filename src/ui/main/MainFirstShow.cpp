@@ -110,7 +110,7 @@ void TfMain::FormActivate(QObject*)
         return;
     bFirstActivationDone = true;
     Outside().CheckNewVersion(false);
-    Outside().StatNewZtvInstall(0, 0);
+    Outside().StatNewZtvInstall(false);
     PrepareNetServStep2();
 }
 

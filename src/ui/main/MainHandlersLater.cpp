@@ -3,6 +3,7 @@
 #include "engine/Scan.h"
 #include "model/ScanItemGroupState.h"
 #include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainWebService.h"
 
 #include <QAbstractButton>
 #include <QTabWidget>
@@ -100,6 +101,8 @@ void TfMain::bParamsDefaultClick(QObject*)
 
 void TfMain::bProxyClick(QObject*)
 {
+    if (MainWebService().ConfigureProxy)
+        MainWebService().ConfigureProxy(this);
 }
 
 void TfMain::bRefreshExcludedFilesClick(QObject*)

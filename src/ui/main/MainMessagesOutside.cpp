@@ -5,6 +5,7 @@
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
 #include "ui/main/MainLocationView.h"
+#include "ui/main/MainWebService.h"
 
 void TMainOutsideProgram::PlayEndSound()
 {
@@ -54,4 +55,16 @@ void TMainOutsideProgram::RefreshNetworkNode()
 {
     if (TDiskView* view = LocationView())
         view->RefreshNetworkNode();
+}
+
+void TMainOutsideProgram::CheckNewVersion(bool forced)
+{
+    if (MainWebService().CheckNewVersion)
+        MainWebService().CheckNewVersion(forced);
+}
+
+void TMainOutsideProgram::StatNewZtvInstall(bool forced)
+{
+    if (MainWebService().StatNewZtvInstall)
+        MainWebService().StatNewZtvInstall(forced);
 }

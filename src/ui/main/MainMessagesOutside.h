@@ -36,16 +36,16 @@ public:
     // check and the install statistics. Neither may wait on a dialog in an
     // unattended run.
     virtual void CheckNewVersion(bool forced) = 0;
-    virtual void StatNewZtvInstall(int32_t first, int32_t second) = 0;
+    virtual void StatNewZtvInstall(bool forced) = 0;
     // Asks the system to stay awake while scans run; released once none runs.
     virtual void KeepAwake() = 0;
     virtual void ReleaseKeepAwake() = 0;
 };
 
-// The program's own: the system really kept awake, the sound played and
-// the process's network discovery asked. The taskbar, the sleep countdown,
-// the tips and the web service are not available yet: their calls do
-// nothing and keep nothing.
+// The program's own: the system really kept awake, the sound played, the
+// process's network discovery asked, and the web service asked through
+// MainWebService(). The taskbar, the sleep countdown and the tips are not
+// available yet: their calls do nothing and keep nothing.
 class TMainOutsideProgram : public TMainOutside {
 public:
     // `locationView` answers the window's location view, null before it is
@@ -63,8 +63,8 @@ public:
     bool IsDiscoveryRunning() const override;
     void StartDiscovery() override;
     void AbortDiscovery() override;
-    void CheckNewVersion(bool) override {}
-    void StatNewZtvInstall(int32_t, int32_t) override {}
+    void CheckNewVersion(bool forced) override;
+    void StatNewZtvInstall(bool forced) override;
     void RefreshNetworkNode() override;
     void KeepAwake() override;
     void ReleaseKeepAwake() override;

@@ -104,7 +104,7 @@ TEST_F(MainFirstShowTest, TheFirstActivationChecksOnceAndSchedulesDiscovery)
     form->FormActivate(form.get());
     form->FormActivate(form.get());
     EXPECT_EQ(outside->Calls, (QStringList{QStringLiteral("CheckNewVersion(0)"),
-                                           QStringLiteral("StatNewZtvInstall(0,0)")}));
+                                           QStringLiteral("StatNewZtvInstall(0)")}));
     EXPECT_NE(form->TimerExNetwork, nullptr);
     EXPECT_GE(log.count(QStringLiteral("PrepareNetServStep2")), 1);
 }

@@ -28,9 +28,9 @@ public:
     {
         Calls << QStringLiteral("CheckNewVersion(%1)").arg(forced ? 1 : 0);
     }
-    void StatNewZtvInstall(int32_t first, int32_t second) override
+    void StatNewZtvInstall(bool forced) override
     {
-        Calls << QStringLiteral("StatNewZtvInstall(%1,%2)").arg(first).arg(second);
+        Calls << QStringLiteral("StatNewZtvInstall(%1)").arg(forced ? 1 : 0);
     }
     void RefreshNetworkNode() override { Calls << QStringLiteral("RefreshNetworkNode"); }
     void KeepAwake() override { Calls << QStringLiteral("KeepAwake"); }

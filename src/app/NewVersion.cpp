@@ -1,0 +1,49 @@
+#include "app/NewVersion.h"
+
+#include "app/Http.h"
+#include "app/HttpWire.h"
+#include "foundation/Logs.h"
+#include "settings/Settings.h"
+#include "settings/SettingsUpdateCheck.h"
+#include "settings/StepLog.h"
+
+namespace {
+
+const QString kModule = QStringLiteral("Main");
+
+// Whether this check asks the service at all.
+bool due(bool forced, const TNewVersionHost& host)
+{
+    if (forced)
+        return true;
+    if (!AutomaticUpdateCheckAllowed() || !host.CheckBoxOn())
+        return false;
+    return UpdateCheckDue(host.NowUtcSeconds());
+}
+
+} // namespace
+
+void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& host)
+{
+    TLogStep step(kModule, __LINE__, QStringLiteral("CheckNewVersion"));
+    if (!due(forced, host))
+        return;
+    // Before the request: a failed check waits its five days too.
+    MarkUpdateCheck(host.NowUtcSeconds());
+    const THttpAnswer answer = client.Exchange(THttpExchange{
+        QString::fromLatin1(HttpWire::kVersionPath), QByteArray(), false, {},
+        {QString::fromLatin1(HttpWire::kFlagTag), QString::fromLatin1(HttpWire::kVersionTag)},
+        {}});
+    if (answer.Result != HttpAnswered || answer.Values.value(0) == QLatin1String("0"))
+        return;
+    const QString version = answer.Values.value(1);
+    if (host.Unattended()) {
+        if (AnnouncedVersionIsNew(version))
+            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+                logs->Log(kModule, __LINE__, QStringLiteral("CheckNewVersion"),
+                          QStringLiteral("A new version is available"), LOG_INFO, version, -1);
+        return;
+    }
+    if (TakeAnnouncedVersion(version))
+        host.ShowNewVersion(version);
+}

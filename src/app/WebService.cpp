@@ -1,0 +1,44 @@
+#include "app/WebService.h"
+
+#include "app/Http.h"
+#include "app/InitExeCommandLine.h"
+#include "app/NewVersion.h"
+#include "app/NewVersionWindow.h"
+#include "app/Proxy.h"
+#include "app/WebReports.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainWebService.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+
+void ConnectMainWebService()
+{
+    TMainWebService& service = MainWebService();
+    service.CheckNewVersion = [](bool forced) {
+        if (!gHttpRequest)
+            return;
+        TNewVersionHost host;
+        host.NowUtcSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
+        host.CheckBoxOn = [] {
+            const auto* box = fMain ? fMain->Control<QCheckBox>(QStringLiteral("cbCheckNewVersion")) : nullptr;
+            return box && box->isChecked();
+        };
+        host.Unattended = [] { return CmdLineParams().Unattended(); };
+        host.ShowNewVersion = [](const QString& version) { ShowNewVersion(fMain, version); };
+        CheckNewVersion(*gHttpRequest, forced, host);
+    };
+    service.StatNewZtvInstall = [](bool forced) {
+        if (gHttpRequest)
+            StatNewZtvInstall(*gHttpRequest, forced);
+    };
+    service.SendAppliCrashEvent = [](TCrashFiles& crashFiles) {
+        if (gHttpRequest)
+            SendAppliCrashEventToServer(*gHttpRequest, crashFiles);
+    };
+    service.SendThreadCrashEvent = [](const QString& crashText) {
+        if (gHttpRequest)
+            SendThreadCrashEventToServer(*gHttpRequest, crashText);
+    };
+    service.ConfigureProxy = [](QWidget* parent) { ShowProxyDialog(parent); };
+}

@@ -1,0 +1,7 @@
+#include "ui/main/MainWebService.h"
+
+TMainWebService& MainWebService()
+{
+    static TMainWebService service;
+    return service;
+}
