@@ -176,6 +176,35 @@ def module_pictures():
     badge(50, 50, BLUE, "i", out=m("MsgInformation.png"))
     badge(50, 50, PURPLE, "?", out=m("MsgQuestion.png"))
     badge(50, 50, RED, "\u00D7", size=40, out=m("MsgError.png"))
+    tip_pictures(m)
+
+
+def tip_pictures(m):
+    """The tips window's thirteen pictures and icon, and the hint's halftone."""
+    # By the index the callers pass: first search, duplicates, display, (3),
+    # result tab, moving photos, criteria, file contents, (8), single-file
+    # groups, sub-folders, libraries, clouds.
+    marks = [(BLUE, "1"), (GREEN, "\u2713"), (PURPLE, "+"), (None, ""), (ORANGE, "\u2630"),
+             (GREEN, "\u21C4"), (BLUE, "\u2699"), (DARK, "01"), (None, ""), (PURPLE, "\u25A3"),
+             (ORANGE, "\u25B8"), (PURPLE, "\u2665"), (BLUE, "\u2601")]
+    with tempfile.TemporaryDirectory() as tmp:
+        files = []
+        for i, (fill, text) in enumerate(marks):
+            f = os.path.join(tmp, "%02d.png" % i)
+            if fill is None:
+                magick(["-size", "210x210", "xc:none"], f)
+            else:
+                magick(["-size", "210x210", "xc:none", "-fill", LIGHT, "-stroke", fill, "-strokewidth", "6",
+                        "-draw", "roundrectangle 8,8 201,201 28,28", "-fill", fill, "-stroke", "none",
+                        "-draw", "circle 105,105 105,40"] + text_args(text, WHITE, 64), f)
+            files.append(f)
+        magick(files + ["+append"], m("ilTip.png"))
+    badge(47, 47, ORANGE, "?", out=m("imIconTip.png"))
+    # Grey dots on a transparent ground: the theme's colour shows through.
+    with tempfile.TemporaryDirectory() as tmp:
+        dot = os.path.join(tmp, "dot.png")
+        magick(["-size", "5x5", "xc:none", "-fill", "#80808050", "-draw", "circle 2,2 2,3"], dot)
+        magick(["-size", "400x400", "tile:" + dot], m("HintHalftone.png"))
 
 
 def main():
