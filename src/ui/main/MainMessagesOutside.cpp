@@ -3,6 +3,12 @@
 #include "foundation/LibclassPlayer.h"
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
+#include "settings/SettingsTips.h"
+#include "ui/look/Tip.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainTips.h"
+
+#include <QAbstractButton>
 
 void TMainOutsideProgram::PlayEndSound()
 {
@@ -20,4 +26,15 @@ void TMainOutsideProgram::KeepAwake()
 void TMainOutsideProgram::ReleaseKeepAwake()
 {
     m_keepAwake.release();
+}
+
+void TMainOutsideProgram::ShowTipOfKind(int32_t kind)
+{
+    auto* showHints = fMain ? fMain->findChild<QAbstractButton*>(QStringLiteral("cbShowHint")) : nullptr;
+    if (showHints == nullptr || !showHints->isChecked())
+        return;
+    const std::optional<TMainTip> tip = MainTipOfKind(kind);
+    if (!tip || !CountTipOccasion(kind, true))
+        return;
+    ShowTip(tip->Text, TipCounterOfKind(kind), showHints, tip->Picture);
 }

@@ -39,16 +39,18 @@ public:
     virtual void ReleaseKeepAwake() = 0;
 };
 
-// The program's own: the system really kept awake and the sound played.
-// The taskbar, the sleep countdown, the tips, the network discovery and the
-// web service are not available yet: their calls do nothing and keep
+// The program's own: the system really kept awake, the sound played and the
+// tips shown. The taskbar, the sleep countdown, the network discovery and
+// the web service are not available yet: their calls do nothing and keep
 // nothing, and no discovery ever ran.
 class TMainOutsideProgram : public TMainOutside {
 public:
     void SetTaskbarProgress(int32_t) override {}
     void ShowSleepCountdown(const QString&) override {}
     void PlayEndSound() override;
-    void ShowTipOfKind(int32_t) override {}
+    // Counts the kind's occasion while the main window's show-hints box is
+    // ticked, and shows the tip when its counter comes round.
+    void ShowTipOfKind(int32_t kind) override;
     std::optional<int64_t> MsSinceDiscoveryEnded() const override { return std::nullopt; }
     bool IsDiscoveryRunning() const override { return false; }
     void StartDiscovery() override {}
