@@ -32,7 +32,7 @@ WHITE = "#FFFFFF"
 
 
 def magick(args, out):
-    path = out.split(":", 1)[1] if out.startswith("BMP3:") else out
+    path = out.split(":", 1)[1] if out.startswith(("BMP3:", "PNG32:")) else out
     os.makedirs(os.path.dirname(path), exist_ok=True)
     # No time stamps: drawing again gives the same bytes.
     subprocess.run(["convert"] + args + ["-strip", "-define", "png:exclude-chunks=date,time", out], check=True)
@@ -203,8 +203,10 @@ def tip_pictures(m):
     # Grey dots on a transparent ground: the theme's colour shows through.
     with tempfile.TemporaryDirectory() as tmp:
         dot = os.path.join(tmp, "dot.png")
-        magick(["-size", "5x5", "xc:none", "-fill", "#80808050", "-draw", "circle 2,2 2,3"], dot)
-        magick(["-size", "400x400", "tile:" + dot], m("HintHalftone.png"))
+        magick(["-size", "5x5", "xc:none", "-fill", "#80808050", "-draw", "circle 2,2 2,3"], "PNG32:" + dot)
+        # With its alpha kept: a grey picture would be written without it.
+        magick(["-size", "400x400", "xc:none", "-tile", dot, "-draw", "color 0,0 reset"],
+               "PNG32:" + m("HintHalftone.png"))
 
 
 def main():
