@@ -265,20 +265,18 @@ TEST_F(Bbcode2richedit, HostileTextsRenderWithoutHarm)
     int deepest = 0;
     for (int i = 0; i < 100000; ++i) {
         const QString text = hostileText(random);
-        // Every text is walked; every hundredth goes all the way into the
-        // document, the rest into a sink that checks each run lies in the text.
-        if (i % 100 == 0) {
-            edit.clear();
-            deepest = std::max(deepest, TBBCode2RichEdit(&edit).Render(text, true).DeepestNesting);
-            continue;
-        }
-        const TBBCodeWalkReport report = WalkBBCode(text, {}, [&](QStringView run, const TBBCodeFormat& f) {
+        // Each run must lie inside the text and carry a size in range.
+        const TBBCodeWalkReport walked = WalkBBCode(text, {}, [&](QStringView run, const TBBCodeFormat& f) {
             ASSERT_GE(run.data(), text.constData());
             ASSERT_LE(run.data() + run.size(), text.constData() + text.size());
             ASSERT_GE(f.Size, 0);
             ASSERT_LE(f.Size, kMaxBBCodeSize);
         });
-        deepest = std::max(deepest, report.DeepestNesting);
+        edit.clear();
+        TBBCodeWalkReport rendered;
+        EXPECT_NO_THROW(rendered = TBBCode2RichEdit(&edit).Render(text, true));
+        EXPECT_EQ(rendered.DeepestNesting, walked.DeepestNesting);
+        deepest = std::max(deepest, walked.DeepestNesting);
     }
     EXPECT_LE(deepest, kMaxBBCodeNesting);
 
