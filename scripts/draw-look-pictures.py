@@ -32,7 +32,7 @@ WHITE = "#FFFFFF"
 
 
 def magick(args, out):
-    path = out.split(":", 1)[1] if out.startswith("BMP3:") else out
+    path = out.split(":", 1)[1] if out.startswith(("BMP3:", "PNG32:")) else out
     os.makedirs(os.path.dirname(path), exist_ok=True)
     # No time stamps: drawing again gives the same bytes.
     subprocess.run(["convert"] + args + ["-strip", "-define", "png:exclude-chunks=date,time", out], check=True)
@@ -169,6 +169,37 @@ def module_pictures():
             files.append(f)
         magick(files + ["+append"], m("ilTreeExArrow.png"))
     strip(21, 21, [(PURPLE, "\u2665", "circle")], m("ilDependencies.png"))
+    tip_pictures(m)
+
+
+def tip_pictures(m):
+    """The tips window's thirteen pictures and icon, and the hint's halftone."""
+    # By the index the callers pass: first search, duplicates, display, (3),
+    # result tab, moving photos, criteria, file contents, (8), single-file
+    # groups, sub-folders, libraries, clouds.
+    marks = [(BLUE, "1"), (GREEN, "\u2713"), (PURPLE, "+"), (None, ""), (ORANGE, "\u2630"),
+             (GREEN, "\u21C4"), (BLUE, "\u2699"), (DARK, "01"), (None, ""), (PURPLE, "\u25A3"),
+             (ORANGE, "\u25B8"), (PURPLE, "\u2665"), (BLUE, "\u2601")]
+    with tempfile.TemporaryDirectory() as tmp:
+        files = []
+        for i, (fill, text) in enumerate(marks):
+            f = os.path.join(tmp, "%02d.png" % i)
+            if fill is None:
+                magick(["-size", "210x210", "xc:none"], f)
+            else:
+                magick(["-size", "210x210", "xc:none", "-fill", LIGHT, "-stroke", fill, "-strokewidth", "6",
+                        "-draw", "roundrectangle 8,8 201,201 28,28", "-fill", fill, "-stroke", "none",
+                        "-draw", "circle 105,105 105,40"] + text_args(text, WHITE, 64), f)
+            files.append(f)
+        magick(files + ["+append"], m("ilTip.png"))
+    badge(47, 47, ORANGE, "?", out=m("imIconTip.png"))
+    # Grey dots on a transparent ground: the theme's colour shows through.
+    with tempfile.TemporaryDirectory() as tmp:
+        dot = os.path.join(tmp, "dot.png")
+        magick(["-size", "5x5", "xc:none", "-fill", "#80808050", "-draw", "circle 2,2 2,3"], "PNG32:" + dot)
+        # With its alpha kept: a grey picture would be written without it.
+        magick(["-size", "400x400", "xc:none", "-tile", dot, "-draw", "color 0,0 reset"],
+               "PNG32:" + m("HintHalftone.png"))
 
 
 def main():

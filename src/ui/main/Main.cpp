@@ -22,6 +22,7 @@
 #include "ui/main/Main2ControlLists.h"
 #include "ui/main/MainClouds.h"
 #include "ui/main/MainFormBuild.h"
+#include "ui/main/MainHint.h"
 #include "ui/main/MainMessages.h"
 #include "ui/main/MainProfileHost.h"
 #include "ui/main/MainScanStartScans.h"
@@ -254,8 +255,7 @@ void TfMain::runStep(TMainCreateStep step)
             setWindowState(windowState() | Qt::WindowMaximized);
         break;
     case S::HintWindow:
-        // The hint window joins later; its place in the order is kept.
-        m_objects->Hint = std::make_unique<TMainOwned>();
+        m_objects->Hint = MakeMainHint(*this);
         break;
     case S::TaskbarProgress:
         m_objects->TaskbarProgress = std::make_unique<TMainOwned>();

@@ -6,6 +6,12 @@
 #include "settings/ProgramKey.h"
 #include "ui/main/MainLocationView.h"
 #include "ui/main/MainWebService.h"
+#include "settings/SettingsTips.h"
+#include "ui/look/Tip.h"
+#include "ui/main/Main.h"
+#include "ui/main/MainTips.h"
+
+#include <QAbstractButton>
 
 void TMainOutsideProgram::PlayEndSound()
 {
@@ -67,4 +73,15 @@ void TMainOutsideProgram::StatNewZtvInstall(bool forced)
 {
     if (MainWebService().StatNewZtvInstall)
         MainWebService().StatNewZtvInstall(forced);
+}
+
+void TMainOutsideProgram::ShowTipOfKind(int32_t kind)
+{
+    auto* showHints = fMain ? fMain->findChild<QAbstractButton*>(QStringLiteral("cbShowHint")) : nullptr;
+    if (showHints == nullptr || !showHints->isChecked())
+        return;
+    const std::optional<TMainTip> tip = MainTipOfKind(kind);
+    if (!tip || !CountTipOccasion(kind, true))
+        return;
+    ShowTip(tip->Text, TipCounterOfKind(kind), showHints, tip->Picture);
 }

@@ -43,9 +43,9 @@ public:
 };
 
 // The program's own: the system really kept awake, the sound played, the
-// process's network discovery asked, and the web service asked through
-// MainWebService(). The taskbar, the sleep countdown and the tips are not
-// available yet: their calls do nothing and keep nothing.
+// tips shown, the process's network discovery asked, and the web service
+// asked through MainWebService(). The taskbar and the sleep countdown are
+// not available yet: their calls do nothing and keep nothing.
 class TMainOutsideProgram : public TMainOutside {
 public:
     // `locationView` answers the window's location view, null before it is
@@ -58,7 +58,9 @@ public:
     void SetTaskbarProgress(int32_t) override {}
     void ShowSleepCountdown(const QString&) override {}
     void PlayEndSound() override;
-    void ShowTipOfKind(int32_t) override {}
+    // Counts the kind's occasion while the main window's show-hints box is
+    // ticked, and shows the tip when its counter comes round.
+    void ShowTipOfKind(int32_t kind) override;
     std::optional<int64_t> MsSinceDiscoveryEnded() const override;
     bool IsDiscoveryRunning() const override;
     void StartDiscovery() override;

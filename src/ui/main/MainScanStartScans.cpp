@@ -3,6 +3,7 @@
 #include "engine/Scan.h"
 #include "engine/ScanEndAutomation.h"
 #include "model/ScanGroup.h"
+#include "ui/look/Hint.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
@@ -49,6 +50,20 @@ int32_t TMainScanLook::ShowMsgDlg(const QString& text, int32_t kind)
 float TMainScanLook::GetDpiScale() const
 {
     return ScreenScale();
+}
+
+void TMainScanLook::ShowHintWindow(const QString& text, const QRect& area, int32_t offset, int32_t showAfterMs,
+                                   int32_t hideAfterMs, bool fade)
+{
+    if (fHint)
+        fHint->ShowHintWindow(text, area.left(), area.top(), area.right(), area.bottom(), offset, showAfterMs,
+                              hideAfterMs, fade);
+}
+
+void TMainScanLook::CancelHintWindow()
+{
+    if (fHint)
+        fHint->CancelHintWindow();
 }
 
 std::unique_ptr<TGroupPool> TMainScanMakers::MakeMediaPool(TScan& scan, int8_t kind)

@@ -13,15 +13,15 @@
 
 class TfMain;
 
-// The look as the scans use it: the program's message dialog and the
-// screen's scale. The hint window joins with the tips; until then a hint
-// shows nothing.
+// The look as the scans use it: the program's message dialog, the screen's
+// scale and the hint window.
 class TMainScanLook : public TScanLook {
 public:
     int32_t ShowMsgDlg(const QString& text, int32_t kind) override;
     float GetDpiScale() const override;
-    void ShowHintWindow(const QString&, const QRect&, int32_t, int32_t, int32_t, bool) override {}
-    void CancelHintWindow() override {}
+    void ShowHintWindow(const QString& text, const QRect& area, int32_t offset, int32_t showAfterMs,
+                        int32_t hideAfterMs, bool fade) override;
+    void CancelHintWindow() override;
 };
 
 // The engine's exact pools and duplicate-folders finder; the similar-media
