@@ -6,6 +6,7 @@
 #include "settings/Lang.h"
 #include "ui/scantab/ScanViewRefs.h"
 
+#include <QHash>
 #include <QStringView>
 
 #include <algorithm>
@@ -98,15 +99,15 @@ void TStatsChartModel::gather(const std::vector<TScanItem*>& items, bool bVolume
     // Most items share a few spellings of their extension: each spelling is
     // upper-cased and looked up once, the items then only find their sum.
     // The views point into the items' names, which outlive this pass.
-    std::map<QStringView, int64_t*> sums;
+    QHash<QStringView, int64_t*> sums;
     for (const TScanItem* item : items) {
         const QString& name = item->Name != nullptr ? *item->Name : QString();
         const qsizetype dot = name.lastIndexOf(u'.');
         const QStringView spelling = dot < 0 ? QStringView() : QStringView(name).mid(dot);
-        auto found = sums.find(spelling);
-        if (found == sums.end())
-            found = sums.emplace(spelling, m_data.Add(spelling.toString().toUpper(), 0)).first;
-        *found->second += bVolume ? int64_t(item->Size) : 1;
+        int64_t*& sum = sums[spelling];
+        if (sum == nullptr)
+            sum = m_data.Add(spelling.toString().toUpper(), 0);
+        *sum += bVolume ? int64_t(item->Size) : 1;
     }
 }
 
