@@ -46,17 +46,12 @@ QString boolText(bool value)
 
 // The stored value itself, UTC, so that the log shows what files are
 // compared with.
-QString dateText(uint64_t fileTime)
+QString dateText(uint64_t fileTime, TDateSeparators separators)
 {
     SYSTEMTIME st;
     if (!FileTimeToSystemTime(fileTime, st))
         return QString::number(fileTime);
-    return QStringLiteral("%1/%2/%3 %4:%5")
-        .arg(st.wYear, 4, 10, QLatin1Char('0'))
-        .arg(st.wMonth, 2, 10, QLatin1Char('0'))
-        .arg(st.wDay, 2, 10, QLatin1Char('0'))
-        .arg(st.wHour, 2, 10, QLatin1Char('0'))
-        .arg(st.wMinute, 2, 10, QLatin1Char('0'));
+    return FormatDatePattern(QStringLiteral("yyyy/mm/dd hh:nn"), st, separators);
 }
 
 QString oneLine(QString lines)
@@ -164,7 +159,7 @@ ScanParams BuildScanParams(const TScanStartChoices& choices, int32_t searchId)
     return p;
 }
 
-QString ScanParams2Text(const ScanParams& p, bool bShort)
+QString ScanParams2Text(const ScanParams& p, bool bShort, TDateSeparators separators)
 {
     QString text;
     line(text, "Search Id:", QString::number(p.SearchId));
@@ -177,8 +172,8 @@ QString ScanParams2Text(const ScanParams& p, bool bShort)
         line(text, "Filter FileName:", mode(p.FilterFileNameMode) + p.FilterFileName);
         line(text, "Filter Path:", mode(p.FilterPathMode) + oneLine(p.FilterPath));
         line(text, "Filter FileDate:",
-             mode(p.FilterFileDateMode) + dateText(p.FilterFileDateMin) + QStringLiteral(" < Date < ")
-                 + dateText(p.FilterFileDateMax));
+             mode(p.FilterFileDateMode) + dateText(p.FilterFileDateMin, separators) + QStringLiteral(" < Date < ")
+                 + dateText(p.FilterFileDateMax, separators));
         line(text, "Filter FileSize:",
              mode(p.FilterFileSizeMode) + QString::number(p.FilterFileSizeMin) + QStringLiteral(" < Size < ")
                  + QString::number(p.FilterFileSizeMax));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/LibGenDateSeparators.h"
 #include "foundation/SystemTime.h"
 
 #include <QString>
@@ -133,5 +134,7 @@ std::optional<uint64_t> LocalPickerTimeToUtc(const SYSTEMTIME& local);
 uint64_t SizeInBytes(TSizeChoice size);
 
 // The readable form of the parameters, every line ending in CR LF. The
-// short form keeps the scan's number, its modes and its thread limit.
-QString ScanParams2Text(const ScanParams& params, bool bShort);
+// short form keeps the scan's number, its modes and its thread limit. Dates
+// are the stored UTC values, written with the user's separators.
+QString ScanParams2Text(const ScanParams& params, bool bShort,
+                        TDateSeparators separators = UserDateSeparators());

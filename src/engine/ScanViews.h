@@ -15,8 +15,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class TCrashFiles;
+class TGroupItems;
 class TScan;
 class TScanItem;
 struct TGroupsUpdate;
@@ -101,6 +103,9 @@ public:
     virtual bool IsDuplicateTypesChartShown() const = 0;
     // Recomputes that chart with the chart option's state.
     virtual void RecomputeDuplicateTypesChart(int32_t maxRows) = 0;
+    // The grid shows other groups: the duplicate-type chart, once made,
+    // counts them again.
+    virtual void UpdateStatistics() {}
 
     // The developer label; hidden until first shown.
     virtual void ShowDebugLabel(const QString& text) = 0;
@@ -211,6 +216,9 @@ public:
     // The picture of the item's file type in the size kind's icon size
     // (2 the large one); none when the grid has no icons.
     virtual QImage ItemIcon(const TScanItem&, int32_t) const { return {}; }
+    // The groups the grid shows, in their order; none for a grid without
+    // such a list.
+    virtual const std::vector<TGroupItems*>* ShownGroups() const { return nullptr; }
     // Takes in a batch of results: new groups into its shown or hidden list,
     // grouped items counted. The batch stays the caller's.
     virtual void TakeBatch(const TGroupsUpdate& batch) = 0;

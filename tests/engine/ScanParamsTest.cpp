@@ -64,7 +64,7 @@ TEST_F(ScanParamsTest, FiltersOffCarryTheirOpenBoundsAndPrintThem)
     EXPECT_EQ(p.FilterFileSizeMin, 0u);
     EXPECT_EQ(p.FilterFileSizeMax, kInt64Max);
 
-    const QString text = ScanParams2Text(p, false);
+    const QString text = ScanParams2Text(p, false, TDateSeparators());
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nFilter FileDate:[0] 1601/01/01 00:00 < Date < 9999/12/31 00:00\r\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\r\nFilter FileSize:[0] 0 < Size < 9223372036854775807\r\n")))
@@ -233,7 +233,7 @@ TEST_F(ScanParamsTest, FullText)
 {
     ScopedTimeZone zone(zt::test::kZoneCentralEurope); // the stored UTC values print as they are
     ScanParams p = sampleParams();
-    EXPECT_EQ(ScanParams2Text(p, false), QStringLiteral("Search Id:3\r\n"
+    EXPECT_EQ(ScanParams2Text(p, false, TDateSeparators()), QStringLiteral("Search Id:3\r\n"
                                                         "SearchFilesMode:true\r\n"
                                                         "CompareFilesMode:false\r\n"
                                                         "DuplicateFoldersFastMode:true\r\n"
@@ -256,8 +256,13 @@ TEST_F(ScanParamsTest, FullText)
                                                         "ArchivesFileSizeMax:2147483648 bytes\r\n"
                                                         "NumMaxThread:6\r\n"));
 
+    // The user's own separators replace the pattern's stand-ins; the values
+    // stay the stored UTC ones.
+    EXPECT_TRUE(ScanParams2Text(p, false, {u'.', u':'})
+                    .contains(QStringLiteral("Filter FileDate:[1] 2024.05.31 14:05 < Date < 2024.06.01 08:00\r\n")));
+
     p.ScanArchives = false;
-    const QString withoutArchives = ScanParams2Text(p, false);
+    const QString withoutArchives = ScanParams2Text(p, false, TDateSeparators());
     EXPECT_FALSE(withoutArchives.contains(QStringLiteral("ArchivesSizeMax:")));
     EXPECT_TRUE(withoutArchives.contains(QStringLiteral("Filter FileSizeZip:524288000 2147483648\r\n\r\n")));
     EXPECT_TRUE(withoutArchives.endsWith(QStringLiteral("ScanArchivesUnalterable:false\r\nNumMaxThread:6\r\n")));

@@ -2,6 +2,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/MainFormBuild.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -135,8 +136,19 @@ void TMainFormBuilder::buildScanResult(QWidget* page)
     auto* histoInner = columnLayout(histoSurface);
     histoInner->addWidget(label(histoSurface, QStringLiteral("lHistoTitleRef"), QStringLiteral("lHistoTitleRef")));
     histoInner->addWidget(make<TShape>(histoSurface, QStringLiteral("sHistoRef")));
-    histoInner->addWidget(label(histoSurface, QStringLiteral("lHistoExtRef"), QStringLiteral("lHistoExtRef")));
-    histoInner->addWidget(label(histoSurface, QStringLiteral("lHistoValRef"), QStringLiteral("lHistoValRef")));
+    // The charts' labels are 38 pixels apart: their design fonts keep
+    // neighbouring captions apart.
+    const struct {
+        const char* name;
+        const char* family;
+    } histoLabels[] = {{"lHistoExtRef", "Lucida Console"}, {"lHistoValRef", "Arial"}};
+    for (const auto& design : histoLabels) {
+        QLabel* histoLabel = label(histoSurface, QLatin1String(design.name), QLatin1String(design.name));
+        QFont font(QLatin1String(design.family));
+        font.setPixelSize(11);
+        histoLabel->setFont(font);
+        histoInner->addWidget(histoLabel);
+    }
     QWidget* folders = this->page(stats, QStringLiteral("tsStatsFoldersRef"), QStringLiteral("Folders"));
     auto* foldersColumn = columnLayout(folders);
     foldersColumn->addWidget(picture(folders, QStringLiteral("imStatsFoldersRef")));

@@ -172,6 +172,8 @@ bool TScanDrawGrid::ShowUniqueFiles(bool on)
         return false;
     Relayout();
     SelectionChanged(true);
+    if (TScanPageView* page = m_host.Page())
+        page->UpdateStatistics();
     return true;
 }
 

@@ -68,6 +68,7 @@ public:
     void UpdateMenuCaptions() override;
     void ApplyThemeColor() override;
     void SetSearchingTimerInterval(int32_t ms) override;
+    const std::vector<TGroupItems*>* ShownGroups() const override { return &m_model.Groups(); }
     uint32_t GroupsAdded() const override { return uint32_t(m_model.GroupCount()); }
     uint32_t FilesInGroups() const override { return uint32_t(m_model.ItemCount()); }
     uint64_t VolumeOfGroups() const override { return m_model.TotalVolume(); }

@@ -193,6 +193,7 @@ public:
     void HideSelectItemsForm() override { Call(&TScanGridView::HideSelectItemsForm); }
     void SetCellsSize(int32_t step) override { Call(&TScanGridView::SetCellsSize, step); }
     void TakeBatch(const TGroupsUpdate& batch) override { Call(&TScanGridView::TakeBatch, batch); }
+    const std::vector<TGroupItems*>* ShownGroups() const override { return m_grid ? m_grid->ShownGroups() : nullptr; }
     QImage ItemIcon(const TScanItem& item, int32_t sizeKind) const override
     {
         return m_grid ? m_grid->ItemIcon(item, sizeKind) : QImage();

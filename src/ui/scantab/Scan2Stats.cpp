@@ -7,6 +7,7 @@
 #include "ui/scantab/ScanViewPageCopy.h"
 #include "ui/scantab/ScanViewPicture.h"
 
+#include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
 #include <QPixmap>
@@ -82,19 +83,22 @@ void TScanPage::buildStatistics()
     layOutStats();
 
     buildFilesSheet();
-    tsStatsHisto1 = buildChartSheet(1, sbStatsHisto1, lHistoTitle1, pmStatsHisto1);
-    tsStatsHisto2 = buildChartSheet(2, sbStatsHisto2, lHistoTitle2, pmStatsHisto2);
+    tsStatsHisto1 = buildChartSheet(1, sbStatsHisto1, lHistoTitle1, pmStatsHisto1, miStatsHisto1Volume,
+                                    miStatsHisto1Files, miStatsHisto1Copy);
+    tsStatsHisto2 = buildChartSheet(2, sbStatsHisto2, lHistoTitle2, pmStatsHisto2, miStatsHisto2Volume,
+                                    miStatsHisto2Files, miStatsHisto2Copy);
     buildFoldersSheet();
 
     const TThemeImageList& icons = ThemeValues().ilStatsTabs;
     for (int32_t tab = kTabFiles; tab <= kTabFolders; ++tab)
         pcStats->setTabIcon(tab, QPixmap::fromImage(icons.Image(tab)));
-    // The charts come later; the folders tab shows once that search has
-    // delivered.
-    pcStats->setTabVisible(kTabHisto1, false);
-    pcStats->setTabVisible(kTabHisto2, false);
+    // The folders tab shows once that search has delivered.
     pcStats->setTabVisible(kTabFolders, false);
     pcStats->setCurrentWidget(tsStatsFiles);
+    connect(pcStats, &QTabWidget::currentChanged, this, [this](int32_t index) {
+        if (index == kTabHisto1 || index == kTabHisto2)
+            ChartSheetShown(index == kTabHisto1 ? 1 : 2);
+    });
 }
 
 void TScanPage::layOutStats()
@@ -160,7 +164,8 @@ void TScanPage::buildFilesSheet()
     imNumFiles2Scan->installEventFilter(this);
 }
 
-QWidget* TScanPage::buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup)
+QWidget* TScanPage::buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup,
+                                    QAction*& byVolume, QAction*& byFiles, QAction*& copyRows)
 {
     const QString n = QString::number(number);
     QWidget* sheet = copy<QWidget>(pcStats, QStringLiteral("tsStatsHisto") + n, {}, QStringLiteral("tsStatsHisto"));
@@ -180,15 +185,25 @@ QWidget* TScanPage::buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& 
     popup = new QMenu(sheet);
     popup->setObjectName(QStringLiteral("pmStatsHisto") + n);
     noteCreated(popup);
-    QAction* byVolume = popup->addAction(QString());
+    // Exactly one of the two modes is checked: volume at first.
+    auto* modes = new QActionGroup(popup);
+    modes->setExclusive(true);
+    byVolume = popup->addAction(QString());
     byVolume->setObjectName(QStringLiteral("miStatsHisto%1Volume").arg(number));
     byVolume->setCheckable(true);
     byVolume->setChecked(true);
-    QAction* byFiles = popup->addAction(QString());
+    modes->addAction(byVolume);
+    byFiles = popup->addAction(QString());
     byFiles->setObjectName(QStringLiteral("miStatsHisto%1Files").arg(number));
     byFiles->setCheckable(true);
+    modes->addAction(byFiles);
     popup->addSeparator()->setObjectName(QStringLiteral("miStatsHisto%1Sep").arg(number));
-    popup->addAction(QString())->setObjectName(QStringLiteral("miStatsHisto%1Copy").arg(number));
+    copyRows = popup->addAction(QString());
+    copyRows->setObjectName(QStringLiteral("miStatsHisto%1Copy").arg(number));
+    connect(popup, &QMenu::aboutToShow, this, [this, number] { SetChartPopupCaptions(number); });
+    connect(byVolume, &QAction::triggered, this, [this, number] { ChartModeClick(number, true); });
+    connect(byFiles, &QAction::triggered, this, [this, number] { ChartModeClick(number, false); });
+    connect(copyRows, &QAction::triggered, this, [this, number] { ChartCopyClick(number); });
     box->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(box, &QWidget::customContextMenuRequested, this,
             [box, popup](const QPoint& at) { popup->popup(box->mapToGlobal(at)); });

@@ -37,8 +37,9 @@ TScanGridStandIn::~TScanGridStandIn()
 void TScanGridStandIn::TakeBatch(const TGroupsUpdate& batch)
 {
     ++m_batches;
-    for (const TGroupItems* group : batch.NewGroups) {
+    for (TGroupItems* group : batch.NewGroups) {
         ++m_groups;
+        m_shown.push_back(group);
         const std::vector<TScanItem*>& items = group->Items();
         m_files += uint32_t(items.size());
         for (const TScanItem* item : items)

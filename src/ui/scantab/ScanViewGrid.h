@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QWidget;
@@ -53,6 +54,8 @@ public:
     void ShowSelectItemsForm() override {}
     void HideSelectItemsForm() override {}
     void TakeBatch(const TGroupsUpdate& batch) override;
+    // Every group taken in, in arrival order.
+    const std::vector<TGroupItems*>* ShownGroups() const override { return &m_shown; }
     // The refresh calls are only noted in Calls, with the interval given.
     void ShowItemProperties(const TScanItem*) override { Calls.append(QStringLiteral("ShowItemProperties")); }
     void UpdateMenuCaptions() override { Calls.append(QStringLiteral("UpdateMenuCaptions")); }
@@ -82,6 +85,7 @@ private:
     uint64_t m_volume = 0;
     uint64_t m_masters = 0;
     int32_t m_batches = 0;
+    std::vector<TGroupItems*> m_shown;
 };
 
 class TScanGridStandInMaker : public TScanGridMaker {

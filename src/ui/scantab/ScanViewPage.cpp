@@ -173,8 +173,8 @@ void TScanPage::SetVolumeCaption(const QString& text)
 QString TScanPage::HintSourceText() const
 {
     // The platform's own hint is off on this picture; the program's hint
-    // window shows the text.
-    return imNumFiles2Scan->property("Hint").toString();
+    // window shows the text, with the line ends widgets take.
+    return imNumFiles2Scan->property("Hint").toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 void TScanPage::ShowDebugLabel(const QString& text)

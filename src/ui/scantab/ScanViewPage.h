@@ -28,8 +28,10 @@ class QToolButton;
 class TExifStringGrid;
 class TPaintBox;
 class TScanPageRefs;
+class TScanStatsChart;
 class TScanTab;
 class TShape;
+struct TStatsChartTemplate;
 
 // The results page of one scan: the side panel with its buttons, track bar,
 // progress bar and statistics sheets, and on the right the results grid,
@@ -80,8 +82,9 @@ public:
     void SetVolumeValueMode(int32_t mode) override;
     void SetVolumeCaption(const QString& text) override;
     QString HintSourceText() const override;
-    bool IsDuplicateTypesChartShown() const override { return false; }
-    void RecomputeDuplicateTypesChart(int32_t) override {}
+    bool IsDuplicateTypesChartShown() const override;
+    void RecomputeDuplicateTypesChart(int32_t maxRows) override;
+    void UpdateStatistics() override;
     void ShowDebugLabel(const QString& text) override;
     int32_t SidePanelWidth() const override;
     void SetSidePanelWidth(int32_t width) override;
@@ -119,6 +122,18 @@ public:
     bool IsPanelReduced() const;
     // The description of the scan's criteria in the page's hint.
     void UpdateCriteriaHint();
+
+    // The chart sheets' handlers; `kind` 1 is the file-types sheet, 2 the
+    // duplicate-types one. A sheet's chart is made when the sheet is first
+    // shown and computed at every showing; the popup's captions are set at
+    // every opening, so that they follow the language; the two mode items
+    // choose between volume and number of files.
+    void ChartSheetShown(int32_t kind);
+    void SetChartPopupCaptions(int32_t kind);
+    void ChartModeClick(int32_t kind, bool byVolume);
+    void ChartCopyClick(int32_t kind);
+    // The chart of the sheet, null until the sheet was first shown.
+    TScanStatsChart* Chart(int32_t kind) const { return kind == 1 ? StatsChart1 : StatsChart2; }
 
     // The number of files to analyse, in its value label.
     void RefreshFilesToScan();
@@ -217,6 +232,15 @@ public:
     QLabel* lHistoTitle2 = nullptr;
     QMenu* pmStatsHisto1 = nullptr;
     QMenu* pmStatsHisto2 = nullptr;
+    QAction* miStatsHisto1Volume = nullptr;
+    QAction* miStatsHisto1Files = nullptr;
+    QAction* miStatsHisto1Copy = nullptr;
+    QAction* miStatsHisto2Volume = nullptr;
+    QAction* miStatsHisto2Files = nullptr;
+    QAction* miStatsHisto2Copy = nullptr;
+    // Children of their sheets' scroll boxes, freed with them.
+    TScanStatsChart* StatsChart1 = nullptr;
+    TScanStatsChart* StatsChart2 = nullptr;
     QWidget* tsStatsFolders = nullptr;
     QFrame* pStatsFolders = nullptr;
     QLabel* imStatsFolders = nullptr;
@@ -257,7 +281,11 @@ private:
     // place and scaled tab size.
     void layOutStats();
     void buildFilesSheet();
-    QWidget* buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup);
+    QWidget* buildChartSheet(int32_t number, QScrollArea*& box, QLabel*& title, QMenu*& popup, QAction*& byVolume,
+                             QAction*& byFiles, QAction*& copyRows);
+    // What the charts take from the reference labels and the theme now.
+    TStatsChartTemplate chartTemplate() const;
+    void computeChart(int32_t kind, int32_t maxRows);
     void buildFoldersSheet();
     // A caption label on the sheet's row and its value label above it.
     void labelPair(QWidget* sheet, const QString& name, int32_t row, int32_t valueLeft, QLabel*& caption,

@@ -15,10 +15,13 @@
 #include "ui/look/Themes.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/scantab/Scan2Tab.h"
+#include "ui/scantab/ScanStatsChart.h"
+#include "ui/scantab/ScanViewCriteriaHint.h"
 #include "ui/scantab/ScanViewRefs.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -164,7 +167,9 @@ void TScanPage::RefreshStatisticsPanel()
     // A disabled and enabled again track bar redraws in the new look.
     tbCellsSize->setEnabled(false);
     tbCellsSize->setEnabled(true);
-    // No chart exists yet to take the theme.
+    for (TScanStatsChart* chart : {StatsChart1, StatsChart2})
+        if (chart != nullptr)
+            chart->ApplyTheme();
     const TTheme* current = CurrentTheme();
     const bool ownerDraw = current == nullptr || !current->HasVclStyle;
     for (QMenu* menu : PagePopupMenus)
@@ -210,7 +215,12 @@ void TScanPage::RefreshTab(int32_t)
 
 void TScanPage::UpdateCriteriaHint()
 {
-    // The criteria's description comes with its own builder.
+    TCriteriaHintFormat format;
+    format.Separators = UserDateSeparators();
+    const QWidget* window = pScanResult != nullptr ? pScanResult->window() : nullptr;
+    if (const auto* dates = window != nullptr ? window->findChild<QComboBox*>(QStringLiteral("cbDateFormat")) : nullptr)
+        format.DateOrder = dates->currentIndex();
+    imNumFiles2Scan->setProperty("Hint", CriteriaHintText(Scan.Criteria(), Scan.Params, Scan.Paths, format));
 }
 
 void TScanPage::CellsSizeChanged(int32_t position)

@@ -12,6 +12,7 @@
 #include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/results/ScanGridSelectItems.h"
+#include "ui/scantab/ScanStatsChart.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -121,6 +122,23 @@ TEST_F(ScanGridMakerTest, EndOfScanCountsAndSelectsThroughTheGrid)
     }
     results.SelectInFolder(QStringLiteral("/d"), false);
     EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), 5);
+}
+
+TEST_F(ScanGridMakerTest, TheDuplicateTypesChartCountsTheGroupsTheGridShows)
+{
+    auto scan = MakeIdenticalScan();
+    Hand(*scan, {2, 3});
+    TScanPage& page = PageOf(*scan);
+    page.pcStats->setCurrentWidget(page.tsStatsHisto2);
+    ASSERT_NE(page.StatsChart2, nullptr);
+    // Five files without an extension, by volume.
+    EXPECT_EQ(page.StatsChart2->GetText(), QStringLiteral("\t5120"));
+
+    // The unique files of the ended scan are counted again.
+    scan->ScanStatus = ssEnded;
+    const int32_t before = page.StatsChart2->Computations();
+    ASSERT_TRUE(DrawGrid(*scan).ShowUniqueFiles(true));
+    EXPECT_EQ(page.StatsChart2->Computations(), before + 1);
 }
 
 // The scan's grid carries the popup and the keys: the menu is the page's

@@ -67,6 +67,14 @@ inline void MakeRefControls(QWidget* root)
     for (const char* name : {"lJobRunningRef", "lCellHintFilenameRef", "lCellHintFolderRef", "lCellHintSizeRef",
                              "lCellHintTimeRef", "lCellHintAnomalyCodeRef", "lDebugRef", "lHistoTitleRef"})
         label(name, QString());
+    // The chart's bar and labels, in the fonts of the main form's design.
+    named(new TShape(root), "sHistoRef");
+    QFont extFont(QStringLiteral("Lucida Console"));
+    extFont.setPixelSize(11);
+    label("lHistoExtRef", QStringLiteral("XXXX"))->setFont(extFont);
+    QFont valueFont(QStringLiteral("Arial"));
+    valueFont.setPixelSize(11);
+    label("lHistoValRef", QStringLiteral("1888GB"))->setFont(valueFont);
     label("lNumThreadsRef", QString())->hide();
     auto* exif = new QTableWidget(root);
     named(exif, "sgExifRef")->hide();

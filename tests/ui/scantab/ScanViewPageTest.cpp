@@ -93,8 +93,10 @@ TEST_F(ScanViewPageTest, PageHoldsItsControlsInCreationOrderHiddenUntilShown)
     for (QWidget* later : {static_cast<QWidget*>(page.pJobRunning), static_cast<QWidget*>(page.pCellHint),
                            static_cast<QWidget*>(page.sb), static_cast<QWidget*>(page.sgExif)})
         EXPECT_FALSE(later->isVisible()) << later->objectName().toStdString();
-    EXPECT_FALSE(page.pcStats->isTabVisible(1));
-    EXPECT_FALSE(page.pcStats->isTabVisible(2));
+    // The chart sheets are there from the start, the folders sheet only
+    // once that search has delivered.
+    EXPECT_TRUE(page.pcStats->isTabVisible(1));
+    EXPECT_TRUE(page.pcStats->isTabVisible(2));
     EXPECT_FALSE(page.pcStats->isTabVisible(3));
     EXPECT_EQ(page.pcStats->currentWidget(), page.tsStatsFiles);
     // Above the grid.

@@ -149,6 +149,20 @@ TEST_F(ScanViewRefreshTest, LanguageChangesTheTextsWhileTheValuesStay)
         EXPECT_EQ(caption->font().pointSize(), designSize) << caption->objectName().toStdString();
 }
 
+TEST_F(ScanViewRefreshTest, TheCriteriaIconDescribesTheScanInTheCurrentLanguage)
+{
+    TScanPage& page = Page();
+    // The hint window takes the description with the line ends of widgets.
+    EXPECT_EQ(page.HintSourceText(), QStringLiteral("\u25BC  Search for identical files  \u25BC\n"
+                                                    "         \u2611 Same content\n\n"
+                                                    "   \u25B0 Folders analyzed  "));
+    EXPECT_EQ(page.imNumFiles2Scan->property("Hint").toString().count(QStringLiteral("\r\n")), 3);
+
+    LoadLanguage({{11303, "Analysierte Ordner"}});
+    page.RefreshTab(0);
+    EXPECT_TRUE(page.HintSourceText().endsWith(QStringLiteral("Analysierte Ordner  ")));
+}
+
 TEST_F(ScanViewRefreshTest, StatisticsSheetsKeepClearOfTheSidePanelsControls)
 {
     // The hidden reference control is never laid out: any size at all.
