@@ -62,7 +62,7 @@ TScan* openScan(const TfMain& form, uintptr_t wParam)
 TMainOutside& TfMain::Outside()
 {
     if (!m_outside)
-        m_outside = std::make_unique<TMainOutsideProgram>();
+        m_outside = std::make_unique<TMainOutsideProgram>(*this);
     return *m_outside;
 }
 

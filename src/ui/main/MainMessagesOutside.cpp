@@ -3,6 +3,21 @@
 #include "foundation/LibclassPlayer.h"
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
+#include "ui/look/SleepMode.h"
+#include "ui/look/TaskbarProgress.h"
+#include "ui/main/Main.h"
+
+void TMainOutsideProgram::SetTaskbarProgress(int32_t percent)
+{
+    if (TTaskbarProgress* taskbar = m_form.TaskbarProgress())
+        taskbar->SetTaskbarProgress(percent);
+}
+
+void TMainOutsideProgram::ShowSleepCountdown(const QString& text)
+{
+    // It frees itself when it ends, and with the window at the latest.
+    (new TfSleepMode(&m_form, text))->show();
+}
 
 void TMainOutsideProgram::PlayEndSound()
 {

@@ -39,14 +39,21 @@ public:
     virtual void ReleaseKeepAwake() = 0;
 };
 
-// The program's own: the system really kept awake and the sound played.
-// The taskbar, the sleep countdown, the tips, the network discovery and the
-// web service are not available yet: their calls do nothing and keep
-// nothing, and no discovery ever ran.
+class TfMain;
+
+// The program's own: the launcher's progress shown, the countdown opened,
+// the system really kept awake and the sound played. The tips, the network
+// discovery and the web service are not available yet: their calls do
+// nothing and keep nothing, and no discovery ever ran.
 class TMainOutsideProgram : public TMainOutside {
 public:
-    void SetTaskbarProgress(int32_t) override {}
-    void ShowSleepCountdown(const QString&) override {}
+    explicit TMainOutsideProgram(TfMain& form)
+        : m_form(form)
+    {
+    }
+
+    void SetTaskbarProgress(int32_t percent) override;
+    void ShowSleepCountdown(const QString& text) override;
     void PlayEndSound() override;
     void ShowTipOfKind(int32_t) override {}
     std::optional<int64_t> MsSinceDiscoveryEnded() const override { return std::nullopt; }
@@ -60,5 +67,6 @@ public:
     void ReleaseKeepAwake() override;
 
 private:
+    TfMain& m_form;
     platform::KeepAwake m_keepAwake;
 };
