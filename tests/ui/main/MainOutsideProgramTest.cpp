@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -21,12 +22,17 @@ protected:
         bus.emplace();
         ASSERT_TRUE(bus->Ready());
         QGuiApplication::setDesktopFileName(QStringLiteral("zentrovo"));
+        auto lang = std::make_shared<TLang>(langFolder.path(), QStringLiteral("<Zentrovo>"));
+        lang->SetSource(3);
+        SetLang(std::move(lang));
     }
     void TearDown() override
     {
         MainWindowTest::TearDown();
+        SetLang(nullptr);
         bus.reset();
     }
+    QTemporaryDir langFolder;
     std::optional<zt::test::PrivateBusEnvironment> bus;
 };
 
