@@ -3,6 +3,8 @@
 #include "foundation/Logs.h"
 #include "foundation/widgets/LibGenControls.h"
 #include "settings/Lang.h"
+#include "ui/look/DesktopPictures.h"
+#include "ui/look/MsgDlgRules.h"
 #include "ui/look/Shutdown.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
@@ -30,7 +32,7 @@ TfSleepMode::TfSleepMode(QWidget* owner, const QString& message)
 
     pTop = MakeNamedControl<QWidget>(this, "pTop", {0, 0, kClientWidth, 89});
     iIcon = MakeNamedControl<QLabel>(pTop, "iIcon", {13, 13, 50, 50});
-    iIcon->setPixmap(QPixmap(QStringLiteral(":/look/MsgWarning.png")));
+    iIcon->setPixmap(QPixmap::fromImage(MessagePicture(mkWarning, QSize(50, 50))));
     iIcon->setScaledContents(true);
     // Placed by its margins: 90 from the left, 20 from the top, 30 from
     // the right.
