@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build ccache pkg-config git iproute2
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
-libqt6dbus6 libqt6network6 libqt6test6 dbus-daemon
+libqt6dbus6 libqt6network6 libqt6test6 dbus-daemon dbus-bin
 libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
 libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev zlib1g-dev libxxhash-dev libpcre2-dev libsmbclient-dev
 libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev

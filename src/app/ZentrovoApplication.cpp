@@ -10,6 +10,9 @@ TZentrovoApplication::TZentrovoApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Zentrovo"));
+    // The desktop entry installed with the program (zentrovo.desktop): the
+    // launcher's progress names it.
+    setDesktopFileName(QStringLiteral("zentrovo"));
 }
 
 TZentrovoApplication::~TZentrovoApplication() = default;

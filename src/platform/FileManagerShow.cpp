@@ -1,6 +1,7 @@
 #include "platform/FileManagerShow.h"
 
 #include "platform/DefaultPrograms.h"
+#include "platform/DesktopBuses.h"
 #include "platform/FileUrl.h"
 
 #include <QDBusConnection>
@@ -23,7 +24,7 @@ QString folderOf(const QString& path)
 
 bool showItemsOnBus(const QString& path)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = sessionBus();
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -1,5 +1,7 @@
 #include "platform/KeepAwake.h"
 
+#include "platform/DesktopBuses.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -26,7 +28,7 @@ bool KeepAwake::hold(const QString& why)
 {
     if (held())
         return true;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    QDBusConnection bus = systemBus();
     if (!bus.isConnected())
         return false;
     QDBusMessage call = QDBusMessage::createMethodCall(

@@ -1,18 +1,14 @@
 #include "platform/DefaultPrograms.h"
 #include "platform/FileManagerShow.h"
 #include "platform/FileNames.h"
+#include "support/PrivateBus.h"
 
 #include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusError>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 
-#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -41,44 +37,10 @@ private:
     QStringList m_shown;
 };
 
-// A session bus of the test's own, gone with the test. It starts no
-// service of the system's: a file manager installed there stays out.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        QFile config(m_folder.filePath(QStringLiteral("bus.conf")));
-        if (!config.open(QIODevice::WriteOnly))
-            return;
-        config.write("<busconfig><type>session</type><listen>unix:tmpdir=" + QFile::encodeName(m_folder.path()) +
-                     "</listen><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                     "<allow eavesdrop=\"true\"/><allow receive_sender=\"*\"/><allow own=\"*\"/>"
-                     "</policy></busconfig>\n");
-        config.close();
-        m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config.fileName(),
-                                                       QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (m_daemon.waitForStarted() && m_daemon.waitForReadyRead(10000))
-            Address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
-    QString Address;
+using FileManagerShowTest = zt::test::PrivateBusTest;
 
-private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-};
-
-TEST(FileManagerShowTest, ShowsTheFileThroughTheFileManagerElseOpensItsFolder)
+TEST_F(FileManagerShowTest, ShowsTheFileThroughTheFileManagerElseOpensItsFolder)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    PrivateBus bus;
-    ASSERT_FALSE(bus.Address.isEmpty());
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.Address.toUtf8().constData(), 1);
     QStringList opened;
     platform::setFileOpener([&opened](const QUrl& url) {
         opened << QString::fromLatin1(url.toEncoded());
@@ -95,7 +57,7 @@ TEST(FileManagerShowTest, ShowsTheFileThroughTheFileManagerElseOpensItsFolder)
     FakeFileManager manager;
     manager.moveToThread(&thread);
     thread.start();
-    QDBusConnection service = QDBusConnection::connectToBus(bus.Address, QStringLiteral("fake-file-manager"));
+    QDBusConnection service = Connect(QStringLiteral("fake-file-manager"));
     ASSERT_TRUE(service.isConnected()) << service.lastError().message().toStdString();
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.FileManager1"))) << service.lastError().message().toStdString();
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
@@ -106,7 +68,6 @@ TEST(FileManagerShowTest, ShowsTheFileThroughTheFileManagerElseOpensItsFolder)
     EXPECT_EQ(manager.Shown(), QStringList{QStringLiteral("file:///data/photos/caf%E9.jpg")});
 
     service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
     thread.quit();
     thread.wait();
     platform::setFileOpener({});

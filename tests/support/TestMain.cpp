@@ -1,3 +1,5 @@
+#include "support/PrivateBus.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,6 +7,7 @@
 // messages and timers have an event loop to be delivered by.
 int main(int argc, char** argv)
 {
+    zt::test::KeepOffTheMachinesBuses();
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -9,6 +9,7 @@
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
+#include "ui/look/ThemedTabs.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/results/ScanGrid.h"
@@ -128,6 +129,8 @@ void TfSelectItems::BuildControls()
     pTop = MakeNamedControl<QFrame>(this, "pTop", {0, 0, kClientWidth, 520});
     pcSelect = MakeNamedControl<QTabWidget>(pTop, "pcSelect", {8, 8, 500, 352});
     pcSelect->setStyleSheet(QStringLiteral("QTabBar::tab { height: 30px; }"));
+    pcSelect->setProperty("OwnerDraw", true);
+    pcSelect->setProperty("TabHeight", 30);
     tsSelect0 = new QWidget;
     tsSelect0->setObjectName(QStringLiteral("tsSelect0"));
     tsSelect1 = new QWidget;
@@ -277,16 +280,16 @@ void TfSelectItems::ApplyTheme()
                                            - leHavingDuplicateInDir->Edit()->sizeHint().height(),
                                        side, side);
 
-    // Without a visual style the tabs take the theme's colours, when it
-    // has any.
+    // Without a visual style the program's style draws the tabs in the
+    // theme's colours; with one, the style's own tabs stay.
     const TTheme* current = CurrentTheme();
-    if ((current == nullptr || !current->HasVclStyle)
-        && theme.ColorTabSelectedParamsBack != theme.ColorTabSelectedFont) {
-        pcSelect->setStyleSheet(
-            QStringLiteral("QTabBar::tab { height: 30px; color: %1; } "
-                           "QTabBar::tab:selected { background: %2; color: %3; }")
-                .arg(ToQColor(theme.ColorTabNotSelectedFont).name(), ToQColor(theme.ColorTabSelectedParamsBack).name(),
-                     ToQColor(theme.ColorTabSelectedFont).name()));
+    const bool themedTabs = current == nullptr || !current->HasVclStyle;
+    pcSelect->setProperty("OnDrawTab", themedTabs ? QStringLiteral("pcSelectDrawTab") : QString());
+    if (themedTabs) {
+        pcSelect->setStyleSheet(QString());
+        TThemedTabLook look;
+        look.SelectedBack = &TThemeValues::ColorTabSelectedParamsBack;
+        SetThemedTabLook(pcSelect, look);
     }
     if (theme.ColorMsgBoxTopBack != theme.ColorMsgBoxBottomBack) {
         SetBackgroundColour(pTop, ToQColor(theme.ColorMsgBoxTopBack));

@@ -1,11 +1,14 @@
 #include "ui/look/Themes.h"
 
+#include "ui/look/ThemedStyle.h"
+
 #include "foundation/IniFile.h"
 #include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
 #include "foundation/TextDecode.h"
 #include "settings/StepLog.h"
 #include "ui/look/ThemeValues.h"
+#include "ui/look/ThemedStyle.h"
 #include "ui/look/ThemesPictures.h"
 
 #include <QApplication>
@@ -16,7 +19,6 @@
 #include <QFontDatabase>
 #include <QMap>
 #include <QStringDecoder>
-#include <QStyleFactory>
 
 #include <algorithm>
 
@@ -68,11 +70,7 @@ bool isStyleSheetText(const QByteArray& bytes, QString& text)
 void activateStyle(const QString& name)
 {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"));
-            fusion && app->style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-            QApplication::setStyle(fusion);
-        else
-            delete fusion;
+        UseThemedStyle();
         app->setStyleSheet(gStyles.value(name));
     }
     gActiveStyle = name;

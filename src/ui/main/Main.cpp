@@ -16,6 +16,7 @@
 #include "settings/SettingsLimits.h"
 #include "sysinfo/SysinfoDiskList.h"
 #include "sysinfo/SysinfoProcessorCounts.h"
+#include "ui/look/TaskbarProgress.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
 #include "ui/results/ScanGridDesktop.h"
@@ -99,7 +100,7 @@ QWidget* child(const QObject* form, const char* name)
 // all, each withdrawn from its program-wide variable first.
 struct TfMain::ProgramObjects {
     std::unique_ptr<TMainOwned> Hint;
-    std::unique_ptr<TMainOwned> TaskbarProgress;
+    std::unique_ptr<TTaskbarProgress> TaskbarProgress;
     std::unique_ptr<TCrashFiles> CrashFiles;
     TPublished<TExtIdCards> ExtIdCards;
     TPublished<TCodecIdCards> CodecIdCards;
@@ -138,6 +139,8 @@ struct TfMain::ProgramObjects {
         if (DiskListMade)
             DiskListFree(DiskList);
         DiskListMade = false;
+        if (TaskbarProgress)
+            TaskbarProgress->Done();
         TaskbarProgress.reset();
         CrashFiles.reset();
         Hint.reset();
@@ -258,7 +261,8 @@ void TfMain::runStep(TMainCreateStep step)
         m_objects->Hint = MakeMainHint(*this);
         break;
     case S::TaskbarProgress:
-        m_objects->TaskbarProgress = std::make_unique<TMainOwned>();
+        m_objects->TaskbarProgress = std::make_unique<TTaskbarProgress>();
+        m_objects->TaskbarProgress->Init(true);
         break;
     case S::CrashFiles:
         m_objects->CrashFiles = std::make_unique<TCrashFiles>(ProgramRegistryKey());
@@ -492,6 +496,11 @@ void TfMain::applyWindowPlacement()
 TCrashFiles* TfMain::CrashFiles() const
 {
     return m_objects ? m_objects->CrashFiles.get() : nullptr;
+}
+
+TTaskbarProgress* TfMain::TaskbarProgress() const
+{
+    return m_objects ? m_objects->TaskbarProgress.get() : nullptr;
 }
 
 TMainScans* TfMain::Scans() const

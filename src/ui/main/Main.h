@@ -30,6 +30,7 @@ class TProfileFolders;
 class TProfileHost;
 class TCodecIdCards;
 class TCrashFiles;
+class TTaskbarProgress;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
@@ -105,6 +106,8 @@ public:
 
     const TMainStartOptions& StartOptions() const { return m_options; }
     TCrashFiles* CrashFiles() const override;
+    // The scan's progress on the launcher, or null outside the window's life.
+    TTaskbarProgress* TaskbarProgress() const;
     // The control of that name and class, or null.
     template <typename T>
     T* Control(const QString& name) const

@@ -63,7 +63,8 @@ TScan* openScan(const TfMain& form, uintptr_t wParam)
 TMainOutside& TfMain::Outside()
 {
     if (!m_outside)
-        m_outside = std::make_unique<TMainOutsideProgram>([this] { return dynamic_cast<TDiskView*>(LocationTree); });
+        m_outside = std::make_unique<TMainOutsideProgram>(
+            this, [this] { return dynamic_cast<TDiskView*>(LocationTree); });
     return *m_outside;
 }
 

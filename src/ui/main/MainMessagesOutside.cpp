@@ -4,14 +4,29 @@
 #include "locations/NetworkServers.h"
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
-#include "ui/main/MainLocationView.h"
-#include "ui/main/MainWebService.h"
 #include "settings/SettingsTips.h"
+#include "ui/look/SleepMode.h"
+#include "ui/look/TaskbarProgress.h"
 #include "ui/look/Tip.h"
 #include "ui/main/Main.h"
+#include "ui/main/MainLocationView.h"
 #include "ui/main/MainTips.h"
+#include "ui/main/MainWebService.h"
 
 #include <QAbstractButton>
+
+void TMainOutsideProgram::SetTaskbarProgress(int32_t percent)
+{
+    if (TTaskbarProgress* taskbar = m_form ? m_form->TaskbarProgress() : nullptr)
+        taskbar->SetTaskbarProgress(percent);
+}
+
+void TMainOutsideProgram::ShowSleepCountdown(const QString& text)
+{
+    // It frees itself when it ends, and with the window at the latest.
+    if (m_form)
+        (new TfSleepMode(m_form, text))->show();
+}
 
 void TMainOutsideProgram::PlayEndSound()
 {

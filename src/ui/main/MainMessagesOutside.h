@@ -42,21 +42,25 @@ public:
     virtual void ReleaseKeepAwake() = 0;
 };
 
-// The program's own: the system really kept awake, the sound played, the
-// tips shown, the process's network discovery asked, and the web service
-// asked through MainWebService(). The taskbar and the sleep countdown are
-// not available yet: their calls do nothing and keep nothing.
+class TfMain;
+
+// The program's own: the launcher's progress shown, the countdown opened,
+// the system really kept awake, the sound played, the tips shown, the
+// process's network discovery asked, and the web service asked through
+// MainWebService().
 class TMainOutsideProgram : public TMainOutside {
 public:
-    // `locationView` answers the window's location view, null before it is
-    // made and after it is gone.
-    explicit TMainOutsideProgram(std::function<TDiskView*()> locationView = {})
-        : m_locationView(std::move(locationView))
+    // `form`: the main window the progress and the countdown belong to;
+    // without one they show nothing. `locationView` answers the window's
+    // location view, null before it is made and after it is gone.
+    explicit TMainOutsideProgram(TfMain* form = nullptr, std::function<TDiskView*()> locationView = {})
+        : m_form(form)
+        , m_locationView(std::move(locationView))
     {
     }
 
-    void SetTaskbarProgress(int32_t) override {}
-    void ShowSleepCountdown(const QString&) override {}
+    void SetTaskbarProgress(int32_t percent) override;
+    void ShowSleepCountdown(const QString& text) override;
     void PlayEndSound() override;
     // Counts the kind's occasion while the main window's show-hints box is
     // ticked, and shows the tip when its counter comes round.
@@ -74,6 +78,7 @@ public:
 private:
     TDiskView* LocationView() const { return m_locationView ? m_locationView() : nullptr; }
 
+    TfMain* m_form;
     std::function<TDiskView*()> m_locationView;
     platform::KeepAwake m_keepAwake;
 };

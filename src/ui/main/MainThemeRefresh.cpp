@@ -4,6 +4,7 @@
 #include "ui/look/DesktopPictures.h"
 #include "ui/look/MenuOwnerDraw.h"
 #include "ui/look/ThemeValues.h"
+#include "ui/look/ThemedTabs.h"
 #include "ui/look/Themes.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -52,22 +54,34 @@ void ThemesInit(TfMain& form)
 
 void ApplyThemeDrawing(TfMain& form, bool hasVclStyle, bool menuOwnerDraw)
 {
-    static const char* const kPages[][2] = {
-        {"pcMain", "pcMainDrawTab"},         {"pcConfig", "pcConfigDrawTab"},
-        {"pcCriteria", "pcCriteriaDrawTab"}, {"pcFilters", "pcFiltersDrawTab"},
-        {"pcParams", "pcParamsDrawTab"},     {"pcParamsExpert", "pcParamsExpertDrawTab"},
+    using V = TThemeValues;
+    // How each page control's handler has its tabs drawn: caption and
+    // picture offsets, the selected tab's colour and the pictures' list.
+    static const struct {
+        const char* name;
+        const char* handler;
+        TThemedTabLook look;
+    } kPages[] = {
+        {"pcMain", "pcMainDrawTab", {{6, 0}, {}, {6, 0}, {}, &V::ColorTabSelectedMainBack, &V::ilMainTabs}},
+        {"pcConfig", "pcConfigDrawTab", {{}, {}, {}, {}, &V::ColorTabSelectedConfigBack, &V::ilMainTabs}},
+        {"pcCriteria", "pcCriteriaDrawTab", {{}, {}, {}, {}, &V::ColorTabSelectedCriteriaBack, nullptr}},
+        {"pcFilters", "pcFiltersDrawTab", {{}, {}, {}, {}, &V::ColorTabSelectedCriteriaBack, nullptr}},
+        {"pcParams", "pcParamsDrawTab", {{}, {}, {}, {}, &V::ColorTabSelectedParamsBack, nullptr}},
+        {"pcParamsExpert", "pcParamsExpertDrawTab", {{}, {}, {}, {}, &V::ColorTabSelectedParamsBack, nullptr}},
     };
     const char* drawTab = FormEventProperty(TFormEvent::DrawTab);
     for (const auto& page : kPages) {
-        auto* pages = form.findChild<QTabWidget*>(QLatin1String(page[0]));
+        auto* pages = form.findChild<QTabWidget*>(QLatin1String(page.name));
         if (!pages)
             continue;
+        SetThemedTabLook(pages, page.look);
         if (hasVclStyle) {
             pages->setProperty(drawTab, QString());
             pages->setProperty(kOwnerDraw, false);
         } else {
-            pages->setProperty(drawTab, QLatin1String(page[1]));
+            pages->setProperty(drawTab, QLatin1String(page.handler));
         }
+        pages->tabBar()->update();
     }
     for (QMenu* menu : form.PopupMenus)
         if (menu)

@@ -127,7 +127,7 @@ TEST_F(LocationDiscoveryTest, TheFirstExpansionStartsADiscoveryWhoseNoticeFillsN
 // the user, and the abort that lets none start again.
 TEST_F(LocationDiscoveryTest, TheWindowsSideAsksTheSameObject)
 {
-    TMainOutsideProgram outside([this] { return view.get(); });
+    TMainOutsideProgram outside(nullptr, [this] { return view.get(); });
     methods->browsed = {"//NAS"};
     EXPECT_FALSE(outside.MsSinceDiscoveryEnded().has_value());
     methods->close();

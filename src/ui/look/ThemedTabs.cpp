@@ -1,0 +1,92 @@
+#include "ui/look/ThemedTabs.h"
+
+#include "ui/look/ThemesApply.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTabWidget>
+
+namespace {
+
+const char* const kLook = "ThemedTab";
+
+// The picture's vertical place always follows the main tabs' pictures,
+// whichever list it comes from.
+int32_t pictureRowHeight()
+{
+    return ThemeValues().ilMainTabs.Height();
+}
+
+} // namespace
+
+void SetThemedTabLook(QTabWidget* pages, const TThemedTabLook& look)
+{
+    if (pages)
+        pages->setProperty(kLook, QVariant::fromValue(look));
+}
+
+const TThemedTabLook* ThemedTabLookOf(const QTabWidget* pages, TThemedTabLook& storage)
+{
+    if (!pages || !pages->property("OwnerDraw").toBool() || pages->property("OnDrawTab").toString().isEmpty())
+        return nullptr;
+    const QVariant look = pages->property(kLook);
+    if (!look.canConvert<TThemedTabLook>())
+        return nullptr;
+    storage = look.value<TThemedTabLook>();
+    return &storage;
+}
+
+TTabStyle TabStyleOf(const QTabWidget* pages)
+{
+    const QString style = pages ? pages->property("TabStyle").toString() : QString();
+    if (style == QLatin1String("tsButtons"))
+        return TTabStyle::Buttons;
+    if (style == QLatin1String("tsFlatButtons"))
+        return TTabStyle::FlatButtons;
+    return TTabStyle::Tabs;
+}
+
+int32_t ThemedTabCaptionIndent(const TThemedTabLook& look, bool selected)
+{
+    const int32_t gap = look.Pictures ? (ThemeValues().*look.Pictures).Width() + 2 : 10;
+    return gap + (selected ? look.SelectedText : look.Text).x();
+}
+
+void DrawThemedTab(QPainter& painter, const QFont& font, const TThemedTabLook& look, const TThemedTab& tab)
+{
+    const TThemeValues& theme = ThemeValues();
+    QFont tabFont = font;
+    ThemeFont(tabFont, theme.TabFont, tfAll, 1.0f);
+    const QPoint text = tab.Selected ? look.SelectedText : look.Text;
+    const QPoint picture = tab.Selected ? look.SelectedPicture : look.Picture;
+    const TColor back = tab.Selected ? theme.*look.SelectedBack : theme.ColorTabNotSelectedBack;
+    const TColor ink = tab.Selected ? theme.ColorTabSelectedFont : theme.ColorTabNotSelectedFont;
+    const QFontMetrics metrics(tabFont);
+    const QRect& r = tab.Rect;
+
+    painter.save();
+    painter.fillRect(r, ToQColor(back));
+    // The caption is clipped to the tab; the picture is not.
+    painter.save();
+    painter.setClipRect(r, Qt::IntersectClip);
+    painter.setFont(tabFont);
+    painter.setPen(ToQColor(ink));
+    const int32_t x = r.left() + ThemedTabCaptionIndent(look, tab.Selected);
+    const int32_t y = r.top() + (r.height() - metrics.height()) / 2 - 1 + text.y();
+    painter.drawText(QPoint(x, y + metrics.ascent()), tab.Caption);
+    painter.restore();
+    if (look.Pictures) {
+        int32_t shiftX = 4;
+        int32_t shiftY = 0;
+        if (tab.Style == TTabStyle::Tabs) {
+            shiftX = tab.Selected ? 10 : 6;
+            shiftY = tab.Selected ? 0 : 1;
+        }
+        const TThemeImageList& list = theme.*look.Pictures;
+        const QPoint at(r.left() + shiftX + picture.x(),
+                        r.top() + shiftY + (r.height() - pictureRowHeight()) / 2 + picture.y());
+        // A picture the theme did not bring is not drawn.
+        list.Draw(painter, QRect(at, QSize(list.Width(), list.Height())), tab.ImageIndex);
+    }
+    painter.restore();
+}
