@@ -2,6 +2,7 @@
 // ShowItemDetails takes to read the file's facts, list and load the frames
 // and size and place the panel, off screen.
 
+#include "BenchWidgetsMain.h"
 #include "model/ScanItemThumbnails.h"
 #include "ui/scantab/ScanTabTestSupport.h"
 
@@ -77,11 +78,5 @@ BENCHMARK(BM_ShowItemDetailsVideo30Frames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

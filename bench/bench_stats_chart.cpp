@@ -3,6 +3,7 @@
 // figures alone, and one with the chart painted as the sheet shows it.
 
 #include "BenchScanItems.h"
+#include "BenchWidgetsMain.h"
 #include "foundation/Stringsbank.h"
 #include "ui/scantab/ScanStatsChart.h"
 
@@ -106,11 +107,5 @@ BENCHMARK(BM_DuplicateTypesComputeAndPaint)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

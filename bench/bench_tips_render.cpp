@@ -2,6 +2,7 @@
 // rendered and measured at the tips window's width, and a hostile text of 1 Mi characters
 // (tags, brackets, digits, line breaks, lone surrogates, stray bytes).
 
+#include "BenchWidgetsMain.h"
 #include "settings/LangEnglish.h"
 #include "ui/look/Bbcode2richedit.h"
 
@@ -155,11 +156,5 @@ BENCHMARK(BM_StraySizeTags)->Args({1 << 14, 0})->Args({1 << 16, 0})->Args({1 << 
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWidgetBenchmarks(argc, argv);
 }

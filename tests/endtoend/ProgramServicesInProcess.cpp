@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "ui/look/MsgDlg.h"
+#include "ui/look/Tip.h"
 #include "ui/main/MainDefaultConfiguration.h"
 #include "ui/main/MainLocationWindow.h"
 #include "ui/main/MainScanStartScans.h"
@@ -72,6 +73,8 @@ ProgramServicesInProcess::ProgramServicesInProcess(Answer answer, const MoreHook
         m_shown << dialog.Message()->text();
         return answer(dialog);
     });
+    // A tip waits for its OK as a modal window; the run goes on as after one.
+    SetTipExecHook([](TfTip&) {});
     // The steps the program's start installs, but for those that need its
     // unpacked packages (themes, fonts) or a person (crash reports).
     MainCreateHooks() = {};
@@ -86,6 +89,7 @@ ProgramServicesInProcess::~ProgramServicesInProcess()
 {
     MainCreateHooks() = {};
     SetMsgDlgExecHook(nullptr);
+    SetTipExecHook(nullptr);
     gDBLiteTableSet.store(nullptr);
     SetLang(nullptr);
     delete std::exchange(gStringsBank, nullptr);
