@@ -8,6 +8,8 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main.h"
+#include "ui/dialogs/CM2SubFolders.h"
+#include "ui/dialogs/LocateItem.h"
 #include "ui/dialogs/SelectItems.h"
 #include "ui/dialogs/Viewer.h"
 #include "ui/results/ScanGridMaker.h"
@@ -93,6 +95,8 @@ TMainScans::TMainScans(TfMain& form)
     // The grids open their selection assistant through this maker.
     SetSelectItemsFormMaker(&MakeSelectItemsForm);
     SetViewerMaker(&OpenViewer);
+    SetDistributionMaker(&DistributeWithDialog);
+    SetLocateMaker(&AskLocateWithDialog);
 }
 
 TMainScans::~TMainScans()
