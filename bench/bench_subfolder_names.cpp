@@ -24,19 +24,6 @@ namespace {
 
 constexpr int kGroups = 100000;
 
-class BenchPool : public TGroupItemsPool {
-public:
-    explicit BenchPool(int8_t kind)
-        : kind_(kind)
-    {
-    }
-    int8_t PoolKind() const override { return kind_; }
-    bool IsGroupHidden(const TGroupItems&) const override { return false; }
-
-private:
-    int8_t kind_;
-};
-
 struct Groups {
     std::array<std::unique_ptr<BenchDevice>, 4> Devices;
     std::array<std::unique_ptr<BenchPool>, 4> Pools;

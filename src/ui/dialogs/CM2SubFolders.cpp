@@ -139,7 +139,7 @@ TfCM2SubFolders::TfCM2SubFolders(QWidget* owner, uint8_t copy, QString* destinat
     rbNSubFoldersMode->setGeometry(148, 232, 215, 17);
     lRightClick2ChangeOrder = makeLabel(pTop, "lRightClick2ChangeOrder", {40, 142}, 11);
     lArrowUpDown = makeLabel(pTop, "lArrowUpDown", {30, 136}, 19);
-    lArrowUpDown->resize(8, 25);
+    lArrowUpDown->resize(10, 25);
     bHelp = MakeDialogButton(this, "bHelp", {710, 376, 24, 24});
     bHelp->setText(QStringLiteral("?"));
     im123 = makePicture(pTop, "im123", {0, 12, 50, 300}, SubFolderStepsPicture(50, 300));

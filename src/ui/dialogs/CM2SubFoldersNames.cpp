@@ -67,6 +67,38 @@ const TOffer kOffers[] = {
     {sfYear, [](const TScanCriteria& c) { return on(c.CritAudioMetadataYear); }},
 };
 
+// The replacement of every character a name may not hold, taken once per
+// list from the user's settings: what ApplyWinCharReplacement gives for
+// each, "/" standing for NUL too.
+class TNameChars {
+public:
+    TNameChars()
+        : m_replacements(ApplyWinCharReplacement(kForbidden))
+    {
+    }
+    // The value with the nine characters replaced.
+    QString Replaced(QString text) const
+    {
+        for (QChar& c : text)
+            if (const qsizetype at = kForbidden.indexOf(c); at >= 0)
+                c = m_replacements[at];
+        return text;
+    }
+    // The value kept to one level: only "/" and NUL replaced.
+    QString OneLevel(QString text) const
+    {
+        for (QChar& c : text)
+            if (c == u'/' || c == QChar(0))
+                c = m_replacements[0];
+        return text;
+    }
+    QChar Colon() const { return m_replacements[2]; }
+
+private:
+    inline static const QString kForbidden = QStringLiteral("/\\:|*?\"><");
+    QString m_replacements;
+};
+
 bool isKind(const TScanItem& item, std::initializer_list<uint8_t> kinds)
 {
     const uint8_t kind = IdCardKind(*item.Card);
@@ -109,19 +141,17 @@ QString fixedOfSingle(double value, int decimals, QChar point)
     return text;
 }
 
-QString durationText(const TScanItem& item)
+QString durationText(const TScanItem& item, const TNameChars& chars)
 {
-    QString colon = ApplyWinCharReplacement(QStringLiteral(":"));
-    if (colon == QLatin1String("%"))
-        colon = QStringLiteral("%%");
+    const QString colon = chars.Colon() == u'%' ? QStringLiteral("%%") : QString(chars.Colon());
     const QString format = QStringLiteral("%.1d") + colon + QStringLiteral("%.2d") + colon + QStringLiteral("%.2d");
     return FormatDuration(ItemRoundedDuration(item), format, false);
 }
 
-QString metadataText(const TScanItem& item, QString TItemMetadata::*field)
+QString metadataText(const TScanItem& item, QString TItemMetadata::*field, const TNameChars& chars)
 {
     const TItemMetadata* metadata = item.Metadata();
-    return metadata != nullptr && isKind(item, {FT_AUDIO}) ? ApplyWinCharReplacement(metadata->*field) : QString();
+    return metadata != nullptr && isKind(item, {FT_AUDIO}) ? chars.Replaced(metadata->*field) : QString();
 }
 
 QString dateOfDay(const TScanItem& item)
@@ -131,7 +161,7 @@ QString dateOfDay(const TScanItem& item)
 
 // The value before it is made safe.
 QString rawValue(eSubFolderCriterion criterion, const TScanItem& item, int64_t groupNumber,
-                 const TSubFolderContext& context)
+                 const TSubFolderContext& context, const TNameChars& chars)
 {
     const TItemMetadata* metadata = item.Metadata();
     const QString& name = *item.Name;
@@ -143,11 +173,11 @@ QString rawValue(eSubFolderCriterion criterion, const TScanItem& item, int64_t g
     case sfFileExtension:
         return name.mid(extensionStart(name));
     case sfFilePath:
-        return ApplyWinCharReplacement(*item.Folder);
+        return chars.Replaced(*item.Folder);
     case sfDay:
-        return ApplyWinCharReplacement(dateOfDay(item));
+        return chars.Replaced(dateOfDay(item));
     case sfPeriod:
-        return ApplyWinCharReplacement(dateOfDay(item) + u' ' + FileTimeToText(item.FileDate, false, true));
+        return chars.Replaced(dateOfDay(item) + u' ' + FileTimeToText(item.FileDate, false, true));
     case sfFileSize:
         return QString::number(item.Size);
     case sfAspectRatio: {
@@ -170,7 +200,7 @@ QString rawValue(eSubFolderCriterion criterion, const TScanItem& item, int64_t g
     case sfMetadataPeriod:
         if (metadata == nullptr || !isVisual(item))
             return {};
-        return ApplyWinCharReplacement(UnixTimeText(&metadata->DateTaken, 1, criterion == sfMetadataPeriod));
+        return chars.Replaced(UnixTimeText(&metadata->DateTaken, 1, criterion == sfMetadataPeriod));
     case sfGeolocation:
         if (metadata == nullptr || !isVisual(item) || !IsGpsPositionValid(metadata->Latitude, metadata->Longitude))
             return {};
@@ -183,7 +213,7 @@ QString rawValue(eSubFolderCriterion criterion, const TScanItem& item, int64_t g
             return item.GetCodecName(context.CodecByFamily);
         return QLocale().toUpper(name.mid(extensionStart(name) + 1)).left(kMaxCodecTextLength);
     case sfDuration:
-        return isTimed(item) ? durationText(item) : QString();
+        return isTimed(item) ? durationText(item, chars) : QString();
     case sfBitrate:
         return isTimed(item) ? QString::number(GetDataRate(item) / 1000) + QStringLiteral(" kbps") : QString();
     case sfFps:
@@ -193,34 +223,19 @@ QString rawValue(eSubFolderCriterion criterion, const TScanItem& item, int64_t g
     case sfSampleRate:
         return isKind(item, {FT_AUDIO}) ? QString::number(ItemRate(item)) : QString();
     case sfTitle:
-        return metadataText(item, &TItemMetadata::Title);
+        return metadataText(item, &TItemMetadata::Title, chars);
     case sfAlbum:
-        return metadataText(item, &TItemMetadata::Album);
+        return metadataText(item, &TItemMetadata::Album, chars);
     case sfArtist:
-        return metadataText(item, &TItemMetadata::Artist);
+        return metadataText(item, &TItemMetadata::Artist, chars);
     case sfGenre:
-        return metadataText(item, &TItemMetadata::Genre);
+        return metadataText(item, &TItemMetadata::Genre, chars);
     case sfComment:
-        return metadataText(item, &TItemMetadata::Comment);
+        return metadataText(item, &TItemMetadata::Comment, chars);
     case sfYear:
         return metadata != nullptr ? QString::number(metadata->Year) : QString();
     }
     return {};
-}
-
-// The character that stands for "/" in a name the program makes.
-QChar slashReplacement()
-{
-    return ApplyWinCharReplacement(QStringLiteral("/")).front();
-}
-
-// Keeps a value, or the prefix, to one level.
-QString oneLevel(QString text, QChar slash)
-{
-    for (QChar& c : text)
-        if (c == u'/' || c == QChar(0))
-            c = slash;
-    return text;
 }
 
 // Every level of the line a valid name; a separator that ends the line
@@ -291,17 +306,18 @@ TSubFolderNaming SubFolderNaming(bool nested, const QString& prefix, const QStri
 QString SubFolderValue(eSubFolderCriterion criterion, const TScanItem& item, int64_t groupNumber,
                        const TSubFolderContext& context)
 {
-    return oneLevel(rawValue(criterion, item, groupNumber, context), slashReplacement());
+    const TNameChars chars;
+    return chars.OneLevel(rawValue(criterion, item, groupNumber, context, chars));
 }
 
 QStringList BuildSubFolderLines(const std::vector<TGroupItems*>& groups,
                                 const std::vector<eSubFolderCriterion>& checked, const TSubFolderNaming& naming,
                                 const TSubFolderContext& context)
 {
-    const QChar slash = slashReplacement();
-    const QString prefix = oneLevel(naming.Prefix, slash);
-    const QString opening = oneLevel(naming.Opening, slash);
-    const QString closing = naming.Nested ? QStringLiteral("/") : oneLevel(naming.Closing, slash);
+    const TNameChars chars;
+    const QString prefix = chars.OneLevel(naming.Prefix);
+    const QString opening = chars.OneLevel(naming.Opening);
+    const QString closing = naming.Nested ? QStringLiteral("/") : chars.OneLevel(naming.Closing);
     QStringList lines;
     lines.reserve(qsizetype(groups.size()));
     int64_t number = 0;
@@ -314,7 +330,7 @@ QStringList BuildSubFolderLines(const std::vector<TGroupItems*>& groups,
         }
         QString name;
         for (eSubFolderCriterion criterion : checked) {
-            QString value = oneLevel(rawValue(criterion, *first, number, context), slash);
+            QString value = chars.OneLevel(rawValue(criterion, *first, number, context, chars));
             if (value.isEmpty() && naming.Nested)
                 value = kEmptyLevel;
             name += opening + value + closing;

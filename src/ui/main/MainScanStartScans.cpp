@@ -12,6 +12,7 @@
 #include "ui/dialogs/LocateItem.h"
 #include "ui/dialogs/SelectItems.h"
 #include "ui/dialogs/Viewer.h"
+#include "ui/results/ScanGridLocate.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 
