@@ -1,10 +1,11 @@
 #pragma once
 
 // Scan items of files on disk for the benchmarks, without a scan around
-// them: a device work list of one pool kind with the default answers, and
-// an item with its find data kept beside it.
+// them: a device work list of one pool kind with the default answers, a
+// pool that hides nothing, and an item with its find data kept beside it.
 
 #include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupItems.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemFoundFile.h"
@@ -31,6 +32,20 @@ public:
 private:
     int8_t kind_;
     TScanCriteria criteria_;
+};
+
+// A comparison pool of one kind that hides no group.
+class BenchPool : public TGroupItemsPool {
+public:
+    explicit BenchPool(int8_t kind)
+        : kind_(kind)
+    {
+    }
+    int8_t PoolKind() const override { return kind_; }
+    bool IsGroupHidden(const TGroupItems&) const override { return false; }
+
+private:
+    int8_t kind_;
 };
 
 struct BenchItem {

@@ -49,19 +49,6 @@ constexpr int kGroups = 100000;
 constexpr int kFiles = 1000000;
 constexpr int kBatch = 1000;
 
-class BenchPool : public TGroupItemsPool {
-public:
-    explicit BenchPool(int8_t kind)
-        : kind_(kind)
-    {
-    }
-    int8_t PoolKind() const override { return kind_; }
-    bool IsGroupHidden(const TGroupItems&) const override { return false; }
-
-private:
-    int8_t kind_;
-};
-
 long ResidentKiB()
 {
     rusage usage{};

@@ -1,11 +1,8 @@
 #include "ui/dialogs/AddServerName.h"
 
 #include "foundation/widgets/LabeledEdit.h"
-#include "foundation/widgets/LibGenControls.h"
 #include "settings/Lang.h"
-#include "ui/look/ThemeValues.h"
-#include "ui/look/ThemesApply.h"
-#include "ui/look/ThemesParsers.h"
+#include "ui/dialogs/SmallDialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -67,17 +64,7 @@ TfAddServerName::TfAddServerName(QWidget* owner, QString* name)
     bAdd->setText(GetLangText(13710));
     bCancel->setText(GetLangText(124));
 
-    const TThemeValues& theme = ThemeValues();
-    const TThemeFont spec = !theme.DefaultFont.Name.isEmpty() && theme.DefaultFont.Size != 0
-                                ? theme.DefaultFont
-                                : ParseFontSpec(QStringLiteral("(Tahoma, 8, 0x00, 0x000000)"));
-    ThemeFont(this, spec, tfAll, 1.0f);
-    if (theme.ColorMsgBoxTopBack != theme.ColorMsgBoxBottomBack) {
-        SetBackgroundColour(pTop, ToQColor(theme.ColorMsgBoxTopBack));
-        SetBackgroundColour(this, ToQColor(theme.ColorMsgBoxBottomBack));
-    } else {
-        SetBackgroundColour(pTop, QApplication::palette().color(QPalette::Base));
-    }
+    ApplySmallDialogLook(this, pTop, QStringLiteral("(Tahoma, 8, 0x00, 0x000000)"));
     leServerName->Edit()->setFocus();
 }
 

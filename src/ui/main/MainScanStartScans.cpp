@@ -8,8 +8,11 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main.h"
+#include "ui/dialogs/CM2SubFolders.h"
+#include "ui/dialogs/LocateItem.h"
 #include "ui/dialogs/SelectItems.h"
 #include "ui/dialogs/Viewer.h"
+#include "ui/results/ScanGridLocate.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 
@@ -93,6 +96,8 @@ TMainScans::TMainScans(TfMain& form)
     // The grids open their selection assistant through this maker.
     SetSelectItemsFormMaker(&MakeSelectItemsForm);
     SetViewerMaker(&OpenViewer);
+    SetDistributionMaker(&DistributeWithDialog);
+    SetLocateMaker(&AskLocateWithDialog);
 }
 
 TMainScans::~TMainScans()

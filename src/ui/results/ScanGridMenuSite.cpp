@@ -3,11 +3,14 @@
 #include "engine/Scan.h"
 #include "engine/ScanEndAutomation.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemPaths.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridFullScreen.h"
+#include "ui/results/ScanGridDistribution.h"
+#include "ui/results/ScanGridLocate.h"
 #include "ui/results/ScanGridViewer.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -50,7 +53,16 @@ TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridComm
 
 bool TScanGridMenuSite::Offers(TGridWindow window) const
 {
-    return window == TGridWindow::Viewer && ViewerMaker() != nullptr;
+    switch (window) {
+    case TGridWindow::Viewer:
+        return ViewerMaker() != nullptr;
+    case TGridWindow::Distribution:
+        return DistributionMaker() != nullptr;
+    case TGridWindow::Locate:
+        return LocateMaker() != nullptr;
+    default:
+        return false;
+    }
 }
 
 void TScanGridMenuSite::ShowViewer(TCell cell)
@@ -210,6 +222,31 @@ QString TScanGridMenuSite::OpenSelectedLimit() const
 QString TScanGridMenuSite::ChooseFolder(bool move)
 {
     return QFileDialog::getExistingDirectory(m_grid, GetLangText(move ? 11230 : 11231));
+}
+
+bool TScanGridMenuSite::DistributeToFolders(bool copy, QStringList& groupFolderNames, QString& destFolder)
+{
+    if (!m_grid || !DistributionMaker())
+        return false;
+    TDistributionRequest request;
+    request.Criteria = &m_scan.Criteria();
+    request.CodecByFamily = m_scan.Params.CompareCodecByFamily;
+    request.Groups = m_grid->Model().Groups();
+    request.Copy = copy ? 1 : 0;
+    request.Owner = m_grid;
+    return DistributionMaker()(request, groupFolderNames, destFolder);
+}
+
+QString TScanGridMenuSite::AskLocatePath()
+{
+    if (!m_grid || !LocateMaker())
+        return QString();
+    const TCell cell = m_grid->MouseDownCell();
+    const TScanItem* item = cell.Col >= TScanGridModel::kFixedCols && cell.Row >= TScanGridModel::kFixedRows
+                                ? m_grid->Model().GetCellItem(cell.Col, cell.Row)
+                                : nullptr;
+    QString path = item != nullptr ? GetItemPathFileName(*item) : QString();
+    return LocateMaker()(m_grid, path) ? path : QString();
 }
 
 QString TScanGridMenuSite::AskExportPath(TExportFormat format)

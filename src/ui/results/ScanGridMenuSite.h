@@ -10,8 +10,8 @@ class TScan;
 class TScanDrawGrid;
 
 // The popup's and keys' site on a real scan. The windows that are not built
-// yet (distribute, rename, locate) are not offered, nor the viewer until the
-// main window installs its maker.
+// yet (rename) are not offered, nor the viewer, the distribution and the
+// locate dialog until the main window installs their makers.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
     // `items`: the grid's item commands, whose player the viewer uses; may be null.
@@ -39,10 +39,10 @@ public:
     bool Offers(TGridWindow window) const override;
     void ShowViewer(TCell cell) override;
     QString ChooseFolder(bool move) override;
-    bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }
+    bool DistributeToFolders(bool copy, QStringList& groupFolderNames, QString& destFolder) override;
     void RenameItem(TScanItem&) override {}
     void RenameSelected() override {}
-    QString AskLocatePath() override { return QString(); }
+    QString AskLocatePath() override;
     void ShowSelectionAssistant(const TScanItem* clicked) override;
     QString AskExportPath(TExportFormat format) override;
     void OpenPopup(QMenu* popup, const QPoint& global) override;

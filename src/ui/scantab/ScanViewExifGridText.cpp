@@ -1,18 +1,8 @@
 #include "ui/scantab/ScanViewExifGridText.h"
 
-namespace {
+#include "foundation/StringtoolsTrim.h"
 
-// Leading and trailing characters up to code 32 removed.
-QString Trimmed(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32)
-        ++first;
-    while (last > first && text[last - 1].unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
-}
+namespace {
 
 QString WithPoints(QString text)
 {
@@ -42,7 +32,7 @@ QString ExifClipboardText(const QList<QStringList>& rows)
     for (qsizetype row = 0; row < rows.size(); ++row) {
         const QStringList& cells = rows[row];
         const qsizetype start = text.size();
-        text += Trimmed(cells.value(0)) + u'\t' + Trimmed(cells.value(1));
+        text += TrimSpacesAndControls(cells.value(0)) + u'\t' + TrimSpacesAndControls(cells.value(1));
         const qsizetype length = text.size() - start;
         text += u'\n';
         if (row == 0)
