@@ -19,19 +19,45 @@ constexpr qsizetype kMaxFindName = 259;
 const QString kRootId = QStringLiteral("DEVICE");
 const QString kWpdFailed = QStringLiteral("WPD failed!");
 
-// The children of `parentId`, or null after logging the failure.
-std::unique_ptr<platform::PortableChildList> enumerateChildren(TWpdDevice& device, const QString& parentId,
-                                                              const char* function, int32_t& result)
-{
-    std::unique_ptr<platform::PortableChildList> children;
-    platform::PortableDeviceConnection* content = device.Content();
-    result = content != nullptr ? content->EnumObjects(parentId, children) : platform::kHrPointer;
-    if (result < 0 || !children) {
-        WPD_LOG(function, kWpdFailed, LOG_ERROR, QString(), result);
-        return nullptr;
+// The children of one object, fetched ten at a time; failures are logged
+// under the walk's function name.
+class TChildBatches {
+public:
+    TChildBatches(TWpdDevice& device, const QString& parentId, const char* function)
+        : m_function(function)
+    {
+        platform::PortableDeviceConnection* content = device.Content();
+        m_last = content != nullptr ? content->EnumObjects(parentId, m_children) : platform::kHrPointer;
+        if (m_last < 0 || !m_children) {
+            WPD_LOG(m_function, kWpdFailed, LOG_ERROR, QString(), m_last);
+            m_children.reset();
+            m_failed = true;
+        }
     }
-    return children;
-}
+
+    bool Listed() const { return m_children != nullptr; }
+    // A listing or a fetch failed.
+    bool Failed() const { return m_failed; }
+    // The next batch (maybe empty); false once the children are all out.
+    bool Next(QStringList& ids)
+    {
+        if (!m_children || m_last != platform::kHrOk)
+            return false;
+        m_last = m_children->Next(kBatch, ids);
+        if (m_last < 0) {
+            WPD_LOG(m_function, kWpdFailed, LOG_ERROR, QString(), m_last);
+            m_failed = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const char* const m_function;
+    std::unique_ptr<platform::PortableChildList> m_children;
+    int32_t m_last = platform::kHrOk;
+    bool m_failed = false;
+};
 
 TFileEntry findRecordOf(const TWpdObject& object)
 {
@@ -71,23 +97,14 @@ public:
     // a tree).
     bool Walk(const QString& parentId, const TPathToScan& record, int16_t depth, TFolderNode*& node)
     {
-        int32_t result = 0;
-        const std::unique_ptr<platform::PortableChildList> children =
-            enumerateChildren(m_device, parentId, "RecursiveEnumerate", result);
-        if (!children)
+        TChildBatches batches(m_device, parentId, "RecursiveEnumerate");
+        if (!batches.Listed())
             return false;
         m_thread.CountFolder();
         if (m_finder != nullptr)
             node = m_finder->AddFolder(record.Path, platform::FileFacts(), depth, true);
-        int32_t fetched = result;
         QStringList ids;
-        while (fetched == platform::kHrOk && !m_thread.Terminated()) {
-            fetched = children->Next(kBatch, ids);
-            if (fetched < 0) {
-                WPD_LOG("RecursiveEnumerate", kWpdFailed, LOG_ERROR, QString(), fetched);
-                MarkIncomplete(node);
-                break;
-            }
+        while (!m_thread.Terminated() && batches.Next(ids)) {
             for (const QString& id : ids) {
                 Examine(id, record, depth, node);
                 if (m_thread.Terminated())
@@ -96,6 +113,8 @@ public:
             if (!m_thread.Terminated())
                 m_thread.PausePoint();
         }
+        if (batches.Failed())
+            MarkIncomplete(node);
         return true;
     }
 
@@ -152,19 +171,9 @@ private:
 // "" when none does (or the listing failed).
 QString findChild(TWpdDevice& device, const QString& parentId, const QString& component, bool last, bool& isFolder)
 {
-    int32_t result = 0;
-    const std::unique_ptr<platform::PortableChildList> children =
-        enumerateChildren(device, parentId, "DetermineWpdObject", result);
-    if (!children)
-        return QString();
-    int32_t fetched = result;
+    TChildBatches batches(device, parentId, "DetermineWpdObject");
     QStringList ids;
-    while (fetched == platform::kHrOk) {
-        fetched = children->Next(kBatch, ids);
-        if (fetched < 0) {
-            WPD_LOG("DetermineWpdObject", kWpdFailed, LOG_ERROR, QString(), fetched);
-            return QString();
-        }
+    while (batches.Next(ids)) {
         for (const QString& id : ids) {
             TWpdObject object(device, id, QString());
             // A busy sibling is skipped alone: the target may follow it.
@@ -194,19 +203,9 @@ QString CutAtCodePoint(const QString& name, qsizetype units)
 void EnumerateObjectContent(TWpdDevice& device, const QString& parentId, const QString& path, TWpdObjects* folders,
                             TWpdObjects* files)
 {
-    int32_t result = 0;
-    const std::unique_ptr<platform::PortableChildList> children =
-        enumerateChildren(device, parentId, "EnumerateObjectContent", result);
-    if (!children)
-        return;
-    int32_t fetched = result;
+    TChildBatches batches(device, parentId, "EnumerateObjectContent");
     QStringList ids;
-    while (fetched == platform::kHrOk) {
-        fetched = children->Next(kBatch, ids);
-        if (fetched < 0) {
-            WPD_LOG("EnumerateObjectContent", kWpdFailed, LOG_ERROR, QString(), fetched);
-            return;
-        }
+    while (batches.Next(ids)) {
         for (const QString& id : ids) {
             auto object = std::make_unique<TWpdObject>(device, id, path);
             if (object->Open(nullptr) < 0 || object->iNamesRead == 0)
