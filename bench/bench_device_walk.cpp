@@ -1,6 +1,7 @@
 // Portable devices over a declared folder: objects per second of the scan
 // walk over 50,000 files in a deep tree (one identification thread handing
-// every file to its filters and the identical-files pool), beside the bare
+// every file to its filters and the identical-files pool), beside the
+// identification of the same folder as a folder of the disk, the bare
 // folder walk and `find`; and MB/s of copying one 64 MiB object into the
 // cache at the Part's default chunk (the device gives none: 10,240 bytes)
 // and at 1 MiB, beside `cp`. Each figure is the best of three warm runs.
@@ -123,7 +124,9 @@ double bestSeconds(const std::function<int64_t()>& run, int64_t& counted)
     return Best(kRounds, [&] { counted = run(); });
 }
 
-int64_t walkDevice()
+// One identification thread over `path`: the device's folder ("#Tree"), or
+// the folder that lies under it.
+int64_t identify(const QString& path)
 {
     TStringsBank bank(true);
     gStringsBank = &bank;
@@ -132,8 +135,8 @@ int64_t walkDevice()
     scan->devices = &devices;
     int64_t kept = 0;
     {
-        TDevicePathsTh thread(0, *scan, 0, QStringLiteral("#Tree"));
-        thread.PathList.push_back(SetPathToScan(QStringLiteral("#Tree"), true));
+        TDevicePathsTh thread(0, *scan, 0, path);
+        thread.PathList.push_back(SetPathToScan(path, true));
         thread.Start();
         thread.WaitFor();
         kept = thread.FilesKept();
@@ -185,8 +188,10 @@ int main(int argc, char** argv)
 
     std::printf("device tree: %s/tree (%d files, %d levels deep)\n", qPrintable(root), kFiles, kChainDepth + 4);
     int64_t count = 0;
-    double seconds = bestSeconds([] { return walkDevice(); }, count);
+    double seconds = bestSeconds([] { return identify(QStringLiteral("#Tree")); }, count);
     reportFiles("device scan walk (1 thread, items kept)", count, seconds);
+    seconds = bestSeconds([&] { return identify(root + QStringLiteral("/tree")); }, count);
+    reportFiles("the same folder, disk identification", count, seconds);
     seconds = bestSeconds([&] { return CountFilesWalked(root + QStringLiteral("/tree")); }, count);
     reportFiles("the same folder, bare walk (DirWalker)", count, seconds);
     seconds = bestSeconds([&] {
