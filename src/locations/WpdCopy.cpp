@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint32_t kDefaultTransferSize = 10240;
+constexpr uint32_t kDefaultTransferSize = 10 * 1024;
 
 // The local file being written: a temporary name beside the destination,
 // which only a complete copy renames into place, so that neither a failure
