@@ -7,17 +7,11 @@
 // Usage: bench_identification [tree folder]. The tree is made once and kept
 // (default: $TMPDIR/zentrovo-bench-identification).
 
+#include "BenchIdentificationScan.h"
 #include "BenchProgramHome.h"
-#include "engine/PrepareGroupPoolScan.h"
 #include "engine/PrepareGroupPoolThread.h"
-#include "engine/ScanEngineDoubles.h"
-#include "engine/ScanParams.h"
 #include "filekinds/IdCardsMap.h"
 #include "foundation/Stringsbank.h"
-#include "model/ScanGroup.h"
-#include "model/ScanGroupCriteria.h"
-#include "model/ScanGroupPoolScan.h"
-#include "platform/DirWalker.h"
 #include "platform/RegistryStore.h"
 #include "settings/SettingsComputedDefaults.h"
 #include "settings/SettingsStore.h"
@@ -31,11 +25,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -79,34 +71,6 @@ bool makeTree(const QString& root)
     return file.open(QIODevice::WriteOnly);
 }
 
-// The scan as both the pools and the identification see it.
-class BenchScan : public TGroupPoolScan, public TPrepareGroupPoolScan {
-public:
-    std::recursive_mutex& Lock() override { return lock_; }
-    void OnGroupPoolChangeStatus(int32_t) override {}
-    platform::WindowHandle Dispatcher() const override { return 0; }
-    const TScanCriteria& Criteria() const override { return criteria_; }
-    int32_t NumMaxThread() const override { return 0; }
-    uint32_t ItemDateType() const override { return 2; }
-    int32_t HashAlgo() const override { return 4; }
-    QString WpdShellPath(const QString&, const QString&) const override { return {}; }
-
-    const ScanParams& Params() const override { return params_; }
-    TGroupPool& Pool(int32_t index) override { return *pools[size_t(index)]; }
-    const QStringList& SearchFiles() const override { return search_; }
-    TCrashFiles* CrashFiles() const override { return nullptr; }
-    platform::VisitedFolders& VisitedFolders() override { return visited_; }
-
-    std::array<std::unique_ptr<TGroupPool>, 4> pools;
-
-private:
-    std::recursive_mutex lock_;
-    TScanCriteria criteria_;
-    ScanParams params_;
-    QStringList search_;
-    platform::VisitedFolders visited_;
-};
-
 double bestSeconds(const std::function<int()>& run, int& counted)
 {
     double best = 1e30;
@@ -121,20 +85,7 @@ double bestSeconds(const std::function<int()>& run, int& counted)
 
 int walkOnly(const QString& root)
 {
-    int files = 0;
-    platform::DirWalker walker(root, platform::DirWalker::RootLink::Follow);
-    for (;;) {
-        const platform::DirWalker::Event event = walker.next();
-        if (event == platform::DirWalker::Event::End)
-            break;
-        if (event != platform::DirWalker::Event::Entry)
-            continue;
-        if (walker.isFolder())
-            walker.enter();
-        else if (walker.facts().isRegular)
-            ++files;
-    }
-    return files;
+    return int(CountFilesWalked(root));
 }
 
 int identify(const QString& root)
@@ -142,9 +93,7 @@ int identify(const QString& root)
     // A fresh scan each round: new pools, a new strings bank, no folder seen.
     TStringsBank bank(true);
     gStringsBank = &bank;
-    auto scan = std::make_unique<BenchScan>();
-    for (int8_t kind = 0; kind < 4; ++kind)
-        scan->pools[size_t(kind)] = std::make_unique<enginedoubles::IdlePool>(*scan, kind);
+    auto scan = std::make_unique<BenchIdentificationScan>();
     int kept = 0;
     {
         TDevicePathsTh thread(0, *scan, 0, root);

@@ -5,6 +5,8 @@
 #include "decode/AvcodecidServices.h"
 #include "decode/Heif.h"
 #include "decode/MicrosoftMediaFoundation.h"
+#include "engine/ScanMakers.h"
+#include "locations/WpdScanClient.h"
 #include "locations/ZipAnalysisCopies.h"
 #include "locations/ZipEntryFinder.h"
 #include "locations/ZipIdentificationListing.h"
@@ -26,6 +28,8 @@ void InstallScanServices()
     gArchiveLister.store(ZipIdentificationListing(), std::memory_order_release);
     gScanItemPairServices.store(ScanFilePairServices(), std::memory_order_release);
     gScanItemServices.store(ScanItemMediaServices(), std::memory_order_release);
+    // Each scan lists the portable devices present when it is made.
+    ScanWpdMaker() = [] { return MakeScanWpd(); };
     StartUpHooks().MFStartup = [] { MicrosoftMediaFoundation::MFStartup(); };
     ConnectMediaInfoReaders();
     // Its answer is logged by the loader; without libheif HEIF files are not decoded.

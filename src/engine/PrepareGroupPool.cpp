@@ -4,6 +4,7 @@
 #include "engine/PrepareGroupPoolWalk.h"
 #include "engine/Scan.h"
 #include "engine/ScanClock.h"
+#include "engine/ScanMakers.h"
 #include "foundation/LibGenSizes.h"
 #include "platform/DirWalker.h"
 #include "settings/Lang.h"
@@ -51,6 +52,36 @@ QString FileInProgressText(const QString& folder, const QString& file, int32_t m
     return head + text.right(tail);
 }
 
+namespace {
+
+// The scan's device walks: their start objects from the folder tree, the
+// walks themselves from the scan's own client.
+class TScanDeviceWalks final : public TPrepareGroupPoolWpd {
+public:
+    TScanDeviceWalks(std::function<std::optional<QString>(const QString&)> findObject, TScanWpd& client)
+        : m_findObject(std::move(findObject))
+        , m_client(client)
+    {
+    }
+
+    std::optional<QString> FindStartObject(const QString& path) override
+    {
+        return m_findObject ? m_findObject(path) : std::nullopt;
+    }
+
+    void EnumerateAllContent(const QString& deviceName, const QString& startObjectId, const TPathToScan& record,
+                             TDevicePathsTh& thread) override
+    {
+        m_client.EnumerateAllContent(deviceName, startObjectId, record, thread);
+    }
+
+private:
+    const std::function<std::optional<QString>(const QString&)> m_findObject;
+    TScanWpd& m_client;
+};
+
+} // namespace
+
 TfPrepareGroopPool::TfPrepareGroopPool(ScanList& list, TPrepareGroupPoolMainWindow& mainWindow,
                                        std::unique_ptr<TPrepareGroupPoolDisplay> display, bool bAutoStarted,
                                        TScanCriteria criteria, ScanParams params, TPrepareGroupPoolSources sources)
@@ -73,6 +104,8 @@ TfPrepareGroopPool::TfPrepareGroopPool(ScanList& list, TPrepareGroupPoolMainWind
     for (const TPathToScan& record : m_sources.CheckedPaths)
         paths.append(record.Path);
     m_scan = m_list.Add(this, std::move(params), std::move(criteria), paths, bAutoStarted);
+    if (m_scan != nullptr && m_scan->Wpd != nullptr)
+        m_deviceWalks = std::make_unique<TScanDeviceWalks>(m_sources.FindDeviceObject, *m_scan->Wpd);
     if (!CreateDevicesPath())
         m_state = kPrepareNothingToSearch;
 }
@@ -297,7 +330,7 @@ platform::VisitedFolders& TfPrepareGroopPool::VisitedFolders()
 
 TPrepareGroupPoolWpd* TfPrepareGroopPool::Wpd()
 {
-    return m_sources.Wpd;
+    return m_deviceWalks.get();
 }
 
 TScanSkips* TfPrepareGroopPool::Skips()

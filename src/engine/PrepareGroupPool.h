@@ -11,7 +11,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TScan;
@@ -68,7 +70,10 @@ struct TPrepareGroupPoolSources {
     QStringList SearchFiles;  // "Search for files", with SearchFilesMode
     QStringList CompareFiles; // "Compare files", with CompareFilesMode
     const TCrashFiles* CrashFiles = nullptr;
-    TPrepareGroupPoolWpd* Wpd = nullptr;
+    // The object id that the folder tree keeps for a checked device folder
+    // ("#" + device name + "/" + path inside it); nullopt when the tree has
+    // no such node, or none is given.
+    std::function<std::optional<QString>(const QString&)> FindDeviceObject;
 };
 
 // The first phase of every scan: creates the scan in the list of open scans,
@@ -138,6 +143,8 @@ private:
     int32_t m_state = kPrepareFinished;
     TScan* m_scan = nullptr;
     std::unique_ptr<platform::VisitedFolders> m_visited;
+    // The walks of the scan's portable devices; null when it has no client.
+    std::unique_ptr<TPrepareGroupPoolWpd> m_deviceWalks;
     std::vector<std::unique_ptr<TDevicePathsTh>> m_threads;
     uint32_t m_threadsWithWork = 0;
     uint32_t m_runningThreads = 0;

@@ -11,6 +11,7 @@ class TDevicePathsTh;
 class TGroupPool;
 class TScanSkips;
 struct ScanParams;
+struct TPathToScan;
 struct TScanCriteria;
 
 namespace platform {
@@ -28,11 +29,11 @@ public:
     // nullopt when the tree has no such node.
     virtual std::optional<QString> FindStartObject(const QString& path) = 0;
     // When the scan lists the device and it opens: walks every object below
-    // the start object, handing each file object to
+    // the start object of the folder `record`, handing each file object to
     // TDevicePathsTh::ProcessWpdObject and reporting progress through
     // TDevicePathsTh::ShowProgress.
     virtual void EnumerateAllContent(const QString& deviceName, const QString& startObjectId,
-                                     TDevicePathsTh& thread) = 0;
+                                     const TPathToScan& record, TDevicePathsTh& thread) = 0;
 };
 
 // What the identification threads of one scan share: the scan's pools and

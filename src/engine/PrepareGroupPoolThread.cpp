@@ -355,9 +355,9 @@ void TDevicePathsTh::ProcessWPD(const TPathToScan& record)
         }
         startObject = *node;
     }
+    // The walk counts the folders it enters.
     if (wpd != nullptr)
-        wpd->EnumerateAllContent(deviceName, startObject, *this);
-    ++m_foldersWalked;
+        wpd->EnumerateAllContent(deviceName, startObject, record, *this);
 }
 
 void TDevicePathsTh::ProcessWpdObject(const QString& folder, const TFileEntry& entry, const TWpdObjectInfo& object)

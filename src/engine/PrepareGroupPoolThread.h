@@ -81,6 +81,10 @@ public:
     void ProcessWpdObject(const QString& folder, const TFileEntry& entry, const TWpdObjectInfo& object);
     // Reports to the window when 20 ms have passed since the last report.
     void ShowProgress(const QString& folder, const QString& file);
+    // A device folder entered.
+    void CountFolder() { ++m_foldersWalked; }
+    // Parks the thread here while a pause is asked for.
+    void PausePoint();
 
     // Read by other threads once the thread has ended.
     uint32_t FilesFound() const { return m_filter.FilesFound; }
@@ -106,7 +110,6 @@ private:
     // Logs and counts what the walk passed over.
     void ReportWalkProblems(platform::DirWalker& walker);
     void ProcessWPD(const TPathToScan& record);
-    void PausePoint();
     void ReportProgress();
     QString SummaryText(int64_t seconds) const;
 

@@ -139,6 +139,11 @@ QString TScan::WpdShellPath(const QString& deviceName, const QString& itemPath) 
     return Wpd != nullptr ? Wpd->ShellPath(deviceName, itemPath) : QString();
 }
 
+TWpdCopier* TScan::WpdCopier() const
+{
+    return Wpd != nullptr ? Wpd->Copier() : nullptr;
+}
+
 bool TScan::IsForcedPair(const TScanItem& a, const TScanItem& b) const
 {
     return ForceSimilarity != nullptr && ForceSimilarity->IsForced(a, b);

@@ -74,6 +74,7 @@ public:
     bool RegroupEmptyMetadata() const override { return Params.RegroupEmptyMetadata; }
     bool CompareCodecByFamily() const override { return Params.CompareCodecByFamily; }
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
+    TWpdCopier* WpdCopier() const override;
     TScanSkips* Skips() override { return &SkippedItems; }
     bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
     TCrashFiles* CrashFiles() const override;

@@ -14,7 +14,13 @@ std::unique_ptr<TScanFoldersFinder> TExactScanMakers::MakeFoldersFinder(TScan& s
     return std::make_unique<DuplicateFoldersFinder>(scan, fastMode);
 }
 
+std::function<std::unique_ptr<TScanWpd>()>& ScanWpdMaker()
+{
+    static std::function<std::unique_ptr<TScanWpd>()> maker;
+    return maker;
+}
+
 std::unique_ptr<TScanWpd> TExactScanMakers::MakeWpd()
 {
-    return nullptr;
+    return ScanWpdMaker() ? ScanWpdMaker()() : nullptr;
 }

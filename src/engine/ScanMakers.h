@@ -7,9 +7,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class DuplicateFoldersFinder;
+class TDevicePathsTh;
+class TWpdCopier;
+struct TPathToScan;
 class TExactFolderSearch;
 class TGroupPool;
 class TScan;
@@ -42,7 +46,8 @@ public:
     virtual DuplicateFoldersFinder* FastModeTree() { return nullptr; }
 };
 
-// The scan's own portable-device client.
+// The scan's own portable-device client, with the devices present when the
+// scan was made.
 class TScanWpd {
 public:
     virtual ~TScanWpd() = default;
@@ -50,7 +55,20 @@ public:
     // The shell path of the object at `itemPath` on the listed device
     // `deviceName`; "" when no listed device has that name. Any thread.
     virtual QString ShellPath(const QString& deviceName, const QString& itemPath) const = 0;
+    // What copies the scan's device objects for analysis and tests whether
+    // they still exist and changed.
+    virtual TWpdCopier* Copier() = 0;
+    // On the identification thread: walks the device folder `record` from
+    // its object `startObjectId`, handing every file to `thread`. Nothing
+    // when the scan lists no device `deviceName` (with or without "#") or
+    // it does not open.
+    virtual void EnumerateAllContent(const QString& deviceName, const QString& startObjectId,
+                                     const TPathToScan& record, TDevicePathsTh& thread) = 0;
 };
+
+// The maker of the scans' portable-device clients, installed at start-up;
+// while there is none, scans have no client and find no device.
+std::function<std::unique_ptr<TScanWpd>()>& ScanWpdMaker();
 
 class TScanMakers {
 public:
@@ -65,8 +83,9 @@ public:
 };
 
 // What the engine builds itself: the exact-duplicates pools and the
-// duplicate-folders finder. Portable devices have no client here, and the
-// similar-media pools come from the similarity module that derives from it.
+// duplicate-folders finder. The portable-device client comes from
+// ScanWpdMaker, and the similar-media pools from the similarity module that
+// derives from it.
 class TExactScanMakers : public TScanMakers {
 public:
     std::unique_ptr<TGroupPool> MakeExactPool(TScan& scan, int8_t kind) override;

@@ -2,6 +2,7 @@
 
 #include "locations/CloudFolders.h"
 #include "locations/NetworkServers.h"
+#include "locations/WpdDeviceSource.h"
 #include "platform/NetworkShares.h"
 
 namespace {
@@ -37,11 +38,6 @@ public:
 private:
     std::function<platform::WindowHandle()> m_window;
     uint32_t m_message;
-};
-
-class TNoDevices : public TPortableDeviceSource {
-public:
-    std::vector<TPortableDeviceEntry> Devices() override { return {}; }
 };
 
 class TSmbShareSource : public TShareSource {
@@ -84,7 +80,7 @@ TLocationSources DefaultLocationSources()
     TLocationSources sources;
     sources.Discovery = MakeProcessDiscovery({}, 0);
     sources.Shares = MakeSmbShareSource();
-    sources.MakeDevices = [] { return std::make_unique<TNoDevices>(); };
+    sources.MakeDevices = [] { return MakeWpdDeviceSource(); };
     sources.Clouds = MakeCloudRowsSource([] {
         std::vector<TCloudRowText> rows;
         for (const TCloudDefault& cloud : DefaultClouds())

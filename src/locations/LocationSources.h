@@ -1,5 +1,6 @@
 #pragma once
 
+#include "locations/DiskViewRows.h"
 #include "platform/Messages.h"
 
 #include <QString>
@@ -50,11 +51,29 @@ struct TPortableDeviceEntry {
     QString DeviceId;
 };
 
+// A folder inside a portable device: its display name and its object id.
+struct TPortableFolderEntry {
+    QString Name;
+    QString ObjectId;
+};
+
 class TPortableDeviceSource {
 public:
     virtual ~TPortableDeviceSource() = default;
     // The devices connected now, in the system's order.
     virtual std::vector<TPortableDeviceEntry> Devices() = 0;
+    // What lies right under the object `objectId` ("DEVICE" for the root) of
+    // the device `deviceName`: its folders, when `folders` is given, and
+    // its files as rows of the files grid, when `files` is given.
+    virtual void ListFolder(const QString& deviceName, const QString& objectId, int32_t dateFormatIndex,
+                            std::vector<TPortableFolderEntry>* folders, std::vector<TFileRow>* files)
+    {
+        (void)deviceName;
+        (void)objectId;
+        (void)dateFormatIndex;
+        (void)folders;
+        (void)files;
+    }
 };
 
 struct TCloudFolderEntry {
@@ -82,9 +101,9 @@ struct TLocationSources {
     std::function<bool()> CloudCheckVolumeName;
 };
 
-// The process's discovery without a window to tell, no devices, the clouds'
-// default rows, and the shares of libsmbclient: what the program has until
-// its devices are built, and the clouds outside the window.
+// The process's discovery without a window to tell, the portable devices of
+// a client made at each build, the clouds' default rows, and the shares of
+// libsmbclient.
 TLocationSources DefaultLocationSources();
 
 // The process's network-servers object; the end of a discovery is posted to

@@ -261,6 +261,11 @@ QString TGroupPoolDevice::WpdShellPath(const QString& deviceName, const QString&
     return Scan->WpdShellPath(deviceName, itemPath);
 }
 
+TWpdCopier* TGroupPoolDevice::WpdCopier() const
+{
+    return Scan->WpdCopier();
+}
+
 TScanSkips* TGroupPoolDevice::Skips() const
 {
     return Scan->Skips();

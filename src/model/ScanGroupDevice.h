@@ -118,6 +118,7 @@ public:
     bool CompareCodecByFamily() const override;
     bool IsRemovableOrRemote() const override;
     QString WpdShellPath(const QString& deviceName, const QString& itemPath) const override;
+    TWpdCopier* WpdCopier() const override;
     TScanSkips* Skips() const override;
     bool IsForcedPair(const TScanItem& a, const TScanItem& b) const override;
 

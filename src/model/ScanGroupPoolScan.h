@@ -10,6 +10,7 @@
 class TCrashFiles;
 class TScanSkips;
 class TScanItem;
+class TWpdCopier;
 struct TScanCriteria;
 
 // The scan as its comparison pools see it. The scan object implements it;
@@ -49,6 +50,8 @@ public:
     // The shell path of the object at `itemPath` on the scan's portable
     // device `deviceName`; "" when the scan lists no such device.
     virtual QString WpdShellPath(const QString& deviceName, const QString& itemPath) const = 0;
+    // The scan's portable-device client; null when it has none.
+    virtual TWpdCopier* WpdCopier() const { return nullptr; }
     // The count of items the scan left out, by reason; none for a scan that
     // keeps no count.
     virtual TScanSkips* Skips() { return nullptr; }

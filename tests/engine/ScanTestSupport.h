@@ -275,6 +275,8 @@ public:
     {
         return deviceName == QStringLiteral("Phone") ? QStringLiteral("shell:") + itemPath : QString();
     }
+    TWpdCopier* Copier() override { return nullptr; }
+    void EnumerateAllContent(const QString&, const QString&, const TPathToScan&, TDevicePathsTh&) override {}
 
 private:
     Journal& journal_;

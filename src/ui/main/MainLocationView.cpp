@@ -4,6 +4,7 @@
 #include "locations/DiskViewLocalDisks.h"
 #include "locations/DiskViewUserFolders.h"
 #include "locations/LocationLog.h"
+#include "locations/Wpd.h"
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/ShareMounts.h"
@@ -392,8 +393,28 @@ void TDiskView::LoadNodeContent(TTreeExNode* node, bool withFolders, bool withFi
         ShareEnum(node);
     else if (server || node == m_network)
         return; // servers list shares, not folders
+    else if (isBelow(node, m_devices))
+        ListDeviceFolder(node, withFolders, withFiles);
     else if (isBelow(node, m_thisPc) || isBelow(node, m_network) || isBelow(node, m_quickAccess))
         ListFolder(node, withFolders, withFiles);
+}
+
+void TDiskView::ListDeviceFolder(TTreeExNode* node, bool withFolders, bool withFiles)
+{
+    if (!m_deviceSource)
+        return;
+    TWaitCursorScope busy;
+    // A device's node keeps its device id; a folder's node its object id.
+    const QString objectId = node->Kind == tdPortableDevice ? QStringLiteral("DEVICE") : node->SecondText;
+    std::vector<TPortableFolderEntry> folders;
+    std::vector<TFileRow> files;
+    m_deviceSource->ListFolder(GetWpdDeviceName(node->GetPath()), objectId, m_dateFormatIndex,
+                               withFolders ? &folders : nullptr, withFiles ? &files : nullptr);
+    if (withFiles)
+        m_showRows(files);
+    const TTreeExOptions folder = options(true, false, true, true);
+    for (const TPortableFolderEntry& entry : folders)
+        m_tree.AddNode(node, tdFolder, entry.Name, entry.Name, entry.ObjectId, &folder);
 }
 
 void TDiskView::ListFolder(TTreeExNode* node, bool withFolders, bool withFiles)

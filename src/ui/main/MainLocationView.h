@@ -107,6 +107,7 @@ private:
     // Where the node's folder is read: a share's path goes through its mount.
     QString FolderPathOf(const TTreeExNode* node) const;
     void ListFolder(TTreeExNode* node, bool withFolders, bool withFiles);
+    void ListDeviceFolder(TTreeExNode* node, bool withFolders, bool withFiles);
     void Watch(TTreeExNode* node, bool folderWatch);
     void AddNewSubFolders(TTreeExNode* node);
     void RemoveVanishedSubFolders(TTreeExNode* node);

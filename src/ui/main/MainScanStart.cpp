@@ -4,6 +4,7 @@
 #include "engine/ScanEndAutomation.h"
 #include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
+#include "foundation/WpdPath.h"
 #include "foundation/widgets/LabeledEdit.h"
 #include "model/ScanGroupCriteria.h"
 #include "platform/Locations.h"
@@ -27,6 +28,8 @@
 #include <QThread>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -172,6 +175,29 @@ int32_t TfMain::DbLiteOpenState() const
     return tables ? tables->GetOpenState() : DBLiteTableSet::kOpenFailed;
 }
 
+namespace {
+
+// The object ids that the tree keeps for the checked device folders, read
+// here on the main thread: the identification threads must not walk the
+// tree while the window may change it.
+std::function<std::optional<QString>(const QString&)> DeviceObjectsOf(const TTreeEx& tree,
+                                                                      const std::vector<TPathToScan>& checked)
+{
+    std::map<QString, QString> objects;
+    for (const TPathToScan& record : checked) {
+        if (!IsWpdPath(record.Path) || !record.Path.contains(u'/'))
+            continue;
+        if (const TTreeExNode* node = tree.FindNodeByPath(record.Path, tree.FindTopNode(record.Path)))
+            objects[record.Path] = node->SecondText;
+    }
+    return [objects = std::move(objects)](const QString& path) -> std::optional<QString> {
+        const auto found = objects.find(path);
+        return found != objects.end() ? std::optional<QString>(found->second) : std::nullopt;
+    };
+}
+
+} // namespace
+
 void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
 {
     TMainScans* scans = Scans();
@@ -228,6 +254,8 @@ void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
     }
 
     sources.CrashFiles = CrashFiles();
+    if (FolderPanel)
+        sources.FindDeviceObject = DeviceObjectsOf(FolderPanel->Tree(), sources.CheckedPaths);
     auto display = std::make_unique<TScanStartDisplay>(this);
     TScanStartDisplay& shown = *display;
     // The window lives until it closes itself once its result is posted.
