@@ -2,7 +2,6 @@
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainConfigView.h"
 #include "ui/main/MainFilesGrid.h"
 #include "ui/main/MainFolderPanel.h"
 #include "ui/main/MainSensibilitySlider.h"
@@ -11,14 +10,12 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableWidget>
 
-// The folder panel's handlers, the sensibility slider's mouse, the rollover
-// highlights of the mode panel and the filters' on/off switches.
+// The folder panel's handlers and the sensibility slider's mouse.
 
 namespace {
 
@@ -34,37 +31,6 @@ int32_t sliderMouseY(const TSensibilitySlider& slider)
     const QWidget* track = slider.Track();
     const QWidget* panel = track ? track->parentWidget() : nullptr;
     return panel ? panel->mapFromGlobal(QCursor::pos()).y() : 0;
-}
-
-void setRollover(const TfMain& form, const char* name, bool shown)
-{
-    if (auto* label = form.findChild<QLabel*>(QLatin1String(name)))
-        label->setAutoFillBackground(shown);
-}
-
-// The controls each filter switch governs: enabled exactly while it is on.
-const TRowRule* switchRule(const char* name)
-{
-    static const std::vector<TRowRule> rules = {
-        {"tsFilenameWildcards", {"cobFilenameWildcards", "cbFilenameWildcardsInv", "lFilenameWildcardsInv"}},
-        {"tsPathWildcards", {"mPathWildcards", "cbPathWildcardsInv", "lPathWildcardsInv"}},
-        {"tsMinMaxFileDate",
-         {"dtpDateTimeFrom", "dtpDateTimeTo", "lDateFrom", "lDateTo", "cbMinMaxFileDateInv", "lMinMaxFileDateInv"}},
-        {"tsMinMaxFileSize",
-         {"leFileSizeMin", "cbFileSizeMinUnit", "leFileSizeMax", "cbFileSizeMaxUnit", "cbMinMaxFileSizeInv",
-          "lMinMaxFileSizeInv"}},
-    };
-    for (const TRowRule& rule : rules)
-        if (qstrcmp(rule.Box, name) == 0)
-            return &rule;
-    return nullptr;
-}
-
-void applySwitch(TfMain& form, const char* name)
-{
-    TFormConfigView view(form);
-    ApplyRowRule(view, *switchRule(name));
-    form.RefreshScanConfigPanels();
 }
 
 } // namespace
@@ -119,25 +85,6 @@ void TfMain::pmDirsPopup(QObject* sender)
         FolderPanel->PreparePopup(*menu);
 }
 
-// The folder menu's commands act on the menu's node through the panel.
-#define PANEL_COMMAND(handler, command)                                                                                \
-    void TfMain::handler(QObject*)                                                                                     \
-    {                                                                                                                  \
-        if (FolderPanel)                                                                                               \
-            FolderPanel->command();                                                                                    \
-    }
-PANEL_COMMAND(miDirsCheckNodeWOSubFoldersClick, CheckThisFolderOnly)
-PANEL_COMMAND(miDirsUncheckNodeClick, UncheckNode)
-PANEL_COMMAND(miDirsUncheckAllClick, UncheckAll)
-PANEL_COMMAND(miDirsOpenExplorerClick, OpenLocation)
-PANEL_COMMAND(miDirsCopyToClipboardClick, CopyPath)
-PANEL_COMMAND(miDirsAddFiles2ListClick, AddFilesToList)
-PANEL_COMMAND(miDirsClearFiles2ListClick, ClearFilesList)
-PANEL_COMMAND(miNetworkScanClick, NetworkScan)
-PANEL_COMMAND(miDirsAddHostNameClick, AddHostName)
-PANEL_COMMAND(miRemoveHostNameClick, RemoveHostName)
-#undef PANEL_COMMAND
-
 void TfMain::miDirsReLoadTreeExClick(QObject*)
 {
     QTableWidget* files = filesGrid(*this);
@@ -156,11 +103,6 @@ void TfMain::sgFilesDblClick(QObject*)
         return;
     const QTableWidgetItem* cell = files->item(files->currentRow(), 0);
     FolderPanel->OpenFileOfRow(cell ? cell->text() : QString());
-}
-
-void TfMain::sgFilesDrawCell(QObject*)
-{
-    // The grid's delegate (TFilesGridDelegate) draws its cells.
 }
 
 void TfMain::pmFilesPopup(QObject*)
@@ -183,45 +125,3 @@ void TfMain::sSensibilityVertMouseDown(QObject*)
     if (SensibilitySlider)
         SensibilitySlider->ClickTrackAt(sliderMouseY(*SensibilitySlider));
 }
-
-void TfMain::tsFilenameWildcardsClick(QObject*)
-{
-    applySwitch(*this, "tsFilenameWildcards");
-}
-
-void TfMain::tsPathWildcardsClick(QObject*)
-{
-    applySwitch(*this, "tsPathWildcards");
-}
-
-void TfMain::tsMinMaxFileDateClick(QObject*)
-{
-    applySwitch(*this, "tsMinMaxFileDate");
-}
-
-void TfMain::tsMinMaxFileSizeClick(QObject*)
-{
-    applySwitch(*this, "tsMinMaxFileSize");
-}
-
-// A rollover label shows its colour while the mouse is over its area; the
-// controls inside the area raise the same enter handler.
-#define ROLLOVER_HANDLERS(label, enter, leave)                                                                         \
-    void TfMain::enter(QObject*)                                                                                       \
-    {                                                                                                                  \
-        setRollover(*this, #label, true);                                                                              \
-    }                                                                                                                  \
-    void TfMain::leave(QObject*)                                                                                       \
-    {                                                                                                                  \
-        setRollover(*this, #label, false);                                                                             \
-    }
-ROLLOVER_HANDLERS(lModeFileXRollover, lModeFileXRolloverMouseEnter, lModFileXRolloverMouseLeave)
-ROLLOVER_HANDLERS(lModeMediaSimilarContentRollover, lModeMediaSimilarContentRolloverMouseEnter,
-                  lModeMediaSimilarContentRolloverMouseLeave)
-ROLLOVER_HANDLERS(lModeMediaNotSimilarContentRollover, lModeMediaNotSimilarContentRolloverMouseEnter,
-                  lModeMediaNotSimilarContentRolloverMouseLeave)
-ROLLOVER_HANDLERS(lImagesRollover, lImagesRolloverMouseEnter, lImagesRolloverMouseLeave)
-ROLLOVER_HANDLERS(lVideosRollover, lVideosRolloverMouseEnter, lVideosRolloverMouseLeave)
-ROLLOVER_HANDLERS(lAudiosRollover, lAudiosRolloverMouseEnter, lAudiosRolloverMouseLeave)
-ROLLOVER_HANDLERS(lSensibilityRollover, lSensibilityRolloverMouseEnter, lSensibilityRolloverMouseLeave)
-#undef ROLLOVER_HANDLERS

@@ -60,7 +60,7 @@ private:
     {
         const auto found = m_handlers.find(type);
         if (found != m_handlers.end() && m_form)
-            (m_form->*found->second)(m_control);
+            found->second(*m_form, m_control);
     }
 
     QPointer<TfMain> m_form;
@@ -122,12 +122,12 @@ QEvent::Type filterType(TFormEvent event)
 }
 
 // Events that Qt reports by signal.
-bool connectSignal(TfMain& form, QObject* control, TFormEvent event, TMainHandler handler)
+bool connectSignal(TfMain& form, QObject* control, TFormEvent event, const TMainHandler& handler)
 {
     QPointer<TfMain> target(&form);
     auto call = [target, control, handler] {
         if (target)
-            ((*target).*handler)(control);
+            handler(*target, control);
     };
     switch (event) {
     case TFormEvent::Click:

@@ -1,244 +1,271 @@
 #include "ui/main/MainHandlerTable.h"
 
 #include "ui/main/Main.h"
+#include "ui/main/MainConfigView.h"
+#include "ui/main/MainFolderPanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <vector>
+
+namespace {
+
+using TPanelCommand = void (TFolderPanel::*)();
+
+void doesNothing(TfMain&, QObject*)
+{
+}
+
+TMainHandler member(void (TfMain::*handler)(QObject*))
+{
+    return [handler](TfMain& form, QObject* sender) { (form.*handler)(sender); };
+}
+
+// A box and the controls that follow it: the row follows the box, then the
+// pages follow the row.
+TMainHandler followRow(const TRowRule& rule)
+{
+    return [&rule](TfMain& form, QObject*) {
+        TFormConfigView view(form);
+        ApplyRowRule(view, rule);
+        form.RefreshScanConfigPanels();
+    };
+}
+
+// A text filter's tolerance is offered while its text is plain.
+void followTextFilter(TfMain& form, QObject* sender)
+{
+    auto* line = qobject_cast<QLineEdit*>(sender);
+    const TTextFilterRule* rule = line ? FindTextFilterRule(line->objectName()) : nullptr;
+    if (!rule)
+        return;
+    TFormConfigView view(form);
+    ApplyTextFilterRule(view, *rule, line->text());
+}
+
+// The folder menu's commands act on the menu's node through the panel.
+TMainHandler panelCommand(TPanelCommand command)
+{
+    return [command](TfMain& form, QObject*) {
+        if (form.FolderPanel)
+            (form.FolderPanel->*command)();
+    };
+}
+
+// A rollover label shows its colour while the mouse is over its area; the
+// controls inside the area raise the same enter handler.
+TMainHandler rollover(const char* label, bool shown)
+{
+    return [label, shown](TfMain& form, QObject*) {
+        if (auto* rolloverLabel = form.findChild<QLabel*>(QLatin1String(label)))
+            rolloverLabel->setAutoFillBackground(shown);
+    };
+}
+
+// The controls each filter switch governs: enabled exactly while it is on.
+const std::vector<TRowRule>& filterSwitchRules()
+{
+    static const std::vector<TRowRule> rules = {
+        {"tsFilenameWildcards", {"cobFilenameWildcards", "cbFilenameWildcardsInv", "lFilenameWildcardsInv"}},
+        {"tsPathWildcards", {"mPathWildcards", "cbPathWildcardsInv", "lPathWildcardsInv"}},
+        {"tsMinMaxFileDate",
+         {"dtpDateTimeFrom", "dtpDateTimeTo", "lDateFrom", "lDateTo", "cbMinMaxFileDateInv", "lMinMaxFileDateInv"}},
+        {"tsMinMaxFileSize",
+         {"leFileSizeMin", "cbFileSizeMinUnit", "leFileSizeMax", "cbFileSizeMaxUnit", "cbMinMaxFileSizeInv",
+          "lMinMaxFileSizeInv"}},
+    };
+    return rules;
+}
+
+std::map<QString, TMainHandler> makeHandlers()
+{
+    std::map<QString, TMainHandler> handlers = {
+        // The handlers with a body of their own.
+        {"bDebugANDClick", member(&TfMain::bDebugANDClick)},
+        {"bDebugXORClick", member(&TfMain::bDebugXORClick)},
+        {"bProxyClick", member(&TfMain::bProxyClick)},
+        {"bStartClick", member(&TfMain::bStartClick)},
+        {"cbAutoHideEmptyGroupsClick", member(&TfMain::cbAutoHideEmptyGroupsClick)},
+        {"cbDateFormatChange", member(&TfMain::cbDateFormatChange)},
+        {"cbSpeedVsAccuracyImgAltKeyPress", member(&TfMain::cbSpeedVsAccuracyImgAltKeyPress)},
+        {"cbSpeedVsAccuracyImgAltMouseUp", member(&TfMain::cbSpeedVsAccuracyImgAltMouseUp)},
+        {"FormActivate", member(&TfMain::FormActivate)},
+        {"FormClose", member(&TfMain::FormClose)},
+        {"FormCloseQuery", member(&TfMain::FormCloseQuery)},
+        {"FormKeyUp", member(&TfMain::FormKeyUp)},
+        {"imFondMouseEnter", member(&TfMain::imFondMouseEnter)},
+        {"imModeFileXClick", member(&TfMain::imModeFileXClick)},
+        {"lAudiosClick", member(&TfMain::lAudiosClick)},
+        {"leDeleteCacheTooOldDaysChange", member(&TfMain::leDeleteCacheTooOldDaysChange)},
+        {"lImagesClick", member(&TfMain::lImagesClick)},
+        {"lSensibilityNormalClick", member(&TfMain::lSensibilityNormalClick)},
+        {"lVideosClick", member(&TfMain::lVideosClick)},
+        {"miDirsReLoadTreeExClick", member(&TfMain::miDirsReLoadTreeExClick)},
+        {"miProfileCurrentUpdateClick", member(&TfMain::miProfileCurrentUpdateClick)},
+        {"miProfilesManageClick", member(&TfMain::miProfilesManageClick)},
+        {"miScanConfigDefaultClick", member(&TfMain::miScanConfigDefaultClick)},
+        {"pbDirsPaint", member(&TfMain::pbDirsPaint)},
+        {"pcMainChange", member(&TfMain::pcMainChange)},
+        {"pmDirsPopup", member(&TfMain::pmDirsPopup)},
+        {"pmFilesPopup", member(&TfMain::pmFilesPopup)},
+        {"sbDirsClick", member(&TfMain::sbDirsClick)},
+        {"sgFilesDblClick", member(&TfMain::sgFilesDblClick)},
+        {"sSensibilityCursorMouseMove", member(&TfMain::sSensibilityCursorMouseMove)},
+        {"sSensibilityVertMouseDown", member(&TfMain::sSensibilityVertMouseDown)},
+        {"tsCriteriaShow", member(&TfMain::tsCriteriaShow)},
+        {"tsFiltersShow", member(&TfMain::tsFiltersShow)},
+        {"tsScanResultShow", member(&TfMain::tsScanResultShow)},
+        {"UpdateScanConfigClick", member(&TfMain::UpdateScanConfigClick)},
+
+        // The folder menu's commands.
+        {"miDirsAddFiles2ListClick", panelCommand(&TFolderPanel::AddFilesToList)},
+        {"miDirsAddHostNameClick", panelCommand(&TFolderPanel::AddHostName)},
+        {"miDirsCheckNodeWOSubFoldersClick", panelCommand(&TFolderPanel::CheckThisFolderOnly)},
+        {"miDirsClearFiles2ListClick", panelCommand(&TFolderPanel::ClearFilesList)},
+        {"miDirsCopyToClipboardClick", panelCommand(&TFolderPanel::CopyPath)},
+        {"miDirsOpenExplorerClick", panelCommand(&TFolderPanel::OpenLocation)},
+        {"miDirsUncheckAllClick", panelCommand(&TFolderPanel::UncheckAll)},
+        {"miDirsUncheckNodeClick", panelCommand(&TFolderPanel::UncheckNode)},
+        {"miNetworkScanClick", panelCommand(&TFolderPanel::NetworkScan)},
+        {"miRemoveHostNameClick", panelCommand(&TFolderPanel::RemoveHostName)},
+
+        // The rollover highlights of the mode panel and the sensibility.
+        {"lAudiosRolloverMouseEnter", rollover("lAudiosRollover", true)},
+        {"lAudiosRolloverMouseLeave", rollover("lAudiosRollover", false)},
+        {"lImagesRolloverMouseEnter", rollover("lImagesRollover", true)},
+        {"lImagesRolloverMouseLeave", rollover("lImagesRollover", false)},
+        {"lModFileXRolloverMouseLeave", rollover("lModeFileXRollover", false)},
+        {"lModeFileXRolloverMouseEnter", rollover("lModeFileXRollover", true)},
+        {"lModeMediaNotSimilarContentRolloverMouseEnter", rollover("lModeMediaNotSimilarContentRollover", true)},
+        {"lModeMediaNotSimilarContentRolloverMouseLeave", rollover("lModeMediaNotSimilarContentRollover", false)},
+        {"lModeMediaSimilarContentRolloverMouseEnter", rollover("lModeMediaSimilarContentRollover", true)},
+        {"lModeMediaSimilarContentRolloverMouseLeave", rollover("lModeMediaSimilarContentRollover", false)},
+        {"lSensibilityRolloverMouseEnter", rollover("lSensibilityRollover", true)},
+        {"lSensibilityRolloverMouseLeave", rollover("lSensibilityRollover", false)},
+        {"lVideosRolloverMouseEnter", rollover("lVideosRollover", true)},
+        {"lVideosRolloverMouseLeave", rollover("lVideosRollover", false)},
+
+        // Nothing to do: the numeric edits' keys are filtered before they
+        // reach the edit (InstallEditKeyFilters), the search settings'
+        // archive box and the properties page's tolerance edits and up-downs
+        // change nothing else on the pages, and the files grid's delegate
+        // (TFilesGridDelegate) draws its cells.
+        {"cbScanArchivesClick", doesNothing},
+        {"eCritFileDateTimeChange", doesNothing},
+        {"eCritFileDayChange", doesNothing},
+        {"eCritFileExtChange", doesNothing},
+        {"eCritFileNameChange", doesNothing},
+        {"eCritFilePathChange", doesNothing},
+        {"eCritFileSizeChange", doesNothing},
+        {"eFiltImageProportionKeyPress", doesNothing},
+        {"eFiltVideoFPSKeyPress", doesNothing},
+        {"eFiltVideoMetadataGPSKeyPress", doesNothing},
+        {"eFiltVideoProportionKeyPress", doesNothing},
+        {"sgFilesDrawCell", doesNothing},
+        {"udCritFileDateTimeMouseUp", doesNothing},
+        {"udCritFileDayMouseUp", doesNothing},
+        {"udCritFileExtMouseUp", doesNothing},
+        {"udCritFileNameMouseUp", doesNothing},
+        {"udCritFilePathMouseUp", doesNothing},
+        {"udCritFileSizeMouseUp", doesNothing},
+
+        // Bound from the start so that every event of the form has its
+        // place; their work comes with the rest of the main window.
+        {"bAllFilesCRCClick", doesNothing},
+        {"bClearAllClick", doesNothing},
+        {"bClearCacheAllClick", doesNothing},
+        {"bClearCacheClick", doesNothing},
+        {"bClearExcludedFilesClick", doesNothing},
+        {"bCloudCheckVolumeNameClick", doesNothing},
+        {"bCloudHelpClick", doesNothing},
+        {"bCriteriaDisplayGroupsWith1ItemClick", doesNothing},
+        {"bCritFileXHelpClick", doesNothing},
+        {"bCritPropertiesHelpClick", doesNothing},
+        {"bDBLiteStatsClick", doesNothing},
+        {"bDebugDBLiteRunClick", doesNothing},
+        {"bDebugDiversMemClick", doesNothing},
+        {"bDebugMemLeakClick", doesNothing},
+        {"bDependenciesClick", doesNothing},
+        {"bExcludedFilesAdd2BlackListClick", doesNothing},
+        {"bFiltHelpClick", doesNothing},
+        {"bHide_tsDebugClick", doesNothing},
+        {"bLoadVclStylesClick", doesNothing},
+        {"bParamsDefaultClick", doesNothing},
+        {"bRefreshExcludedFilesClick", doesNothing},
+        {"bTrashEmptyClick", doesNothing},
+        {"bTrashOpenExplorerClick", doesNothing},
+        {"btTrashClick", doesNothing},
+        {"cbCrashModeClick", doesNothing},
+        {"cbDebugModeClick", doesNothing},
+        {"cbImageMargin100ModeClick", doesNothing},
+        {"cbImageMargin100ModeEnter", doesNothing},
+        {"cbLangChange", doesNothing},
+        {"cbLogLevel3Click", doesNothing},
+        {"cbRibbonVisibleClick", doesNothing},
+        {"cbShowHintClick", doesNothing},
+        {"cbShowHintMouseUp", doesNothing},
+        {"cbShowParamsExpertClick", doesNothing},
+        {"cbThemesChange", doesNothing},
+        {"cmbVideoAnalysisModeClick", doesNothing},
+        {"cmbVideoAnalysisModeEnter", doesNothing},
+        {"FormResize", doesNothing},
+        {"FormShow", doesNothing},
+        {"imgRibbonDblClick", doesNothing},
+        {"lbVclStylesClick", doesNothing},
+        {"leImageMargin100ValueEnter", doesNothing},
+        {"leImageMargin100ValueKeyUp", doesNothing},
+        {"leJockerEscapeExit", doesNothing},
+        {"llBlablaLinkClick", doesNothing},
+        {"llHelpUserGuideLinkClick", doesNothing},
+        {"llWebSiteLinkClick", doesNothing},
+        {"miClearCacheDbLiteClick", doesNothing},
+        {"miClearCacheExcludedFilesClick", doesNothing},
+        {"miClearCacheForceSimilarityClick", doesNothing},
+        {"miCriteriaFiltersUnselectAllClick", doesNothing},
+        {"miExcludedFilesClearBlackListOnlyClick", doesNothing},
+        {"miExcludedFilesClearCrashOnlyClick", doesNothing},
+        {"miExcludedFilesClearProcessingOnlyClick", doesNothing},
+        {"miFilesExplorerClick", doesNothing},
+        {"miFilesOpenClick", doesNothing},
+        {"miFilesPropertiesClick", doesNothing},
+        {"miHideRibbonClick", doesNothing},
+        {"miPathWildcardsAddFoldersClick", doesNothing},
+        {"pbDirsDblClick", doesNothing},
+        {"pbDirsMouseLeave", doesNothing},
+        {"pbDirsMouseMove", doesNothing},
+        {"pbDirsMouseUp", doesNothing},
+        {"pbTipOnStarting1MouseEnter", doesNothing},
+        {"pcConfigChange", doesNothing},
+        {"pcConfigDrawTab", doesNothing},
+        {"pcCriteriaChange", doesNothing},
+        {"pcCriteriaDrawTab", doesNothing},
+        {"pcFiltersDrawTab", doesNothing},
+        {"pcMainDrawTab", doesNothing},
+        {"pcParamsDrawTab", doesNothing},
+        {"pcParamsExpertDrawTab", doesNothing},
+        {"pmSelectParamsPopup", doesNothing},
+        {"tsAboutShow", doesNothing},
+        {"tsDebugDiversShow", doesNothing},
+        {"tsHelpHide", doesNothing},
+        {"tsHelpShow", doesNothing},
+        {"tsParamsShow", doesNothing},
+    };
+    // The filters' on/off switches, and every criterion and filter box:
+    // cbCrit<name>Click, cbFilt<kind><name>Click.
+    for (const std::vector<TRowRule>* rules : {&filterSwitchRules(), &RowRules()})
+        for (const TRowRule& rule : *rules)
+            handlers.emplace(QLatin1String(rule.Box) + QStringLiteral("Click"), followRow(rule));
+    // The text filters: eFilt<kind><name>Change.
+    for (const TTextFilterRule& rule : TextFilterRules())
+        handlers.emplace(QLatin1String(rule.Edit) + QStringLiteral("Change"), followTextFilter);
+    return handlers;
+}
+
+} // namespace
 
 const std::map<QString, TMainHandler>& MainHandlers()
 {
-    static const std::map<QString, TMainHandler> handlers = {
-        {QStringLiteral("FormActivate"), &TfMain::FormActivate},
-        {QStringLiteral("FormClose"), &TfMain::FormClose},
-        {QStringLiteral("FormCloseQuery"), &TfMain::FormCloseQuery},
-        {QStringLiteral("FormKeyUp"), &TfMain::FormKeyUp},
-        {QStringLiteral("FormResize"), &TfMain::FormResize},
-        {QStringLiteral("FormShow"), &TfMain::FormShow},
-        {QStringLiteral("UpdateScanConfigClick"), &TfMain::UpdateScanConfigClick},
-        {QStringLiteral("bAllFilesCRCClick"), &TfMain::bAllFilesCRCClick},
-        {QStringLiteral("bClearAllClick"), &TfMain::bClearAllClick},
-        {QStringLiteral("bClearCacheAllClick"), &TfMain::bClearCacheAllClick},
-        {QStringLiteral("bClearCacheClick"), &TfMain::bClearCacheClick},
-        {QStringLiteral("bClearExcludedFilesClick"), &TfMain::bClearExcludedFilesClick},
-        {QStringLiteral("bCloudCheckVolumeNameClick"), &TfMain::bCloudCheckVolumeNameClick},
-        {QStringLiteral("bCloudHelpClick"), &TfMain::bCloudHelpClick},
-        {QStringLiteral("bCritFileXHelpClick"), &TfMain::bCritFileXHelpClick},
-        {QStringLiteral("bCritPropertiesHelpClick"), &TfMain::bCritPropertiesHelpClick},
-        {QStringLiteral("bCriteriaDisplayGroupsWith1ItemClick"), &TfMain::bCriteriaDisplayGroupsWith1ItemClick},
-        {QStringLiteral("bDBLiteStatsClick"), &TfMain::bDBLiteStatsClick},
-        {QStringLiteral("bDebugDBLiteRunClick"), &TfMain::bDebugDBLiteRunClick},
-        {QStringLiteral("bDebugDiversMemClick"), &TfMain::bDebugDiversMemClick},
-        {QStringLiteral("bDebugANDClick"), &TfMain::bDebugANDClick},
-        {QStringLiteral("bDebugMemLeakClick"), &TfMain::bDebugMemLeakClick},
-        {QStringLiteral("bDebugXORClick"), &TfMain::bDebugXORClick},
-        {QStringLiteral("bDependenciesClick"), &TfMain::bDependenciesClick},
-        {QStringLiteral("bExcludedFilesAdd2BlackListClick"), &TfMain::bExcludedFilesAdd2BlackListClick},
-        {QStringLiteral("bFiltHelpClick"), &TfMain::bFiltHelpClick},
-        {QStringLiteral("bHide_tsDebugClick"), &TfMain::bHide_tsDebugClick},
-        {QStringLiteral("bLoadVclStylesClick"), &TfMain::bLoadVclStylesClick},
-        {QStringLiteral("bParamsDefaultClick"), &TfMain::bParamsDefaultClick},
-        {QStringLiteral("bProxyClick"), &TfMain::bProxyClick},
-        {QStringLiteral("bRefreshExcludedFilesClick"), &TfMain::bRefreshExcludedFilesClick},
-        {QStringLiteral("bStartClick"), &TfMain::bStartClick},
-        {QStringLiteral("bTrashEmptyClick"), &TfMain::bTrashEmptyClick},
-        {QStringLiteral("bTrashOpenExplorerClick"), &TfMain::bTrashOpenExplorerClick},
-        {QStringLiteral("btTrashClick"), &TfMain::btTrashClick},
-        {QStringLiteral("cbAutoHideEmptyGroupsClick"), &TfMain::cbAutoHideEmptyGroupsClick},
-        {QStringLiteral("cbCrashModeClick"), &TfMain::cbCrashModeClick},
-        {QStringLiteral("cbCritAudioBitrateClick"), &TfMain::cbCritAudioBitrateClick},
-        {QStringLiteral("cbCritAudioCodecClick"), &TfMain::cbCritAudioCodecClick},
-        {QStringLiteral("cbCritImageAngleClick"), &TfMain::cbCritImageAngleClick},
-        {QStringLiteral("cbCritImageNegativeClick"), &TfMain::cbCritImageNegativeClick},
-        {QStringLiteral("cbCritImageOrientationClick"), &TfMain::cbCritImageOrientationClick},
-        {QStringLiteral("cbCritVideoAngleClick"), &TfMain::cbCritVideoAngleClick},
-        {QStringLiteral("cbCritVideoCodecClick"), &TfMain::cbCritVideoCodecClick},
-        {QStringLiteral("cbCritVideoOrientationClick"), &TfMain::cbCritVideoOrientationClick},
-        {QStringLiteral("cbCritAudioDurationClick"), &TfMain::cbCritAudioDurationClick},
-        {QStringLiteral("cbCritAudioMetadataAlbumClick"), &TfMain::cbCritAudioMetadataAlbumClick},
-        {QStringLiteral("cbCritAudioMetadataArtistClick"), &TfMain::cbCritAudioMetadataArtistClick},
-        {QStringLiteral("cbCritAudioMetadataCommentClick"), &TfMain::cbCritAudioMetadataCommentClick},
-        {QStringLiteral("cbCritAudioMetadataGenreClick"), &TfMain::cbCritAudioMetadataGenreClick},
-        {QStringLiteral("cbCritAudioMetadataTitleClick"), &TfMain::cbCritAudioMetadataTitleClick},
-        {QStringLiteral("cbCritAudioMetadataYearClick"), &TfMain::cbCritAudioMetadataYearClick},
-        {QStringLiteral("cbCritAudioSampleRateClick"), &TfMain::cbCritAudioSampleRateClick},
-        {QStringLiteral("cbCritFileDateTimeClick"), &TfMain::cbCritFileDateTimeClick},
-        {QStringLiteral("cbCritFileDayClick"), &TfMain::cbCritFileDayClick},
-        {QStringLiteral("cbCritFileExtClick"), &TfMain::cbCritFileExtClick},
-        {QStringLiteral("cbCritFileNameClick"), &TfMain::cbCritFileNameClick},
-        {QStringLiteral("cbCritFilePathClick"), &TfMain::cbCritFilePathClick},
-        {QStringLiteral("cbCritFileSizeClick"), &TfMain::cbCritFileSizeClick},
-        {QStringLiteral("cbCritImageDimensionClick"), &TfMain::cbCritImageDimensionClick},
-        {QStringLiteral("cbCritImageMetadataDateTimeClick"), &TfMain::cbCritImageMetadataDateTimeClick},
-        {QStringLiteral("cbCritImageMetadataDayClick"), &TfMain::cbCritImageMetadataDayClick},
-        {QStringLiteral("cbCritImageMetadataDeviceNameClick"), &TfMain::cbCritImageMetadataDeviceNameClick},
-        {QStringLiteral("cbCritImageMetadataGPSClick"), &TfMain::cbCritImageMetadataGPSClick},
-        {QStringLiteral("cbCritImageProportionClick"), &TfMain::cbCritImageProportionClick},
-        {QStringLiteral("cbCritImageRotClick"), &TfMain::cbCritImageRotClick},
-        {QStringLiteral("cbCritVideoBitrateClick"), &TfMain::cbCritVideoBitrateClick},
-        {QStringLiteral("cbCritVideoDimensionClick"), &TfMain::cbCritVideoDimensionClick},
-        {QStringLiteral("cbCritVideoDurationClick"), &TfMain::cbCritVideoDurationClick},
-        {QStringLiteral("cbCritVideoFPSClick"), &TfMain::cbCritVideoFPSClick},
-        {QStringLiteral("cbCritVideoMetadataDateTimeClick"), &TfMain::cbCritVideoMetadataDateTimeClick},
-        {QStringLiteral("cbCritVideoMetadataDayClick"), &TfMain::cbCritVideoMetadataDayClick},
-        {QStringLiteral("cbCritVideoMetadataDeviceNameClick"), &TfMain::cbCritVideoMetadataDeviceNameClick},
-        {QStringLiteral("cbCritVideoMetadataGPSClick"), &TfMain::cbCritVideoMetadataGPSClick},
-        {QStringLiteral("cbCritVideoProportionClick"), &TfMain::cbCritVideoProportionClick},
-        {QStringLiteral("cbDateFormatChange"), &TfMain::cbDateFormatChange},
-        {QStringLiteral("cbDebugModeClick"), &TfMain::cbDebugModeClick},
-        {QStringLiteral("cbFiltAudioBitrateClick"), &TfMain::cbFiltAudioBitrateClick},
-        {QStringLiteral("cbFiltAudioCodecClick"), &TfMain::cbFiltAudioCodecClick},
-        {QStringLiteral("cbFiltAudioDurationClick"), &TfMain::cbFiltAudioDurationClick},
-        {QStringLiteral("cbFiltAudioMetadataAlbumClick"), &TfMain::cbFiltAudioMetadataAlbumClick},
-        {QStringLiteral("cbFiltAudioMetadataArtistClick"), &TfMain::cbFiltAudioMetadataArtistClick},
-        {QStringLiteral("cbFiltAudioMetadataCommentClick"), &TfMain::cbFiltAudioMetadataCommentClick},
-        {QStringLiteral("cbFiltAudioMetadataGenreClick"), &TfMain::cbFiltAudioMetadataGenreClick},
-        {QStringLiteral("cbFiltAudioMetadataTitleClick"), &TfMain::cbFiltAudioMetadataTitleClick},
-        {QStringLiteral("cbFiltAudioMetadataYearClick"), &TfMain::cbFiltAudioMetadataYearClick},
-        {QStringLiteral("cbFiltAudioSampleRateClick"), &TfMain::cbFiltAudioSampleRateClick},
-        {QStringLiteral("cbFiltImageAngleClick"), &TfMain::cbFiltImageAngleClick},
-        {QStringLiteral("cbFiltImageDimensionClick"), &TfMain::cbFiltImageDimensionClick},
-        {QStringLiteral("cbFiltImageMetadataDateTimeClick"), &TfMain::cbFiltImageMetadataDateTimeClick},
-        {QStringLiteral("cbFiltImageMetadataDayClick"), &TfMain::cbFiltImageMetadataDayClick},
-        {QStringLiteral("cbFiltImageMetadataDeviceNameClick"), &TfMain::cbFiltImageMetadataDeviceNameClick},
-        {QStringLiteral("cbFiltImageMetadataGPSClick"), &TfMain::cbFiltImageMetadataGPSClick},
-        {QStringLiteral("cbFiltImageOrientationClick"), &TfMain::cbFiltImageOrientationClick},
-        {QStringLiteral("cbFiltImageProportionClick"), &TfMain::cbFiltImageProportionClick},
-        {QStringLiteral("cbFiltVideoAngleClick"), &TfMain::cbFiltVideoAngleClick},
-        {QStringLiteral("cbFiltVideoBitrateClick"), &TfMain::cbFiltVideoBitrateClick},
-        {QStringLiteral("cbFiltVideoCodecClick"), &TfMain::cbFiltVideoCodecClick},
-        {QStringLiteral("cbFiltVideoDimensionClick"), &TfMain::cbFiltVideoDimensionClick},
-        {QStringLiteral("cbFiltVideoDurationClick"), &TfMain::cbFiltVideoDurationClick},
-        {QStringLiteral("cbFiltVideoFPSClick"), &TfMain::cbFiltVideoFPSClick},
-        {QStringLiteral("cbFiltVideoMetadataDateTimeClick"), &TfMain::cbFiltVideoMetadataDateTimeClick},
-        {QStringLiteral("cbFiltVideoMetadataDayClick"), &TfMain::cbFiltVideoMetadataDayClick},
-        {QStringLiteral("cbFiltVideoMetadataDeviceNameClick"), &TfMain::cbFiltVideoMetadataDeviceNameClick},
-        {QStringLiteral("cbFiltVideoMetadataGPSClick"), &TfMain::cbFiltVideoMetadataGPSClick},
-        {QStringLiteral("cbFiltVideoOrientationClick"), &TfMain::cbFiltVideoOrientationClick},
-        {QStringLiteral("cbFiltVideoProportionClick"), &TfMain::cbFiltVideoProportionClick},
-        {QStringLiteral("cbImageMargin100ModeClick"), &TfMain::cbImageMargin100ModeClick},
-        {QStringLiteral("cbImageMargin100ModeEnter"), &TfMain::cbImageMargin100ModeEnter},
-        {QStringLiteral("cbLangChange"), &TfMain::cbLangChange},
-        {QStringLiteral("cbLogLevel3Click"), &TfMain::cbLogLevel3Click},
-        {QStringLiteral("cbRibbonVisibleClick"), &TfMain::cbRibbonVisibleClick},
-        {QStringLiteral("cbScanArchivesClick"), &TfMain::cbScanArchivesClick},
-        {QStringLiteral("cbShowHintClick"), &TfMain::cbShowHintClick},
-        {QStringLiteral("cbShowHintMouseUp"), &TfMain::cbShowHintMouseUp},
-        {QStringLiteral("cbShowParamsExpertClick"), &TfMain::cbShowParamsExpertClick},
-        {QStringLiteral("cbSpeedVsAccuracyImgAltKeyPress"), &TfMain::cbSpeedVsAccuracyImgAltKeyPress},
-        {QStringLiteral("cbSpeedVsAccuracyImgAltMouseUp"), &TfMain::cbSpeedVsAccuracyImgAltMouseUp},
-        {QStringLiteral("cbThemesChange"), &TfMain::cbThemesChange},
-        {QStringLiteral("cmbVideoAnalysisModeClick"), &TfMain::cmbVideoAnalysisModeClick},
-        {QStringLiteral("cmbVideoAnalysisModeEnter"), &TfMain::cmbVideoAnalysisModeEnter},
-        {QStringLiteral("eCritFileDateTimeChange"), &TfMain::eCritFileDateTimeChange},
-        {QStringLiteral("eCritFileDayChange"), &TfMain::eCritFileDayChange},
-        {QStringLiteral("eCritFileExtChange"), &TfMain::eCritFileExtChange},
-        {QStringLiteral("eCritFileNameChange"), &TfMain::eCritFileNameChange},
-        {QStringLiteral("eCritFilePathChange"), &TfMain::eCritFilePathChange},
-        {QStringLiteral("eCritFileSizeChange"), &TfMain::eCritFileSizeChange},
-        {QStringLiteral("eFiltAudioMetadataAlbumChange"), &TfMain::eFiltAudioMetadataAlbumChange},
-        {QStringLiteral("eFiltAudioMetadataArtistChange"), &TfMain::eFiltAudioMetadataArtistChange},
-        {QStringLiteral("eFiltAudioMetadataCommentChange"), &TfMain::eFiltAudioMetadataCommentChange},
-        {QStringLiteral("eFiltAudioMetadataGenreChange"), &TfMain::eFiltAudioMetadataGenreChange},
-        {QStringLiteral("eFiltAudioMetadataTitleChange"), &TfMain::eFiltAudioMetadataTitleChange},
-        {QStringLiteral("eFiltImageMetadataDeviceNameChange"), &TfMain::eFiltImageMetadataDeviceNameChange},
-        {QStringLiteral("eFiltImageProportionKeyPress"), &TfMain::eFiltImageProportionKeyPress},
-        {QStringLiteral("eFiltVideoFPSKeyPress"), &TfMain::eFiltVideoFPSKeyPress},
-        {QStringLiteral("eFiltVideoMetadataDeviceNameChange"), &TfMain::eFiltVideoMetadataDeviceNameChange},
-        {QStringLiteral("eFiltVideoMetadataGPSKeyPress"), &TfMain::eFiltVideoMetadataGPSKeyPress},
-        {QStringLiteral("eFiltVideoProportionKeyPress"), &TfMain::eFiltVideoProportionKeyPress},
-        {QStringLiteral("imFondMouseEnter"), &TfMain::imFondMouseEnter},
-        {QStringLiteral("imModeFileXClick"), &TfMain::imModeFileXClick},
-        {QStringLiteral("imgRibbonDblClick"), &TfMain::imgRibbonDblClick},
-        {QStringLiteral("lAudiosClick"), &TfMain::lAudiosClick},
-        {QStringLiteral("lAudiosRolloverMouseEnter"), &TfMain::lAudiosRolloverMouseEnter},
-        {QStringLiteral("lAudiosRolloverMouseLeave"), &TfMain::lAudiosRolloverMouseLeave},
-        {QStringLiteral("lImagesClick"), &TfMain::lImagesClick},
-        {QStringLiteral("lImagesRolloverMouseEnter"), &TfMain::lImagesRolloverMouseEnter},
-        {QStringLiteral("lImagesRolloverMouseLeave"), &TfMain::lImagesRolloverMouseLeave},
-        {QStringLiteral("lModFileXRolloverMouseLeave"), &TfMain::lModFileXRolloverMouseLeave},
-        {QStringLiteral("lModeFileXRolloverMouseEnter"), &TfMain::lModeFileXRolloverMouseEnter},
-        {QStringLiteral("lModeMediaNotSimilarContentRolloverMouseEnter"), &TfMain::lModeMediaNotSimilarContentRolloverMouseEnter},
-        {QStringLiteral("lModeMediaNotSimilarContentRolloverMouseLeave"), &TfMain::lModeMediaNotSimilarContentRolloverMouseLeave},
-        {QStringLiteral("lModeMediaSimilarContentRolloverMouseEnter"), &TfMain::lModeMediaSimilarContentRolloverMouseEnter},
-        {QStringLiteral("lModeMediaSimilarContentRolloverMouseLeave"), &TfMain::lModeMediaSimilarContentRolloverMouseLeave},
-        {QStringLiteral("lSensibilityNormalClick"), &TfMain::lSensibilityNormalClick},
-        {QStringLiteral("lSensibilityRolloverMouseEnter"), &TfMain::lSensibilityRolloverMouseEnter},
-        {QStringLiteral("lSensibilityRolloverMouseLeave"), &TfMain::lSensibilityRolloverMouseLeave},
-        {QStringLiteral("lVideosClick"), &TfMain::lVideosClick},
-        {QStringLiteral("lVideosRolloverMouseEnter"), &TfMain::lVideosRolloverMouseEnter},
-        {QStringLiteral("lVideosRolloverMouseLeave"), &TfMain::lVideosRolloverMouseLeave},
-        {QStringLiteral("lbVclStylesClick"), &TfMain::lbVclStylesClick},
-        {QStringLiteral("leDeleteCacheTooOldDaysChange"), &TfMain::leDeleteCacheTooOldDaysChange},
-        {QStringLiteral("leImageMargin100ValueEnter"), &TfMain::leImageMargin100ValueEnter},
-        {QStringLiteral("leImageMargin100ValueKeyUp"), &TfMain::leImageMargin100ValueKeyUp},
-        {QStringLiteral("leJockerEscapeExit"), &TfMain::leJockerEscapeExit},
-        {QStringLiteral("llBlablaLinkClick"), &TfMain::llBlablaLinkClick},
-        {QStringLiteral("llHelpUserGuideLinkClick"), &TfMain::llHelpUserGuideLinkClick},
-        {QStringLiteral("llWebSiteLinkClick"), &TfMain::llWebSiteLinkClick},
-        {QStringLiteral("miClearCacheDbLiteClick"), &TfMain::miClearCacheDbLiteClick},
-        {QStringLiteral("miClearCacheExcludedFilesClick"), &TfMain::miClearCacheExcludedFilesClick},
-        {QStringLiteral("miClearCacheForceSimilarityClick"), &TfMain::miClearCacheForceSimilarityClick},
-        {QStringLiteral("miCriteriaFiltersUnselectAllClick"), &TfMain::miCriteriaFiltersUnselectAllClick},
-        {QStringLiteral("miDirsAddFiles2ListClick"), &TfMain::miDirsAddFiles2ListClick},
-        {QStringLiteral("miDirsAddHostNameClick"), &TfMain::miDirsAddHostNameClick},
-        {QStringLiteral("miDirsCheckNodeWOSubFoldersClick"), &TfMain::miDirsCheckNodeWOSubFoldersClick},
-        {QStringLiteral("miDirsClearFiles2ListClick"), &TfMain::miDirsClearFiles2ListClick},
-        {QStringLiteral("miDirsCopyToClipboardClick"), &TfMain::miDirsCopyToClipboardClick},
-        {QStringLiteral("miDirsOpenExplorerClick"), &TfMain::miDirsOpenExplorerClick},
-        {QStringLiteral("miDirsReLoadTreeExClick"), &TfMain::miDirsReLoadTreeExClick},
-        {QStringLiteral("miDirsUncheckAllClick"), &TfMain::miDirsUncheckAllClick},
-        {QStringLiteral("miDirsUncheckNodeClick"), &TfMain::miDirsUncheckNodeClick},
-        {QStringLiteral("miExcludedFilesClearBlackListOnlyClick"), &TfMain::miExcludedFilesClearBlackListOnlyClick},
-        {QStringLiteral("miExcludedFilesClearCrashOnlyClick"), &TfMain::miExcludedFilesClearCrashOnlyClick},
-        {QStringLiteral("miExcludedFilesClearProcessingOnlyClick"), &TfMain::miExcludedFilesClearProcessingOnlyClick},
-        {QStringLiteral("miFilesExplorerClick"), &TfMain::miFilesExplorerClick},
-        {QStringLiteral("miFilesOpenClick"), &TfMain::miFilesOpenClick},
-        {QStringLiteral("miFilesPropertiesClick"), &TfMain::miFilesPropertiesClick},
-        {QStringLiteral("miHideRibbonClick"), &TfMain::miHideRibbonClick},
-        {QStringLiteral("miNetworkScanClick"), &TfMain::miNetworkScanClick},
-        {QStringLiteral("miPathWildcardsAddFoldersClick"), &TfMain::miPathWildcardsAddFoldersClick},
-        {QStringLiteral("miProfileCurrentUpdateClick"), &TfMain::miProfileCurrentUpdateClick},
-        {QStringLiteral("miProfilesManageClick"), &TfMain::miProfilesManageClick},
-        {QStringLiteral("miRemoveHostNameClick"), &TfMain::miRemoveHostNameClick},
-        {QStringLiteral("miScanConfigDefaultClick"), &TfMain::miScanConfigDefaultClick},
-        {QStringLiteral("pbDirsDblClick"), &TfMain::pbDirsDblClick},
-        {QStringLiteral("pbDirsMouseLeave"), &TfMain::pbDirsMouseLeave},
-        {QStringLiteral("pbDirsMouseMove"), &TfMain::pbDirsMouseMove},
-        {QStringLiteral("pbDirsMouseUp"), &TfMain::pbDirsMouseUp},
-        {QStringLiteral("pbDirsPaint"), &TfMain::pbDirsPaint},
-        {QStringLiteral("pbTipOnStarting1MouseEnter"), &TfMain::pbTipOnStarting1MouseEnter},
-        {QStringLiteral("pcConfigChange"), &TfMain::pcConfigChange},
-        {QStringLiteral("pcConfigDrawTab"), &TfMain::pcConfigDrawTab},
-        {QStringLiteral("pcCriteriaChange"), &TfMain::pcCriteriaChange},
-        {QStringLiteral("pcCriteriaDrawTab"), &TfMain::pcCriteriaDrawTab},
-        {QStringLiteral("pcFiltersDrawTab"), &TfMain::pcFiltersDrawTab},
-        {QStringLiteral("pcMainChange"), &TfMain::pcMainChange},
-        {QStringLiteral("pcMainDrawTab"), &TfMain::pcMainDrawTab},
-        {QStringLiteral("pcParamsDrawTab"), &TfMain::pcParamsDrawTab},
-        {QStringLiteral("pcParamsExpertDrawTab"), &TfMain::pcParamsExpertDrawTab},
-        {QStringLiteral("pmDirsPopup"), &TfMain::pmDirsPopup},
-        {QStringLiteral("pmFilesPopup"), &TfMain::pmFilesPopup},
-        {QStringLiteral("pmSelectParamsPopup"), &TfMain::pmSelectParamsPopup},
-        {QStringLiteral("sSensibilityCursorMouseMove"), &TfMain::sSensibilityCursorMouseMove},
-        {QStringLiteral("sSensibilityVertMouseDown"), &TfMain::sSensibilityVertMouseDown},
-        {QStringLiteral("sbDirsClick"), &TfMain::sbDirsClick},
-        {QStringLiteral("sgFilesDblClick"), &TfMain::sgFilesDblClick},
-        {QStringLiteral("sgFilesDrawCell"), &TfMain::sgFilesDrawCell},
-        {QStringLiteral("tsAboutShow"), &TfMain::tsAboutShow},
-        {QStringLiteral("tsCriteriaShow"), &TfMain::tsCriteriaShow},
-        {QStringLiteral("tsDebugDiversShow"), &TfMain::tsDebugDiversShow},
-        {QStringLiteral("tsFilenameWildcardsClick"), &TfMain::tsFilenameWildcardsClick},
-        {QStringLiteral("tsFiltersShow"), &TfMain::tsFiltersShow},
-        {QStringLiteral("tsHelpHide"), &TfMain::tsHelpHide},
-        {QStringLiteral("tsHelpShow"), &TfMain::tsHelpShow},
-        {QStringLiteral("tsMinMaxFileDateClick"), &TfMain::tsMinMaxFileDateClick},
-        {QStringLiteral("tsMinMaxFileSizeClick"), &TfMain::tsMinMaxFileSizeClick},
-        {QStringLiteral("tsParamsShow"), &TfMain::tsParamsShow},
-        {QStringLiteral("tsPathWildcardsClick"), &TfMain::tsPathWildcardsClick},
-        {QStringLiteral("tsScanResultShow"), &TfMain::tsScanResultShow},
-        {QStringLiteral("udCritFileDateTimeMouseUp"), &TfMain::udCritFileDateTimeMouseUp},
-        {QStringLiteral("udCritFileDayMouseUp"), &TfMain::udCritFileDayMouseUp},
-        {QStringLiteral("udCritFileExtMouseUp"), &TfMain::udCritFileExtMouseUp},
-        {QStringLiteral("udCritFileNameMouseUp"), &TfMain::udCritFileNameMouseUp},
-        {QStringLiteral("udCritFilePathMouseUp"), &TfMain::udCritFilePathMouseUp},
-        {QStringLiteral("udCritFileSizeMouseUp"), &TfMain::udCritFileSizeMouseUp},
-    };
+    static const std::map<QString, TMainHandler> handlers = makeHandlers();
     return handlers;
 }

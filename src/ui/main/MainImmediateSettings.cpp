@@ -1,18 +1,22 @@
 #include "ui/main/Main.h"
 
 #include "db/DBLiteDesc.h"
+#include "engine/Scan.h"
 #include "foundation/LibGenFolderTrees.h"
 #include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
 #include "foundation/widgets/LabeledEdit.h"
 #include "foundation/widgets/LibGenDrawing.h"
 #include "foundation/widgets/Shape.h"
+#include "model/ScanItemGroupState.h"
 #include "platform/Locations.h"
 #include "settings/Lang.h"
 #include "settings/Settings.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/main/MainParamsRules.h"
+#include "ui/main/MainScanStartScans.h"
+#include "ui/main/MainWebService.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -145,4 +149,21 @@ void TfMain::speedVsAccuracyClicked(bool checked)
     if (ConfirmCacheClearing() && VerifyDbLiteReady(false) && ClearCacheDbLite())
         return;
     box->setChecked(!checked);
+}
+
+void TfMain::bProxyClick(QObject*)
+{
+    if (MainWebService().ConfigureProxy)
+        MainWebService().ConfigureProxy(this);
+}
+
+// The groups' visibility rules read the option from the model, and the open
+// grids hide or show again at once what file jobs emptied.
+void TfMain::cbAutoHideEmptyGroupsClick(QObject*)
+{
+    const auto* box = findChild<QAbstractButton*>(QStringLiteral("cbAutoHideEmptyGroups"));
+    const bool hide = box != nullptr && box->isChecked();
+    gAutoHideEmptyGroups.store(hide, std::memory_order_relaxed);
+    if (TMainScans* scans = Scans())
+        scans->List().FilterAllGrids(hide);
 }

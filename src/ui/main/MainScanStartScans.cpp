@@ -13,6 +13,8 @@
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 
+#include <QTabWidget>
+
 #include <mutex>
 
 namespace {
@@ -109,4 +111,17 @@ void TMainScans::CreateTab(TScan& scan)
     context.List = m_list.get();
     context.Scale = m_look.GetDpiScale();
     ::CreateTab(scan, context);
+}
+
+// Back on the results page, the active scan's page, tab and grid focus come
+// back as that scan left them.
+void TfMain::pcMainChange(QObject*)
+{
+    const auto* pages = findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    if (pages == nullptr || pages->currentWidget() == nullptr
+        || pages->currentWidget()->objectName() != QLatin1String("tsScanResult"))
+        return;
+    if (TMainScans* scans = Scans())
+        if (TScan* active = scans->List().GetActive())
+            active->ShowPage();
 }
