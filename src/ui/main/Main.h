@@ -34,6 +34,7 @@ class TTaskbarProgress;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
+class TMainMaintenance;
 class TDiskCloud;
 class TMainScans;
 class TPaintBox;
@@ -95,7 +96,6 @@ public:
     std::unique_ptr<ControlLists> CtrlLists;
     std::unique_ptr<TSensibilitySlider> SensibilitySlider;
     bool bCanClose = false;
-    std::unique_ptr<TMainOwned> TreeExDirs;
     // The location tree that answers the folder tree's events; none until
     // the location view is made.
     TLocationTreeEvents* LocationTree = nullptr;
@@ -129,10 +129,6 @@ public:
     // visual states, until then they stay as they are.
     void SetConfigTabCaptions();
 
-    // The operations the shortcuts reach that come with the maintenance
-    // page. Until those join, each one records its call in StandInCalls and
-    // does nothing.
-    QStringList StandInCalls;
     void StartClickGuard(int32_t threadOverride);
     // Whether the cache database is open; else logs and, unless silent, tells
     // the user why not.
@@ -151,8 +147,10 @@ public:
     // the run ends.
     bool bCmdLineScanPending = false;
     TStartDebounce StartDebounce;
-    void ClearCacheForceSimilarity();
-    void ExcludedFilesClearAll();
+    // The cache operations of the maintenance page that the shortcuts
+    // reach; the window owns them.
+    TMainMaintenance& Maintenance();
+    void SetMaintenance(std::unique_ptr<TMainMaintenance> maintenance);
 
     // Profiles. The folder tree as the profiles see it (not owned), set by
     // whoever makes the tree; the option controls a profile keeps.
@@ -331,6 +329,7 @@ private:
     bool m_criteriaShown = false;
     bool m_filtersShown = false;
     std::unique_ptr<TMainOutside> m_outside;
+    std::unique_ptr<TMainMaintenance> m_maintenance;
     // An unattended close waiting for the grids' tasks comes back once.
     bool m_closeRetryPending = false;
     bool m_closeWithoutQuestions = false;

@@ -14,16 +14,18 @@ public:
 
 // The creation steps whose work belongs to the main window's other modules.
 // Each is run in its place in the creation's order when it is set, and
-// skipped while it is empty. A hook that throws ends the creation.
+// skipped while it is empty. A hook that throws ends the creation. The scan
+// list and the command line's start are the window's own: they are set from
+// the start, and a test may put others in their place.
 struct TMainCreateHooks {
     using Step = std::function<void(TfMain&)>;
     using Maker = std::function<std::unique_ptr<TMainOwned>(TfMain&)>;
 
+    TMainCreateHooks();
+
     Step RegistryLoadStep2;      // the window's settings (Controls, ParamsExpert)
     Step ManageCrashFiles;       // the crash report
     Step PrepareWorkingDirectoryStep3;
-    Step DebugGrids;             // the cache tables' debug grids
-    Maker FolderTree;            // TreeExDirs
     Maker Clouds;                // the clouds, with their rows
     Maker LocationView;          // the location tree behind the folder tree
     Step DefaultConfiguration;   // the default scan configuration

@@ -5,6 +5,7 @@
 #include "ui/look/ThemesApply.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainConfigView.h"
+#include "ui/main/MainMaintenance.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -143,10 +144,10 @@ void TfMain::FormKeyUp(QObject*)
                 ClearCacheDbLite();
             break;
         case TConfigOperation::ClearCacheForceSimilarity:
-            ClearCacheForceSimilarity();
+            Maintenance().ClearCacheForceSimilarity();
             break;
         case TConfigOperation::ExcludedFilesClearAll:
-            ExcludedFilesClearAll();
+            Maintenance().ExcludedFilesClearAll();
             break;
         case TConfigOperation::StartWithOneThread:
             StartClickGuard(1);

@@ -7,7 +7,7 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/main/MainClose.h"
 #include "ui/main/MainControlsSettings.h"
-#include "MainOutsideStandIn.h"
+#include "support/MainOutsideStandIn.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>

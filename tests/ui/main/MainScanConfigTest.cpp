@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/MainMaintenanceStandIn.h"
 #include "settings/Lang.h"
 #include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
@@ -365,13 +366,16 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
         {Qt::Key_F3, Qt::NoModifier, {}, 1},
         {Qt::Key_F4, Qt::ShiftModifier, {}, 1},
     };
+    auto owned = std::make_unique<TMainMaintenanceStandIn>();
+    TMainMaintenanceStandIn& maintenance = *owned;
+    form->SetMaintenance(std::move(owned));
     // Far enough apart for the start guard.
     SetScanTickSource([tick = uint64_t(0)]() mutable { return tick += 2000; });
     for (const auto& c : cases) {
-        form->StandInCalls.clear();
+        maintenance.Calls.clear();
         shown.clear();
         release(c.key, c.modifiers);
-        EXPECT_EQ(form->StandInCalls, c.calls) << std::hex << c.key;
+        EXPECT_EQ(maintenance.Calls, c.calls) << std::hex << c.key;
         ASSERT_EQ(shown.size(), c.messages) << std::hex << c.key;
         if (c.messages)
             EXPECT_EQ(shown.front(), GetMessageText(10137, {QStringLiteral("Zentrovo")})) << std::hex << c.key;
@@ -388,16 +392,16 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
 
     // While a scan runs the clear-all button is off: Ctrl+Delete does nothing.
     find<QWidget>("bClearCacheAll")->setEnabled(false);
-    form->StandInCalls.clear();
+    maintenance.Calls.clear();
     release(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_TRUE(form->StandInCalls.isEmpty());
+    EXPECT_TRUE(maintenance.Calls.isEmpty());
 
     find<QTabWidget>("pcMain")->setCurrentWidget(find("tsParams"));
     for (const int key : {int(Qt::Key_F4), int(Qt::Key_F5), int(Qt::Key_F3)})
         release(key);
     release(Qt::Key_0, Qt::ControlModifier);
     release(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(form->StandInCalls.isEmpty());
+    EXPECT_TRUE(maintenance.Calls.isEmpty());
     EXPECT_EQ(files->rowCount(), 4);
     const Qt::WindowStates state = form->windowState();
     release(Qt::Key_F11);

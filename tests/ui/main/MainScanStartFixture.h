@@ -17,7 +17,7 @@
 #include "ui/look/TreeExTestOwner.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainFolderPanel.h"
-#include "MainOutsideStandIn.h"
+#include "support/MainOutsideStandIn.h"
 #include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -493,7 +493,6 @@ TEST_F(MainProfiles, SpeedBoxGoesBackUnlessTheCacheCouldBeCleared)
     auto* box = find<QCheckBox>("cbSpeedVsAccuracyImgAlt");
     box->setChecked(true);
 
-    form->StandInCalls.clear();
     answers = {mrNo};
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     EXPECT_TRUE(box->isChecked());

@@ -1,5 +1,7 @@
 #pragma once
 
+// A recording stand-in for what the main window reaches beyond itself.
+
 #include "ui/main/MainMessagesOutside.h"
 
 #include <QString>
