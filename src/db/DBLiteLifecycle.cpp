@@ -56,10 +56,8 @@ void registerCallingThread(DBLiteTable& table)
 
 void logHeaderError(const DBLiteTable& table)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("DBLite"), __LINE__, QStringLiteral("CheckTable"),
-                  QStringLiteral("DBLite: Header error"), LOG_ERROR, QStringLiteral("Table = ") + table.ShortName(),
-                  -1);
+    ZT_LOG_AT(QStringLiteral("DBLite"), QStringLiteral("CheckTable"), QStringLiteral("DBLite: Header error"), LOG_ERROR,
+              QStringLiteral("Table = ") + table.ShortName());
 }
 
 int32_t headerResult(DBLiteTable& table)

@@ -156,10 +156,9 @@ void LeaveItemUncompared(TScanItem& item, eScanSkip reason)
 {
     if (TScanSkips* skips = item.Device != nullptr ? item.Device->Skips() : nullptr)
         skips->NoteUncompared(item, reason);
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("LeaveItemUncompared"),
-                  QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
-                  QStringLiteral("Filename=") + GetItemPathFileName(item), -1, false);
+    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("LeaveItemUncompared"),
+              QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
+              QStringLiteral("Filename=") + GetItemPathFileName(item));
 }
 
 eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio)

@@ -20,8 +20,7 @@ const QString kFunction = QStringLiteral("RegistryLoadStep2");
 
 void logWarning(const QString& message, const QString& detail = QString())
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, kFunction, message, LOG_WARNING, detail, -1);
+    ZT_LOG_AT(kModule, kFunction, message, LOG_WARNING, detail);
 }
 
 QString defaultText(const TMainControlValue& value, const QString& storageDir)
