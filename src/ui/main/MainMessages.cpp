@@ -15,6 +15,7 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
 #include "ui/main/MainLocationView.h"
+#include "ui/main/MainMessageNumbers.h"
 #include "ui/main/MainScanStartScans.h"
 
 #include <QAbstractButton>
@@ -35,8 +36,7 @@ TKeepAwakeTicks gKeepAwake;
 
 void log(const QString& function, const QString& message, int32_t level, const QString& detail)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, function, message, level, detail, -1, false);
+    ZT_LOG_AT(kModule, function, message, level, detail);
 }
 
 bool checked(const TfMain& form, const char* box)
