@@ -72,10 +72,13 @@ TEST_F(MainHandlerTableTest, RolloverHandlersLightTheirOwnLabel)
     auto lit = [&] {
         QStringList names;
         for (const auto& c : cases)
-            if (find<QLabel>(c.Label)->autoFillBackground())
+            if (const auto* label = find<QLabel>(c.Label); label && label->autoFillBackground())
                 names << QLatin1String(c.Label);
         return names;
     };
+    for (const auto& c : cases)
+        MainHandlers().at(QLatin1String(c.Leave))(*form, nullptr);
+    ASSERT_TRUE(lit().isEmpty());
     for (const auto& c : cases) {
         MainHandlers().at(QLatin1String(c.Enter))(*form, nullptr);
         EXPECT_EQ(lit(), QStringList{QLatin1String(c.Label)}) << c.Enter;
