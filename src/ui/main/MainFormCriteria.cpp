@@ -60,15 +60,12 @@ QGridLayout* gridOn(QWidget* surface)
 }
 
 // The plain check boxes of a kind's criteria, each across the grid.
-int32_t plainChecks(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32_t firstRow,
-                    std::initializer_list<const char*> names)
+int32_t plainChecks(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, int32_t firstRow, TCriteriaPage page)
 {
     int32_t row = firstRow;
-    for (const char* name : names) {
-        const QString text = QLatin1String(name);
-        QCheckBox* box = b.check(parent, text, SpacedName(name + 6), true);
-        // The symmetry box shares the rotation box's handler.
-        if (text != QLatin1String("cbCritImageSym"))
+    for (const QString& text : PlainCriteria(page)) {
+        QCheckBox* box = b.check(parent, text, SpacedName(text.mid(6).toLatin1().constData()), true);
+        if (text != QLatin1String(kSharedClickCriterion))
             b.on(box, TFormEvent::Click, text + QStringLiteral("Click"));
         grid->addWidget(box, row, 0, 1, 4);
         grid->setRowMinimumHeight(row++, kRowPitch);
@@ -139,16 +136,12 @@ void TMainFormBuilder::buildCriteria(QWidget* tsCriteria)
         const char* caption;
         const char* background;
         const char* box;
-        std::initializer_list<const char*> checks;
         TCriteriaPage table;
         bool checksFirst;
     } kinds[] = {
-        {"tsCritImage", "Images", "imCritImage", "sbCritImage",
-         {"cbCritImageRot", "cbCritImageSym", "cbCritImageNegative", "cbCritImageOrientation", "cbCritImageAngle"},
-         TCriteriaPage::Image, true},
-        {"tsCritVideo", "Videos", "imCritVideo", "sbCritVideo",
-         {"cbCritVideoOrientation", "cbCritVideoAngle", "cbCritVideoCodec"}, TCriteriaPage::Video, false},
-        {"tsCritAudio", "Audios", "imCritAudio", "sbCritAudio", {"cbCritAudioCodec"}, TCriteriaPage::Audio, false},
+        {"tsCritImage", "Images", "imCritImage", "sbCritImage", TCriteriaPage::Image, true},
+        {"tsCritVideo", "Videos", "imCritVideo", "sbCritVideo", TCriteriaPage::Video, false},
+        {"tsCritAudio", "Audios", "imCritAudio", "sbCritAudio", TCriteriaPage::Audio, false},
     };
     for (const auto& kind : kinds) {
         QWidget* page = criteriaPage(*this, pcCriteria, kind.page, kind.caption, kind.background);
@@ -159,12 +152,12 @@ void TMainFormBuilder::buildCriteria(QWidget* tsCriteria)
         // The video and audio pages open with their tolerance rows.
         int32_t row = 0;
         if (kind.checksFirst)
-            row = criteriaRows(*this, surface, grid, plainChecks(*this, surface, grid, 0, kind.checks), kind.table);
+            row = criteriaRows(*this, surface, grid, plainChecks(*this, surface, grid, 0, kind.table), kind.table);
         else
-            row = plainChecks(*this, surface, grid, criteriaRows(*this, surface, grid, 0, kind.table), kind.checks);
+            row = plainChecks(*this, surface, grid, criteriaRows(*this, surface, grid, 0, kind.table), kind.table);
         endRows(grid, row);
     }
-    on(m_form.findChild<QObject*>(QStringLiteral("cbCritImageSym")), TFormEvent::Click,
+    on(m_form.findChild<QObject*>(QLatin1String(kSharedClickCriterion)), TFormEvent::Click,
        QStringLiteral("cbCritImageRotClick"));
 
     for (int i = 0; i < pcCriteria->count(); ++i) {

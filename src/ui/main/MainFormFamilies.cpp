@@ -53,6 +53,12 @@ TToleranceRow withUnitLabel(TToleranceRow row, const char* unitLabel)
     return row;
 }
 
+TToleranceRow ownUpDown(TToleranceRow row)
+{
+    row.UpDownFollowsBox = false;
+    return row;
+}
+
 TFilterRow filter(const char* name, TFilterValue value, QStringList items = {}, int32_t index = 0)
 {
     TFilterRow row;
@@ -183,7 +189,7 @@ const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page)
         numeric("VideoDimension", kNumericMax, kDimension),
         numeric("VideoFPS", 100),
         numeric("VideoBitrate", 100),
-        numeric("VideoDuration", kNumericMax, kDurationCodes, 1),
+        ownUpDown(numeric("VideoDuration", kNumericMax, kDurationCodes, 1)),
         withUnitLabel(numeric("VideoMetadataDay"), "lVideoMetadataDateDays"),
         numeric("VideoMetadataDateTime", kNumericMax, kSeconds),
         numeric("VideoMetadataGPS", kNumericMax, kDistance, 1),
@@ -198,11 +204,33 @@ const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page)
         withUnitLabel(numeric("AudioMetadataYear", 10), "lCritAudioMetadataYear2"),
         numeric("AudioSampleRate", 100),
         numeric("AudioBitrate", 100),
-        numeric("AudioDuration", kNumericMax, kDurationCodes, 1),
+        ownUpDown(numeric("AudioDuration", kNumericMax, kDurationCodes, 1)),
     };
     switch (page) {
     case TCriteriaPage::Properties:
         return properties;
+    case TCriteriaPage::Image:
+        return image;
+    case TCriteriaPage::Video:
+        return video;
+    case TCriteriaPage::Audio:
+        break;
+    }
+    return audio;
+}
+
+const QStringList& PlainCriteria(TCriteriaPage page)
+{
+    static const QStringList none;
+    static const QStringList image = {QStringLiteral("cbCritImageRot"), QStringLiteral("cbCritImageSym"),
+                                      QStringLiteral("cbCritImageNegative"), QStringLiteral("cbCritImageOrientation"),
+                                      QStringLiteral("cbCritImageAngle")};
+    static const QStringList video = {QStringLiteral("cbCritVideoOrientation"), QStringLiteral("cbCritVideoAngle"),
+                                      QStringLiteral("cbCritVideoCodec")};
+    static const QStringList audio = {QStringLiteral("cbCritAudioCodec")};
+    switch (page) {
+    case TCriteriaPage::Properties:
+        return none;
     case TCriteriaPage::Image:
         return image;
     case TCriteriaPage::Video:

@@ -28,6 +28,9 @@ struct TToleranceRow {
     const char* LabelName = nullptr;
     // The label of the unit that stands after the tolerance, when it has one.
     const char* UnitLabel = nullptr;
+    // Whether the up-down is enabled with the criterion's box; the duration
+    // criteria's up-downs keep their own state.
+    bool UpDownFollowsBox = true;
 };
 
 struct TToleranceNames {
@@ -48,6 +51,12 @@ TToleranceNames FilterToleranceNames(const QString& kind, const TToleranceRow& r
 
 enum class TCriteriaPage { Properties, Image, Video, Audio };
 const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page);
+// The check boxes of a media page's criteria that have no tolerance, in the
+// page's order; the properties page has none.
+const QStringList& PlainCriteria(TCriteriaPage page);
+// The plain criterion that has no click handler of its own: the symmetry box
+// shares the rotation box's.
+inline constexpr const char* kSharedClickCriterion = "cbCritImageSym";
 
 // What a filter compares with.
 enum class TFilterValue {

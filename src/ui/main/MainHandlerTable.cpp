@@ -255,10 +255,10 @@ std::map<QString, TMainHandler> makeHandlers()
     // cbCrit<name>Click, cbFilt<kind><name>Click.
     for (const std::vector<TRowRule>* rules : {&filterSwitchRules(), &RowRules()})
         for (const TRowRule& rule : *rules)
-            handlers.emplace(QLatin1String(rule.Box) + QStringLiteral("Click"), followRow(rule));
+            handlers.emplace(rule.Box + QStringLiteral("Click"), followRow(rule));
     // The text filters: eFilt<kind><name>Change.
     for (const TTextFilterRule& rule : TextFilterRules())
-        handlers.emplace(QLatin1String(rule.Edit) + QStringLiteral("Change"), followTextFilter);
+        handlers.emplace(rule.Edit + QStringLiteral("Change"), followTextFilter);
     return handlers;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/main/MainScanConfigRules.h"
 
 #include "foundation/StringtoolsWildcard.h"
+#include "ui/main/MainFormFamilies.h"
 
 #include <Qt>
 
@@ -12,6 +13,44 @@ QStringList names(std::initializer_list<const char*> list)
     for (const char* name : list)
         out << QLatin1String(name);
     return out;
+}
+
+// A criterion's box and what follows it: its caption, its tolerance and the
+// tolerance's units.
+TRowRule criterionRule(const TToleranceRow& row)
+{
+    const TToleranceNames names = CriterionNames(row);
+    QStringList followers{names.Label, names.Edit};
+    if (row.UpDownFollowsBox)
+        followers << names.UpDown;
+    for (const QString& name : {names.UnitList, names.UnitLabel})
+        if (!name.isEmpty())
+            followers << name;
+    return {names.CheckBox, followers};
+}
+
+// A filter's box and what follows it: its value's controls, its caption
+// (a list filter is its list alone; a size filter has the "x" between its
+// edits too) and its tolerance.
+TRowRule filterRule(const QString& kind, const TFilterRow& row)
+{
+    const TFilterNames names = FilterNames(kind, row);
+    QStringList followers;
+    for (const QString& name : {names.Edit, names.Edit2, names.List, names.Picker})
+        if (!name.isEmpty())
+            followers << name;
+    if (row.Value != TFilterValue::List)
+        followers << names.Label;
+    if (row.Value == TFilterValue::SizeEdits)
+        followers << names.Label + QLatin1Char('X');
+    if (row.HasTolerance) {
+        const TToleranceNames tolerance = FilterToleranceNames(kind, row.Tolerance);
+        followers << tolerance.Edit << tolerance.UpDown;
+        for (const QString& name : {tolerance.UnitList, tolerance.UnitLabel})
+            if (!name.isEmpty())
+                followers << name;
+    }
+    return {names.CheckBox, followers};
 }
 
 constexpr TModeCell on{TModeRule::On};
@@ -164,142 +203,36 @@ void RefreshScanConfigRules(TConfigView& view)
 
 const std::vector<TRowRule>& RowRules()
 {
-    static const std::vector<TRowRule> rules = {
-        {"cbCritFileName", names({"lFileName", "eCritFileName", "udCritFileName"})},
-        {"cbCritFileExt", names({"lFileExt", "eCritFileExt", "udCritFileExt"})},
-        {"cbCritFilePath", names({"lFilePath", "eCritFilePath", "udCritFilePath"})},
-        {"cbCritFileDay", names({"lFileDay", "eCritFileDay", "udCritFileDay", "lFileDateDays"})},
-        {"cbCritFileDateTime", names({"lFileDateTime", "eCritFileDateTime", "udCritFileDateTime", "cmbCritFileDateTime"})},
-        {"cbCritFileSize", names({"lFileSize", "eCritFileSize", "udCritFileSize", "cmbCritFileSize"})},
-        {"cbCritImageRot", {}},
-        {"cbCritImageNegative", {}},
-        {"cbCritImageOrientation", {}},
-        {"cbCritImageAngle", {}},
-        {"cbCritImageProportion", names({"lCritImageProportion", "udCritImageProportion", "eCritImageProportion"})},
-        {"cbCritImageDimension",
-         names({"lCritImageDimension", "udCritImageDimension", "eCritImageDimension", "cmbCritImageDimension"})},
-        {"cbCritImageMetadataDeviceName",
-         names({"lCritImageMetadataDeviceName", "eCritImageMetadataDeviceName", "udCritImageMetadataDeviceName"})},
-        {"cbCritImageMetadataDay", names({"lCritImageMetadataDay", "eCritImageMetadataDay", "udCritImageMetadataDay",
-                                          "lCritImageMetadataDateDays"})},
-        {"cbCritImageMetadataDateTime",
-         names({"lCritImageMetadataDateTime", "eCritImageMetadataDateTime", "udCritImageMetadataDateTime",
-                "cmbCritImageMetadataDateTime"})},
-        {"cbCritImageMetadataGPS", names({"lCritImageMetadataGPS", "eCritImageMetadataGPS", "udCritImageMetadataGPS",
-                                          "cmbCritImageMetadataGPS"})},
-        {"cbCritVideoProportion", names({"lCritVideoProportion", "udCritVideoProportion", "eCritVideoProportion"})},
-        {"cbCritVideoDimension",
-         names({"lCritVideoDimension", "udCritVideoDimension", "eCritVideoDimension", "cmbCritVideoDimension"})},
-        {"cbCritVideoFPS", names({"lCritVideoFPS", "eCritVideoFPS", "udCritVideoFPS"})},
-        {"cbCritVideoBitrate", names({"lCritVideoBitrate", "eCritVideoBitrate", "udCritVideoBitrate"})},
-        // The duration's up-down keeps its own state.
-        {"cbCritVideoDuration", names({"lCritVideoDuration", "eCritVideoDuration", "cmbCritVideoDuration"})},
-        {"cbCritVideoMetadataDeviceName",
-         names({"lCritVideoMetadataDeviceName", "eCritVideoMetadataDeviceName", "udCritVideoMetadataDeviceName"})},
-        {"cbCritVideoMetadataDay", names({"lCritVideoMetadataDay", "eCritVideoMetadataDay", "lVideoMetadataDateDays",
-                                          "udCritVideoMetadataDay"})},
-        {"cbCritVideoMetadataDateTime",
-         names({"lCritVideoMetadataDateTime", "eCritVideoMetadataDateTime", "cmbCritVideoMetadataDateTime",
-                "udCritVideoMetadataDateTime"})},
-        {"cbCritVideoMetadataGPS", names({"lCritVideoMetadataGPS", "eCritVideoMetadataGPS", "cmbCritVideoMetadataGPS",
-                                          "udCritVideoMetadataGPS"})},
-        {"cbCritVideoOrientation", {}},
-        {"cbCritVideoAngle", {}},
-        {"cbCritVideoCodec", {}},
-        {"cbCritAudioMetadataTitle", names({"udCritAudioMetadataTitle", "lCritAudioMetadataTitle", "eCritAudioMetadataTitle"})},
-        {"cbCritAudioMetadataAlbum", names({"udCritAudioMetadataAlbum", "lCritAudioMetadataAlbum", "eCritAudioMetadataAlbum"})},
-        {"cbCritAudioMetadataArtist",
-         names({"udCritAudioMetadataArtist", "lCritAudioMetadataArtist", "eCritAudioMetadataArtist"})},
-        {"cbCritAudioMetadataGenre", names({"udCritAudioMetadataGenre", "lCritAudioMetadataGenre", "eCritAudioMetadataGenre"})},
-        {"cbCritAudioMetadataComment",
-         names({"udCritAudioMetadataComment", "lCritAudioMetadataComment", "eCritAudioMetadataComment"})},
-        {"cbCritAudioMetadataYear", names({"eCritAudioMetadataYear", "lCritAudioMetadataYear", "udCritAudioMetadataYear",
-                                           "lCritAudioMetadataYear2"})},
-        {"cbCritAudioSampleRate", names({"lCritAudioSampleRate", "udCritAudioSampleRate", "eCritAudioSampleRate"})},
-        {"cbCritAudioBitrate", names({"lCritAudioBitrate", "udCritAudioBitrate", "eCritAudioBitrate"})},
-        {"cbCritAudioDuration", names({"lCritAudioDuration", "eCritAudioDuration", "cmbCritAudioDuration"})},
-        {"cbCritAudioCodec", {}},
-        {"cbFiltImageProportion", names({"eFiltImageProportion", "lFiltImageProportion", "eFiltImageProportionDelta",
-                                         "udFiltImageProportionDelta"})},
-        {"cbFiltImageDimension",
-         names({"eFiltImageDimensionWidth", "lFiltImageDimensionX", "eFiltImageDimensionHeight", "lFiltImageDimension",
-                "eFiltImageDimensionDelta", "udFiltImageDimensionDelta", "cmbFiltImageDimensionDelta"})},
-        {"cbFiltImageOrientation", names({"cmbFiltImageOrientation"})},
-        {"cbFiltImageAngle", names({"cmbFiltImageAngle"})},
-        {"cbFiltImageMetadataDeviceName",
-         names({"eFiltImageMetadataDeviceName", "lFiltImageMetadataDeviceName", "eFiltImageMetadataDeviceNameDelta",
-                "udFiltImageMetadataDeviceNameDelta"})},
-        {"cbFiltImageMetadataDay",
-         names({"dtpFiltImageMetadataDay", "lFiltImageMetadataDay", "eFiltImageMetadataDayDelta",
-                "udFiltImageMetadataDayDelta", "lFiltImageMetadataDays"})},
-        {"cbFiltImageMetadataDateTime",
-         names({"dtpFiltImageMetadataDateTime", "lFiltImageMetadataDateTime", "eFiltImageMetadataDateTimeDelta",
-                "udFiltImageMetadataDateTimeDelta", "cmbFiltImageMetadataDateTimeDelta"})},
-        {"cbFiltImageMetadataGPS",
-         names({"eFiltImageMetadataGPS", "lFiltImageMetadataGPS", "eFiltImageMetadataGPSDelta",
-                "udFiltImageMetadataGPSDelta", "cmbFiltImageMetadataGPSDelta"})},
-        {"cbFiltVideoProportion", names({"eFiltVideoProportion", "lFiltVideoProportion", "eFiltVideoProportionDelta",
-                                         "udFiltVideoProportionDelta"})},
-        {"cbFiltVideoDimension",
-         names({"eFiltVideoDimensionWidth", "eFiltVideoDimensionHeight", "lFiltVideoDimensionX", "lFiltVideoDimension",
-                "eFiltVideoDimensionDelta", "udFiltVideoDimensionDelta", "cmbFiltVideoDimension"})},
-        {"cbFiltVideoOrientation", names({"cmbFiltVideoOrientation"})},
-        {"cbFiltVideoAngle", names({"cmbFiltVideoAngle"})},
-        {"cbFiltVideoFPS", names({"eFiltVideoFPS", "lFiltVideoFPS", "eFiltVideoFPSDelta", "udFiltVideoFPSDelta"})},
-        {"cbFiltVideoBitrate", names({"eFiltVideoBitrate", "cmbFiltVideoBitrate", "lFiltVideoBitrate",
-                                      "eFiltVideoBitrateDelta", "udFiltVideoBitrateDelta"})},
-        {"cbFiltVideoDuration",
-         names({"eFiltVideoDuration", "lFiltVideoDuration", "cmbFiltVideoDuration", "eFiltVideoDurationDelta",
-                "udFiltVideoDurationDelta", "cmbFiltVideoDurationDelta"})},
-        {"cbFiltVideoCodec", names({"cmbFiltVideoCodec"})},
-        {"cbFiltVideoMetadataDeviceName",
-         names({"eFiltVideoMetadataDeviceName", "lFiltVideoMetadataDeviceName", "eFiltVideoMetadataDeviceNameDelta",
-                "udFiltVideoMetadataDeviceNameDelta"})},
-        {"cbFiltVideoMetadataDay",
-         names({"dtpFiltVideoMetadataDay", "lFiltVideoMetadataDay", "eFiltVideoMetadataDayDelta",
-                "udFiltVideoMetadataDayDelta", "lFiltVideoMetadataDays"})},
-        {"cbFiltVideoMetadataDateTime",
-         names({"dtpFiltVideoMetadataDateTime", "lFiltVideoMetadataDateTime", "eFiltVideoMetadataDateTimeDelta",
-                "udFiltVideoMetadataDateTimeDelta", "cmbFiltVideoMetadataDateTimeDelta"})},
-        {"cbFiltVideoMetadataGPS",
-         names({"eFiltVideoMetadataGPS", "lFiltVideoMetadataGPS", "eFiltVideoMetadataGPSDelta",
-                "udFiltVideoMetadataGPSDelta", "cmbFiltVideoMetadataGPSDelta"})},
-        {"cbFiltAudioMetadataTitle", names({"eFiltAudioMetadataTitle", "lFiltAudioMetadataTitle",
-                                            "eFiltAudioMetadataTitleDelta", "udFiltAudioMetadataTitleDelta"})},
-        {"cbFiltAudioMetadataAlbum", names({"eFiltAudioMetadataAlbum", "lFiltAudioMetadataAlbum",
-                                            "eFiltAudioMetadataAlbumDelta", "udFiltAudioMetadataAlbumDelta"})},
-        {"cbFiltAudioMetadataArtist", names({"eFiltAudioMetadataArtist", "lFiltAudioMetadataArtist",
-                                             "eFiltAudioMetadataArtistDelta", "udFiltAudioMetadataArtistDelta"})},
-        {"cbFiltAudioMetadataGenre", names({"eFiltAudioMetadataGenre", "lFiltAudioMetadataGenre",
-                                            "eFiltAudioMetadataGenreDelta", "udFiltAudioMetadataGenreDelta"})},
-        {"cbFiltAudioMetadataComment", names({"eFiltAudioMetadataComment", "lFiltAudioMetadataComment",
-                                              "eFiltAudioMetadataCommentDelta", "udFiltAudioMetadataCommentDelta"})},
-        {"cbFiltAudioMetadataYear",
-         names({"eFiltAudioMetadataYear", "lFiltAudioMetadataYear", "eFiltAudioMetadataYearDelta",
-                "udFiltAudioMetadataYearDelta", "lFiltAudioMetadataYears"})},
-        {"cbFiltAudioSampleRate", names({"eFiltAudioSampleRate", "lFiltAudioSampleRate", "eFiltAudioSampleRateDelta",
-                                         "udFiltAudioSampleRateDelta"})},
-        {"cbFiltAudioBitrate", names({"eFiltAudioBitrate", "cmbFiltAudioBitrate", "lFiltAudioBitrate",
-                                      "eFiltAudioBitrateDelta", "udFiltAudioBitrateDelta"})},
-        {"cbFiltAudioDuration",
-         names({"eFiltAudioDuration", "lFiltAudioDuration", "cmbFiltAudioDuration", "eFiltAudioDurationDelta",
-                "udFiltAudioDurationDelta", "cmbFiltAudioDurationDelta"})},
-        {"cbFiltAudioCodec", names({"cmbFiltAudioCodec"})},
-    };
+    static const std::vector<TRowRule> rules = [] {
+        std::vector<TRowRule> out;
+        for (const TCriteriaPage page :
+             {TCriteriaPage::Properties, TCriteriaPage::Image, TCriteriaPage::Video, TCriteriaPage::Audio}) {
+            for (const TToleranceRow& row : CriteriaTable(page))
+                out.push_back(criterionRule(row));
+            // A criterion without a tolerance has nothing that follows it.
+            for (const QString& box : PlainCriteria(page))
+                if (box != QLatin1String(kSharedClickCriterion))
+                    out.push_back({box, {}});
+        }
+        for (const QString& kind : {QStringLiteral("Image"), QStringLiteral("Video"), QStringLiteral("Audio")})
+            for (const TFilterRow& row : FilterTable(kind))
+                out.push_back(filterRule(kind, row));
+        return out;
+    }();
     return rules;
 }
 
 const TRowRule* FindRowRule(const QString& box)
 {
     for (const TRowRule& rule : RowRules())
-        if (box == QLatin1String(rule.Box))
+        if (box == rule.Box)
             return &rule;
     return nullptr;
 }
 
 void ApplyRowRule(TConfigView& view, const TRowRule& rule)
 {
-    const bool checked = view.Checked(QLatin1String(rule.Box));
+    const bool checked = view.Checked(rule.Box);
     for (const QString& follower : rule.Followers)
         view.SetEnabled(follower, checked);
 }
@@ -308,13 +241,13 @@ const std::vector<TTextFilterRule>& TextFilterRules()
 {
     static const std::vector<TTextFilterRule> rules = [] {
         std::vector<TTextFilterRule> out;
-        for (const char* edit : {"eFiltAudioMetadataTitle", "eFiltAudioMetadataAlbum", "eFiltAudioMetadataArtist",
-                                 "eFiltAudioMetadataGenre", "eFiltAudioMetadataComment", "eFiltImageMetadataDeviceName",
-                                 "eFiltVideoMetadataDeviceName"}) {
-            const QString name = QLatin1String(edit).mid(1);
-            out.push_back({edit, {QLatin1Char('l') + name, QLatin1Char('e') + name + QStringLiteral("Delta"),
-                                  QStringLiteral("ud") + name + QStringLiteral("Delta")}});
-        }
+        for (const QString& kind : {QStringLiteral("Audio"), QStringLiteral("Image"), QStringLiteral("Video")})
+            for (const TFilterRow& row : FilterTable(kind))
+                if (row.HasTolerance && row.Tolerance.Text) {
+                    const TFilterNames names = FilterNames(kind, row);
+                    const TToleranceNames tolerance = FilterToleranceNames(kind, row.Tolerance);
+                    out.push_back({names.Edit, {names.Label, tolerance.Edit, tolerance.UpDown}});
+                }
         return out;
     }();
     return rules;
@@ -323,7 +256,7 @@ const std::vector<TTextFilterRule>& TextFilterRules()
 const TTextFilterRule* FindTextFilterRule(const QString& edit)
 {
     for (const TTextFilterRule& rule : TextFilterRules())
-        if (edit == QLatin1String(rule.Edit))
+        if (edit == rule.Edit)
             return &rule;
     return nullptr;
 }

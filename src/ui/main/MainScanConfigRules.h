@@ -84,17 +84,18 @@ void RefreshScanConfigRules(TConfigView& view);
 
 // A criterion or filter box and the controls that follow its checked state.
 struct TRowRule {
-    const char* Box;
+    QString Box;
     QStringList Followers;
 };
-// The 68 check-box handlers, each by its box's name.
+// Every criterion and filter box with a handler of its own, derived from the
+// criteria and filter tables (CriteriaTable, PlainCriteria, FilterTable).
 const std::vector<TRowRule>& RowRules();
 const TRowRule* FindRowRule(const QString& box);
 void ApplyRowRule(TConfigView& view, const TRowRule& rule);
 
 // The text filters whose tolerance is offered only without wildcards.
 struct TTextFilterRule {
-    const char* Edit;
+    QString Edit;
     QStringList Followers; // label, tolerance edit, tolerance up-down
 };
 const std::vector<TTextFilterRule>& TextFilterRules();

@@ -205,9 +205,9 @@ TEST_F(ScanConfigTest, EveryNameTheRulesUseIsAControlOfTheForm)
 {
     QStringList names;
     for (const TRowRule& rule : RowRules())
-        names << QLatin1String(rule.Box) << rule.Followers;
+        names << rule.Box << rule.Followers;
     for (const TTextFilterRule& rule : TextFilterRules())
-        names << QLatin1String(rule.Edit) << rule.Followers;
+        names << rule.Edit << rule.Followers;
     for (const TModeStep& step : ModeSteps())
         names << step.Controls;
     for (const TWildcardHintRule& rule : WildcardHintRules())
@@ -224,14 +224,14 @@ TEST_F(ScanConfigTest, EveryNameTheRulesUseIsAControlOfTheForm)
 TEST_F(ScanConfigTest, EveryRowFollowsItsBoxAlsoWhenSetFromCode)
 {
     for (const TRowRule& rule : RowRules()) {
-        QAbstractButton* box = button(QLatin1String(rule.Box));
+        QAbstractButton* box = button(rule.Box);
         ASSERT_NE(box, nullptr);
         box->setChecked(false);
         for (const QString& follower : rule.Followers)
-            EXPECT_FALSE(find(follower)->isEnabled()) << rule.Box << " " << follower.toStdString();
+            EXPECT_FALSE(find(follower)->isEnabled()) << rule.Box.toStdString() << " " << follower.toStdString();
         box->setChecked(true);
         for (const QString& follower : rule.Followers)
-            EXPECT_TRUE(find(follower)->isEnabled()) << rule.Box << " " << follower.toStdString();
+            EXPECT_TRUE(find(follower)->isEnabled()) << rule.Box.toStdString() << " " << follower.toStdString();
     }
     button("cbCritVideoDuration")->setChecked(false);
     EXPECT_FALSE(find("eCritVideoDuration")->isEnabled());
