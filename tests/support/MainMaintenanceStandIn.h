@@ -3,7 +3,7 @@
 // Records the main window's maintenance operations, one line each, so that
 // a test can follow the shortcuts that reach them.
 
-#include "ui/main/MainMaintenance.h"
+#include "ui/main/config/MainMaintenance.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 // A recording stand-in for what the main window reaches beyond itself.
 
-#include "ui/main/MainMessagesOutside.h"
+#include "ui/main/scans/MainMessagesOutside.h"
 
 #include <QString>
 #include <QStringList>

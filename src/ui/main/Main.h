@@ -3,11 +3,11 @@
 #include "engine/PrepareGroupPool.h"
 #include "engine/ScanViews.h"
 #include "foundation/LibclassColors.h"
-#include "ui/main/MainClose.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainCreateSteps.h"
-#include "ui/main/MainMessagesOutside.h"
-#include "ui/main/MainStartGuard.h"
+#include "ui/main/lifecycle/MainClose.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
+#include "ui/main/lifecycle/MainCreateSteps.h"
+#include "ui/main/scans/MainMessagesOutside.h"
+#include "ui/main/scans/MainStartGuard.h"
 
 #include <QList>
 #include <QStringList>

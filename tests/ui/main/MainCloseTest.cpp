@@ -5,8 +5,8 @@
 #include "settings/ProgramKey.h"
 #include "settings/SettingsMainControls.h"
 #include "ui/look/MsgDlg.h"
-#include "ui/main/MainClose.h"
-#include "ui/main/MainControlsSettings.h"
+#include "ui/main/lifecycle/MainClose.h"
+#include "ui/main/profiles/MainControlsSettings.h"
 #include "support/MainOutsideStandIn.h"
 #include "ui/main/MainWindowFixture.h"
 

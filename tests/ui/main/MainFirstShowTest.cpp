@@ -1,6 +1,6 @@
 #include "settings/Settings.h"
-#include "ui/main/MainFirstShow.h"
-#include "ui/main/MainMessages.h"
+#include "ui/main/lifecycle/MainFirstShow.h"
+#include "ui/main/scans/MainMessages.h"
 #include "support/MainOutsideStandIn.h"
 #include "ui/main/MainWindowFixture.h"
 

@@ -17,9 +17,9 @@
 #include "sysinfo/SysinfoProcessorCounts.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainFormFamilies.h"
-#include "ui/main/MainSensibilitySlider.h"
-#include "ui/main/MainStartChoices.h"
+#include "ui/main/form/MainFormFamilies.h"
+#include "ui/main/config/MainSensibilitySlider.h"
+#include "ui/main/config/MainStartChoices.h"
 
 #include <gtest/gtest.h>
 

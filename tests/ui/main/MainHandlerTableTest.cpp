@@ -1,8 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "foundation/ExceptionEx.h"
-#include "ui/main/MainFormBinding.h"
-#include "ui/main/MainHandlerTable.h"
+#include "ui/main/form/MainFormBinding.h"
+#include "ui/main/form/MainHandlerTable.h"
 
 #include <QAbstractButton>
 #include <QLabel>

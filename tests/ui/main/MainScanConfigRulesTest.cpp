@@ -1,5 +1,5 @@
-#include "ui/main/Main2ControlListTable.h"
-#include "ui/main/MainScanConfigRules.h"
+#include "ui/main/form/Main2ControlListTable.h"
+#include "ui/main/config/MainScanConfigRules.h"
 
 #include <gtest/gtest.h>
 

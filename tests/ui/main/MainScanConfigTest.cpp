@@ -13,10 +13,10 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
-#include "ui/main/Main2ControlLists.h"
-#include "ui/main/MainCriteriaControls.h"
-#include "ui/main/MainScanConfigRules.h"
-#include "ui/main/MainSensibilitySlider.h"
+#include "ui/main/form/Main2ControlLists.h"
+#include "ui/main/config/MainCriteriaControls.h"
+#include "ui/main/config/MainScanConfigRules.h"
+#include "ui/main/config/MainSensibilitySlider.h"
 
 #include <gtest/gtest.h>
 

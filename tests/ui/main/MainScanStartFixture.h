@@ -16,7 +16,7 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/look/TreeExTestOwner.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainFolderPanel.h"
+#include "ui/main/folders/MainFolderPanel.h"
 #include "support/MainOutsideStandIn.h"
 #include "MainWindowFixture.h"
 
