@@ -98,6 +98,23 @@ void addMetadataFilters(std::vector<TFilterRow>& rows, const char* deviceNameHan
                                  device));
 }
 
+// The page's own of four values, one per criteria page.
+template <typename T>
+const T& ofPage(TCriteriaPage page, const T& properties, const T& image, const T& video, const T& audio)
+{
+    switch (page) {
+    case TCriteriaPage::Properties:
+        return properties;
+    case TCriteriaPage::Image:
+        return image;
+    case TCriteriaPage::Video:
+        return video;
+    case TCriteriaPage::Audio:
+        break;
+    }
+    return audio;
+}
+
 } // namespace
 
 TToleranceNames CriterionNames(const TToleranceRow& row)
@@ -206,17 +223,7 @@ const std::vector<TToleranceRow>& CriteriaTable(TCriteriaPage page)
         numeric("AudioBitrate", 100),
         ownUpDown(numeric("AudioDuration", kNumericMax, kDurationCodes, 1)),
     };
-    switch (page) {
-    case TCriteriaPage::Properties:
-        return properties;
-    case TCriteriaPage::Image:
-        return image;
-    case TCriteriaPage::Video:
-        return video;
-    case TCriteriaPage::Audio:
-        break;
-    }
-    return audio;
+    return ofPage(page, properties, image, video, audio);
 }
 
 const QStringList& PlainCriteria(TCriteriaPage page)
@@ -228,17 +235,7 @@ const QStringList& PlainCriteria(TCriteriaPage page)
     static const QStringList video = {QStringLiteral("cbCritVideoOrientation"), QStringLiteral("cbCritVideoAngle"),
                                       QStringLiteral("cbCritVideoCodec")};
     static const QStringList audio = {QStringLiteral("cbCritAudioCodec")};
-    switch (page) {
-    case TCriteriaPage::Properties:
-        return none;
-    case TCriteriaPage::Image:
-        return image;
-    case TCriteriaPage::Video:
-        return video;
-    case TCriteriaPage::Audio:
-        break;
-    }
-    return audio;
+    return ofPage(page, none, image, video, audio);
 }
 
 const std::vector<TFilterRow>& FilterTable(const QString& kind)
