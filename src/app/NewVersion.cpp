@@ -39,8 +39,9 @@ void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& h
     const QString version = answer.Values.value(1);
     if (host.Unattended()) {
         if (AnnouncedVersionIsNew(version))
-            ZT_LOG_AT(kModule, QStringLiteral("CheckNewVersion"), QStringLiteral("A new version is available"),
-                      LOG_INFO, version);
+            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+                logs->Log(kModule, __LINE__, QStringLiteral("CheckNewVersion"),
+                          QStringLiteral("A new version is available"), LOG_INFO, version, -1);
         return;
     }
     if (TakeAnnouncedVersion(version))

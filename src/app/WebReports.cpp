@@ -49,7 +49,8 @@ THttpExchange report(const char* path, bool zlib, QString parameter)
 
 void logEvent(const QString& function, const QString& message)
 {
-    ZT_LOG_AT(kModule, function, message, LOG_INFO);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kModule, __LINE__, function, message, LOG_INFO, QString(), -1, false);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ constexpr int64_t kFirstBlockSize = 4096;
 
 void logDesc(const char* function, const QString& message, int32_t level, const QString& dump)
 {
-    ZT_LOG_AT(QStringLiteral("DBLiteDesc"), QString::fromLatin1(function), message, level, dump);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("DBLiteDesc"), __LINE__, QString::fromLatin1(function), message, level, dump, -1);
 }
 
 DBLiteTable& filesTable(const CacheTables& tables)

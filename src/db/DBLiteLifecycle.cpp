@@ -56,8 +56,10 @@ void registerCallingThread(DBLiteTable& table)
 
 void logHeaderError(const DBLiteTable& table)
 {
-    ZT_LOG_AT(QStringLiteral("DBLite"), QStringLiteral("CheckTable"), QStringLiteral("DBLite: Header error"), LOG_ERROR,
-              QStringLiteral("Table = ") + table.ShortName());
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("DBLite"), __LINE__, QStringLiteral("CheckTable"),
+                  QStringLiteral("DBLite: Header error"), LOG_ERROR, QStringLiteral("Table = ") + table.ShortName(),
+                  -1);
 }
 
 int32_t headerResult(DBLiteTable& table)

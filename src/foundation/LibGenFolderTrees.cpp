@@ -16,8 +16,9 @@ using platform::DirWalker;
 
 void logDeletionFailed(const char* function, const QString& path)
 {
-    ZT_LOG_AT(QStringLiteral("LibGen"), QString::fromLatin1(function), QStringLiteral("File deletion failed!"),
-              LOG_VERBOSE, path);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("LibGen"), __LINE__, QString::fromLatin1(function),
+                  QStringLiteral("File deletion failed!"), LOG_VERBOSE, path, -1);
 }
 
 // The trash takes a folder's files in one operation.

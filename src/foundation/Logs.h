@@ -125,26 +125,13 @@ private:
     TLogsHeaderSource m_header;
 };
 
-// The one way to log: a record of `module`'s `function` at the call's line,
-// written when the logger exists; the message and the dump are only made
-// then. ZT_LOG_AT(module, function, message, level, dump = {}, code = -1):
-// the dump and the error code may be left out.
-#define ZT_LOG_AT(module, function, message, ...)                                         \
-    do {                                                                                   \
-        if (TLogs* zt_logs_ = gLogs.load(std::memory_order_acquire))                       \
-            ZtLogTo(*zt_logs_, (module), __LINE__, (function), (message), __VA_ARGS__);    \
+// Logs from the call site when the logger exists.
+#define ZT_LOG(message, level, dump, errorCode)                                                              \
+    do {                                                                                                     \
+        if (TLogs* zt_logs_ = gLogs.load(std::memory_order_acquire))                                         \
+            zt_logs_->Log(ZT_SOURCE_FILE, __LINE__, QString::fromLatin1(__func__), (message), (level), (dump), \
+                          (errorCode));                                                                      \
     } while (0)
-
-// ZT_LOG_AT's record, for the macro only.
-inline void ZtLogTo(TLogs& logs, const QString& module, int32_t line, const QString& function,
-                    const QString& message, int32_t level, const QString& dump = QString(), int32_t code = -1)
-{
-    logs.Log(module, line, function, message, level, dump, code);
-}
-
-// Logs under the source file's module and the calling function.
-#define ZT_LOG(message, level, dump, errorCode) \
-    ZT_LOG_AT(ZT_SOURCE_FILE, QString::fromLatin1(__func__), message, level, dump, errorCode)
 
 // Logs the exception being handled at level Error, when the logger exists:
 // an ExceptionEx with its own source, anything else under `module`, `line`

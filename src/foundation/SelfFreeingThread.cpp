@@ -51,7 +51,8 @@ void TSelfFreeingThread::Run()
         failure = QStringLiteral("%1 failed!").arg(m_threadName);
     }
     if (!failure.isEmpty()) {
-        ZT_LOG_AT(m_module, QStringLiteral("Run"), failure, LOG_ERROR);
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->Log(m_module, __LINE__, QStringLiteral("Run"), failure, LOG_ERROR, QString(), -1);
     }
 
     bool freeNow = false;

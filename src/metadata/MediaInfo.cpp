@@ -189,8 +189,9 @@ void RetreiveInfo(MediaInfoRecord& record, const IdCard* card, TScanItem* item, 
         if (read == 0)
             return;
         if (read == 2)
-            ZT_LOG_AT(QStringLiteral("MediaInfo"), QStringLiteral("RetreiveInfo"),
-                      QStringLiteral("TExif Metadata extraction failed!!"), LOG_VERBOSE, path);
+            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+                logs->Log(QStringLiteral("MediaInfo"), __LINE__, QStringLiteral("RetreiveInfo"),
+                          QStringLiteral("TExif Metadata extraction failed!!"), LOG_VERBOSE, path, -1);
         break;
     }
     default:

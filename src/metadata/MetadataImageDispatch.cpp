@@ -227,8 +227,9 @@ int32_t AnalyseStep1(TExif& exif, const uint8_t* data, uint64_t length)
             logs->LogException(kModule, __LINE__, QStringLiteral("AnalyseStep1"), e, LOG_ERROR,
                                QStringLiteral("Filename=") + exif.Path, -1);
     } catch (...) {
-        ZT_LOG_AT(kModule, QStringLiteral("AnalyseStep1"), QStringLiteral("Generic exception ...!"), LOG_ERROR,
-                  QStringLiteral("Filename=") + exif.Path);
+        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+            logs->Log(kModule, __LINE__, QStringLiteral("AnalyseStep1"), QStringLiteral("Generic exception ...!"),
+                      LOG_ERROR, QStringLiteral("Filename=") + exif.Path, -1);
     }
     return 1;
 }

@@ -156,9 +156,10 @@ void LeaveItemUncompared(TScanItem& item, eScanSkip reason)
 {
     if (TScanSkips* skips = item.Device != nullptr ? item.Device->Skips() : nullptr)
         skips->NoteUncompared(item, reason);
-    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("LeaveItemUncompared"),
-              QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
-              QStringLiteral("Filename=") + GetItemPathFileName(item));
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("LeaveItemUncompared"),
+                  QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
+                  QStringLiteral("Filename=") + GetItemPathFileName(item), -1, false);
 }
 
 eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio)

@@ -20,7 +20,8 @@ const QString kFunction = QStringLiteral("RegistryLoadStep2");
 
 void logWarning(const QString& message, const QString& detail = QString())
 {
-    ZT_LOG_AT(kModule, kFunction, message, LOG_WARNING, detail);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kModule, __LINE__, kFunction, message, LOG_WARNING, detail, -1);
 }
 
 QString defaultText(const TMainControlValue& value, const QString& storageDir)

@@ -118,8 +118,10 @@ void replaceStoredSettings(bool nested)
         return;
     }
     SetDefaultSettings(true);
-    ZT_LOG_AT(kSource, kLoadStep, QStringLiteral("The stored settings could not be replaced: defaults kept in memory"),
-              LOG_ERROR, ProgramRegistryKey());
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kSource, __LINE__, kLoadStep,
+                  QStringLiteral("The stored settings could not be replaced: defaults kept in memory"), LOG_ERROR,
+                  ProgramRegistryKey(), -1, false);
 }
 
 void loadSettings(bool nested)

@@ -21,7 +21,8 @@ const QString kModule = QStringLiteral("Main");
 
 void log(const QString& function, const QString& message, int32_t level, const QString& detail = QString())
 {
-    ZT_LOG_AT(kModule, function, message, level, detail);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kModule, __LINE__, function, message, level, detail, -1);
 }
 
 } // namespace
