@@ -36,7 +36,8 @@ TKeepAwakeTicks gKeepAwake;
 
 void log(const QString& function, const QString& message, int32_t level, const QString& detail)
 {
-    ZT_LOG_AT(kModule, function, message, level, detail);
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(kModule, __LINE__, function, message, level, detail, -1, false);
 }
 
 bool checked(const TfMain& form, const char* box)
