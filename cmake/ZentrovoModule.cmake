@@ -1,8 +1,14 @@
 # One static library per source folder. Sources are picked up from the folder
-# so that adding a module means adding its files, nothing else.
+# so that adding a module means adding its files, nothing else; with
+# SUBFOLDERS, from the folders below it too, which group its modules by
+# concern within the one library.
 function(zentrovo_library target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS
+    cmake_parse_arguments(ARG "SUBFOLDERS" "" "DEPS" ${ARGN})
+    set(glob GLOB)
+    if(ARG_SUBFOLDERS)
+        set(glob GLOB_RECURSE)
+    endif()
+    file(${glob} sources CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp
         ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
     # A folder whose first files are still to come links as its dependencies.

@@ -18,7 +18,7 @@
 #include "similarity/ScanFilePairServices.h"
 #include "similarity/ScanItemMediaServices.h"
 #include "similarity/ScanMediaMakers.h"
-#include "ui/main/MainScanStartScans.h"
+#include "ui/main/scans/MainScanStartScans.h"
 
 void InstallScanServices()
 {

@@ -7,7 +7,7 @@
 #include "app/Proxy.h"
 #include "app/WebReports.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainWebService.h"
+#include "ui/main/lifecycle/MainWebService.h"
 
 #include <QCheckBox>
 #include <QDateTime>

@@ -10,6 +10,38 @@
 // The bytes of a table file. Every number is little-endian and read or
 // written with memcpy, whatever the alignment: the layout is the file's, not
 // the compiler's. A row id is the file offset of a row's header; 0 is no row.
+//
+// The file header (kFileHeaderSize, 544 bytes):
+//
+//   OFFSET | SIZE | DESCRIPTION
+//   -------+------+----------------------------------------------------------
+//        0 |    4 | magic "DBLT"
+//        4 |    1 | format version (kFormatVersion)
+//        5 |    1 | file kind: 'T', a table
+//        6 |   18 | filler, 'X' in every byte
+//       24 |  520 | the table's short name (kNameOffset): kNameChars UTF-16
+//          |      | units, padded with 0; a name of 260 units has no 0
+//
+// The table header record (kTableHeaderSize, 64 bytes) follows it; see
+// TableHeader for its fields:
+//
+//   OFFSET | SIZE | DESCRIPTION
+//   -------+------+----------------------------------------------------------
+//      544 |    8 | row count
+//      552 |    1 | 'R' or 'W', the table open for reading or writing
+//      553 |    3 | reserved, 0
+//      556 |    2 | layout number
+//      558 |    2 | field count
+//      560 |    2 | smallest row size
+//      562 |    2 | largest row size
+//      564 |    4 | 32-bit auto number
+//      568 |    8 | 64-bit auto number
+//      576 |    8 | first row id
+//      584 |    8 | last row id
+//      592 |    8 | row id where the search for room starts
+//      600 |    8 | "<=DATA=>"
+//      608 |      | the first row (kHeaderAreaSize), each behind its 16-byte
+//          |      | RowHeader
 
 namespace dblite {
 

@@ -20,7 +20,7 @@
 #include "model/ScanItemServices.h"
 #include "similarity/ScanItemMediaServices.h"
 #include "support/SystemRoot.h"
-#include "ui/main/MainScanStartScans.h"
+#include "ui/main/scans/MainScanStartScans.h"
 
 #include <QFile>
 #include <QProcess>

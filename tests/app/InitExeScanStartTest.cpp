@@ -12,7 +12,7 @@
 #include "similarity/ScanFilePairServices.h"
 #include "similarity/ScanItemMediaServices.h"
 #include "support/SystemRoot.h"
-#include "ui/main/MainScanStartScans.h"
+#include "ui/main/scans/MainScanStartScans.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "support/LogCapture.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainDefaultConfiguration.h"
-#include "ui/main/MainLocationWindow.h"
-#include "ui/main/ProfilesWindow.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
+#include "ui/main/config/MainDefaultConfiguration.h"
+#include "ui/main/folders/MainLocationWindow.h"
+#include "ui/main/profiles/ProfilesWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

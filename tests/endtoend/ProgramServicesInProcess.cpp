@@ -8,10 +8,10 @@
 #include "settings/SettingsStore.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/Tip.h"
-#include "ui/main/MainDefaultConfiguration.h"
-#include "ui/main/MainLocationWindow.h"
-#include "ui/main/MainScanStartScans.h"
-#include "ui/main/MainTexts.h"
+#include "ui/main/config/MainDefaultConfiguration.h"
+#include "ui/main/folders/MainLocationWindow.h"
+#include "ui/main/scans/MainScanStartScans.h"
+#include "ui/main/form/MainTexts.h"
 
 #include <QPushButton>
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "platform/RegistryStore.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
-#include "ui/main/MainCreateHooks.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "ui/main/Main.h"
-#include "ui/main/MainDialogsAbove.h"
+#include "ui/main/lifecycle/MainDialogsAbove.h"
 
 #include "decode/Avcodecid.h"
 #include "engine/Scan2ForceSimilarity.h"
@@ -20,20 +20,21 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
 #include "ui/results/ScanGridDesktop.h"
-#include "ui/main/Main2ControlLists.h"
-#include "ui/main/MainClouds.h"
-#include "ui/main/MainFormBuild.h"
-#include "ui/main/MainHint.h"
-#include "ui/main/MainMessages.h"
-#include "ui/main/MainProfileHost.h"
-#include "ui/main/MainScanStartScans.h"
-#include "ui/main/MainSensibilitySlider.h"
-#include "ui/main/MainStartChoices.h"
-#include "ui/main/MainTreeEvents.h"
-#include "ui/main/MainWebService.h"
-#include "ui/main/MainWaitCursor.h"
-#include "ui/main/ProfilesWindow.h"
-#include "ui/main/SregistryControls.h"
+#include "ui/main/form/Main2ControlLists.h"
+#include "ui/main/folders/MainClouds.h"
+#include "ui/main/form/MainFormBuild.h"
+#include "ui/main/look/MainHint.h"
+#include "ui/main/config/MainMaintenance.h"
+#include "ui/main/scans/MainMessages.h"
+#include "ui/main/profiles/MainProfileHost.h"
+#include "ui/main/scans/MainScanStartScans.h"
+#include "ui/main/config/MainSensibilitySlider.h"
+#include "ui/main/config/MainStartChoices.h"
+#include "ui/main/folders/MainTreeEvents.h"
+#include "ui/main/lifecycle/MainWebService.h"
+#include "ui/main/lifecycle/MainWaitCursor.h"
+#include "ui/main/profiles/ProfilesWindow.h"
+#include "ui/main/profiles/SregistryControls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -113,11 +114,10 @@ struct TfMain::ProgramObjects {
     std::unique_ptr<TTimerEx, TTimerEnd> ProgressTimer;
     std::unique_ptr<TTimerEx, TTimerEnd> NetworkTimer;
 
-    ~ProgramObjects() { Free(nullptr); }
+    ~ProgramObjects() { Free(); }
 
-    // Frees them in the window's order of ending, the folder tree in its
-    // place when the window still holds it.
-    void Free(std::unique_ptr<TMainOwned>* folderTree)
+    // Frees them in the window's order of ending.
+    void Free()
     {
         // The scans close first: a running one is waited for while the
         // timers still tick.
@@ -131,8 +131,6 @@ struct TfMain::ProgramObjects {
         Clouds.reset();
         CodecIdCards.reset();
         ExtIdCards.reset();
-        if (folderTree)
-            folderTree->reset();
         LocationView.reset();
         // The location view's nodes point into the disk list: it goes after
         // them.
@@ -194,7 +192,7 @@ TfMain::~TfMain()
     TimerExProgress = nullptr;
     m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
     GridDesktopServices().AddToBlacklist = nullptr;
-    m_objects->Free(&TreeExDirs);
+    m_objects->Free();
     m_objects.reset();
     SensibilitySlider.reset();
     CtrlLists.reset();
@@ -296,7 +294,7 @@ void TfMain::runStep(TMainCreateStep step)
         runHook(hooks.PrepareWorkingDirectoryStep3);
         break;
     case S::DebugGrids:
-        runHook(hooks.DebugGrids);
+        // The cache tables' debug grids come with the developer page.
         break;
     case S::SensibilitySlider:
         makeSensibilitySlider();
@@ -306,7 +304,7 @@ void TfMain::runStep(TMainCreateStep step)
         m_objects->DiskListMade = true;
         break;
     case S::FolderTree:
-        runMaker(hooks.FolderTree, TreeExDirs);
+        // The location view makes the folder tree with its own step.
         break;
     case S::Clouds:
         runMaker(hooks.Clouds, m_objects->Clouds);
@@ -337,10 +335,7 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     }
     case S::ScanList:
-        if (hooks.ScanList)
-            runMaker(hooks.ScanList, m_objects->ScanList);
-        else
-            m_objects->ScanList = std::make_unique<TMainScans>(*this);
+        runMaker(hooks.ScanList, m_objects->ScanList);
         break;
     case S::ProgressTimer:
         makeProgressTimer();
@@ -361,10 +356,7 @@ void TfMain::runStep(TMainCreateStep step)
         setAcceptDrops(true);
         break;
     case S::CommandLineStart:
-        if (hooks.CmdLineAutoStart)
-            runHook(hooks.CmdLineAutoStart);
-        else
-            CmdLineAutoStart();
+        runHook(hooks.CmdLineAutoStart);
         break;
     case S::ConfigurationChecks:
         runHook(hooks.ConfigIssues);

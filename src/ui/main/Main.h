@@ -3,11 +3,11 @@
 #include "engine/PrepareGroupPool.h"
 #include "engine/ScanViews.h"
 #include "foundation/LibclassColors.h"
-#include "ui/main/MainClose.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainCreateSteps.h"
-#include "ui/main/MainMessagesOutside.h"
-#include "ui/main/MainStartGuard.h"
+#include "ui/main/lifecycle/MainClose.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
+#include "ui/main/lifecycle/MainCreateSteps.h"
+#include "ui/main/scans/MainMessagesOutside.h"
+#include "ui/main/scans/MainStartGuard.h"
 
 #include <QList>
 #include <QStringList>
@@ -34,6 +34,7 @@ class TTaskbarProgress;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
+class TMainMaintenance;
 class TDiskCloud;
 class TMainScans;
 class TPaintBox;
@@ -95,7 +96,6 @@ public:
     std::unique_ptr<ControlLists> CtrlLists;
     std::unique_ptr<TSensibilitySlider> SensibilitySlider;
     bool bCanClose = false;
-    std::unique_ptr<TMainOwned> TreeExDirs;
     // The location tree that answers the folder tree's events; none until
     // the location view is made.
     TLocationTreeEvents* LocationTree = nullptr;
@@ -129,10 +129,6 @@ public:
     // visual states, until then they stay as they are.
     void SetConfigTabCaptions();
 
-    // The operations the shortcuts reach that come with the maintenance
-    // page. Until those join, each one records its call in StandInCalls and
-    // does nothing.
-    QStringList StandInCalls;
     void StartClickGuard(int32_t threadOverride);
     // Whether the cache database is open; else logs and, unless silent, tells
     // the user why not.
@@ -151,8 +147,10 @@ public:
     // the run ends.
     bool bCmdLineScanPending = false;
     TStartDebounce StartDebounce;
-    void ClearCacheForceSimilarity();
-    void ExcludedFilesClearAll();
+    // The cache operations of the maintenance page that the shortcuts
+    // reach; the window owns them.
+    TMainMaintenance& Maintenance();
+    void SetMaintenance(std::unique_ptr<TMainMaintenance> maintenance);
 
     // Profiles. The folder tree as the profiles see it (not owned), set by
     // whoever makes the tree; the option controls a profile keeps.
@@ -247,241 +245,43 @@ public:
     // periodic timer (TimerExNetwork) when a period is set.
     void PrepareNetServStep2();
 
-    // The handlers of the form description.
+    // The handlers of the form description that have a body of their own;
+    // MainHandlers() holds every handler by its name.
     void FormActivate(QObject* sender);
     void FormClose(QObject* sender);
     void FormCloseQuery(QObject* sender);
     void FormKeyUp(QObject* sender);
-    void FormResize(QObject* sender);
-    void FormShow(QObject* sender);
     void UpdateScanConfigClick(QObject* sender);
-    void bAllFilesCRCClick(QObject* sender);
-    void bClearAllClick(QObject* sender);
-    void bClearCacheAllClick(QObject* sender);
-    void bClearCacheClick(QObject* sender);
-    void bClearExcludedFilesClick(QObject* sender);
-    void bCloudCheckVolumeNameClick(QObject* sender);
-    void bCloudHelpClick(QObject* sender);
-    void bCritFileXHelpClick(QObject* sender);
-    void bCritPropertiesHelpClick(QObject* sender);
-    void bCriteriaDisplayGroupsWith1ItemClick(QObject* sender);
-    void bDBLiteStatsClick(QObject* sender);
-    void bDebugDBLiteRunClick(QObject* sender);
-    void bDebugDiversMemClick(QObject* sender);
     void bDebugANDClick(QObject* sender);
-    void bDebugMemLeakClick(QObject* sender);
     void bDebugXORClick(QObject* sender);
-    void bDependenciesClick(QObject* sender);
-    void bExcludedFilesAdd2BlackListClick(QObject* sender);
-    void bFiltHelpClick(QObject* sender);
-    void bHide_tsDebugClick(QObject* sender);
-    void bLoadVclStylesClick(QObject* sender);
-    void bParamsDefaultClick(QObject* sender);
     void bProxyClick(QObject* sender);
-    void bRefreshExcludedFilesClick(QObject* sender);
     void bStartClick(QObject* sender);
-    void bTrashEmptyClick(QObject* sender);
-    void bTrashOpenExplorerClick(QObject* sender);
-    void btTrashClick(QObject* sender);
     void cbAutoHideEmptyGroupsClick(QObject* sender);
-    void cbCrashModeClick(QObject* sender);
-    void cbCritAudioBitrateClick(QObject* sender);
-    void cbCritAudioCodecClick(QObject* sender);
-    void cbCritImageAngleClick(QObject* sender);
-    void cbCritImageNegativeClick(QObject* sender);
-    void cbCritImageOrientationClick(QObject* sender);
-    void cbCritVideoAngleClick(QObject* sender);
-    void cbCritVideoCodecClick(QObject* sender);
-    void cbCritVideoOrientationClick(QObject* sender);
-    void cbCritAudioDurationClick(QObject* sender);
-    void cbCritAudioMetadataAlbumClick(QObject* sender);
-    void cbCritAudioMetadataArtistClick(QObject* sender);
-    void cbCritAudioMetadataCommentClick(QObject* sender);
-    void cbCritAudioMetadataGenreClick(QObject* sender);
-    void cbCritAudioMetadataTitleClick(QObject* sender);
-    void cbCritAudioMetadataYearClick(QObject* sender);
-    void cbCritAudioSampleRateClick(QObject* sender);
-    void cbCritFileDateTimeClick(QObject* sender);
-    void cbCritFileDayClick(QObject* sender);
-    void cbCritFileExtClick(QObject* sender);
-    void cbCritFileNameClick(QObject* sender);
-    void cbCritFilePathClick(QObject* sender);
-    void cbCritFileSizeClick(QObject* sender);
-    void cbCritImageDimensionClick(QObject* sender);
-    void cbCritImageMetadataDateTimeClick(QObject* sender);
-    void cbCritImageMetadataDayClick(QObject* sender);
-    void cbCritImageMetadataDeviceNameClick(QObject* sender);
-    void cbCritImageMetadataGPSClick(QObject* sender);
-    void cbCritImageProportionClick(QObject* sender);
-    void cbCritImageRotClick(QObject* sender);
-    void cbCritVideoBitrateClick(QObject* sender);
-    void cbCritVideoDimensionClick(QObject* sender);
-    void cbCritVideoDurationClick(QObject* sender);
-    void cbCritVideoFPSClick(QObject* sender);
-    void cbCritVideoMetadataDateTimeClick(QObject* sender);
-    void cbCritVideoMetadataDayClick(QObject* sender);
-    void cbCritVideoMetadataDeviceNameClick(QObject* sender);
-    void cbCritVideoMetadataGPSClick(QObject* sender);
-    void cbCritVideoProportionClick(QObject* sender);
     void cbDateFormatChange(QObject* sender);
-    void cbDebugModeClick(QObject* sender);
-    void cbFiltAudioBitrateClick(QObject* sender);
-    void cbFiltAudioCodecClick(QObject* sender);
-    void cbFiltAudioDurationClick(QObject* sender);
-    void cbFiltAudioMetadataAlbumClick(QObject* sender);
-    void cbFiltAudioMetadataArtistClick(QObject* sender);
-    void cbFiltAudioMetadataCommentClick(QObject* sender);
-    void cbFiltAudioMetadataGenreClick(QObject* sender);
-    void cbFiltAudioMetadataTitleClick(QObject* sender);
-    void cbFiltAudioMetadataYearClick(QObject* sender);
-    void cbFiltAudioSampleRateClick(QObject* sender);
-    void cbFiltImageAngleClick(QObject* sender);
-    void cbFiltImageDimensionClick(QObject* sender);
-    void cbFiltImageMetadataDateTimeClick(QObject* sender);
-    void cbFiltImageMetadataDayClick(QObject* sender);
-    void cbFiltImageMetadataDeviceNameClick(QObject* sender);
-    void cbFiltImageMetadataGPSClick(QObject* sender);
-    void cbFiltImageOrientationClick(QObject* sender);
-    void cbFiltImageProportionClick(QObject* sender);
-    void cbFiltVideoAngleClick(QObject* sender);
-    void cbFiltVideoBitrateClick(QObject* sender);
-    void cbFiltVideoCodecClick(QObject* sender);
-    void cbFiltVideoDimensionClick(QObject* sender);
-    void cbFiltVideoDurationClick(QObject* sender);
-    void cbFiltVideoFPSClick(QObject* sender);
-    void cbFiltVideoMetadataDateTimeClick(QObject* sender);
-    void cbFiltVideoMetadataDayClick(QObject* sender);
-    void cbFiltVideoMetadataDeviceNameClick(QObject* sender);
-    void cbFiltVideoMetadataGPSClick(QObject* sender);
-    void cbFiltVideoOrientationClick(QObject* sender);
-    void cbFiltVideoProportionClick(QObject* sender);
-    void cbImageMargin100ModeClick(QObject* sender);
-    void cbImageMargin100ModeEnter(QObject* sender);
-    void cbLangChange(QObject* sender);
-    void cbLogLevel3Click(QObject* sender);
-    void cbRibbonVisibleClick(QObject* sender);
-    void cbScanArchivesClick(QObject* sender);
-    void cbShowHintClick(QObject* sender);
-    void cbShowHintMouseUp(QObject* sender);
-    void cbShowParamsExpertClick(QObject* sender);
     void cbSpeedVsAccuracyImgAltKeyPress(QObject* sender);
     void cbSpeedVsAccuracyImgAltMouseUp(QObject* sender);
-    void cbThemesChange(QObject* sender);
-    void cmbVideoAnalysisModeClick(QObject* sender);
-    void cmbVideoAnalysisModeEnter(QObject* sender);
-    void eCritFileDateTimeChange(QObject* sender);
-    void eCritFileDayChange(QObject* sender);
-    void eCritFileExtChange(QObject* sender);
-    void eCritFileNameChange(QObject* sender);
-    void eCritFilePathChange(QObject* sender);
-    void eCritFileSizeChange(QObject* sender);
-    void eFiltAudioMetadataAlbumChange(QObject* sender);
-    void eFiltAudioMetadataArtistChange(QObject* sender);
-    void eFiltAudioMetadataCommentChange(QObject* sender);
-    void eFiltAudioMetadataGenreChange(QObject* sender);
-    void eFiltAudioMetadataTitleChange(QObject* sender);
-    void eFiltImageMetadataDeviceNameChange(QObject* sender);
-    void eFiltImageProportionKeyPress(QObject* sender);
-    void eFiltVideoFPSKeyPress(QObject* sender);
-    void eFiltVideoMetadataDeviceNameChange(QObject* sender);
-    void eFiltVideoMetadataGPSKeyPress(QObject* sender);
-    void eFiltVideoProportionKeyPress(QObject* sender);
     void imFondMouseEnter(QObject* sender);
     void imModeFileXClick(QObject* sender);
-    void imgRibbonDblClick(QObject* sender);
     void lAudiosClick(QObject* sender);
-    void lAudiosRolloverMouseEnter(QObject* sender);
-    void lAudiosRolloverMouseLeave(QObject* sender);
     void lImagesClick(QObject* sender);
-    void lImagesRolloverMouseEnter(QObject* sender);
-    void lImagesRolloverMouseLeave(QObject* sender);
-    void lModFileXRolloverMouseLeave(QObject* sender);
-    void lModeFileXRolloverMouseEnter(QObject* sender);
-    void lModeMediaNotSimilarContentRolloverMouseEnter(QObject* sender);
-    void lModeMediaNotSimilarContentRolloverMouseLeave(QObject* sender);
-    void lModeMediaSimilarContentRolloverMouseEnter(QObject* sender);
-    void lModeMediaSimilarContentRolloverMouseLeave(QObject* sender);
     void lSensibilityNormalClick(QObject* sender);
-    void lSensibilityRolloverMouseEnter(QObject* sender);
-    void lSensibilityRolloverMouseLeave(QObject* sender);
     void lVideosClick(QObject* sender);
-    void lVideosRolloverMouseEnter(QObject* sender);
-    void lVideosRolloverMouseLeave(QObject* sender);
-    void lbVclStylesClick(QObject* sender);
     void leDeleteCacheTooOldDaysChange(QObject* sender);
-    void leImageMargin100ValueEnter(QObject* sender);
-    void leImageMargin100ValueKeyUp(QObject* sender);
-    void leJockerEscapeExit(QObject* sender);
-    void llBlablaLinkClick(QObject* sender);
-    void llHelpUserGuideLinkClick(QObject* sender);
-    void llWebSiteLinkClick(QObject* sender);
-    void miClearCacheDbLiteClick(QObject* sender);
-    void miClearCacheExcludedFilesClick(QObject* sender);
-    void miClearCacheForceSimilarityClick(QObject* sender);
-    void miCriteriaFiltersUnselectAllClick(QObject* sender);
-    void miDirsAddFiles2ListClick(QObject* sender);
-    void miDirsAddHostNameClick(QObject* sender);
-    void miDirsCheckNodeWOSubFoldersClick(QObject* sender);
-    void miDirsClearFiles2ListClick(QObject* sender);
-    void miDirsCopyToClipboardClick(QObject* sender);
-    void miDirsOpenExplorerClick(QObject* sender);
     void miDirsReLoadTreeExClick(QObject* sender);
-    void miDirsUncheckAllClick(QObject* sender);
-    void miDirsUncheckNodeClick(QObject* sender);
-    void miExcludedFilesClearBlackListOnlyClick(QObject* sender);
-    void miExcludedFilesClearCrashOnlyClick(QObject* sender);
-    void miExcludedFilesClearProcessingOnlyClick(QObject* sender);
-    void miFilesExplorerClick(QObject* sender);
-    void miFilesOpenClick(QObject* sender);
-    void miFilesPropertiesClick(QObject* sender);
-    void miHideRibbonClick(QObject* sender);
-    void miNetworkScanClick(QObject* sender);
-    void miPathWildcardsAddFoldersClick(QObject* sender);
     void miProfileCurrentUpdateClick(QObject* sender);
     void miProfilesManageClick(QObject* sender);
-    void miRemoveHostNameClick(QObject* sender);
     void miScanConfigDefaultClick(QObject* sender);
-    void pbDirsDblClick(QObject* sender);
-    void pbDirsMouseLeave(QObject* sender);
-    void pbDirsMouseMove(QObject* sender);
-    void pbDirsMouseUp(QObject* sender);
     void pbDirsPaint(QObject* sender);
-    void pbTipOnStarting1MouseEnter(QObject* sender);
-    void pcConfigChange(QObject* sender);
-    void pcConfigDrawTab(QObject* sender);
-    void pcCriteriaChange(QObject* sender);
-    void pcCriteriaDrawTab(QObject* sender);
-    void pcFiltersDrawTab(QObject* sender);
     void pcMainChange(QObject* sender);
-    void pcMainDrawTab(QObject* sender);
-    void pcParamsDrawTab(QObject* sender);
-    void pcParamsExpertDrawTab(QObject* sender);
     void pmDirsPopup(QObject* sender);
     void pmFilesPopup(QObject* sender);
-    void pmSelectParamsPopup(QObject* sender);
     void sSensibilityCursorMouseMove(QObject* sender);
     void sSensibilityVertMouseDown(QObject* sender);
     void sbDirsClick(QObject* sender);
     void sgFilesDblClick(QObject* sender);
-    void sgFilesDrawCell(QObject* sender);
-    void tsAboutShow(QObject* sender);
     void tsCriteriaShow(QObject* sender);
-    void tsDebugDiversShow(QObject* sender);
-    void tsFilenameWildcardsClick(QObject* sender);
     void tsFiltersShow(QObject* sender);
-    void tsHelpHide(QObject* sender);
-    void tsHelpShow(QObject* sender);
-    void tsMinMaxFileDateClick(QObject* sender);
-    void tsMinMaxFileSizeClick(QObject* sender);
-    void tsParamsShow(QObject* sender);
-    void tsPathWildcardsClick(QObject* sender);
     void tsScanResultShow(QObject* sender);
-    void udCritFileDateTimeMouseUp(QObject* sender);
-    void udCritFileDayMouseUp(QObject* sender);
-    void udCritFileExtMouseUp(QObject* sender);
-    void udCritFileNameMouseUp(QObject* sender);
-    void udCritFilePathMouseUp(QObject* sender);
-    void udCritFileSizeMouseUp(QObject* sender);
 
 protected:
     // What the open scans say to a close.
@@ -509,8 +309,6 @@ private:
     void hideAtStart();
     void applyStartFileSwitches();
     void applyWindowPlacement();
-    void applyRowRule(const char* box);
-    void applyTextFilterRule(QObject* edit);
     void firstShow(bool& done, const char* pageControl, const std::array<QString, 3>& kindPages);
     void runHook(const TMainCreateHooks::Step& hook);
     void runMaker(const TMainCreateHooks::Maker& maker, std::unique_ptr<TMainOwned>& slot);
@@ -531,6 +329,7 @@ private:
     bool m_criteriaShown = false;
     bool m_filtersShown = false;
     std::unique_ptr<TMainOutside> m_outside;
+    std::unique_ptr<TMainMaintenance> m_maintenance;
     // An unattended close waiting for the grids' tasks comes back once.
     bool m_closeRetryPending = false;
     bool m_closeWithoutQuestions = false;

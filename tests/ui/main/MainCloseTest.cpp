@@ -5,9 +5,9 @@
 #include "settings/ProgramKey.h"
 #include "settings/SettingsMainControls.h"
 #include "ui/look/MsgDlg.h"
-#include "ui/main/MainClose.h"
-#include "ui/main/MainControlsSettings.h"
-#include "MainOutsideStandIn.h"
+#include "ui/main/lifecycle/MainClose.h"
+#include "ui/main/profiles/MainControlsSettings.h"
+#include "support/MainOutsideStandIn.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "support/TempHome.h"
 #include "sysinfo/QStringPrinter.h"
 #include "ui/look/ThemeImageList.h"
-#include "ui/main/MainClouds.h"
+#include "ui/main/folders/MainClouds.h"
 
 #include <QLabel>
 #include <QLineEdit>

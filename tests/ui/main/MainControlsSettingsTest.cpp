@@ -8,8 +8,8 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainControlsSettings.h"
-#include "ui/main/MainCreateHooks.h"
+#include "ui/main/profiles/MainControlsSettings.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ TEST_F(MainControlsSettings, FirstStartShowsTheDefaultsAndTheClosingStoresWhatTh
 
 } // namespace
 
-#include "ui/main/MainDefaultConfiguration.h"
+#include "ui/main/config/MainDefaultConfiguration.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -145,7 +145,7 @@ TEST_F(MainDefaultConfigurationTest, TheFormStartsFromTheDefaultsAndTheMenuPutsT
 
 #include "foundation/Crashfiles.h"
 #include "platform/RegistryError.h"
-#include "ui/main/MainCrashReport.h"
+#include "ui/main/lifecycle/MainCrashReport.h"
 
 #include <QPlainTextEdit>
 
@@ -219,7 +219,7 @@ TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)
 #include "ui/look/Themes.h"
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
-#include "ui/main/MainThemeRefresh.h"
+#include "ui/main/look/MainThemeRefresh.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,7 +340,7 @@ TEST_F(MainThemeRefreshTest, TheFolderTreeTakesTheThemesCaptionFont)
 
 } // namespace
 
-#include "ui/main/MainMediaPlayer.h"
+#include "ui/main/look/MainMediaPlayer.h"
 
 #include <QDataStream>
 
@@ -399,8 +399,8 @@ TEST(MainMediaPlayer, PlaysByKeyAndTheEndSoundClearsTheKeyWithOrWithoutAudio)
 
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
-#include "ui/main/MainLooks.h"
-#include "ui/main/MainProgramPlaces.h"
+#include "ui/main/look/MainLooks.h"
+#include "ui/main/lifecycle/MainProgramPlaces.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Dialogs come up owned by the main window, above it and active, whoever
 // made them and with whatever owner.
-#include "ui/main/MainDialogsAbove.h"
+#include "ui/main/lifecycle/MainDialogsAbove.h"
 
 #include <QApplication>
 #include <QDialog>

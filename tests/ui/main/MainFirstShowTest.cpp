@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
-#include "ui/main/MainFirstShow.h"
-#include "ui/main/MainMessages.h"
-#include "MainOutsideStandIn.h"
+#include "ui/main/lifecycle/MainFirstShow.h"
+#include "ui/main/scans/MainMessages.h"
+#include "support/MainOutsideStandIn.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>

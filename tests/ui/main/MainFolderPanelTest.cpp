@@ -12,11 +12,11 @@
 #include "ui/look/TreeExTestOwner.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainFilesGrid.h"
-#include "ui/main/MainFolderMenu.h"
-#include "ui/main/MainFolderPanel.h"
-#include "ui/main/MainFolderShell.h"
-#include "ui/main/MainSensibilitySlider.h"
+#include "ui/main/folders/MainFilesGrid.h"
+#include "ui/main/folders/MainFolderMenu.h"
+#include "ui/main/folders/MainFolderPanel.h"
+#include "ui/main/folders/MainFolderShell.h"
+#include "ui/main/config/MainSensibilitySlider.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/main/MainFormFamilies.h"
+#include "ui/main/form/MainFormFamilies.h"
 
 #include <gtest/gtest.h>
 

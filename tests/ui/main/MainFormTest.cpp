@@ -17,9 +17,9 @@
 #include "sysinfo/SysinfoProcessorCounts.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainFormFamilies.h"
-#include "ui/main/MainSensibilitySlider.h"
-#include "ui/main/MainStartChoices.h"
+#include "ui/main/form/MainFormFamilies.h"
+#include "ui/main/config/MainSensibilitySlider.h"
+#include "ui/main/config/MainStartChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -495,8 +495,6 @@ TEST_F(MainFormTest, CreationRunsTheHooksInOrderAndLogsItsSteps)
     hooks.RegistryLoadStep2 = step("RegistryLoadStep2");
     hooks.ManageCrashFiles = step("ManageCrashFiles");
     hooks.PrepareWorkingDirectoryStep3 = step("PrepareWorkingDirectoryStep3");
-    hooks.DebugGrids = step("DebugGrids");
-    hooks.FolderTree = maker("FolderTree");
     hooks.Clouds = maker("Clouds");
     hooks.LocationView = maker("LocationView");
     hooks.DefaultConfiguration = step("DefaultConfiguration");
@@ -519,12 +517,11 @@ TEST_F(MainFormTest, CreationRunsTheHooksInOrderAndLogsItsSteps)
     }
     TfMain form({});
     EXPECT_EQ(ran, (QStringList{"RegistryLoadStep2", "ManageCrashFiles", "PrepareWorkingDirectoryStep3",
-                                "DebugGrids", "FolderTree", "Clouds", "LocationView", "DefaultConfiguration",
+                                "Clouds", "LocationView", "DefaultConfiguration",
                                 "ThemeFonts", "ThemesInit", "ApplyThemeAndTexts", "MediaPlayer",
                                 "ScanList", "ApplyMainLooks", "SetMainTexts", "PrepareLogsStep3", "CmdLineAutoStart",
                                 "ConfigIssues", "CheckReady4Release"}));
     EXPECT_NE(form.CtrlLists, nullptr);
-    EXPECT_NE(form.TreeExDirs, nullptr);
     EXPECT_NE(form.CrashFiles(), nullptr);
     EXPECT_NE(gExtIdCards.load(), nullptr);
     EXPECT_NE(gCodecIdCards.load(), nullptr);

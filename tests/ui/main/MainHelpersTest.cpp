@@ -1,9 +1,9 @@
 #include "support/LogCapture.h"
-#include "ui/main/MainCreateSteps.h"
-#include "ui/main/MainSensibilityLevels.h"
-#include "ui/main/MainStartChoices.h"
-#include "ui/main/MainTreeEvents.h"
-#include "ui/main/MainWaitCursor.h"
+#include "ui/main/lifecycle/MainCreateSteps.h"
+#include "ui/main/config/MainSensibilityLevels.h"
+#include "ui/main/config/MainStartChoices.h"
+#include "ui/main/folders/MainTreeEvents.h"
+#include "ui/main/lifecycle/MainWaitCursor.h"
 
 #include <gtest/gtest.h>
 

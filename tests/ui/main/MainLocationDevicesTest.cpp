@@ -4,7 +4,7 @@
 #include "support/TempHome.h"
 #include "sysinfo/QStringPrinter.h"
 #include "ui/look/TreeEx.h"
-#include "ui/main/MainLocationView.h"
+#include "ui/main/folders/MainLocationView.h"
 
 #include <QDir>
 #include <QFile>

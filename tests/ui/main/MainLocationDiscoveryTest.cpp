@@ -13,9 +13,9 @@
 #include "support/TempHome.h"
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
-#include "ui/main/MainLocationView.h"
-#include "ui/main/MainMessages.h"
-#include "ui/main/MainMessagesOutside.h"
+#include "ui/main/folders/MainLocationView.h"
+#include "ui/main/scans/MainMessages.h"
+#include "ui/main/scans/MainMessagesOutside.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

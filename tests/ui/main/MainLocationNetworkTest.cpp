@@ -10,7 +10,7 @@
 #include "sysinfo/QStringPrinter.h"
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
-#include "ui/main/MainLocationView.h"
+#include "ui/main/folders/MainLocationView.h"
 
 #include <QTemporaryDir>
 

@@ -4,8 +4,8 @@
 #include "support/TempHome.h"
 #include "sysinfo/QStringPrinter.h"
 #include "ui/look/TreeEx.h"
-#include "ui/main/MainLocationView.h"
-#include "ui/main/MainWaitCursor.h"
+#include "ui/main/folders/MainLocationView.h"
+#include "ui/main/lifecycle/MainWaitCursor.h"
 
 #include <QTemporaryDir>
 

@@ -14,10 +14,10 @@
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainClouds.h"
-#include "ui/main/MainControlsSettings.h"
-#include "ui/main/MainLocationView.h"
-#include "ui/main/MainLocationWindow.h"
+#include "ui/main/folders/MainClouds.h"
+#include "ui/main/profiles/MainControlsSettings.h"
+#include "ui/main/folders/MainLocationView.h"
+#include "ui/main/folders/MainLocationWindow.h"
 
 #include <QLineEdit>
 #include <QTableWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/MainScanCriteria.h"
+#include "ui/main/config/MainScanCriteria.h"
 
 #include <QMap>
 #include <QSet>

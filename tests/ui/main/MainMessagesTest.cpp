@@ -7,8 +7,8 @@
 #include "settings/SettingsNetServ.h"
 #include "ui/look/TreeExView.h"
 #include "ui/look/ThemeImageList.h"
-#include "ui/main/MainMessages.h"
-#include "ui/main/MainScanStartScans.h"
+#include "ui/main/scans/MainMessages.h"
+#include "ui/main/scans/MainScanStartScans.h"
 
 #include "support/SystemRoot.h"
 

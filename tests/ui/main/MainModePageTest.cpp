@@ -2,9 +2,9 @@
 #include "platform/Registry.h"
 #include "settings/Profiles.h"
 #include "ui/look/MsgDlg.h"
-#include "ui/main/MainSensibilitySlider.h"
+#include "ui/main/config/MainSensibilitySlider.h"
 #include "ui/main/MainWindowFixture.h"
-#include "ui/main/ProfilesWindow.h"
+#include "ui/main/profiles/ProfilesWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

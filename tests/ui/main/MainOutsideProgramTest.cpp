@@ -2,7 +2,7 @@
 #include "settings/Lang.h"
 #include "support/PrivateBus.h"
 #include "ui/look/SleepMode.h"
-#include "ui/main/MainMessagesOutside.h"
+#include "ui/main/scans/MainMessagesOutside.h"
 
 #include <QGuiApplication>
 #include <QLabel>

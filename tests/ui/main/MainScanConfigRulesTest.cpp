@@ -1,11 +1,12 @@
-#include "ui/main/Main2ControlListTable.h"
-#include "ui/main/MainScanConfigRules.h"
+#include "ui/main/form/Main2ControlListTable.h"
+#include "ui/main/config/MainScanConfigRules.h"
 
 #include <gtest/gtest.h>
 
 #include <QMap>
 #include <QSet>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -224,11 +225,173 @@ TEST(ScanConfigRules, WildcardHintsAreEnabledByTheirBoxes)
     }
 }
 
+// The rules come from the criteria and filter tables; they name exactly the
+// boxes and followers the pages were first written with.
+TEST(ScanConfigRules, RulesDerivedFromTheTablesMatchTheWrittenLists)
+{
+    const std::map<QString, QStringList> written = {
+        {"cbCritFileName", {"lFileName", "eCritFileName", "udCritFileName"}},
+        {"cbCritFileExt", {"lFileExt", "eCritFileExt", "udCritFileExt"}},
+        {"cbCritFilePath", {"lFilePath", "eCritFilePath", "udCritFilePath"}},
+        {"cbCritFileDay", {"lFileDay", "eCritFileDay", "udCritFileDay", "lFileDateDays"}},
+        {"cbCritFileDateTime", {"lFileDateTime", "eCritFileDateTime", "udCritFileDateTime", "cmbCritFileDateTime"}},
+        {"cbCritFileSize", {"lFileSize", "eCritFileSize", "udCritFileSize", "cmbCritFileSize"}},
+        {"cbCritImageRot", {}},
+        {"cbCritImageNegative", {}},
+        {"cbCritImageOrientation", {}},
+        {"cbCritImageAngle", {}},
+        {"cbCritImageProportion", {"lCritImageProportion", "udCritImageProportion", "eCritImageProportion"}},
+        {"cbCritImageDimension",
+         {"lCritImageDimension", "udCritImageDimension", "eCritImageDimension", "cmbCritImageDimension"}},
+        {"cbCritImageMetadataDeviceName",
+         {"lCritImageMetadataDeviceName", "eCritImageMetadataDeviceName", "udCritImageMetadataDeviceName"}},
+        {"cbCritImageMetadataDay",
+         {"lCritImageMetadataDay", "eCritImageMetadataDay", "udCritImageMetadataDay", "lCritImageMetadataDateDays"}},
+        {"cbCritImageMetadataDateTime",
+         {"lCritImageMetadataDateTime", "eCritImageMetadataDateTime", "udCritImageMetadataDateTime",
+          "cmbCritImageMetadataDateTime"}},
+        {"cbCritImageMetadataGPS",
+         {"lCritImageMetadataGPS", "eCritImageMetadataGPS", "udCritImageMetadataGPS", "cmbCritImageMetadataGPS"}},
+        {"cbCritVideoProportion", {"lCritVideoProportion", "udCritVideoProportion", "eCritVideoProportion"}},
+        {"cbCritVideoDimension",
+         {"lCritVideoDimension", "udCritVideoDimension", "eCritVideoDimension", "cmbCritVideoDimension"}},
+        {"cbCritVideoFPS", {"lCritVideoFPS", "eCritVideoFPS", "udCritVideoFPS"}},
+        {"cbCritVideoBitrate", {"lCritVideoBitrate", "eCritVideoBitrate", "udCritVideoBitrate"}},
+        {"cbCritVideoDuration", {"lCritVideoDuration", "eCritVideoDuration", "cmbCritVideoDuration"}},
+        {"cbCritVideoMetadataDeviceName",
+         {"lCritVideoMetadataDeviceName", "eCritVideoMetadataDeviceName", "udCritVideoMetadataDeviceName"}},
+        {"cbCritVideoMetadataDay",
+         {"lCritVideoMetadataDay", "eCritVideoMetadataDay", "lVideoMetadataDateDays", "udCritVideoMetadataDay"}},
+        {"cbCritVideoMetadataDateTime",
+         {"lCritVideoMetadataDateTime", "eCritVideoMetadataDateTime", "cmbCritVideoMetadataDateTime",
+          "udCritVideoMetadataDateTime"}},
+        {"cbCritVideoMetadataGPS",
+         {"lCritVideoMetadataGPS", "eCritVideoMetadataGPS", "cmbCritVideoMetadataGPS", "udCritVideoMetadataGPS"}},
+        {"cbCritVideoOrientation", {}},
+        {"cbCritVideoAngle", {}},
+        {"cbCritVideoCodec", {}},
+        {"cbCritAudioMetadataTitle",
+         {"udCritAudioMetadataTitle", "lCritAudioMetadataTitle", "eCritAudioMetadataTitle"}},
+        {"cbCritAudioMetadataAlbum",
+         {"udCritAudioMetadataAlbum", "lCritAudioMetadataAlbum", "eCritAudioMetadataAlbum"}},
+        {"cbCritAudioMetadataArtist",
+         {"udCritAudioMetadataArtist", "lCritAudioMetadataArtist", "eCritAudioMetadataArtist"}},
+        {"cbCritAudioMetadataGenre",
+         {"udCritAudioMetadataGenre", "lCritAudioMetadataGenre", "eCritAudioMetadataGenre"}},
+        {"cbCritAudioMetadataComment",
+         {"udCritAudioMetadataComment", "lCritAudioMetadataComment", "eCritAudioMetadataComment"}},
+        {"cbCritAudioMetadataYear",
+         {"eCritAudioMetadataYear", "lCritAudioMetadataYear", "udCritAudioMetadataYear", "lCritAudioMetadataYear2"}},
+        {"cbCritAudioSampleRate", {"lCritAudioSampleRate", "udCritAudioSampleRate", "eCritAudioSampleRate"}},
+        {"cbCritAudioBitrate", {"lCritAudioBitrate", "udCritAudioBitrate", "eCritAudioBitrate"}},
+        {"cbCritAudioDuration", {"lCritAudioDuration", "eCritAudioDuration", "cmbCritAudioDuration"}},
+        {"cbCritAudioCodec", {}},
+        {"cbFiltImageProportion",
+         {"eFiltImageProportion", "lFiltImageProportion", "eFiltImageProportionDelta", "udFiltImageProportionDelta"}},
+        {"cbFiltImageDimension",
+         {"eFiltImageDimensionWidth", "lFiltImageDimensionX", "eFiltImageDimensionHeight", "lFiltImageDimension",
+          "eFiltImageDimensionDelta", "udFiltImageDimensionDelta", "cmbFiltImageDimensionDelta"}},
+        {"cbFiltImageOrientation", {"cmbFiltImageOrientation"}},
+        {"cbFiltImageAngle", {"cmbFiltImageAngle"}},
+        {"cbFiltImageMetadataDeviceName",
+         {"eFiltImageMetadataDeviceName", "lFiltImageMetadataDeviceName", "eFiltImageMetadataDeviceNameDelta",
+          "udFiltImageMetadataDeviceNameDelta"}},
+        {"cbFiltImageMetadataDay",
+         {"dtpFiltImageMetadataDay", "lFiltImageMetadataDay", "eFiltImageMetadataDayDelta",
+          "udFiltImageMetadataDayDelta", "lFiltImageMetadataDays"}},
+        {"cbFiltImageMetadataDateTime",
+         {"dtpFiltImageMetadataDateTime", "lFiltImageMetadataDateTime", "eFiltImageMetadataDateTimeDelta",
+          "udFiltImageMetadataDateTimeDelta", "cmbFiltImageMetadataDateTimeDelta"}},
+        {"cbFiltImageMetadataGPS",
+         {"eFiltImageMetadataGPS", "lFiltImageMetadataGPS", "eFiltImageMetadataGPSDelta", "udFiltImageMetadataGPSDelta",
+          "cmbFiltImageMetadataGPSDelta"}},
+        {"cbFiltVideoProportion",
+         {"eFiltVideoProportion", "lFiltVideoProportion", "eFiltVideoProportionDelta", "udFiltVideoProportionDelta"}},
+        {"cbFiltVideoDimension",
+         {"eFiltVideoDimensionWidth", "eFiltVideoDimensionHeight", "lFiltVideoDimensionX", "lFiltVideoDimension",
+          "eFiltVideoDimensionDelta", "udFiltVideoDimensionDelta", "cmbFiltVideoDimension"}},
+        {"cbFiltVideoOrientation", {"cmbFiltVideoOrientation"}},
+        {"cbFiltVideoAngle", {"cmbFiltVideoAngle"}},
+        {"cbFiltVideoFPS", {"eFiltVideoFPS", "lFiltVideoFPS", "eFiltVideoFPSDelta", "udFiltVideoFPSDelta"}},
+        {"cbFiltVideoBitrate",
+         {"eFiltVideoBitrate", "cmbFiltVideoBitrate", "lFiltVideoBitrate", "eFiltVideoBitrateDelta",
+          "udFiltVideoBitrateDelta"}},
+        {"cbFiltVideoDuration",
+         {"eFiltVideoDuration", "lFiltVideoDuration", "cmbFiltVideoDuration", "eFiltVideoDurationDelta",
+          "udFiltVideoDurationDelta", "cmbFiltVideoDurationDelta"}},
+        {"cbFiltVideoCodec", {"cmbFiltVideoCodec"}},
+        {"cbFiltVideoMetadataDeviceName",
+         {"eFiltVideoMetadataDeviceName", "lFiltVideoMetadataDeviceName", "eFiltVideoMetadataDeviceNameDelta",
+          "udFiltVideoMetadataDeviceNameDelta"}},
+        {"cbFiltVideoMetadataDay",
+         {"dtpFiltVideoMetadataDay", "lFiltVideoMetadataDay", "eFiltVideoMetadataDayDelta",
+          "udFiltVideoMetadataDayDelta", "lFiltVideoMetadataDays"}},
+        {"cbFiltVideoMetadataDateTime",
+         {"dtpFiltVideoMetadataDateTime", "lFiltVideoMetadataDateTime", "eFiltVideoMetadataDateTimeDelta",
+          "udFiltVideoMetadataDateTimeDelta", "cmbFiltVideoMetadataDateTimeDelta"}},
+        {"cbFiltVideoMetadataGPS",
+         {"eFiltVideoMetadataGPS", "lFiltVideoMetadataGPS", "eFiltVideoMetadataGPSDelta", "udFiltVideoMetadataGPSDelta",
+          "cmbFiltVideoMetadataGPSDelta"}},
+        {"cbFiltAudioMetadataTitle",
+         {"eFiltAudioMetadataTitle", "lFiltAudioMetadataTitle", "eFiltAudioMetadataTitleDelta",
+          "udFiltAudioMetadataTitleDelta"}},
+        {"cbFiltAudioMetadataAlbum",
+         {"eFiltAudioMetadataAlbum", "lFiltAudioMetadataAlbum", "eFiltAudioMetadataAlbumDelta",
+          "udFiltAudioMetadataAlbumDelta"}},
+        {"cbFiltAudioMetadataArtist",
+         {"eFiltAudioMetadataArtist", "lFiltAudioMetadataArtist", "eFiltAudioMetadataArtistDelta",
+          "udFiltAudioMetadataArtistDelta"}},
+        {"cbFiltAudioMetadataGenre",
+         {"eFiltAudioMetadataGenre", "lFiltAudioMetadataGenre", "eFiltAudioMetadataGenreDelta",
+          "udFiltAudioMetadataGenreDelta"}},
+        {"cbFiltAudioMetadataComment",
+         {"eFiltAudioMetadataComment", "lFiltAudioMetadataComment", "eFiltAudioMetadataCommentDelta",
+          "udFiltAudioMetadataCommentDelta"}},
+        {"cbFiltAudioMetadataYear",
+         {"eFiltAudioMetadataYear", "lFiltAudioMetadataYear", "eFiltAudioMetadataYearDelta",
+          "udFiltAudioMetadataYearDelta", "lFiltAudioMetadataYears"}},
+        {"cbFiltAudioSampleRate",
+         {"eFiltAudioSampleRate", "lFiltAudioSampleRate", "eFiltAudioSampleRateDelta", "udFiltAudioSampleRateDelta"}},
+        {"cbFiltAudioBitrate",
+         {"eFiltAudioBitrate", "cmbFiltAudioBitrate", "lFiltAudioBitrate", "eFiltAudioBitrateDelta",
+          "udFiltAudioBitrateDelta"}},
+        {"cbFiltAudioDuration",
+         {"eFiltAudioDuration", "lFiltAudioDuration", "cmbFiltAudioDuration", "eFiltAudioDurationDelta",
+          "udFiltAudioDurationDelta", "cmbFiltAudioDurationDelta"}},
+        {"cbFiltAudioCodec", {"cmbFiltAudioCodec"}},
+    };
+    std::map<QString, QStringList> derived;
+    for (const TRowRule& rule : RowRules())
+        derived[rule.Box] = rule.Followers;
+    ASSERT_EQ(derived.size(), written.size());
+    for (const auto& [box, followers] : written) {
+        ASSERT_EQ(derived.count(box), 1u) << box.toStdString();
+        QStringList expected = followers;
+        QStringList actual = derived[box];
+        expected.sort();
+        actual.sort();
+        EXPECT_EQ(actual, expected) << box.toStdString();
+    }
+
+    QStringList textFilters;
+    for (const TTextFilterRule& rule : TextFilterRules()) {
+        textFilters << rule.Edit;
+        const QString name = rule.Edit.mid(1);
+        EXPECT_EQ(rule.Followers, (QStringList{QLatin1Char('l') + name, QLatin1Char('e') + name + QStringLiteral("Delta"),
+                                               QStringLiteral("ud") + name + QStringLiteral("Delta")}))
+            << rule.Edit.toStdString();
+    }
+    textFilters.sort();
+    EXPECT_EQ(textFilters, (QStringList{"eFiltAudioMetadataAlbum", "eFiltAudioMetadataArtist", "eFiltAudioMetadataComment",
+                                        "eFiltAudioMetadataGenre", "eFiltAudioMetadataTitle",
+                                        "eFiltImageMetadataDeviceName", "eFiltVideoMetadataDeviceName"}));
+}
+
 TEST(ScanConfigRules, RowRulesNameEveryBoxOnceAndMoveOnlyTheirOwnRow)
 {
     std::set<QString> boxes;
     for (const TRowRule& rule : RowRules())
-        EXPECT_TRUE(boxes.insert(QLatin1String(rule.Box)).second) << rule.Box;
+        EXPECT_TRUE(boxes.insert(rule.Box).second) << rule.Box.toStdString();
     EXPECT_EQ(boxes.size(), 68u);
     EXPECT_EQ(FindRowRule(QStringLiteral("cbCritImageSym")), nullptr);
     EXPECT_EQ(FindRowRule(QStringLiteral("cbCritAllFilesCRC")), nullptr);
@@ -236,13 +399,13 @@ TEST(ScanConfigRules, RowRulesNameEveryBoxOnceAndMoveOnlyTheirOwnRow)
     for (const TRowRule& rule : RowRules()) {
         TMapView view;
         ApplyRowRule(view, rule);
-        EXPECT_EQ(view.enabled.size(), rule.Followers.size()) << rule.Box;
+        EXPECT_EQ(view.enabled.size(), rule.Followers.size()) << rule.Box.toStdString();
         for (const QString& follower : rule.Followers)
-            EXPECT_FALSE(view.enabled.value(follower, true)) << rule.Box << " " << follower.toStdString();
-        view.checked << QLatin1String(rule.Box);
+            EXPECT_FALSE(view.enabled.value(follower, true)) << rule.Box.toStdString() << " " << follower.toStdString();
+        view.checked << rule.Box;
         ApplyRowRule(view, rule);
         for (const QString& follower : rule.Followers)
-            EXPECT_TRUE(view.enabled.value(follower, false)) << rule.Box << " " << follower.toStdString();
+            EXPECT_TRUE(view.enabled.value(follower, false)) << rule.Box.toStdString() << " " << follower.toStdString();
     }
     // The durations' up-downs keep their state; the filters' tolerances follow their own box.
     for (const char* box : {"cbCritVideoDuration", "cbCritAudioDuration"}) {
@@ -269,7 +432,7 @@ TEST(ScanConfigRules, TextFiltersOfferAToleranceOnlyWithoutWildcards)
             TMapView view;
             ApplyTextFilterRule(view, rule, QLatin1String(c.text));
             for (const QString& follower : rule.Followers)
-                EXPECT_EQ(view.enabled.value(follower), c.plain) << rule.Edit << " '" << c.text << "'";
+                EXPECT_EQ(view.enabled.value(follower), c.plain) << rule.Edit.toStdString() << " '" << c.text << "'";
         }
 }
 

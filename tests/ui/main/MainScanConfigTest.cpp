@@ -7,15 +7,16 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/MainMaintenanceStandIn.h"
 #include "settings/Lang.h"
 #include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
-#include "ui/main/Main2ControlLists.h"
-#include "ui/main/MainCriteriaControls.h"
-#include "ui/main/MainScanConfigRules.h"
-#include "ui/main/MainSensibilitySlider.h"
+#include "ui/main/form/Main2ControlLists.h"
+#include "ui/main/config/MainCriteriaControls.h"
+#include "ui/main/config/MainScanConfigRules.h"
+#include "ui/main/config/MainSensibilitySlider.h"
 
 #include <gtest/gtest.h>
 
@@ -204,9 +205,9 @@ TEST_F(ScanConfigTest, EveryNameTheRulesUseIsAControlOfTheForm)
 {
     QStringList names;
     for (const TRowRule& rule : RowRules())
-        names << QLatin1String(rule.Box) << rule.Followers;
+        names << rule.Box << rule.Followers;
     for (const TTextFilterRule& rule : TextFilterRules())
-        names << QLatin1String(rule.Edit) << rule.Followers;
+        names << rule.Edit << rule.Followers;
     for (const TModeStep& step : ModeSteps())
         names << step.Controls;
     for (const TWildcardHintRule& rule : WildcardHintRules())
@@ -223,14 +224,14 @@ TEST_F(ScanConfigTest, EveryNameTheRulesUseIsAControlOfTheForm)
 TEST_F(ScanConfigTest, EveryRowFollowsItsBoxAlsoWhenSetFromCode)
 {
     for (const TRowRule& rule : RowRules()) {
-        QAbstractButton* box = button(QLatin1String(rule.Box));
+        QAbstractButton* box = button(rule.Box);
         ASSERT_NE(box, nullptr);
         box->setChecked(false);
         for (const QString& follower : rule.Followers)
-            EXPECT_FALSE(find(follower)->isEnabled()) << rule.Box << " " << follower.toStdString();
+            EXPECT_FALSE(find(follower)->isEnabled()) << rule.Box.toStdString() << " " << follower.toStdString();
         box->setChecked(true);
         for (const QString& follower : rule.Followers)
-            EXPECT_TRUE(find(follower)->isEnabled()) << rule.Box << " " << follower.toStdString();
+            EXPECT_TRUE(find(follower)->isEnabled()) << rule.Box.toStdString() << " " << follower.toStdString();
     }
     button("cbCritVideoDuration")->setChecked(false);
     EXPECT_FALSE(find("eCritVideoDuration")->isEnabled());
@@ -365,13 +366,16 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
         {Qt::Key_F3, Qt::NoModifier, {}, 1},
         {Qt::Key_F4, Qt::ShiftModifier, {}, 1},
     };
+    auto owned = std::make_unique<TMainMaintenanceStandIn>();
+    TMainMaintenanceStandIn& maintenance = *owned;
+    form->SetMaintenance(std::move(owned));
     // Far enough apart for the start guard.
     SetScanTickSource([tick = uint64_t(0)]() mutable { return tick += 2000; });
     for (const auto& c : cases) {
-        form->StandInCalls.clear();
+        maintenance.Calls.clear();
         shown.clear();
         release(c.key, c.modifiers);
-        EXPECT_EQ(form->StandInCalls, c.calls) << std::hex << c.key;
+        EXPECT_EQ(maintenance.Calls, c.calls) << std::hex << c.key;
         ASSERT_EQ(shown.size(), c.messages) << std::hex << c.key;
         if (c.messages)
             EXPECT_EQ(shown.front(), GetMessageText(10137, {QStringLiteral("Zentrovo")})) << std::hex << c.key;
@@ -388,16 +392,16 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
 
     // While a scan runs the clear-all button is off: Ctrl+Delete does nothing.
     find<QWidget>("bClearCacheAll")->setEnabled(false);
-    form->StandInCalls.clear();
+    maintenance.Calls.clear();
     release(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_TRUE(form->StandInCalls.isEmpty());
+    EXPECT_TRUE(maintenance.Calls.isEmpty());
 
     find<QTabWidget>("pcMain")->setCurrentWidget(find("tsParams"));
     for (const int key : {int(Qt::Key_F4), int(Qt::Key_F5), int(Qt::Key_F3)})
         release(key);
     release(Qt::Key_0, Qt::ControlModifier);
     release(Qt::Key_P, Qt::ControlModifier);
-    EXPECT_TRUE(form->StandInCalls.isEmpty());
+    EXPECT_TRUE(maintenance.Calls.isEmpty());
     EXPECT_EQ(files->rowCount(), 4);
     const Qt::WindowStates state = form->windowState();
     release(Qt::Key_F11);

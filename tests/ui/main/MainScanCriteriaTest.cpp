@@ -1,7 +1,7 @@
 #include "settings/Settings.h"
-#include "ui/main/MainCritValues.h"
-#include "ui/main/MainScanConfigRules.h"
-#include "ui/main/MainScanCriteria.h"
+#include "ui/main/config/MainCritValues.h"
+#include "ui/main/config/MainScanConfigRules.h"
+#include "ui/main/config/MainScanCriteria.h"
 #include "MainMapControls.h"
 
 #include <gtest/gtest.h>

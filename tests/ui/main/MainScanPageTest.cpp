@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
+#include "support/ScanGridStandIn.h"
 #include "support/TempHome.h"
 #include "ui/main/Main.h"
 #include "ui/scantab/ScanViewCreateTab.h"

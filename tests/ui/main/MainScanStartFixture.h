@@ -16,8 +16,8 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/look/TreeExTestOwner.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainFolderPanel.h"
-#include "MainOutsideStandIn.h"
+#include "ui/main/folders/MainFolderPanel.h"
+#include "support/MainOutsideStandIn.h"
 #include "MainWindowFixture.h"
 
 #include <gtest/gtest.h>

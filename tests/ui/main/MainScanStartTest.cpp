@@ -6,9 +6,9 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "settings/Lang.h"
 #include "support/FileTree.h"
-#include "ui/main/MainScanStartParams.h"
-#include "ui/main/MainScanStartScans.h"
-#include "ui/main/MainScanStartWindow.h"
+#include "ui/main/scans/MainScanStartParams.h"
+#include "ui/main/scans/MainScanStartScans.h"
+#include "ui/main/scans/MainScanStartWindow.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

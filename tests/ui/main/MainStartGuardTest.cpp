@@ -1,7 +1,7 @@
 #include "engine/ScanClock.h"
 #include "foundation/Logs.h"
 #include "support/LogCapture.h"
-#include "ui/main/MainStartGuard.h"
+#include "ui/main/scans/MainStartGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -38,7 +38,6 @@ TEST_F(MainTeardownTest, TheWindowFreesItsObjectsInItsOrderOfEnding)
     };
     TMainCreateHooks& hooks = MainCreateHooks();
     // Made in the creation's order, which differs from the order of ending.
-    hooks.FolderTree = probe("FolderTree");
     hooks.Clouds = probe("Clouds");
     hooks.LocationView = probe("LocationView");
     hooks.ThemeFonts = probe("ThemeFonts");
@@ -48,7 +47,7 @@ TEST_F(MainTeardownTest, TheWindowFreesItsObjectsInItsOrderOfEnding)
     ASSERT_NE(gExtIdCards.load(), nullptr);
     form.reset();
     EXPECT_EQ(ends.join(u' '), QStringLiteral("ScanList+cards ThemeFonts+cards MediaPlayer+cards Clouds+cards "
-                                              "FolderTree LocationView"));
+                                              "LocationView"));
     EXPECT_EQ(gExtIdCards.load(), nullptr);
 }
 

@@ -4,11 +4,11 @@
 #include "support/TempHome.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainCreateHooks.h"
-#include "ui/main/MainFolderSource.h"
-#include "ui/main/MainTexts.h"
-#include "ui/main/MainTextsRules.h"
-#include "ui/main/MainTreeEvents.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
+#include "ui/main/folders/MainFolderSource.h"
+#include "ui/main/form/MainTexts.h"
+#include "ui/main/form/MainTextsRules.h"
+#include "ui/main/folders/MainTreeEvents.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>

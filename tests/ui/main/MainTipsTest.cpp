@@ -4,9 +4,9 @@
 #include "settings/SettingsTips.h"
 #include "ui/look/Hint.h"
 #include "ui/look/Tip.h"
-#include "ui/main/MainMessagesOutside.h"
-#include "ui/main/MainScanStartScans.h"
-#include "ui/main/MainTips.h"
+#include "ui/main/scans/MainMessagesOutside.h"
+#include "ui/main/scans/MainScanStartScans.h"
+#include "ui/main/look/MainTips.h"
 
 #include <QCheckBox>
 #include <QLabel>

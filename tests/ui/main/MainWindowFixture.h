@@ -9,7 +9,7 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainCreateHooks.h"
+#include "ui/main/lifecycle/MainCreateHooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "settings/Lang.h"
-#include "ui/main/MainTexts.h"
-#include "ui/main/MainTextsRules.h"
+#include "ui/main/form/MainTexts.h"
+#include "ui/main/form/MainTextsRules.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>

@@ -15,12 +15,12 @@
 #include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
-#include "ui/main/MainControlsSettings.h"
-#include "ui/main/MainDefaultConfiguration.h"
-#include "ui/main/MainParamsRules.h"
-#include "ui/main/MainSensibilitySlider.h"
-#include "ui/main/ProfilesWindow.h"
-#include "ui/main/SregistryControls.h"
+#include "ui/main/profiles/MainControlsSettings.h"
+#include "ui/main/config/MainDefaultConfiguration.h"
+#include "ui/main/config/MainParamsRules.h"
+#include "ui/main/config/MainSensibilitySlider.h"
+#include "ui/main/profiles/ProfilesWindow.h"
+#include "ui/main/profiles/SregistryControls.h"
 
 #include <gtest/gtest.h>
 
@@ -493,7 +493,6 @@ TEST_F(MainProfiles, SpeedBoxGoesBackUnlessTheCacheCouldBeCleared)
     auto* box = find<QCheckBox>("cbSpeedVsAccuracyImgAlt");
     box->setChecked(true);
 
-    form->StandInCalls.clear();
     answers = {mrNo};
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     EXPECT_TRUE(box->isChecked());

@@ -8,6 +8,7 @@
 #include "engine/ScanTestSupport.h"
 #include "foundation/widgets/Shape.h"
 #include "settings/Settings.h"
+#include "support/ScanGridStandIn.h"
 #include "ui/scantab/Scan2Tab.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 #include "ui/scantab/ScanViewGrid.h"

@@ -1,7 +1,0 @@
-#include "ui/main/MainCreateHooks.h"
-
-TMainCreateHooks& MainCreateHooks()
-{
-    static TMainCreateHooks hooks;
-    return hooks;
-}

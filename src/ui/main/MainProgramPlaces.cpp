@@ -1,7 +1,0 @@
-#include "ui/main/MainProgramPlaces.h"
-
-TMainProgramPlaces& MainProgramPlaces()
-{
-    static TMainProgramPlaces places;
-    return places;
-}

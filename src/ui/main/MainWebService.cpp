@@ -1,7 +1,0 @@
-#include "ui/main/MainWebService.h"
-
-TMainWebService& MainWebService()
-{
-    static TMainWebService service;
-    return service;
-}

@@ -1,0 +1,335 @@
+#include "ui/main/form/MainTextsRules.h"
+
+namespace {
+
+constexpr TTextSlot C = TTextSlot::Caption;
+constexpr TTextSlot H = TTextSlot::Hint;
+constexpr TTextSlot L = TTextSlot::EditLabel;
+constexpr TTextSlot LH = TTextSlot::EditLabelHint;
+constexpr TTextSlot B = TTextSlot::CueBanner;
+
+// The example of the path wildcards, in this system's own path form.
+#define PATH_EXAMPLE "{107}{213}\r\n/Dir1/Dir2   \r\n/Dir1/Dir2/*"
+
+} // namespace
+
+const std::vector<TMainText>& MainTextTable()
+{
+    static const std::vector<TMainText> table = {
+        // Left-hand titles.
+        {"lScanResultLeft", C, "{10001}"},
+        {"lParamsLeft", C, "{10002}"},
+        {"lHelpLeft", C, "{10004}"},
+
+        // Folder selection.
+        {"pSelectDirs", C, "{11259}"},
+        {"miFilesOpen", C, "{11015}"},
+        {"miFilesExplorer", C, "{11201}"},
+        {"miFilesProperties", C, "{11202}"},
+
+        // Mode page.
+        {"lModeFileX", C, "{10500}"},
+        {"lModeFileX", H, "{10501}"},
+        {"lModeMediaSimilarContent", C, "{10504}"},
+        {"lModeMediaSimilarContent", H, "{10505}"},
+        {"lModeMediaNotSimilarContent", C, "{10522}"},
+        {"lModeMediaNotSimilarContent", H, "{10523}"},
+        {"lImages", C, "{10510}"},
+        {"lVideos", C, "{10524}"},
+        {"lAudios", C, "{10530}"},
+        {"lSensibility", C, "{10540}"},
+        {"lSensibility", H, "{10541}"},
+        {"lSensibilityMax", C, "{10542}"},
+        {"lSensibilityMax", H, "{10543}"},
+        {"lSensibilityNormal", C, "{10548}"},
+        {"lSensibilityNormal", H, "{10549}"},
+        {"lSensibilityMin", C, "{10554}"},
+        {"lSensibilityMin", H, "{10555}"},
+
+        // Criteria: file properties and identical files.
+        {"gbFilesProperties", C, "{10560}"},
+        {"cbCritFileName", C, "{10562}"},
+        {"cbCritFileName", H, "{10563}"},
+        {"cbCritFileExt", C, "{10564}"},
+        {"cbCritFileExt", H, "{10565}"},
+        {"cbCritFilePath", C, "{10570}"},
+        {"cbCritFilePath", H, "{10571}"},
+        {"cbCritFileDay", C, "{10572}"},
+        {"cbCritFileDay", H, "{10573}"},
+        {"lFileDateDays", C, "{12230}"},
+        {"cbCritFileDateTime", C, "{10614}"},
+        {"cbCritFileDateTime", H, "{10575}"},
+        {"cbCritFileSize", C, "{10568}"},
+        {"cbCritFileSize", H, "{10569}"},
+        {"gbSP_OptionsFileX", C, ""},
+        {"cbCritAllFilesCRC", C, "{10184}"},
+
+        // Criteria: images.
+        {"cbCritImageProportion", C, "{10512}"},
+        {"cbCritImageProportion", H, "{10513}"},
+        {"cbCritImageDimension", C, "{10514}"},
+        {"cbCritImageDimension", H, "{10515}"},
+        {"cbCritImageRot", C, "{10674}"},
+        {"cbCritImageRot", H, "{10675}"},
+        {"cbCritImageSym", C, "{10676}"},
+        {"cbCritImageSym", H, "{10677}"},
+        {"cbCritImageNegative", C, "{10678}"},
+        {"cbCritImageNegative", H, "{10679}"},
+        {"cbCritImageMetadataDeviceName", C, "{10610}"},
+        {"cbCritImageMetadataDeviceName", H, "{10611}"},
+        {"cbCritImageMetadataDay", C, "{10572}"},
+        {"lCritImageMetadataDateDays", C, "{12230}"},
+        {"cbCritImageMetadataDateTime", C, "{10614}"},
+        {"cbCritImageMetadataDateTime", H, "{10615}"},
+        {"cbCritImageMetadataGPS", C, "{10616}"},
+        {"cbCritImageMetadataGPS", H, "{10617}"},
+        {"cbCritImageOrientation", C, "{10618}"},
+        {"cbCritImageAngle", C, "{10658} (°)"},
+
+        // Criteria: videos.
+        {"cbCritVideoProportion", C, "{10512}"},
+        {"cbCritVideoDimension", C, "{10514}"},
+        {"cbCritVideoDimension", H, "{10529}"},
+        {"cbCritVideoOrientation", C, "{10618}"},
+        {"cbCritVideoAngle", C, "{10658} (°)"},
+        {"cbCritVideoDuration", C, "{10630}"},
+        {"cbCritVideoDuration", H, "{10631}"},
+        {"cbCritVideoCodec", C, "{10632}"},
+        {"cbCritVideoMetadataDay", C, "{10572}"},
+        {"lVideoMetadataDateDays", C, "{12230}"},
+        {"cbCritVideoMetadataDateTime", C, "{10614}"},
+        {"cbCritVideoMetadataDateTime", H, "{10615}"},
+        {"cbCritVideoMetadataGPS", C, "{10616}"},
+        {"cbCritVideoMetadataGPS", H, "{10617}"},
+        {"cbCritVideoFPS", C, "{10628}"},
+        {"cbCritVideoFPS", H, "{10629}"},
+        {"cbCritVideoBitrate", C, "{10634}"},
+        {"cbCritVideoMetadataDeviceName", C, "{10610}"},
+        {"cbCritVideoMetadataDeviceName", H, "{10611}"},
+
+        // Criteria: audio.
+        {"cbCritAudioDuration", C, "{10630}"},
+        {"cbCritAudioDuration", H, "{10631}"},
+        {"cbCritAudioCodec", C, "{10632}"},
+        {"cbCritAudioMetadataYear", C, "{10636}"},
+        {"lCritAudioMetadataYear2", C, "{12229}"},
+        {"cbCritAudioMetadataTitle", C, "{10620}"},
+        {"cbCritAudioMetadataAlbum", C, "{10622}"},
+        {"cbCritAudioMetadataArtist", C, "{10624}"},
+        {"cbCritAudioMetadataGenre", C, "{10638}"},
+        {"cbCritAudioMetadataComment", C, "{10640}"},
+        {"cbCritAudioSampleRate", C, "{10626}"},
+        {"cbCritAudioSampleRate", H, "{10627}"},
+        {"cbCritAudioBitrate", C, "{10634}"},
+
+        // Filters: file properties.
+        {"lCritPropertiesAnalyse", C, "{10404}"},
+        {"lFilenameWildcards", C, "{18632}"},
+        {"cobFilenameWildcards", H, "({11633} * ?)"},
+        {"lPathWildcards", C, "{18614}"},
+        {"mPathWildcards", H, PATH_EXAMPLE},
+        {"lFilenameWildcardsInv", C, "{11278}"},
+        {"cbFilenameWildcardsInv", H, "{11279}"},
+        {"lPathWildcardsInv", C, "{11278}"},
+        {"lMinMaxFileDateInv", C, "{11278}"},
+        {"cbMinMaxFileDateInv", H, "{11279}"},
+        {"lMinMaxFileSizeInv", C, "{11278}"},
+        {"cbMinMaxFileSizeInv", H, "{11279}"},
+        {"lMinMaxFileDate", C, "{18628}"},
+        {"lDateFrom", C, "{12200}"},
+        {"lDateTo", C, "{12202}"},
+        {"lMinMaxFileSize", C, "{18630}"},
+        {"leFileSizeMin", L, "{12200}"},
+        {"leFileSizeMax", L, "{12202}"},
+        {"miPathWildcardsAddFolders", C, "{11530}…"},
+        {"cbFiltDisplayGroupsWith1Item", C, "{10988}"},
+
+        // Filters: images.
+        {"cbFiltImageProportion", C, "{10512}"},
+        {"cbFiltImageDimension", C, "{10514}"},
+        {"cbFiltImageMetadataDeviceName", C, "{10610}"},
+        {"cbFiltImageMetadataDeviceName", H, "{10611}"},
+        {"cbFiltImageMetadataDay", C, "{10572}"},
+        {"lFiltImageMetadataDays", C, "{12230}"},
+        {"cbFiltImageMetadataDateTime", C, "{10614}"},
+        {"cbFiltImageMetadataGPS", C, "{10616}"},
+        {"eFiltImageMetadataGPS", B, "{10652}: ±x.y, ±x.y"},
+        {"eFiltImageMetadataGPS", H, "{10616} (GPS)"},
+        {"cbFiltImageOrientation", C, "{10618}"},
+        {"cbFiltImageAngle", C, "{10658} (°)"},
+
+        // Filters: videos.
+        {"cbFiltVideoProportion", C, "{10512}"},
+        {"cbFiltVideoDimension", C, "{10514}"},
+        {"cbFiltVideoOrientation", C, "{10618}"},
+        {"cbFiltVideoAngle", C, "{10658} (°)"},
+        {"cbFiltVideoDuration", C, "{10630}"},
+        {"eFiltVideoDuration", H, "{10631}"},
+        {"cbFiltVideoCodec", C, "{10632}"},
+        {"cbFiltVideoMetadataDeviceName", C, "{10610}"},
+        {"cbFiltVideoMetadataDeviceName", H, "{10611}"},
+        {"cbFiltVideoMetadataDay", C, "{10572}"},
+        {"cbFiltVideoMetadataDateTime", C, "{10614}"},
+        {"lFiltVideoMetadataDays", C, "{12230}"},
+        {"cbFiltVideoMetadataGPS", C, "{10616}"},
+        {"eFiltVideoMetadataGPS", B, "{10652}: ±x.y, ±x.y"},
+        {"eFiltVideoMetadataGPS", H, "{10616} (GPS)"},
+        {"cbFiltVideoFPS", C, "{10628}"},
+        {"cbFiltVideoBitrate", C, "{10634}"},
+        {"eFiltVideoBitrate", H, "{10634}"},
+
+        // Filters: audio.
+        {"cbFiltAudioDuration", C, "{10630}"},
+        {"eFiltAudioDuration", H, "{10631}"},
+        {"cbFiltAudioCodec", C, "{10632}"},
+        {"cbFiltAudioMetadataYear", C, "{10636}"},
+        {"lFiltAudioMetadataYears", C, "{12229}"},
+        {"cbFiltAudioMetadataTitle", C, "{10620}"},
+        {"cbFiltAudioMetadataAlbum", C, "{10622}"},
+        {"cbFiltAudioMetadataArtist", C, "{10624}"},
+        {"cbFiltAudioMetadataGenre", C, "{10638}"},
+        {"cbFiltAudioMetadataComment", C, "{10640}"},
+        {"cbFiltAudioSampleRate", C, "{10626}"},
+        {"cbFiltAudioSampleRate", H, "{10627}"},
+        {"cbFiltAudioBitrate", C, "{10634}"},
+        {"eFiltAudioBitrate", H, "{10634}"},
+
+        // The criteria and filters menu.
+        {"miScanConfigDefault", C, "{10580}"},
+        {"miProfiles", C, "{12002}"},
+        {"miProfilesLoad", C, "{12004}"},
+        {"miProfilesManage", C, "{12000}…  [Ctrl+P]"},
+        {"miProfileCurrentUpdate", C, "{12005}  [Ctrl+U]"},
+        {"miCriteriaFiltersUnselectAll", C, "{11225}"},
+
+        // Results page: the controls each scan's page copies.
+        {"lNumFiles2ScanRef", C, "{11152}"},
+        {"lNumFiles2ScanValueRef", H, "{11153}"},
+        {"lNumGroupsFilesRef", C, "{11154}"},
+        {"lNumGroupsFilesValueRef", H, "{11155}"},
+        {"lNumFilesDuplRef", C, "{11158}"},
+        // Its folders' twin says the same; left out, it would show its name.
+        {"lVolumeFilesDuplRef", C, "{11160}"},
+        {"lVolumeRecovRef", C, "{11162}"},
+        {"lVolumeRecovValueRef", H, "{11163}"},
+        {"lDurationFilesRef", C, "{11156}"},
+        {"lDurationFilesValueRef", H, "{11157}"},
+        {"lNumFolders2ScanRef", C, "{11167}"},
+        {"lNumGroupsFoldersRef", C, "{11154}"},
+        {"lNumFoldersDuplRef", C, "{11158}"},
+        {"lVolumeFoldersDuplRef", C, "{11160}"},
+        {"lDurationFoldersRef", C, "{11156}"},
+        {"sbFilterFTimageRef", H, "{11450}"},
+        {"sbFilterFTvideoRef", H, "{11451}"},
+        {"sbFilterFTaudioRef", H, "{11452}"},
+        {"sbFilterFilesRef", H, "{10536}"},
+        {"sbFilterFoldersRef", H, "{10537}"},
+        {"tbCellsSizeRef", H, "{11460}"},
+        {"sbPauseContinueRef", H, "{11182} / {11186}"},
+        {"sbStopRef", H, "{11184}"},
+
+        // Configuration: general.
+        {"lLang", C, "{10800}"},
+        {"lDateFormat", C, "{10860}"},
+        {"lThemes", C, "{10810}"},
+        {"lThemes", H, "{10811}"},
+        {"cbThemes", H, "{10811}"},
+        {"cbNoSoundEffects", C, "{10878}"},
+        {"cbConfimationQuit", C, "{10880}"},
+        {"cbShowHint", C, "{10874}"},
+        {"cbShowCellHint", C, "{10872}"},
+        {"cbShowCellHint", H, "{10873}"},
+        {"cbRibbonVisible", C, "{10876}"},
+        {"cbCheckNewVersion", C, "{10958}"},
+        {"cbCheckNewVersion", H, "{10959}"},
+        {"gbSleepMode", C, "{10960}"},
+        {"leSleepModeThresholdDuration", L, "{10962}"},
+        {"leSleepModeThresholdDuration", H, "{10963}"},
+        {"cbKeepSystemAwake", C, "{10964}"},
+        {"cbKeepSystemAwake", H, "{10965}"},
+        {"miHideRibbon", C, "{10884}"},
+
+        // Configuration: search.
+        {"gbParamsSearch", C, "{10202}"},
+        {"cbScanSystemFolders", C, "{10890}"},
+        {"cbScanSystemFolders", H, "{10891}"},
+        {"cbFollowJunctionPoints", C, "{10904}"},
+        {"cbFollowJunctionPoints", H, "{10905}"},
+        {"cbScanHiddenFolders", C, "{10886}"},
+        {"cbScanHiddenFolders", H, "{10887}"},
+        {"cbScanHiddenFiles", C, "{10888}"},
+        {"cbScanHiddenFiles", H, "{10889}"},
+        {"cbScanArchives", C, "{10908} (*)"},
+        {"cbScanArchives", H, "{10909}"},
+        {"gbMediaComparaison", C, "{10504}"},
+        {"cbCompareDurationVideo", C, "{10596}{213} {10180}"},
+        {"cbCompareDurationVideo", H, "{10181}"},
+        {"cbCompareDurationAudio", C, "{10598}{213} {10180}"},
+        {"cbCompareDurationAudio", H, "{10181}"},
+
+        // Configuration: clouds.
+        {"lCloudName", C, "{10850}{213}"},
+        {"lCloudPath", C, "{10852}{213}"},
+        {"cbCloudCheckVolumeName", C, "{10854}"},
+
+        // Configuration: advanced.
+        {"lMediaSimilarContentSearchMode", C, "{10984}"},
+        {"lMediaSimilarContentSearchMode", H, "{10985:\"{10504}\"}"},
+        {"cbShowParamsExpert", C, "{10956}"},
+        {"cbShowParamsExpert", H, "{10957}"},
+        {"cbAutoHideEmptyGroups", C, "{10968}"},
+        {"cbAutoHideEmptyGroups", H, "{10969}"},
+        {"cbShowExif", C, "{10190}"},
+        {"cbShowExif", H, "{10191:{10001}}"},
+        {"cbCompareCodecByFamily", C, "{10192}"},
+        {"cbCompareCodecByFamily", H, "{10193}"},
+        {"leCsvSeparator", L, "{10802}"},
+        {"leCsvSeparator", H, "{10803}"},
+        {"leJockerEscape", L, "{18652}"},
+        {"leJockerEscape", LH, "{18653}"},
+        {"gbCache", C, "{10830}"},
+        {"leDeleteCacheTooOldDays", L, "{10982}"},
+        {"leDeleteCacheTooOldDays", H, "{10983}"},
+        {"bClearCacheAll", C, "{10840}"},
+        {"bClearCacheAll", H, "Ctrl+Del"},
+        {"miClearCacheDbLite", C, "{10844:{10846}}"},
+        {"miClearCacheForceSimilarity", C, "{10844:{11520}}"},
+        {"miClearCacheExcludedFiles", C, "{10844:{10848}}"},
+        {"gbTrash", C, "{10866}"},
+        {"eTrash", H, "{10867}"},
+        {"bTrashOpenExplorer", C, "{10868}"},
+        {"bTrashEmpty", C, "{10896}"},
+        {"bTrashEmpty", H, "{10897}"},
+        {"bParamsDefault", C, "{10582}"},
+        {"bParamsDefault", H, "{10583}"},
+
+        // Configuration: expert.
+        {"bProxy", C, "{11850}"},
+        {"bProxy", H, "{11851}"},
+        {"leImageMargin100Value", H, "Border width excluded from analysis (Image files only)"},
+        {"lVideoAnalysisMode", H, "Scan mode for searching similar videos"},
+
+        // About page.
+        {"bDependencies", H, "{11955}"},
+    };
+    return table;
+}
+
+const std::vector<TMainComboTexts>& MainComboTextTable()
+{
+    static const std::vector<TMainComboTexts> table = {
+        {"cmbCritFileDateTime", {"{12244}", "{12243}", "{12242}", "{12241}", "{12240}", ""}},
+        {"cmbCritImageMetadataDateTime", {"{12243}", "{12242}", "{12241}", "{12240}", "", ""}},
+        {"cmbCritVideoDuration", {"%", "{12243}", "{12242}", "{12241}", "{12240}", ""}},
+        {"cmbCritVideoMetadataDateTime", {"{12243}", "{12242}", "{12241}", "{12240}", "", ""}},
+        {"cmbCritAudioDuration", {"%", "{12243}", "{12242}", "{12241}", "{12240}", ""}},
+        {"cmbFiltImageMetadataDateTimeDelta", {"{12243}", "{12242}", "{12241}", "{12240}", "", ""}},
+        {"cmbFiltVideoDuration", {"{12244}", "{12243}", "{12242}", "{12241}", "", ""}},
+        {"cmbFiltVideoDurationDelta", {"{12244}", "{12243}", "{12242}", "{12241}", "", ""}},
+        {"cmbFiltVideoMetadataDateTimeDelta", {"{12243}", "{12242}", "{12241}", "{12240}", "", ""}},
+        {"cmbFiltAudioDuration", {"{12244}", "{12243}", "{12242}", "{12241}", "", ""}},
+        {"cmbFiltAudioDurationDelta", {"{12244}", "{12243}", "{12242}", "", "", ""}},
+        {"cmbMediaSimilarContentSearchMode", {"{12301}", "{12302} ({12304})", "", "", "", ""}},
+    };
+    return table;
+}
