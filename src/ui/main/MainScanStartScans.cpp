@@ -8,8 +8,11 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesParsers.h"
 #include "ui/main/Main.h"
+#include "ui/dialogs/Rename1Item.h"
+#include "ui/dialogs/RenameNItems.h"
 #include "ui/dialogs/SelectItems.h"
 #include "ui/dialogs/Viewer.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
 
@@ -93,12 +96,18 @@ TMainScans::TMainScans(TfMain& form)
     // The grids open their selection assistant through this maker.
     SetSelectItemsFormMaker(&MakeSelectItemsForm);
     SetViewerMaker(&OpenViewer);
+    GridDesktopServices().RenameItem = [](TScan&, TScanItem& item) { return ExecuteRename1Item(item); };
+    GridDesktopServices().RenameItems = [](TScan& scan, const std::vector<TGroupItems*>& groups) {
+        ExecuteRenameNItems(groups, int32_t(scan.Criteria().Mode));
+    };
 }
 
 TMainScans::~TMainScans()
 {
     // The scans go before the hosts their pages live in.
     m_list.reset();
+    GridDesktopServices().RenameItem = nullptr;
+    GridDesktopServices().RenameItems = nullptr;
 }
 
 void TMainScans::CreateTab(TScan& scan)

@@ -5,9 +5,11 @@
 #include "model/ScanItem.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridFullScreen.h"
+#include "ui/results/ScanGridItemCommands.h"
 #include "ui/results/ScanGridViewer.h"
 #include "ui/scantab/ScanViewPage.h"
 
@@ -50,7 +52,21 @@ TScanGridMenuSite::TScanGridMenuSite(TScan& scan, TScanDrawGrid& grid, TGridComm
 
 bool TScanGridMenuSite::Offers(TGridWindow window) const
 {
+    if (window == TGridWindow::Renaming)
+        return m_items != nullptr && GridDesktopServices().RenameItem && GridDesktopServices().RenameItems;
     return window == TGridWindow::Viewer && ViewerMaker() != nullptr;
+}
+
+void TScanGridMenuSite::RenameItem(TScanItem& item)
+{
+    if (m_items != nullptr)
+        m_items->RenameItem(&item);
+}
+
+void TScanGridMenuSite::RenameSelected()
+{
+    if (m_items != nullptr)
+        m_items->RenameSelected();
 }
 
 void TScanGridMenuSite::ShowViewer(TCell cell)

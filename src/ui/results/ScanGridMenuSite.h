@@ -10,8 +10,8 @@ class TScan;
 class TScanDrawGrid;
 
 // The popup's and keys' site on a real scan. The windows that are not built
-// yet (distribute, rename, locate) are not offered, nor the viewer until the
-// main window installs its maker.
+// yet (distribute, locate) are not offered, nor the viewer and the renaming
+// dialogs until the main window installs them.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
     // `items`: the grid's item commands, whose player the viewer uses; may be null.
@@ -40,8 +40,8 @@ public:
     void ShowViewer(TCell cell) override;
     QString ChooseFolder(bool move) override;
     bool DistributeToFolders(bool, QStringList&, QString&) override { return false; }
-    void RenameItem(TScanItem&) override {}
-    void RenameSelected() override {}
+    void RenameItem(TScanItem& item) override;
+    void RenameSelected() override;
     QString AskLocatePath() override { return QString(); }
     void ShowSelectionAssistant(const TScanItem* clicked) override;
     QString AskExportPath(TExportFormat format) override;
