@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,17 +148,23 @@ void TfRenameNItems::buildControls()
     dgPreview->viewport()->installEventFilter(this);
     dgPreview->horizontalHeader()->viewport()->installEventFilter(this);
 
-    leRenamedOk = makeLabeledEdit(pTop, "leRenamedOk", QRect(16, 280, 121, 24));
-    leRenamedOKRenamed = makeLabeledEdit(pTop, "leRenamedOKRenamed", QRect(214, 280, 121, 24));
-    leRenamedSkipped = makeLabeledEdit(pTop, "leRenamedSkipped", QRect(415, 280, 121, 24));
+    // A counter's caption is wider than its edit and reaches towards the next one.
+    leRenamedOk = makeLabeledEdit(pTop, "leRenamedOk", QRect(16, 280, 190, 24));
+    leRenamedOKRenamed = makeLabeledEdit(pTop, "leRenamedOKRenamed", QRect(214, 280, 195, 24));
+    leRenamedSkipped = makeLabeledEdit(pTop, "leRenamedSkipped", QRect(415, 280, 195, 24));
     leRenamedKO = makeLabeledEdit(pTop, "leRenamedKO", QRect(618, 280, 121, 24));
-    for (TLabeledEdit* counter : {leRenamedOk, leRenamedOKRenamed, leRenamedSkipped, leRenamedKO})
+    for (TLabeledEdit* counter : {leRenamedOk, leRenamedOKRenamed, leRenamedSkipped, leRenamedKO}) {
         counter->Edit()->setReadOnly(true);
+        counter->Edit()->setFixedWidth(121);
+        counter->layout()->setAlignment(counter->Edit(), Qt::AlignLeft);
+    }
     makeLabel(pTop, "lBalises", QPoint(16, 331));
     sbBalises = new QScrollArea(pTop);
     sbBalises->setObjectName(QStringLiteral("sbBalises"));
     sbBalises->setGeometry(16, 349, 723, 136);
     sbBalises->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The lines take the box's width; their count sets the height to scroll.
+    sbBalises->setWidgetResizable(true);
     sbBalises->setWidget(new QWidget);
     sbBalises->widget()->setObjectName(QStringLiteral("sbBalisesContent"));
 
@@ -226,7 +233,7 @@ void TfRenameNItems::addHelpLines(int32_t mode)
         if (!line.Result.isEmpty())
             addLabel(new QLabel(content), line.Result, 450, top, "#228094");
     }
-    content->resize(sbBalises->viewport()->width(), TagHelpLineTop(int(lines.size())));
+    content->setMinimumHeight(TagHelpLineTop(int(lines.size())));
 }
 
 QString TfRenameNItems::Pattern() const
