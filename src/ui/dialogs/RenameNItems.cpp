@@ -123,7 +123,8 @@ void TfRenameNItems::buildControls()
     pb->setObjectName(QStringLiteral("pb"));
     pb->setGeometry(506, 72, 234, 8);
     pb->setTextVisible(false);
-    pb->setRange(0, 0);
+    // A range of 0 to 0 would make a busy bar.
+    pb->setRange(0, 1);
     pb->setValue(0);
     makeLabel(pTop, "lPreview", QPoint(16, 97));
 
@@ -358,7 +359,7 @@ void TfRenameNItems::Rename()
          std::initializer_list<QWidget*>{bRename, bRefresh, leReplacementPatterns, cbRenameSystemFiles, bClose})
         control->setEnabled(false);
     bStop->setEnabled(true);
-    pb->setRange(0, int(m_entries.size()));
+    pb->setRange(0, std::max(1, int(m_entries.size())));
     pb->setValue(0);
     logRun(QStringLiteral("Begin batch renaming"), QString());
     ClearFailedStates(m_groups);

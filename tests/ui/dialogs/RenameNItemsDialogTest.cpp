@@ -276,6 +276,23 @@ TEST_F(RenameDialogTest, RunLogsItsBeginAndEndWithTheDumpLines)
     EXPECT_TRUE(text.mid(failed, 400).contains(QStringLiteral("Error=0x00000005")));
 }
 
+TEST_F(RenameDialogTest, RunWithoutSelectedFilesStillClearsEarlierMarksAndLogs)
+{
+    zt::test::LogCapture log;
+    TScanItem* unselected = Disk(QStringLiteral("a.jpg"));
+    unselected->GroupState->bSelected = false;
+    unselected->GroupState->State = kItemInFault;
+    const auto dialog = Dialog();
+    EXPECT_EQ(dialog->Preview().rowCount(), 0);
+    EXPECT_EQ(Counters(*dialog), QStringLiteral("0/0 0/0 0/0 0/0"));
+    ScriptedMessages messages({6});
+    dialog->bRename->click();
+    WaitForTheRun(*dialog);
+    EXPECT_EQ(unselected->GroupState->State, kItemInPlace);
+    EXPECT_TRUE(log.text().contains(QStringLiteral("End batch renaming")));
+    EXPECT_EQ(Counters(*dialog), QStringLiteral("0/0 0/0 0/0 0/0"));
+}
+
 TEST_F(RenameDialogTest, EscapeDoesNothingAndEnterCloses)
 {
     const auto dialog = Dialog();
