@@ -14,7 +14,7 @@ libavformat59 libavcodec59 libavutil57 libswscale6 libswresample4
 libheif-dev libheif1
 libssl3 gstreamer1.0-plugins-good gstreamer1.0-libav
 ffmpeg imagemagick sox espeak-ng libchromaprint-tools sound-theme-freedesktop libimage-exiftool-perl libheif-examples libgdk-pixbuf2.0-bin python3 python3-numpy python3-scipy python3-pywt 7zip xvfb xxhash dosfstools unzip file desktop-file-utils
-jdupes rmlint time
+jdupes rmlint time rename
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
 tidy python3-html5lib libxml2-utils
 mate-backgrounds gnome-backgrounds python3-skimage findimagedupes

@@ -18,16 +18,20 @@ bool entryExists(const QString& path)
 
 } // namespace
 
-QString UniqueFileName(const QString& path, bool fullPath)
+QString NumberedFileName(const QString& path, int k)
 {
     const qsizetype nameStart = path.lastIndexOf(kPathSeparator) + 1;
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype extensionStart = dot > nameStart ? dot : path.size();
-    const QString base = path.left(extensionStart);
-    const QString extension = path.mid(extensionStart);
+    return path.left(extensionStart) + QLatin1String(" (") + QString::number(k) + u')' + path.mid(extensionStart);
+}
+
+QString UniqueFileName(const QString& path, bool fullPath)
+{
+    const qsizetype nameStart = path.lastIndexOf(kPathSeparator) + 1;
     QString candidate;
     for (int k = 2; k < INT_MAX; ++k) {
-        candidate = base + QLatin1String(" (") + QString::number(k) + u')' + extension;
+        candidate = NumberedFileName(path, k);
         if (!entryExists(candidate))
             break;
     }

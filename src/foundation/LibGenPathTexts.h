@@ -12,6 +12,8 @@
 // The extension starts at the last "." of the name that is not its first
 // character, so hidden names stay hidden: ".profile" gives ".profile (2)".
 QString UniqueFileName(const QString& path, bool fullPath);
+// The variant k of that series, whether or not it exists.
+QString NumberedFileName(const QString& path, int k);
 
 // The path without its last n components: ParentPathLevels("/a/b/c", 2) =
 // "/a". The root keeps its separator ("/a" gives "/"); nothing lies above

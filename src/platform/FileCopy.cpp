@@ -3,6 +3,7 @@
 #include "platform/FdIo.h"
 #include "platform/UniqueFd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -30,12 +31,54 @@ int openRegularSource(const QByteArray& path, bool followLinks, UniqueFd& source
 
 } // namespace
 
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
+namespace {
+
+std::atomic<TRenameNoReplaceCall> gRenameCall{nullptr};
+
+int systemRenameNoReplace(const char* from, const char* to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// The target is the source's own entry under another spelling (a
+// case-insensitive mount): not a second name of the file, which a hard link
+// would be.
+bool isSameEntry(const QByteArray& from, const QByteArray& to)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::lstat(from.constData(), &a) == 0 && ::lstat(to.constData(), &b) == 0 && a.st_dev == b.st_dev
+           && a.st_ino == b.st_ino && !S_ISDIR(a.st_mode) && a.st_nlink == 1;
+}
+
+int renameWithoutReplacing(const QByteArray& from, const QByteArray& to);
+
+// A case-only change: a plain rename onto the same entry changes nothing,
+// so the file moves to a free temporary name first, then to its new name;
+// when that fails it goes back.
+int renameCaseOnly(const QByteArray& from, const QByteArray& to)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray temporary = from + ".zentrovo-" + QByteArray::number(::getpid()) + '-' + QByteArray::number(attempt);
+        int err = renameWithoutReplacing(from, temporary);
+        if (err == EEXIST)
+            continue;
+        if (err != 0)
+            return err;
+        err = renameWithoutReplacing(temporary, to);
+        if (err != 0)
+            renameWithoutReplacing(temporary, from);
+        return err;
+    }
+    return EEXIST;
+}
+
+int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    const TRenameNoReplaceCall call = gRenameCall.load(std::memory_order_acquire);
+    const int first = (call != nullptr ? call : systemRenameNoReplace)(from.constData(), to.constData());
+    if (first == 0 || (first != EINVAL && first != ENOSYS))
+        return first;
     struct stat st {};
     if (::lstat(from.constData(), &st) != 0)
         return errno;
@@ -47,6 +90,21 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     if (::lstat(to.constData(), &st) == 0)
         return EEXIST;
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+void setRenameNoReplaceCall(TRenameNoReplaceCall call)
+{
+    gRenameCall.store(call, std::memory_order_release);
+}
+
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    const int err = renameWithoutReplacing(from, to);
+    if (err == EEXIST && from != to && isSameEntry(from, to))
+        return renameCaseOnly(from, to);
+    return err;
 }
 
 int copyFileData(int fromFd, int toFd)

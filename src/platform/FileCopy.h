@@ -9,8 +9,16 @@ namespace platform {
 
 // Renames without ever replacing an existing entry. File systems without
 // RENAME_NOREPLACE fall back to link()+unlink() for files, then to a test
-// followed by a plain rename.
+// followed by a plain rename. A name that differs only in letter case on a
+// case-insensitive mount names the source itself: the rename then goes
+// through a temporary name beside it.
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
+
+// Test seam: stands in for the renameat2(RENAME_NOREPLACE) system call of
+// renameNoReplace (answering 0 or an errno, as the call sets it). Null
+// restores the system call.
+using TRenameNoReplaceCall = int (*)(const char* from, const char* to);
+void setRenameNoReplaceCall(TRenameNoReplaceCall call);
 
 // Copies every byte from the current offsets to the end (copy_file_range,
 // else plain reads and writes).

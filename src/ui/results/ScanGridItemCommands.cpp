@@ -172,6 +172,8 @@ bool TGridItemCommands::RenameItem(TScanItem* item)
 void TGridItemCommands::RenameSelected()
 {
     m_desktop.RenameItems(m_model.Groups());
+    // Renamed files show their new names, failed ones their mark.
+    m_site.Repaint();
 }
 
 TScanItem* TGridItemCommands::LocateItem(QString path)

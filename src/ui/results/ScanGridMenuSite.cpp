@@ -6,10 +6,12 @@
 #include "model/ScanItemPaths.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGrid.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
 #include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridFullScreen.h"
 #include "ui/results/ScanGridDistribution.h"
+#include "ui/results/ScanGridItemCommands.h"
 #include "ui/results/ScanGridLocate.h"
 #include "ui/results/ScanGridViewer.h"
 #include "ui/scantab/ScanViewPage.h"
@@ -56,6 +58,8 @@ bool TScanGridMenuSite::Offers(TGridWindow window) const
     switch (window) {
     case TGridWindow::Viewer:
         return ViewerMaker() != nullptr;
+    case TGridWindow::Renaming:
+        return m_items != nullptr && GridDesktopServices().RenameItem && GridDesktopServices().RenameItems;
     case TGridWindow::Distribution:
         return DistributionMaker() != nullptr;
     case TGridWindow::Locate:
@@ -63,6 +67,18 @@ bool TScanGridMenuSite::Offers(TGridWindow window) const
     default:
         return false;
     }
+}
+
+void TScanGridMenuSite::RenameItem(TScanItem& item)
+{
+    if (m_items != nullptr)
+        m_items->RenameItem(&item);
+}
+
+void TScanGridMenuSite::RenameSelected()
+{
+    if (m_items != nullptr)
+        m_items->RenameSelected();
 }
 
 void TScanGridMenuSite::ShowViewer(TCell cell)

@@ -10,8 +10,8 @@ class TScan;
 class TScanDrawGrid;
 
 // The popup's and keys' site on a real scan. The windows that are not built
-// yet (rename) are not offered, nor the viewer, the distribution and the
-// locate dialog until the main window installs their makers.
+// yet are not offered: the viewer, the renaming, the distribution and the
+// locate dialogs until the main window installs them.
 class TScanGridMenuSite : public TGridMenuSite {
 public:
     // `items`: the grid's item commands, whose player the viewer uses; may be null.
@@ -40,8 +40,8 @@ public:
     void ShowViewer(TCell cell) override;
     QString ChooseFolder(bool move) override;
     bool DistributeToFolders(bool copy, QStringList& groupFolderNames, QString& destFolder) override;
-    void RenameItem(TScanItem&) override {}
-    void RenameSelected() override {}
+    void RenameItem(TScanItem& item) override;
+    void RenameSelected() override;
     QString AskLocatePath() override;
     void ShowSelectionAssistant(const TScanItem* clicked) override;
     QString AskExportPath(TExportFormat format) override;

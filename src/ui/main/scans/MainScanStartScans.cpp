@@ -10,8 +10,11 @@
 #include "ui/main/Main.h"
 #include "ui/dialogs/CM2SubFolders.h"
 #include "ui/dialogs/LocateItem.h"
+#include "ui/dialogs/Rename1Item.h"
+#include "ui/dialogs/RenameNItems.h"
 #include "ui/dialogs/SelectItems.h"
 #include "ui/dialogs/Viewer.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridLocate.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/scantab/ScanViewCreateTab.h"
@@ -100,12 +103,18 @@ TMainScans::TMainScans(TfMain& form)
     SetViewerMaker(&OpenViewer);
     SetDistributionMaker(&DistributeWithDialog);
     SetLocateMaker(&AskLocateWithDialog);
+    GridDesktopServices().RenameItem = [](TScan&, TScanItem& item) { return ExecuteRename1Item(item); };
+    GridDesktopServices().RenameItems = [](TScan& scan, const std::vector<TGroupItems*>& groups) {
+        ExecuteRenameNItems(groups, int32_t(scan.Criteria().Mode));
+    };
 }
 
 TMainScans::~TMainScans()
 {
     // The scans go before the hosts their pages live in.
     m_list.reset();
+    GridDesktopServices().RenameItem = nullptr;
+    GridDesktopServices().RenameItems = nullptr;
 }
 
 void TMainScans::CreateTab(TScan& scan)
