@@ -88,8 +88,9 @@ TEST_F(WpdDevicesTest, DeviceNamesAndPaths)
         EXPECT_EQ(wpd->FindDevice(c.Text), c.Finds ? device : nullptr);
         EXPECT_EQ(GetWpdDeviceName(c.Text), c.DeviceName);
         EXPECT_EQ(StripWpdPrefix(c.Text), c.Stripped);
-        if (c.Text.startsWith(u'#'))
+        if (c.Text.startsWith(u'#')) {
             EXPECT_EQ(GetWpdShellPath(*device, c.Text), c.ShellPath);
+        }
     }
     EXPECT_EQ(wpd->GetDevice(0), device);
     EXPECT_EQ(wpd->GetDevice(wpd->DeviceCount()), nullptr);

@@ -118,7 +118,9 @@ QSize TThemedStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         if (const TThemedTabLook* look = ThemedTabLookOf(pages, storage); look && tab) {
             QFont font = pages->font();
             ThemeFont(font, ThemeValues().TabFont, tfAll, 1.0f);
-            const int32_t indent = std::max(ThemedTabCaptionIndent(*look, true), ThemedTabCaptionIndent(*look, false));
+            const TTabStyle style = TabStyleOf(pages);
+            const int32_t indent =
+                std::max(ThemedTabCaptionIndent(*look, true, style), ThemedTabCaptionIndent(*look, false, style));
             made.setWidth(std::max(made.width(), indent + QFontMetrics(font).horizontalAdvance(tab->text) + 10));
             if (const int32_t height = pages->property("TabHeight").toInt(); height > 0)
                 made.setHeight(height);

@@ -6,7 +6,17 @@
 #include <QPainter>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
+
+// Where the picture sits from the tab's corner, by the tab style.
+QPoint pictureShift(TTabStyle style, bool selected)
+{
+    if (style == TTabStyle::Tabs)
+        return selected ? QPoint(10, 0) : QPoint(6, 1);
+    return QPoint(4, 0);
+}
 
 const char* const kLook = "ThemedTab";
 
@@ -46,10 +56,14 @@ TTabStyle TabStyleOf(const QTabWidget* pages)
     return TTabStyle::Tabs;
 }
 
-int32_t ThemedTabCaptionIndent(const TThemedTabLook& look, bool selected)
+int32_t ThemedTabCaptionIndent(const TThemedTabLook& look, bool selected, TTabStyle style)
 {
-    const int32_t gap = look.Pictures ? (ThemeValues().*look.Pictures).Width() + 2 : 10;
-    return gap + (selected ? look.SelectedText : look.Text).x();
+    const int32_t textX = (selected ? look.SelectedText : look.Text).x();
+    if (!look.Pictures)
+        return 10 + textX;
+    const int32_t width = (ThemeValues().*look.Pictures).Width();
+    const int32_t pictureRight = pictureShift(style, selected).x() + (selected ? look.SelectedPicture : look.Picture).x() + width;
+    return std::max(width + 2 + textX, pictureRight + 2);
 }
 
 void DrawThemedTab(QPainter& painter, const QFont& font, const TThemedTabLook& look, const TThemedTab& tab)
@@ -71,20 +85,15 @@ void DrawThemedTab(QPainter& painter, const QFont& font, const TThemedTabLook& l
     painter.setClipRect(r, Qt::IntersectClip);
     painter.setFont(tabFont);
     painter.setPen(ToQColor(ink));
-    const int32_t x = r.left() + ThemedTabCaptionIndent(look, tab.Selected);
+    const int32_t x = r.left() + ThemedTabCaptionIndent(look, tab.Selected, tab.Style);
     const int32_t y = r.top() + (r.height() - metrics.height()) / 2 - 1 + text.y();
     painter.drawText(QPoint(x, y + metrics.ascent()), tab.Caption);
     painter.restore();
     if (look.Pictures) {
-        int32_t shiftX = 4;
-        int32_t shiftY = 0;
-        if (tab.Style == TTabStyle::Tabs) {
-            shiftX = tab.Selected ? 10 : 6;
-            shiftY = tab.Selected ? 0 : 1;
-        }
+        const QPoint shift = pictureShift(tab.Style, tab.Selected);
         const TThemeImageList& list = theme.*look.Pictures;
-        const QPoint at(r.left() + shiftX + picture.x(),
-                        r.top() + shiftY + (r.height() - pictureRowHeight()) / 2 + picture.y());
+        const QPoint at(r.left() + shift.x() + picture.x(),
+                        r.top() + shift.y() + (r.height() - pictureRowHeight()) / 2 + picture.y());
         // A picture the theme did not bring is not drawn.
         list.Draw(painter, QRect(at, QSize(list.Width(), list.Height())), tab.ImageIndex);
     }

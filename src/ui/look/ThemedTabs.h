@@ -52,5 +52,6 @@ TTabStyle TabStyleOf(const QTabWidget* pages);
 // Draws one tab with `font` (the control's font) as the base of the theme's
 // tab font, reading the theme values as they are now.
 void DrawThemedTab(QPainter& painter, const QFont& font, const TThemedTabLook& look, const TThemedTab& tab);
-// The caption's left edge from the tab's: the gap plus the text offset.
-int32_t ThemedTabCaptionIndent(const TThemedTabLook& look, bool selected);
+// The caption's left edge from the tab's: the gap plus the text offset, but
+// never under the tab's picture, which the tab style may push further in.
+int32_t ThemedTabCaptionIndent(const TThemedTabLook& look, bool selected, TTabStyle style);

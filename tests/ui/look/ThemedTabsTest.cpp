@@ -12,6 +12,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kPicture0(255, 0, 255);
@@ -129,11 +131,14 @@ TEST_F(ThemedTabsTest, EachCallerFillsItsColoursAndPlacesItsCaption)
                 EXPECT_EQ(image.pixelColor(10, 4), back);
                 EXPECT_EQ(image.pixelColor(159, 33), back);
                 EXPECT_EQ(image.pixelColor(160, 34), QColor(Qt::white));
-                const int indent = caller.look.Pictures ? 24 + 2 : 10;
                 const int textOffset = (selected ? caller.look.SelectedText : caller.look.Text).x();
+                // With pictures the caption starts after the picture's place
+                // (tabs put it 10 px in when selected, 6 when not), else 10 px in.
+                const int pictureRight = (selected ? 10 : 6) + 24;
+                const int indent = caller.look.Pictures ? std::max(24 + 2 + textOffset, pictureRight + 2) : 10 + textOffset;
                 // No picture (index -1): the ink is the caption's.
                 const QRect ink = Ink(image);
-                EXPECT_NEAR(ink.left(), 10 + indent + textOffset + bearing, 1);
+                EXPECT_NEAR(ink.left(), 10 + indent + bearing, 1);
                 // Centred: (30 - text height) / 2 - 1 below the top.
                 EXPECT_NEAR(ink.top(), 4 + (30 - metrics.height()) / 2 - 1 + metrics.ascent() + glyphTop, 1);
                 const TColor text = selected ? ThemeValues().ColorTabSelectedFont : ThemeValues().ColorTabNotSelectedFont;
