@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include "platform/Messages.h"
+#include "support/PumpUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 namespace {
 
 using zt::test::FakeDiscoveryMethods;
+using zt::test::pumpUntil;
 
 TNetServSettings defaultSettings()
 {
@@ -47,21 +49,6 @@ struct NoticeWindow {
         return sum;
     }
 };
-
-// Delivers posted messages until `done` holds or `ms` has passed.
-template <class Done>
-bool pumpUntil(Done done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class NetworkServersTest : public ::testing::Test {
 protected:

@@ -10,9 +10,11 @@
 #include "settings/SettingsStore.h"
 #include "support/FakeDiscoveryMethods.h"
 #include "support/LogCapture.h"
+#include "support/PumpUntil.h"
 #include "support/TempHome.h"
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
+#include "ui/main/NetworkNodeTestSupport.h"
 #include "ui/main/folders/MainLocationView.h"
 #include "ui/main/scans/MainMessages.h"
 #include "ui/main/scans/MainMessagesOutside.h"
@@ -27,20 +29,7 @@
 namespace {
 
 using zt::test::FakeDiscoveryMethods;
-
-template <class Done>
-bool pumpUntil(Done done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using zt::test::pumpUntil;
 
 class LocationDiscoveryTest : public ::testing::Test {
 protected:
@@ -84,20 +73,8 @@ protected:
         DiskListFree(DiskList);
         platform::RegistryStore::setGlobalForTests(nullptr);
     }
-    void expandNetwork()
-    {
-        TTreeExNode* network = view->NetworkRoot();
-        network->Row.Expanded = true;
-        ++network->ExpansionCounter;
-        view->LoadNodeContent(network, true, false);
-    }
-    QStringList servers() const
-    {
-        QStringList names;
-        for (const TTreeExNode* server : view->NetworkRoot()->Children)
-            names << server->GetName();
-        return names;
-    }
+    void expandNetwork() { zt::test::expandNetwork(*view); }
+    QStringList servers() const { return zt::test::networkServers(*view); }
 };
 
 TEST_F(LocationDiscoveryTest, TheFirstExpansionStartsADiscoveryWhoseNoticeFillsNetwork)

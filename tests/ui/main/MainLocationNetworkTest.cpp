@@ -10,6 +10,7 @@
 #include "sysinfo/QStringPrinter.h"
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
+#include "ui/main/NetworkNodeTestSupport.h"
 #include "ui/main/folders/MainLocationView.h"
 
 #include <QTemporaryDir>
@@ -100,20 +101,8 @@ protected:
             list.add(entry);
         Settings.EnumManualHostNames.set(std::move(list));
     }
-    void expandNetwork()
-    {
-        TTreeExNode* network = view->NetworkRoot();
-        network->Row.Expanded = true;
-        ++network->ExpansionCounter;
-        view->LoadNodeContent(network, true, false);
-    }
-    QStringList servers() const
-    {
-        QStringList names;
-        for (const TTreeExNode* server : view->NetworkRoot()->Children)
-            names << server->GetName();
-        return names;
-    }
+    void expandNetwork() { zt::test::expandNetwork(*view); }
+    QStringList servers() const { return zt::test::networkServers(*view); }
 };
 
 TEST_F(LocationNetworkTest, WithoutDiscoveryNetworkShowsTheHandAddedServersAtOnce)
