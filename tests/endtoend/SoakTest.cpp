@@ -172,7 +172,21 @@ private:
     void CloseATab()
     {
         if (TScan* scan = AnyTab()) {
+            const auto open = [&] {
+                for (const auto& each : s.List().Scans)
+                    if (each.get() == scan)
+                        return true;
+                return false;
+            };
             s.ClickClose(*scan);
+            // A job on the results refuses the close with a warning; the user
+            // waits for it to end and clicks again.
+            if (!RunUntil([&] { return !open(); }, 200) && s.IsEnded(*scan) && !scan->bCloseAfterStop) {
+                RunUntil([&] { return !open() || scan->Grid == nullptr || !scan->Grid->IsJobRunning(); },
+                         kActionBoundMs);
+                if (open())
+                    s.ClickClose(*scan);
+            }
             // A running search asks first, then ends before it goes.
             s.WaitUntilClosed(scan, kActionBoundMs);
         }
@@ -294,6 +308,23 @@ private:
     int m_exported = 0;
 };
 
+// What a hang left open, for the failure message.
+std::string OpenScansText(MainWindowSession& session)
+{
+    QStringList scans;
+    for (const auto& scan : session.List().Scans)
+        scans << QStringLiteral("scan status %1%2%3")
+                     .arg(int(scan->ScanStatus))
+                     .arg(scan->Grid != nullptr && scan->Grid->IsJobRunning() ? QStringLiteral(" grid busy") : QString())
+                     .arg(scan->bCloseAfterStop ? QStringLiteral(" closing after stop") : QString());
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != &session.Form())
+            scans << QStringLiteral("window %1 \"%2\"%3")
+                         .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle())
+                         .arg(top->isModal() ? QStringLiteral(" modal") : QString());
+    return scans.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST(SoakOfTheMainWindow, RandomUserActionsLeaveTheProgramAnsweringAndClosingWell)
 {
     const quint32 seed = SoakSeed();
@@ -317,7 +348,9 @@ TEST(SoakOfTheMainWindow, RandomUserActionsLeaveTheProgramAnsweringAndClosingWel
     for (int i = 0; i < kActions; ++i) {
         const QDeadlineTimer bound(kActionBoundMs);
         done << QString::fromLatin1(soak.Step());
-        ASSERT_FALSE(bound.hasExpired()) << "action " << i << " (" << done.back().toStdString() << ") hung";
+        ASSERT_FALSE(bound.hasExpired()) << "action " << i << " (" << done.back().toStdString() << ") hung; "
+                                         << OpenScansText(session) << "; last actions: "
+                                         << done.mid(std::max<qsizetype>(0, done.size() - 10)).join(QStringLiteral(", ")).toStdString();
         ASSERT_TRUE(session.Form().isVisible()) << "after action " << i << ": " << done.back().toStdString();
     }
     SCOPED_TRACE(done.mid(done.size() - 10).join(QStringLiteral(", ")).toStdString());
