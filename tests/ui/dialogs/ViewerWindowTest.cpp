@@ -67,8 +67,9 @@ TEST_F(ViewerWindowTest, KeysWalkTheGridAndRefusedMovesShowTheEdgeMarker)
         EXPECT_EQ(TCell({viewer->Col(), viewer->Row()}), c.end);
         EXPECT_EQ(viewer->CurrentItem(), At(c.end.Col, c.end.Row));
         EXPECT_EQ(Area().IsEdgeMarkerShown(), c.edge != 0);
-        if (c.edge != 0)
+        if (c.edge != 0) {
             EXPECT_EQ(Area().EdgeMarker(), ViewerEdgeMarkerRect(TViewerEdge(c.edge), Area().size(), false, false, 0));
+        }
         QTest::keyRelease(viewer, Qt::Key(c.key));
         EXPECT_FALSE(Area().IsEdgeMarkerShown());
     }
