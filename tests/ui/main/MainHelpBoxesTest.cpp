@@ -1,24 +1,11 @@
 #include "settings/Lang.h"
+#include "ui/main/MainEnglishTexts.h"
 #include "ui/main/look/MainDependencyInfo.h"
 #include "ui/main/look/MainHelpBoxes.h"
-
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The English texts, for the life of the object.
-struct EnglishTexts {
-    EnglishTexts()
-    {
-        auto lang = std::make_shared<TLang>(folder.path(), QStringLiteral("<Zentrovo>"));
-        lang->SetSource(3);
-        SetLang(std::move(lang));
-    }
-    ~EnglishTexts() { SetLang(nullptr); }
-    QTemporaryDir folder;
-};
 
 const QString kStars = QString(46, QLatin1Char(' ')) + QStringLiteral("❊ ❊ ❊");
 

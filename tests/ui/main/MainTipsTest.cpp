@@ -1,38 +1,25 @@
 #include "MainWindowFixture.h"
 
+#include "engine/ScanViews.h"
+#include "platform/Messages.h"
 #include "settings/Lang.h"
 #include "settings/SettingsTips.h"
 #include "ui/look/Hint.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/look/Tip.h"
+#include "ui/main/MainEnglishTexts.h"
+#include "ui/main/look/MainTips.h"
 #include "ui/main/scans/MainMessagesOutside.h"
 #include "ui/main/scans/MainScanStartScans.h"
-#include "ui/main/look/MainTips.h"
-#include "ui/look/MsgDlg.h"
-#include "platform/Messages.h"
-#include "engine/ScanViews.h"
 
 #include <QApplication>
-#include <QTabWidget>
-#include <QTest>
-
 #include <QCheckBox>
 #include <QLabel>
-#include <QTemporaryDir>
+#include <QTabWidget>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
-
-// The English texts, for the life of the object.
-struct EnglishTexts {
-    EnglishTexts()
-    {
-        auto lang = std::make_shared<TLang>(folder.path(), QStringLiteral("<Zentrovo>"));
-        lang->SetSource(3);
-        SetLang(std::move(lang));
-    }
-    ~EnglishTexts() { SetLang(nullptr); }
-    QTemporaryDir folder;
-};
 
 TEST(MainTips, EachKindHasItsTextAndPicture)
 {
