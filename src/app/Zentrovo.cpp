@@ -119,6 +119,8 @@ int main(int argc, char** argv)
         MainCreateHooks().SetMainTexts = [](TfMain& form) { SetMainTexts(form); };
         MainProgramPlaces().WebSiteUrl = [](bool withPage, bool withTag) { return GetWebSiteUrl(withPage, withTag); };
         MainProgramPlaces().Misc1Dir = [] { return GetMisc1Dir(); };
+        MainProgramPlaces().HelpPageUrl = [](bool withTag) { return GetHelpPageUrl(withTag); };
+        MainProgramPlaces().HowToPageUrl = [](bool withTag) { return GetHowToPageUrl(withTag); };
         ConnectMainWebService();
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;

@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextBrowser>
 
 #include <cstdio>
@@ -193,6 +194,20 @@ void TfTip::PlaceLowerPart()
                            TTipDesign::IconSize, TTipDesign::IconSize);
 }
 
+// A text taller than the screen allows scrolls in the room left, so that
+// the window and its OK button stay on the screen.
+void TfTip::fitTextToScreen()
+{
+    const QScreen* where = screen();
+    if (!where)
+        return;
+    const int32_t room = TipTextRoom(where->availableGeometry().height());
+    if (room <= 0 || reMsg->height() <= room)
+        return;
+    reMsg->resize(reMsg->width(), room);
+    reMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
 void TfTip::FormShow()
 {
     reMsg->resize(TipTextWidth(width(), !imTip->isHidden(), imTip->x()), reMsg->height());
@@ -201,6 +216,7 @@ void TfTip::FormShow()
     render.SetTabStops(10);
     render.Render(TipText, true);
     render.FitHeight();
+    fitTextToScreen();
     reMsg->moveCursor(QTextCursor::Start);
 
     const TTipPlacement place = PlaceTip(width(), height(), pTop->height(), reMsg->x(), reMsg->width(),

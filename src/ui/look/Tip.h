@@ -44,6 +44,7 @@ private:
     // Fits the text and the picture; once, when the window first shows.
     void FormShow();
     void PlaceLowerPart();
+    void fitTextToScreen();
 
     QWidget* pTop = nullptr;
     QLabel* imTip = nullptr;

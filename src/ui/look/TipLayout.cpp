@@ -21,3 +21,11 @@ TTipPlacement PlaceTip(int32_t formWidth, int32_t formHeight, int32_t topHeight,
     place.PictureLeft = int32_t(double(right) + double(formWidth - right - pictureSize) * 0.5);
     return place;
 }
+
+int32_t TipTextRoom(int32_t screenHeight)
+{
+    // The window manager's title bar and frame, generously.
+    constexpr int32_t kFrameAllowance = 48;
+    const int32_t lowerPart = TTipDesign::FormHeight - TTipDesign::TopHeight;
+    return screenHeight - kFrameAllowance - lowerPart - TTipDesign::TextTop - TTipDesign::RoomBelowText;
+}

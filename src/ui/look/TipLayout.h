@@ -52,3 +52,7 @@ struct TTipPlacement {
 // the panel's height and in the room right of the text.
 TTipPlacement PlaceTip(int32_t formWidth, int32_t formHeight, int32_t topHeight, int32_t textLeft,
                        int32_t textWidth, int32_t textHeight, int32_t pictureSize);
+
+// The tallest text whose window, title bar and frame included, fits a screen
+// of `screenHeight` available pixels.
+int32_t TipTextRoom(int32_t screenHeight);

@@ -180,6 +180,10 @@ TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
 
 TfMain::~TfMain()
 {
+    // Hidden while still whole: the pages' hide handlers free what their
+    // show made, which QWidget's own destructor would ask of a window that
+    // is already half gone.
+    hide();
     m_handle.store(0, std::memory_order_release);
     if (m_keyPreview)
         qApp->removeEventFilter(this);

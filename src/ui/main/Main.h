@@ -6,6 +6,7 @@
 #include "ui/main/lifecycle/MainClose.h"
 #include "ui/main/lifecycle/MainCreateHooks.h"
 #include "ui/main/lifecycle/MainCreateSteps.h"
+#include "ui/main/look/MainHelpPage.h"
 #include "ui/main/scans/MainMessagesOutside.h"
 #include "ui/main/scans/MainStartGuard.h"
 
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class ControlLists;
 class QAction;
@@ -125,9 +127,27 @@ public:
     void ApplyLanguageTabFont();
     void SetWildcardHints();
     void ToggleFullScreen();
-    // The tab captions with their counts; they join with the tips and
-    // visual states, until then they stay as they are.
+    // The configuration tabs' captions with the number of items checked on
+    // each, rebuilt at every refresh of the pages.
     void SetConfigTabCaptions();
+    // The tips: the mode page's strip asks for the first-search tip at its
+    // third entry, and ticking the show-hints box by mouse turns every tip
+    // back on.
+    void pbTipOnStarting1MouseEnter(QObject* sender);
+    void cbShowHintMouseUp(QObject* sender);
+    // The help page builds its video rows when it shows and frees them when
+    // it hides; its links open in the desktop's browser.
+    void tsHelpShow(QObject* sender);
+    void tsHelpHide(QObject* sender);
+    void llHelpUserGuideLinkClick(QObject* sender);
+    void HelpVideoLinkClick(QObject* sender);
+    // The help boxes of the "?" buttons and of the about page's libraries.
+    void bCritPropertiesHelpClick(QObject* sender);
+    void bDependenciesClick(QObject* sender);
+    void bCloudHelpClick(QObject* sender);
+    void bCloudCheckVolumeNameClick(QObject* sender);
+    // The help page's video rows from its show to its hide; null between.
+    std::unique_ptr<std::vector<THelpLinkItem>> HelpLinkItems;
 
     void StartClickGuard(int32_t threadOverride);
     // Whether the cache database is open; else logs and, unless silent, tells

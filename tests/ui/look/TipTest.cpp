@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -112,11 +113,18 @@ TEST_F(Tip, TextFillsThePanelWithoutAPictureAndGrowsItWhenLong)
         }
         // The lower part keeps to the bottom.
         EXPECT_EQ(tip.OkButton()->geometry().bottom(), tip.height() - 294 + 247 + 33 - 1);
+        // However long the text, the window and its OK button stay on the
+        // screen, and the text scrolls.
+        const int screenHeight = tip.screen()->availableGeometry().height();
+        EXPECT_LE(tip.height(), screenHeight - 48) << screenHeight;
+        if (text->document()->size().height() > text->height() + 1)
+            EXPECT_EQ(text->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     });
     ShowTip(QStringLiteral("Short"), &counter, &showHints, -1);
     EXPECT_GT(shortHeight, 0);
     ShowTip(QStringLiteral("A long line of the tip.\r\n").repeated(40), &counter, &showHints, -1);
-    EXPECT_EQ(tips.shown, 2);
+    ShowTip(QStringLiteral("A long line of the tip.\r\n").repeated(200), &counter, &showHints, -1);
+    EXPECT_EQ(tips.shown, 3);
 }
 
 TEST_F(Tip, WithoutAThemeFontTheWindowTakesItsOwnColours)

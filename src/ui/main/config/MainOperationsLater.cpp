@@ -30,7 +30,3 @@ void TfMain::SetMaintenance(std::unique_ptr<TMainMaintenance> maintenance)
 {
     m_maintenance = std::move(maintenance);
 }
-
-void TfMain::SetConfigTabCaptions()
-{
-}

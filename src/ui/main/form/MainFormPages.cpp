@@ -73,12 +73,18 @@ void TMainFormBuilder::buildHelp(QWidget* tsHelp)
     helpColumn->setContentsMargins(0, 0, 0, 0);
     QWidget* surface = nullptr;
     helpColumn->addWidget(scrollBox(pHelp, QStringLiteral("sbHelp"), &surface));
-    auto* inner = columnLayout(surface, 16);
-    inner->addWidget(new QLabel(QStringLiteral("User guide"), surface));
-    inner->addWidget(link(*this, surface, "llHelpUserGuide", "Open the user guide", "llHelpUserGuideLinkClick"));
-    inner->addWidget(new QLabel(QStringLiteral("Best practices"), surface));
-    inner->addWidget(link(*this, surface, "llBestPractices", "Read the best practices", "llHelpUserGuideLinkClick"));
-    inner->addStretch(1);
+    // No layout: the page places its links and video rows itself each time
+    // it shows (tsHelpShow), from these places.
+    const auto place = [](QLabel* control, int x, int y) {
+        control->adjustSize();
+        control->move(x, y);
+    };
+    place(label(surface, QStringLiteral("lHelpOnline"), QStringLiteral("Online help:")), 16, 16);
+    picture(surface, QStringLiteral("imHelpOnline"))->setGeometry(26, 44, 27, 27);
+    place(link(*this, surface, "llHelpUserGuide", "User's Guide", "llHelpUserGuideLinkClick"), 63, 50);
+    picture(surface, QStringLiteral("imHelpBestPractices"))->setGeometry(26, 84, 27, 27);
+    place(link(*this, surface, "llBestPractices", "Best practices", "llHelpUserGuideLinkClick"), 63, 90);
+    place(label(surface, QStringLiteral("lHelpVideo"), QStringLiteral("Video tutorials:")), 16, 144);
 }
 
 void TMainFormBuilder::buildDebug(QWidget* tsDebug)

@@ -82,12 +82,17 @@ std::map<QString, TMainHandler> makeHandlers()
 {
     std::map<QString, TMainHandler> handlers = {
         // The handlers with a body of their own.
+        {"bCloudCheckVolumeNameClick", member(&TfMain::bCloudCheckVolumeNameClick)},
+        {"bCloudHelpClick", member(&TfMain::bCloudHelpClick)},
+        {"bCritPropertiesHelpClick", member(&TfMain::bCritPropertiesHelpClick)},
         {"bDebugANDClick", member(&TfMain::bDebugANDClick)},
         {"bDebugXORClick", member(&TfMain::bDebugXORClick)},
+        {"bDependenciesClick", member(&TfMain::bDependenciesClick)},
         {"bProxyClick", member(&TfMain::bProxyClick)},
         {"bStartClick", member(&TfMain::bStartClick)},
         {"cbAutoHideEmptyGroupsClick", member(&TfMain::cbAutoHideEmptyGroupsClick)},
         {"cbDateFormatChange", member(&TfMain::cbDateFormatChange)},
+        {"cbShowHintMouseUp", member(&TfMain::cbShowHintMouseUp)},
         {"cbSpeedVsAccuracyImgAltKeyPress", member(&TfMain::cbSpeedVsAccuracyImgAltKeyPress)},
         {"cbSpeedVsAccuracyImgAltMouseUp", member(&TfMain::cbSpeedVsAccuracyImgAltMouseUp)},
         {"FormActivate", member(&TfMain::FormActivate)},
@@ -99,6 +104,7 @@ std::map<QString, TMainHandler> makeHandlers()
         {"lAudiosClick", member(&TfMain::lAudiosClick)},
         {"leDeleteCacheTooOldDaysChange", member(&TfMain::leDeleteCacheTooOldDaysChange)},
         {"lImagesClick", member(&TfMain::lImagesClick)},
+        {"llHelpUserGuideLinkClick", member(&TfMain::llHelpUserGuideLinkClick)},
         {"lSensibilityNormalClick", member(&TfMain::lSensibilityNormalClick)},
         {"lVideosClick", member(&TfMain::lVideosClick)},
         {"miDirsReLoadTreeExClick", member(&TfMain::miDirsReLoadTreeExClick)},
@@ -106,6 +112,7 @@ std::map<QString, TMainHandler> makeHandlers()
         {"miProfilesManageClick", member(&TfMain::miProfilesManageClick)},
         {"miScanConfigDefaultClick", member(&TfMain::miScanConfigDefaultClick)},
         {"pbDirsPaint", member(&TfMain::pbDirsPaint)},
+        {"pbTipOnStarting1MouseEnter", member(&TfMain::pbTipOnStarting1MouseEnter)},
         {"pcMainChange", member(&TfMain::pcMainChange)},
         {"pmDirsPopup", member(&TfMain::pmDirsPopup)},
         {"pmFilesPopup", member(&TfMain::pmFilesPopup)},
@@ -115,6 +122,8 @@ std::map<QString, TMainHandler> makeHandlers()
         {"sSensibilityVertMouseDown", member(&TfMain::sSensibilityVertMouseDown)},
         {"tsCriteriaShow", member(&TfMain::tsCriteriaShow)},
         {"tsFiltersShow", member(&TfMain::tsFiltersShow)},
+        {"tsHelpHide", member(&TfMain::tsHelpHide)},
+        {"tsHelpShow", member(&TfMain::tsHelpShow)},
         {"tsScanResultShow", member(&TfMain::tsScanResultShow)},
         {"UpdateScanConfigClick", member(&TfMain::UpdateScanConfigClick)},
 
@@ -129,6 +138,21 @@ std::map<QString, TMainHandler> makeHandlers()
         {"miDirsUncheckNodeClick", panelCommand(&TFolderPanel::UncheckNode)},
         {"miNetworkScanClick", panelCommand(&TFolderPanel::NetworkScan)},
         {"miRemoveHostNameClick", panelCommand(&TFolderPanel::RemoveHostName)},
+
+        // The filters' and the file-content page's "?" give the criteria's
+        // box.
+        {"bCritFileXHelpClick", member(&TfMain::bCritPropertiesHelpClick)},
+        {"bFiltHelpClick", member(&TfMain::bCritPropertiesHelpClick)},
+
+        // The page controls' tabs: the program's style draws them with the
+        // look each control was given (ApplyThemeDrawing) while the control
+        // names its handler.
+        {"pcConfigDrawTab", doesNothing},
+        {"pcCriteriaDrawTab", doesNothing},
+        {"pcFiltersDrawTab", doesNothing},
+        {"pcMainDrawTab", doesNothing},
+        {"pcParamsDrawTab", doesNothing},
+        {"pcParamsExpertDrawTab", doesNothing},
 
         // The rollover highlights of the mode panel and the sensibility.
         {"lAudiosRolloverMouseEnter", rollover("lAudiosRollover", true)},
@@ -177,18 +201,12 @@ std::map<QString, TMainHandler> makeHandlers()
         {"bClearCacheAllClick", doesNothing},
         {"bClearCacheClick", doesNothing},
         {"bClearExcludedFilesClick", doesNothing},
-        {"bCloudCheckVolumeNameClick", doesNothing},
-        {"bCloudHelpClick", doesNothing},
         {"bCriteriaDisplayGroupsWith1ItemClick", doesNothing},
-        {"bCritFileXHelpClick", doesNothing},
-        {"bCritPropertiesHelpClick", doesNothing},
         {"bDBLiteStatsClick", doesNothing},
         {"bDebugDBLiteRunClick", doesNothing},
         {"bDebugDiversMemClick", doesNothing},
         {"bDebugMemLeakClick", doesNothing},
-        {"bDependenciesClick", doesNothing},
         {"bExcludedFilesAdd2BlackListClick", doesNothing},
-        {"bFiltHelpClick", doesNothing},
         {"bHide_tsDebugClick", doesNothing},
         {"bLoadVclStylesClick", doesNothing},
         {"bParamsDefaultClick", doesNothing},
@@ -204,7 +222,6 @@ std::map<QString, TMainHandler> makeHandlers()
         {"cbLogLevel3Click", doesNothing},
         {"cbRibbonVisibleClick", doesNothing},
         {"cbShowHintClick", doesNothing},
-        {"cbShowHintMouseUp", doesNothing},
         {"cbShowParamsExpertClick", doesNothing},
         {"cbThemesChange", doesNothing},
         {"cmbVideoAnalysisModeClick", doesNothing},
@@ -217,7 +234,6 @@ std::map<QString, TMainHandler> makeHandlers()
         {"leImageMargin100ValueKeyUp", doesNothing},
         {"leJockerEscapeExit", doesNothing},
         {"llBlablaLinkClick", doesNothing},
-        {"llHelpUserGuideLinkClick", doesNothing},
         {"llWebSiteLinkClick", doesNothing},
         {"miClearCacheDbLiteClick", doesNothing},
         {"miClearCacheExcludedFilesClick", doesNothing},
@@ -235,20 +251,11 @@ std::map<QString, TMainHandler> makeHandlers()
         {"pbDirsMouseLeave", doesNothing},
         {"pbDirsMouseMove", doesNothing},
         {"pbDirsMouseUp", doesNothing},
-        {"pbTipOnStarting1MouseEnter", doesNothing},
         {"pcConfigChange", doesNothing},
-        {"pcConfigDrawTab", doesNothing},
         {"pcCriteriaChange", doesNothing},
-        {"pcCriteriaDrawTab", doesNothing},
-        {"pcFiltersDrawTab", doesNothing},
-        {"pcMainDrawTab", doesNothing},
-        {"pcParamsDrawTab", doesNothing},
-        {"pcParamsExpertDrawTab", doesNothing},
         {"pmSelectParamsPopup", doesNothing},
         {"tsAboutShow", doesNothing},
         {"tsDebugDiversShow", doesNothing},
-        {"tsHelpHide", doesNothing},
-        {"tsHelpShow", doesNothing},
         {"tsParamsShow", doesNothing},
     };
     // The filters' on/off switches, and every criterion and filter box:

@@ -9,10 +9,12 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
 #include "ui/main/folders/MainFolderSource.h"
+#include "ui/main/look/MainHelpPage.h"
 #include "ui/main/look/MainLooks.h"
 #include "ui/main/lifecycle/MainProgramPlaces.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/form/MainTextsRules.h"
+#include "ui/main/look/MainHelpPage.h"
 #include "ui/main/folders/MainTreeEvents.h"
 
 #include <QAbstractButton>
@@ -156,7 +158,7 @@ void setAboutPage(TfMain& form)
     setText(form, "lVersionLang", TTextSlot::Caption, LanguageVersionText());
     if (const auto& url = MainProgramPlaces().WebSiteUrl)
         setText(form, "llWebSite", TTextSlot::Caption,
-                QStringLiteral("<a href=\"%1\">%2</a>").arg(url(true, true), url(false, false)));
+                LinkCaption(url(true, true), url(false, false)));
 }
 
 // Both media-mode highlights end 20 pixels right of the longer caption.

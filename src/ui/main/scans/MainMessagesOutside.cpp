@@ -5,6 +5,7 @@
 #include "platform/Locations.h"
 #include "settings/ProgramKey.h"
 #include "settings/SettingsTips.h"
+#include "ui/look/MsgDlg.h"
 #include "ui/look/SleepMode.h"
 #include "ui/look/TaskbarProgress.h"
 #include "ui/look/Tip.h"
@@ -94,6 +95,10 @@ void TMainOutsideProgram::ShowTipOfKind(int32_t kind)
 {
     auto* showHints = fMain ? fMain->findChild<QAbstractButton*>(QStringLiteral("cbShowHint")) : nullptr;
     if (showHints == nullptr || !showHints->isChecked())
+        return;
+    // Nobody is there to read an unattended run's tips: they are not counted
+    // either, so the user's next run shows them when they are due.
+    if (MsgDlgUnattended())
         return;
     const std::optional<TMainTip> tip = MainTipOfKind(kind);
     if (!tip || !CountTipOccasion(kind, true))
