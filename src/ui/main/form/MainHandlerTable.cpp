@@ -2,6 +2,7 @@
 
 #include "ui/main/Main.h"
 #include "ui/main/config/MainConfigView.h"
+#include "ui/main/config/MainSettingsHandlers.h"
 #include "ui/main/folders/MainFolderPanel.h"
 
 #include <QLabel>
@@ -172,84 +173,30 @@ std::map<QString, TMainHandler> makeHandlers()
 
         // Bound from the start so that every event of the form has its
         // place; their work comes with the rest of the main window.
-        {"bAllFilesCRCClick", doesNothing},
-        {"bClearAllClick", doesNothing},
-        {"bClearCacheAllClick", doesNothing},
-        {"bClearCacheClick", doesNothing},
-        {"bClearExcludedFilesClick", doesNothing},
         {"bCloudCheckVolumeNameClick", doesNothing},
         {"bCloudHelpClick", doesNothing},
-        {"bCriteriaDisplayGroupsWith1ItemClick", doesNothing},
         {"bCritFileXHelpClick", doesNothing},
         {"bCritPropertiesHelpClick", doesNothing},
-        {"bDBLiteStatsClick", doesNothing},
-        {"bDebugDBLiteRunClick", doesNothing},
-        {"bDebugDiversMemClick", doesNothing},
-        {"bDebugMemLeakClick", doesNothing},
         {"bDependenciesClick", doesNothing},
-        {"bExcludedFilesAdd2BlackListClick", doesNothing},
         {"bFiltHelpClick", doesNothing},
-        {"bHide_tsDebugClick", doesNothing},
-        {"bLoadVclStylesClick", doesNothing},
-        {"bParamsDefaultClick", doesNothing},
-        {"bRefreshExcludedFilesClick", doesNothing},
-        {"bTrashEmptyClick", doesNothing},
-        {"bTrashOpenExplorerClick", doesNothing},
-        {"btTrashClick", doesNothing},
-        {"cbCrashModeClick", doesNothing},
-        {"cbDebugModeClick", doesNothing},
-        {"cbImageMargin100ModeClick", doesNothing},
-        {"cbImageMargin100ModeEnter", doesNothing},
-        {"cbLangChange", doesNothing},
-        {"cbLogLevel3Click", doesNothing},
-        {"cbRibbonVisibleClick", doesNothing},
-        {"cbShowHintClick", doesNothing},
         {"cbShowHintMouseUp", doesNothing},
-        {"cbShowParamsExpertClick", doesNothing},
-        {"cbThemesChange", doesNothing},
-        {"cmbVideoAnalysisModeClick", doesNothing},
-        {"cmbVideoAnalysisModeEnter", doesNothing},
         {"FormResize", doesNothing},
         {"FormShow", doesNothing},
-        {"imgRibbonDblClick", doesNothing},
-        {"lbVclStylesClick", doesNothing},
-        {"leImageMargin100ValueEnter", doesNothing},
-        {"leImageMargin100ValueKeyUp", doesNothing},
-        {"leJockerEscapeExit", doesNothing},
-        {"llBlablaLinkClick", doesNothing},
         {"llHelpUserGuideLinkClick", doesNothing},
-        {"llWebSiteLinkClick", doesNothing},
-        {"miClearCacheDbLiteClick", doesNothing},
-        {"miClearCacheExcludedFilesClick", doesNothing},
-        {"miClearCacheForceSimilarityClick", doesNothing},
-        {"miCriteriaFiltersUnselectAllClick", doesNothing},
-        {"miExcludedFilesClearBlackListOnlyClick", doesNothing},
-        {"miExcludedFilesClearCrashOnlyClick", doesNothing},
-        {"miExcludedFilesClearProcessingOnlyClick", doesNothing},
-        {"miFilesExplorerClick", doesNothing},
-        {"miFilesOpenClick", doesNothing},
-        {"miFilesPropertiesClick", doesNothing},
-        {"miHideRibbonClick", doesNothing},
-        {"miPathWildcardsAddFoldersClick", doesNothing},
         {"pbDirsDblClick", doesNothing},
         {"pbDirsMouseLeave", doesNothing},
         {"pbDirsMouseMove", doesNothing},
         {"pbDirsMouseUp", doesNothing},
         {"pbTipOnStarting1MouseEnter", doesNothing},
-        {"pcConfigChange", doesNothing},
         {"pcConfigDrawTab", doesNothing},
-        {"pcCriteriaChange", doesNothing},
         {"pcCriteriaDrawTab", doesNothing},
         {"pcFiltersDrawTab", doesNothing},
         {"pcMainDrawTab", doesNothing},
         {"pcParamsDrawTab", doesNothing},
         {"pcParamsExpertDrawTab", doesNothing},
-        {"pmSelectParamsPopup", doesNothing},
         {"tsAboutShow", doesNothing},
-        {"tsDebugDiversShow", doesNothing},
         {"tsHelpHide", doesNothing},
         {"tsHelpShow", doesNothing},
-        {"tsParamsShow", doesNothing},
     };
     // The filters' on/off switches, and every criterion and filter box:
     // cbCrit<name>Click, cbFilt<kind><name>Click.
@@ -259,6 +206,7 @@ std::map<QString, TMainHandler> makeHandlers()
     // The text filters: eFilt<kind><name>Change.
     for (const TTextFilterRule& rule : TextFilterRules())
         handlers.emplace(rule.Edit + QStringLiteral("Change"), followTextFilter);
+    AddSettingsHandlers(handlers);
     return handlers;
 }
 
