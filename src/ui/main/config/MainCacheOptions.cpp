@@ -79,14 +79,12 @@ int32_t ImageMarginFromText(const QString& text)
 
 void AddCacheOptionsHandlers(TMainHandlerRows& handlers)
 {
-    handlers.insert_or_assign(QStringLiteral("leImageMargin100ValueEnter"), leImageMargin100ValueEnter);
-    handlers.insert_or_assign(QStringLiteral("leImageMargin100ValueKeyUp"), leImageMargin100ValueKeyUp);
-    handlers.insert_or_assign(QStringLiteral("cbImageMargin100ModeEnter"),
-                              [](TfMain& form, QObject*) { rememberIndex(form, "cbImageMargin100Mode"); });
-    handlers.insert_or_assign(QStringLiteral("cbImageMargin100ModeClick"),
-                              [](TfMain& form, QObject*) { indexChosen(form, "cbImageMargin100Mode"); });
-    handlers.insert_or_assign(QStringLiteral("cmbVideoAnalysisModeEnter"),
-                              [](TfMain& form, QObject*) { rememberIndex(form, "cmbVideoAnalysisMode"); });
-    handlers.insert_or_assign(QStringLiteral("cmbVideoAnalysisModeClick"),
-                              [](TfMain& form, QObject*) { indexChosen(form, "cmbVideoAnalysisMode"); });
+    AddHandlerRows(handlers, {
+        {"leImageMargin100ValueEnter", leImageMargin100ValueEnter},
+        {"leImageMargin100ValueKeyUp", leImageMargin100ValueKeyUp},
+        {"cbImageMargin100ModeEnter", [](TfMain& form, QObject*) { rememberIndex(form, "cbImageMargin100Mode"); }},
+        {"cbImageMargin100ModeClick", [](TfMain& form, QObject*) { indexChosen(form, "cbImageMargin100Mode"); }},
+        {"cmbVideoAnalysisModeEnter", [](TfMain& form, QObject*) { rememberIndex(form, "cmbVideoAnalysisMode"); }},
+        {"cmbVideoAnalysisModeClick", [](TfMain& form, QObject*) { indexChosen(form, "cmbVideoAnalysisMode"); }},
+    });
 }

@@ -137,21 +137,27 @@ void doesNothing(TfMain&, QObject*)
 
 void AddConfigCommandsHandlers(TMainHandlerRows& handlers)
 {
-    handlers.insert_or_assign(QStringLiteral("pmSelectParamsPopup"), pmSelectParamsPopup);
-    handlers.insert_or_assign(QStringLiteral("miCriteriaFiltersUnselectAllClick"), miCriteriaFiltersUnselectAllClick);
-    handlers.insert_or_assign(QStringLiteral("miPathWildcardsAddFoldersClick"), miPathWildcardsAddFoldersClick);
-    handlers.insert_or_assign(QStringLiteral("pcCriteriaChange"), refreshPanels);
-    handlers.insert_or_assign(QStringLiteral("pcConfigChange"), refreshPanels);
-    handlers.insert_or_assign(QStringLiteral("bAllFilesCRCClick"), bAllFilesCRCClick);
-    handlers.insert_or_assign(QStringLiteral("bCriteriaDisplayGroupsWith1ItemClick"),
-                              bCriteriaDisplayGroupsWith1ItemClick);
-    handlers.insert_or_assign(QStringLiteral("llBlablaLinkClick"), openActivatedLink);
-    handlers.insert_or_assign(QStringLiteral("llWebSiteLinkClick"), openActivatedLink);
-    handlers.insert_or_assign(QStringLiteral("bHide_tsDebugClick"), bHide_tsDebugClick);
-    handlers.insert_or_assign(QStringLiteral("bDebugMemLeakClick"), bDebugMemLeakClick);
-    // The developer's cache page and styles list, the debug page's other
-    // commands and the hidden cache button do nothing by design.
-    for (const char* name : {"bDebugDBLiteRunClick", "bClearAllClick", "bDebugDiversMemClick", "tsDebugDiversShow",
-                             "bDBLiteStatsClick", "bLoadVclStylesClick", "lbVclStylesClick", "bClearCacheClick"})
-        handlers.insert_or_assign(QLatin1String(name), doesNothing);
+    AddHandlerRows(handlers, {
+        {"pmSelectParamsPopup", pmSelectParamsPopup},
+        {"miCriteriaFiltersUnselectAllClick", miCriteriaFiltersUnselectAllClick},
+        {"miPathWildcardsAddFoldersClick", miPathWildcardsAddFoldersClick},
+        {"pcCriteriaChange", refreshPanels},
+        {"pcConfigChange", refreshPanels},
+        {"bAllFilesCRCClick", bAllFilesCRCClick},
+        {"bCriteriaDisplayGroupsWith1ItemClick", bCriteriaDisplayGroupsWith1ItemClick},
+        {"llBlablaLinkClick", openActivatedLink},
+        {"llWebSiteLinkClick", openActivatedLink},
+        {"bHide_tsDebugClick", bHide_tsDebugClick},
+        {"bDebugMemLeakClick", bDebugMemLeakClick},
+        // The developer's cache page and styles list, the debug page's other
+        // commands and the hidden cache button do nothing by design.
+        {"bDebugDBLiteRunClick", doesNothing},
+        {"bClearAllClick", doesNothing},
+        {"bDebugDiversMemClick", doesNothing},
+        {"tsDebugDiversShow", doesNothing},
+        {"bDBLiteStatsClick", doesNothing},
+        {"bLoadVclStylesClick", doesNothing},
+        {"lbVclStylesClick", doesNothing},
+        {"bClearCacheClick", doesNothing},
+    });
 }

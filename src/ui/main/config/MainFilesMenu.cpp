@@ -52,7 +52,9 @@ QString GetSelectedFilePath(const TfMain& form)
 
 void AddFilesMenuHandlers(TMainHandlerRows& handlers)
 {
-    handlers.insert_or_assign(QStringLiteral("miFilesOpenClick"), miFilesOpenClick);
-    handlers.insert_or_assign(QStringLiteral("miFilesExplorerClick"), miFilesExplorerClick);
-    handlers.insert_or_assign(QStringLiteral("miFilesPropertiesClick"), miFilesPropertiesClick);
+    AddHandlerRows(handlers, {
+        {"miFilesOpenClick", miFilesOpenClick},
+        {"miFilesExplorerClick", miFilesExplorerClick},
+        {"miFilesPropertiesClick", miFilesPropertiesClick},
+    });
 }

@@ -88,16 +88,16 @@ void bExcludedFilesAdd2BlackListClick(TfMain& form, QObject*)
 
 void AddMaintenanceHandlers(TMainHandlerRows& handlers)
 {
-    handlers.insert_or_assign(QStringLiteral("bClearCacheAllClick"), bClearCacheAllClick);
-    handlers.insert_or_assign(QStringLiteral("miClearCacheDbLiteClick"), miClearCacheDbLiteClick);
-    handlers.insert_or_assign(QStringLiteral("miClearCacheForceSimilarityClick"), miClearCacheForceSimilarityClick);
-    handlers.insert_or_assign(QStringLiteral("miClearCacheExcludedFilesClick"), clearAllExcludedFiles);
-    handlers.insert_or_assign(QStringLiteral("bClearExcludedFilesClick"), clearAllExcludedFiles);
-    handlers.insert_or_assign(QStringLiteral("miExcludedFilesClearCrashOnlyClick"), miExcludedFilesClearCrashOnlyClick);
-    handlers.insert_or_assign(QStringLiteral("miExcludedFilesClearProcessingOnlyClick"),
-                              miExcludedFilesClearProcessingOnlyClick);
-    handlers.insert_or_assign(QStringLiteral("miExcludedFilesClearBlackListOnlyClick"),
-                              miExcludedFilesClearBlackListOnlyClick);
-    handlers.insert_or_assign(QStringLiteral("bRefreshExcludedFilesClick"), bRefreshExcludedFilesClick);
-    handlers.insert_or_assign(QStringLiteral("bExcludedFilesAdd2BlackListClick"), bExcludedFilesAdd2BlackListClick);
+    AddHandlerRows(handlers, {
+        {"bClearCacheAllClick", bClearCacheAllClick},
+        {"miClearCacheDbLiteClick", miClearCacheDbLiteClick},
+        {"miClearCacheForceSimilarityClick", miClearCacheForceSimilarityClick},
+        {"miClearCacheExcludedFilesClick", clearAllExcludedFiles},
+        {"bClearExcludedFilesClick", clearAllExcludedFiles},
+        {"miExcludedFilesClearCrashOnlyClick", miExcludedFilesClearCrashOnlyClick},
+        {"miExcludedFilesClearProcessingOnlyClick", miExcludedFilesClearProcessingOnlyClick},
+        {"miExcludedFilesClearBlackListOnlyClick", miExcludedFilesClearBlackListOnlyClick},
+        {"bRefreshExcludedFilesClick", bRefreshExcludedFilesClick},
+        {"bExcludedFilesAdd2BlackListClick", bExcludedFilesAdd2BlackListClick},
+    });
 }

@@ -166,17 +166,19 @@ void leJockerEscapeExit(TfMain& form, QObject*)
 
 void AddParamsPagesHandlers(TMainHandlerRows& handlers)
 {
-    handlers.insert_or_assign(QStringLiteral("cbLangChange"), cbLangChange);
-    handlers.insert_or_assign(QStringLiteral("cbThemesChange"), cbThemesChange);
-    handlers.insert_or_assign(QStringLiteral("cbShowHintClick"), cbShowHintClick);
-    handlers.insert_or_assign(QStringLiteral("cbRibbonVisibleClick"), cbRibbonVisibleClick);
-    handlers.insert_or_assign(QStringLiteral("miHideRibbonClick"), hideRibbon);
-    handlers.insert_or_assign(QStringLiteral("imgRibbonDblClick"), hideRibbon);
-    handlers.insert_or_assign(QStringLiteral("tsParamsShow"), tsParamsShow);
-    handlers.insert_or_assign(QStringLiteral("cbShowParamsExpertClick"), cbShowParamsExpertClick);
-    handlers.insert_or_assign(QStringLiteral("bParamsDefaultClick"), bParamsDefaultClick);
-    handlers.insert_or_assign(QStringLiteral("cbLogLevel3Click"), cbLogLevel3Click);
-    handlers.insert_or_assign(QStringLiteral("cbDebugModeClick"), cbDebugModeClick);
-    handlers.insert_or_assign(QStringLiteral("cbCrashModeClick"), cbCrashModeClick);
-    handlers.insert_or_assign(QStringLiteral("leJockerEscapeExit"), leJockerEscapeExit);
+    AddHandlerRows(handlers, {
+        {"cbLangChange", cbLangChange},
+        {"cbThemesChange", cbThemesChange},
+        {"cbShowHintClick", cbShowHintClick},
+        {"cbRibbonVisibleClick", cbRibbonVisibleClick},
+        {"miHideRibbonClick", hideRibbon},
+        {"imgRibbonDblClick", hideRibbon},
+        {"tsParamsShow", tsParamsShow},
+        {"cbShowParamsExpertClick", cbShowParamsExpertClick},
+        {"bParamsDefaultClick", bParamsDefaultClick},
+        {"cbLogLevel3Click", cbLogLevel3Click},
+        {"cbDebugModeClick", cbDebugModeClick},
+        {"cbCrashModeClick", cbCrashModeClick},
+        {"leJockerEscapeExit", leJockerEscapeExit},
+    });
 }

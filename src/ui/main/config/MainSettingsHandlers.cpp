@@ -9,3 +9,9 @@ void AddSettingsHandlers(TMainHandlerRows& handlers)
     AddFilesMenuHandlers(handlers);
     AddConfigCommandsHandlers(handlers);
 }
+
+void AddHandlerRows(TMainHandlerRows& handlers, std::initializer_list<TMainHandlerRow> rows)
+{
+    for (const TMainHandlerRow& row : rows)
+        handlers.insert_or_assign(QLatin1String(row.Name), row.Handler);
+}

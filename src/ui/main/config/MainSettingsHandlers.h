@@ -2,12 +2,21 @@
 
 #include "ui/main/form/MainHandlerTable.h"
 
+#include <initializer_list>
 #include <map>
 
 // The handlers of the settings and maintenance pages and of the small
 // commands of the other tabs that act at once, each file adding its own rows
 // to the window's one table of handlers.
 using TMainHandlerRows = std::map<QString, TMainHandler>;
+
+// One row: the handler's name as the form description writes it.
+struct TMainHandlerRow {
+    const char* Name;
+    TMainHandler Handler;
+};
+// Adds the rows, each in the place of any row of that name.
+void AddHandlerRows(TMainHandlerRows& handlers, std::initializer_list<TMainHandlerRow> rows);
 
 void AddSettingsHandlers(TMainHandlerRows& handlers);
 

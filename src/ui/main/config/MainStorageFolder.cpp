@@ -139,7 +139,9 @@ TStorageEmptying EmptyStorageFolder(const QString& folder, const TStorageRemover
 
 void AddStorageFolderHandlers(TMainHandlerRows& handlers)
 {
-    handlers.insert_or_assign(QStringLiteral("btTrashClick"), btTrashClick);
-    handlers.insert_or_assign(QStringLiteral("bTrashOpenExplorerClick"), bTrashOpenExplorerClick);
-    handlers.insert_or_assign(QStringLiteral("bTrashEmptyClick"), bTrashEmptyClick);
+    AddHandlerRows(handlers, {
+        {"btTrashClick", btTrashClick},
+        {"bTrashOpenExplorerClick", bTrashOpenExplorerClick},
+        {"bTrashEmptyClick", bTrashEmptyClick},
+    });
 }
