@@ -649,6 +649,12 @@ constexpr EnglishText kEnglishTexts[] = {
     // and the proxy dialog's refused port.
     {61600, "Release Note"},
     {61601, "%0%: enter a number from 1 to 65535."},
+    // The program's own words: a language file that would not load, and the
+    // storage folder's refused and finished emptying.
+    {61900, "Error in loading dll language."},
+    {61901, "The folder \"%0%\" is not emptied: an empty or relative path, the root, the home folder, the "
+            "working folder and the folders that hold them are never emptied."},
+    {61902, "Entries left in the storage folder: %0%."},
 };
 
 constexpr bool idsIncrease()

@@ -297,3 +297,18 @@ TEST_F(ScanListTest, ExitClosesWindowsThenScans)
     const QStringList lines = journal.Lines();
     EXPECT_LT(lines.indexOf(QStringLiteral("form1.delete")), lines.indexOf(QStringLiteral("pool0.delete")));
 }
+
+// The option that hides the groups emptied by file jobs reaches every open
+// grid at once, and a scan without a grid yet is passed over.
+TEST_F(ScanListTest, FilterAllGridsReachesEveryOpenGrid)
+{
+    TScan* first = AddEndedScan();
+    TScan* second = AddEndedScan();
+    TScan* withoutPage = AddScan(IdenticalCriteria(), false);
+    ASSERT_EQ(withoutPage->Grid, nullptr);
+    for (bool hide : {true, false, true}) {
+        list->FilterAllGrids(hide);
+        EXPECT_EQ(GridOf(first).HideEmptied, hide);
+        EXPECT_EQ(GridOf(second).HideEmptied, hide);
+    }
+}

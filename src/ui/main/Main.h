@@ -210,6 +210,12 @@ public:
     // Refuses (false, with a message) while the database is not ready or a
     // scan is open.
     bool ClearCacheDbLite();
+    // The one guard of every clearing the user asks for: the database must
+    // be ready (else the user is told why) and no scan may hold it. True
+    // once cleared.
+    bool ClearCacheDbLiteWhenReady();
+    // Asks first (ConfirmCacheClearing); true only when asked and cleared.
+    bool ConfirmAndClearCacheDbLite();
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);

@@ -128,6 +128,16 @@ bool TfMain::ClearCacheDbLite()
     return true;
 }
 
+bool TfMain::ClearCacheDbLiteWhenReady()
+{
+    return VerifyDbLiteReady(false) && ClearCacheDbLite();
+}
+
+bool TfMain::ConfirmAndClearCacheDbLite()
+{
+    return ConfirmCacheClearing() && ClearCacheDbLiteWhenReady();
+}
+
 // The handlers run before the box takes the click or the key: the answer
 // comes once it has changed.
 void TfMain::cbSpeedVsAccuracyImgAltMouseUp(QObject* sender)
@@ -146,7 +156,7 @@ void TfMain::speedVsAccuracyClicked(bool checked)
     auto* box = qobject_cast<QCheckBox*>(sender());
     if (!box)
         return;
-    if (ConfirmCacheClearing() && VerifyDbLiteReady(false) && ClearCacheDbLite())
+    if (ConfirmAndClearCacheDbLite())
         return;
     box->setChecked(!checked);
 }

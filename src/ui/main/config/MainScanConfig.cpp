@@ -140,8 +140,7 @@ void TfMain::FormKeyUp(QObject*)
             SaveProfile(GetCheckedProfileName());
             break;
         case TConfigOperation::ClearCacheDbLiteWhenReady:
-            if (VerifyDbLiteReady(false))
-                ClearCacheDbLite();
+            ClearCacheDbLiteWhenReady();
             break;
         case TConfigOperation::ClearCacheForceSimilarity:
             Maintenance().ClearCacheForceSimilarity();

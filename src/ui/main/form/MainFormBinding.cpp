@@ -160,8 +160,14 @@ bool connectSignal(TfMain& form, QObject* control, TFormEvent event, const TMain
             return QObject::connect(menu, &QMenu::aboutToShow, &form, call), true;
         return false;
     case TFormEvent::LinkClick:
+        // The handler reads which of the label's links was clicked.
         if (auto* label = qobject_cast<QLabel*>(control))
-            return QObject::connect(label, &QLabel::linkActivated, &form, call), true;
+            return QObject::connect(label, &QLabel::linkActivated, &form,
+                                    [label, call](const QString& link) {
+                                        label->setProperty("ActivatedLink", link);
+                                        call();
+                                    }),
+                   true;
         return false;
     case TFormEvent::Paint:
         if (auto* box = qobject_cast<TPaintBox*>(control))

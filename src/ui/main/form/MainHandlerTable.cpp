@@ -2,6 +2,7 @@
 
 #include "ui/main/Main.h"
 #include "ui/main/config/MainConfigView.h"
+#include "ui/main/config/MainSettingsHandlers.h"
 #include "ui/main/folders/MainFolderPanel.h"
 
 #include <QLabel>
@@ -196,67 +197,13 @@ std::map<QString, TMainHandler> makeHandlers()
 
         // Bound from the start so that every event of the form has its
         // place; their work comes with the rest of the main window.
-        {"bAllFilesCRCClick", doesNothing},
-        {"bClearAllClick", doesNothing},
-        {"bClearCacheAllClick", doesNothing},
-        {"bClearCacheClick", doesNothing},
-        {"bClearExcludedFilesClick", doesNothing},
-        {"bCriteriaDisplayGroupsWith1ItemClick", doesNothing},
-        {"bDBLiteStatsClick", doesNothing},
-        {"bDebugDBLiteRunClick", doesNothing},
-        {"bDebugDiversMemClick", doesNothing},
-        {"bDebugMemLeakClick", doesNothing},
-        {"bExcludedFilesAdd2BlackListClick", doesNothing},
-        {"bHide_tsDebugClick", doesNothing},
-        {"bLoadVclStylesClick", doesNothing},
-        {"bParamsDefaultClick", doesNothing},
-        {"bRefreshExcludedFilesClick", doesNothing},
-        {"bTrashEmptyClick", doesNothing},
-        {"bTrashOpenExplorerClick", doesNothing},
-        {"btTrashClick", doesNothing},
-        {"cbCrashModeClick", doesNothing},
-        {"cbDebugModeClick", doesNothing},
-        {"cbImageMargin100ModeClick", doesNothing},
-        {"cbImageMargin100ModeEnter", doesNothing},
-        {"cbLangChange", doesNothing},
-        {"cbLogLevel3Click", doesNothing},
-        {"cbRibbonVisibleClick", doesNothing},
-        {"cbShowHintClick", doesNothing},
-        {"cbShowParamsExpertClick", doesNothing},
-        {"cbThemesChange", doesNothing},
-        {"cmbVideoAnalysisModeClick", doesNothing},
-        {"cmbVideoAnalysisModeEnter", doesNothing},
         {"FormResize", doesNothing},
         {"FormShow", doesNothing},
-        {"imgRibbonDblClick", doesNothing},
-        {"lbVclStylesClick", doesNothing},
-        {"leImageMargin100ValueEnter", doesNothing},
-        {"leImageMargin100ValueKeyUp", doesNothing},
-        {"leJockerEscapeExit", doesNothing},
-        {"llBlablaLinkClick", doesNothing},
-        {"llWebSiteLinkClick", doesNothing},
-        {"miClearCacheDbLiteClick", doesNothing},
-        {"miClearCacheExcludedFilesClick", doesNothing},
-        {"miClearCacheForceSimilarityClick", doesNothing},
-        {"miCriteriaFiltersUnselectAllClick", doesNothing},
-        {"miExcludedFilesClearBlackListOnlyClick", doesNothing},
-        {"miExcludedFilesClearCrashOnlyClick", doesNothing},
-        {"miExcludedFilesClearProcessingOnlyClick", doesNothing},
-        {"miFilesExplorerClick", doesNothing},
-        {"miFilesOpenClick", doesNothing},
-        {"miFilesPropertiesClick", doesNothing},
-        {"miHideRibbonClick", doesNothing},
-        {"miPathWildcardsAddFoldersClick", doesNothing},
         {"pbDirsDblClick", doesNothing},
         {"pbDirsMouseLeave", doesNothing},
         {"pbDirsMouseMove", doesNothing},
         {"pbDirsMouseUp", doesNothing},
-        {"pcConfigChange", doesNothing},
-        {"pcCriteriaChange", doesNothing},
-        {"pmSelectParamsPopup", doesNothing},
         {"tsAboutShow", doesNothing},
-        {"tsDebugDiversShow", doesNothing},
-        {"tsParamsShow", doesNothing},
     };
     // The filters' on/off switches, and every criterion and filter box:
     // cbCrit<name>Click, cbFilt<kind><name>Click.
@@ -266,6 +213,7 @@ std::map<QString, TMainHandler> makeHandlers()
     // The text filters: eFilt<kind><name>Change.
     for (const TTextFilterRule& rule : TextFilterRules())
         handlers.emplace(rule.Edit + QStringLiteral("Change"), followTextFilter);
+    AddSettingsHandlers(handlers);
     return handlers;
 }
 

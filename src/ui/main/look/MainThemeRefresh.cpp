@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
@@ -48,8 +49,11 @@ std::unique_ptr<TMainOwned> MakeMainTheme(TfMain&)
 void ThemesInit(TfMain& form)
 {
     auto* themes = form.findChild<QComboBox*>(QStringLiteral("cbThemes"));
-    if (TTheme* theme = CurrentTheme(); theme && themes)
+    // Filling the list is no choice of the user's: the theme is loaded already.
+    if (TTheme* theme = CurrentTheme(); theme && themes) {
+        const QSignalBlocker quiet(themes);
         Init(*theme, themes, Settings.Theme.get());
+    }
 }
 
 void ApplyThemeDrawing(TfMain& form, bool hasVclStyle, bool menuOwnerDraw)
