@@ -115,6 +115,10 @@ public:
     {
         client.EnumerateAllContent(deviceName, startObjectId, record, thread);
     }
+    bool FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object) override
+    {
+        return client.FindListedFile(path, entry, object);
+    }
 
     TWpdScanClient client{std::make_unique<TWpd>()};
 };

@@ -75,6 +75,11 @@ public:
         m_client.EnumerateAllContent(deviceName, startObjectId, record, thread);
     }
 
+    bool FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object) override
+    {
+        return m_client.FindListedFile(path, entry, object);
+    }
+
 private:
     const std::function<std::optional<QString>(const QString&)> m_findObject;
     TScanWpd& m_client;

@@ -11,7 +11,9 @@ class TDevicePathsTh;
 class TGroupPool;
 class TScanSkips;
 struct ScanParams;
+struct TFileEntry;
 struct TPathToScan;
+struct TWpdObjectInfo;
 struct TScanCriteria;
 
 namespace platform {
@@ -34,6 +36,10 @@ public:
     // TDevicePathsTh::ShowProgress.
     virtual void EnumerateAllContent(const QString& deviceName, const QString& startObjectId,
                                      const TPathToScan& record, TDevicePathsTh& thread) = 0;
+    // The file object at the device path `path` of a listed file: its find
+    // record, as the walks fill it, and its reference. False when the scan
+    // lists no such device, it does not open, or no file has that path.
+    virtual bool FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object) = 0;
 };
 
 // What the identification threads of one scan share: the scan's pools and

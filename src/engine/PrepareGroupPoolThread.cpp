@@ -15,6 +15,7 @@
 #include "platform/FileNames.h"
 #include "platform/Links.h"
 #include "platform/MountPoints.h"
+#include "platform/WinErrors.h"
 
 #include <exception>
 #include <memory>
@@ -28,6 +29,16 @@ QString withoutTrailingSeparator(const QString& path)
     while (result.size() > 1 && result.endsWith(u'/'))
         result.chop(1);
     return result;
+}
+
+// The entry of a listed file on a disk, or an error code.
+uint32_t ReadListedFile(const QString& path, const QString& name, TFileEntry& entry)
+{
+    platform::FileFacts facts;
+    const uint32_t error = platform::readFileFacts(path, facts, false);
+    if (error == 0)
+        entry = FileEntryFromFacts(facts, name);
+    return error;
 }
 
 } // namespace
@@ -120,16 +131,24 @@ void TDevicePathsTh::ProcessListedFile(const QString& path, bool fromList)
 {
     const QString folder = ParentPathLevels(path, 1);
     const QString name = ExtractLastName(path);
-    platform::FileFacts facts;
-    const uint32_t error = platform::readFileFacts(path, facts, false);
+    TFileEntry entry;
+    TWpdObjectInfo object;
+    const bool onDevice = IsWpdPath(path);
+    const uint32_t error = onDevice ? ReadListedObject(path, entry, object) : ReadListedFile(path, name, entry);
     if (error != 0) {
         PREPARE_LOG("ProcessFile", QStringLiteral("Rejected file: cannot be read!"), LOG_WARNING,
                     QStringLiteral("Filename=") + path, int32_t(error));
         NoteWalkSkip(m_scan, error, false);
         return;
     }
-    m_filter.ProcessFile(folder, FileEntryFromFacts(facts, name), nullptr, 0, fromList);
+    m_filter.ProcessFile(folder, entry, onDevice ? &object : nullptr, 0, fromList);
     ShowProgress(folder, name);
+}
+
+uint32_t TDevicePathsTh::ReadListedObject(const QString& path, TFileEntry& entry, TWpdObjectInfo& object)
+{
+    TPrepareGroupPoolWpd* wpd = m_scan.Wpd();
+    return wpd != nullptr && wpd->FindListedFile(path, entry, object) ? 0u : uint32_t(platform::kErrorFileNotFound);
 }
 
 void TDevicePathsTh::ProcessPath(const TPathToScan& record)

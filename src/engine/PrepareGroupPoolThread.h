@@ -96,7 +96,10 @@ protected:
 
 private:
     void Run();
+    // A file of the user's lists, on a disk or on a portable device.
     void ProcessListedFile(const QString& path, bool fromList);
+    // The entry and reference of a listed device file, or an error code.
+    uint32_t ReadListedObject(const QString& path, TFileEntry& entry, TWpdObjectInfo& object);
     void ProcessPath(const TPathToScan& record);
     void WalkFolderTree(const QString& root, bool checkedRoot, bool withSubFolders, std::deque<QString>& links);
     // The same walk by WalkThreads threads, without the duplicate-folders

@@ -13,7 +13,9 @@
 class DuplicateFoldersFinder;
 class TDevicePathsTh;
 class TWpdCopier;
+struct TFileEntry;
 struct TPathToScan;
+struct TWpdObjectInfo;
 class TExactFolderSearch;
 class TGroupPool;
 class TScan;
@@ -64,6 +66,11 @@ public:
     // it does not open.
     virtual void EnumerateAllContent(const QString& deviceName, const QString& startObjectId,
                                      const TPathToScan& record, TDevicePathsTh& thread) = 0;
+    // On an identification thread: the file object at the device path
+    // `path` ("#Phone/DCIM/a.jpg"), a file of the user's lists, with its
+    // find record and reference. False when the scan lists no such device,
+    // it does not open, or no file has that path.
+    virtual bool FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object) = 0;
 };
 
 // The maker of the scans' portable-device clients, installed at start-up;

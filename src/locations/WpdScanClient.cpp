@@ -26,6 +26,12 @@ void TWpdScanClient::EnumerateAllContent(const QString& deviceName, const QStrin
     ::EnumerateAllContent(*device, thread, startObjectId, record);
 }
 
+bool TWpdScanClient::FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object)
+{
+    TWpdDevice* device = m_wpd->FindDevice(GetWpdDeviceName(path));
+    return device != nullptr && device->Open() >= 0 && DetermineWpdFile(*device, path, entry, object);
+}
+
 TWpdCopier::Result TWpdScanClient::CopyObject(const TWpdItemRef& ref, const QString& target,
                                               const std::atomic<bool>* abort)
 {

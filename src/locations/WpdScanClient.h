@@ -22,6 +22,7 @@ public:
     TWpdCopier* Copier() override { return this; }
     void EnumerateAllContent(const QString& deviceName, const QString& startObjectId, const TPathToScan& record,
                              TDevicePathsTh& thread) override;
+    bool FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object) override;
 
     Result CopyObject(const TWpdItemRef& ref, const QString& target, const std::atomic<bool>* abort) override;
     TWpdObjectState ProbeObject(const TWpdItemRef& ref) override;

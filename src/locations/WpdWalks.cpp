@@ -256,3 +256,18 @@ TWpdItemRef& DetermineWpdObject(TWpdItemRef& result, TWpdDevice& device, const Q
     result.ObjectPath = isFolder ? inner : inner.left(std::max<qsizetype>(inner.lastIndexOf(u'/'), 0));
     return result;
 }
+
+bool DetermineWpdFile(TWpdDevice& device, const QString& path, TFileEntry& entry, TWpdObjectInfo& object)
+{
+    TWpdItemRef ref;
+    if (DetermineWpdObject(ref, device, path).ObjectId.isEmpty())
+        return false;
+    // The folder as the scan walk names it: the device path, not the inner one.
+    const QString folder = path.left(path.lastIndexOf(u'/'));
+    TWpdObject found(device, ref.ObjectId, folder);
+    if (found.Open(nullptr) < 0 || !found.IsFile())
+        return false;
+    entry = findRecordOf(found);
+    object = TWpdObjectInfo{device.DeviceName, ref.ObjectId, folder};
+    return true;
+}

@@ -8,7 +8,8 @@
 //   identification thread: each file goes to the thread as a file found in
 //   a folder would, with progress, pause after a batch and stop after an
 //   object; in fast mode it builds the duplicate-folders tree as it goes;
-// - DetermineWpdObject resolves a device path to the object it names.
+// - DetermineWpdObject resolves a device path to the object it names, and
+//   DetermineWpdFile a listed file's path to its file object.
 
 #include "engine/PrepareGroupPoolThread.h"
 #include "model/ScanItemRefs.h"
@@ -39,6 +40,11 @@ void EnumerateAllContent(TWpdDevice& device, TDevicePathsTh& thread, const QStri
 // its folder path inside the device ("DCIM"). A file matches only as the
 // path's last component. Cleared when nothing matches.
 TWpdItemRef& DetermineWpdObject(TWpdItemRef& result, TWpdDevice& device, const QString& path);
+
+// The file object at the device path `path` of a file the user listed: its
+// find record, as the scan walk fills it, and its reference for the scan
+// item. False when no file object has that path (a folder is no file).
+bool DetermineWpdFile(TWpdDevice& device, const QString& path, TFileEntry& entry, TWpdObjectInfo& object);
 
 // `name` cut to at most `units` UTF-16 units, never inside a surrogate pair.
 QString CutAtCodePoint(const QString& name, qsizetype units);

@@ -277,6 +277,7 @@ public:
     }
     TWpdCopier* Copier() override { return nullptr; }
     void EnumerateAllContent(const QString&, const QString&, const TPathToScan&, TDevicePathsTh&) override {}
+    bool FindListedFile(const QString&, TFileEntry&, TWpdObjectInfo&) override { return false; }
 
 private:
     Journal& journal_;

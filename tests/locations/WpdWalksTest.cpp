@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <map>
@@ -40,6 +41,10 @@ public:
                              TDevicePathsTh& thread) override
     {
         client_.EnumerateAllContent(deviceName, startObjectId, record, thread);
+    }
+    bool FindListedFile(const QString& path, TFileEntry& entry, TWpdObjectInfo& object) override
+    {
+        return client_.FindListedFile(path, entry, object);
     }
 
     std::map<QString, QString> Objects;
@@ -78,12 +83,19 @@ protected:
     // checked device folder `path`.
     TDevicePathsTh& Thread(const QString& path, bool withSubFolders = true)
     {
+        TDevicePathsTh& walker = ListThread();
+        walker.PathList.push_back(SetPathToScan(path, withSubFolders));
+        return walker;
+    }
+
+    // The same without a folder to walk: only the user's file lists.
+    TDevicePathsTh& ListThread()
+    {
         client = std::make_unique<TWpdScanClient>(wpdtest::Client(clock));
         walks = std::make_unique<TableDeviceWalks>(*client);
         walks->Objects = {{QStringLiteral("#Phone/DCIM"), QStringLiteral("DCIM")}};
         idScan.WpdSource = walks.get();
-        thread = std::make_unique<TDevicePathsTh>(0, idScan, window.Handle(), path);
-        thread->PathList.push_back(SetPathToScan(path, withSubFolders));
+        thread = std::make_unique<TDevicePathsTh>(0, idScan, window.Handle(), QStringLiteral("#Phone"));
         return *thread;
     }
 
@@ -261,6 +273,61 @@ TEST_F(WpdWalksTest, DevicePathsResolveToTheirObjects)
         EXPECT_EQ(ref.ObjectPath, c.Folder);
         EXPECT_EQ(ref.DeviceName, c.ObjectId.isEmpty() ? QString() : QStringLiteral("Phone"));
     }
+}
+
+TEST_F(WpdWalksTest, ListedDeviceFilesAreIdentifiedAsTheirObjects)
+{
+    zt::test::makeFile(phone + QStringLiteral("/DCIM/Camera/a.jpg"), "12345");
+    zt::test::makeFile(phone + QStringLiteral("/b.jpg"), "67");
+    DeclarePhone();
+    idScan.Param.SearchFilesMode = true;
+    idScan.Search = {QStringLiteral("#Phone/DCIM/Camera/a.jpg")};
+    TDevicePathsTh& walker = ListThread();
+    walker.bFirstThread = true;
+    walker.FileList = {QStringLiteral("#Phone/b.jpg"), QStringLiteral("#Phone/DCIM"),
+                       QStringLiteral("#Phone/missing.jpg"), QStringLiteral("#Gone/b.jpg")};
+    RunToEnd(walker);
+
+    ASSERT_EQ(Kept(), (QStringList{QStringLiteral("#Phone/DCIM/Camera/a.jpg"), QStringLiteral("#Phone/b.jpg")}));
+    // A folder, a file the device lacks and a device the scan lacks.
+    EXPECT_EQ(Logged(QStringLiteral("Rejected file: cannot be read!")), 3) << logText().toStdString();
+    struct Expected {
+        QString Name;
+        uint64_t Size;
+        bool FromSearchList;
+        QString ObjectId;
+    };
+    const Expected expected[] = {
+        {QStringLiteral("a.jpg"), 5, true, QStringLiteral("DCIM/Camera/a.jpg")},
+        {QStringLiteral("b.jpg"), 2, false, QStringLiteral("b.jpg")},
+    };
+    const auto& items = idScan.Pools[0]->Devices.at(0)->Items;
+    ASSERT_EQ(items.size(), std::size(expected));
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TScanItem& item = *items[i];
+        SCOPED_TRACE(item.Name->toStdString());
+        EXPECT_EQ(*item.Name, expected[i].Name);
+        EXPECT_EQ(item.Size, expected[i].Size);
+        EXPECT_EQ(item.bFromSearchList, expected[i].FromSearchList);
+        ASSERT_NE(item.WpdRef(), nullptr);
+        EXPECT_EQ(item.WpdRef()->DeviceName, QStringLiteral("Phone"));
+        EXPECT_EQ(item.WpdRef()->ObjectId, expected[i].ObjectId);
+        // The reference finds the object again for the analysis copy.
+        const QString copy = home.path() + QStringLiteral("/copy-") + expected[i].Name;
+        EXPECT_EQ(client->CopyObject(*item.WpdRef(), copy, nullptr), TWpdCopier::Result::Copied);
+        EXPECT_EQ(zt::test::readFile(copy).size(), qsizetype(expected[i].Size));
+    }
+
+    // A listed file that a checked device folder holds too is identified
+    // once, from the list: the walk leaves it to the list.
+    idScan.MakePools();
+    TDevicePathsTh& both = Thread(QStringLiteral("#Phone"));
+    both.bFirstThread = true;
+    RunToEnd(both);
+    EXPECT_EQ(Kept(), (QStringList{QStringLiteral("#Phone/DCIM/Camera/a.jpg"), QStringLiteral("#Phone/b.jpg")}));
+    const auto& listed = idScan.Pools[0]->Devices.at(0)->Items;
+    const auto fromList = std::count_if(listed.begin(), listed.end(), [](const auto& item) { return item->bFromSearchList; });
+    EXPECT_EQ(fromList, 1);
 }
 
 TEST_F(WpdWalksTest, NamesAreCutAtCodePoints)

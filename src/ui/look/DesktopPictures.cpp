@@ -82,7 +82,9 @@ constexpr TDesktopPicture kTable[] = {
     {TreeExDirs, 15, "folder-music", false},
     {TreeExDirs, 16, "folder-download", false},
     {TreeExDirs, 17, "user-desktop", false},
-    {TreeExDirs, 18, "multimedia-player", false},
+    // A portable device, as the file manager shows a phone's mount: the
+    // themes' player picture is white, lost on the tree's white.
+    {TreeExDirs, 18, "phone", false},
     {TreeExDirs, 19, "folder-remote", false},
     {TreeExDirs, 20, "folder-remote", false},
     {TreeExDirs, 21, "folder-remote", false},
@@ -98,7 +100,8 @@ constexpr TDesktopPicture kTable[] = {
     {TreeExDirs, 31, "folder-remote", false},
     {TreeExDirs, 32, "folder-remote", false},
     {TreeExDirs, 33, "system-search", false},
-    {TreeExDirs, 34, "text-x-generic", false},
+    // The plain text page is white too.
+    {TreeExDirs, 34, "x-office-document", false},
     // The folder tree's popup menu (ilPopupDirs), by item.
     {PopupDirs, 0, "folder-open", false},
     {PopupDirs, 1, "list-add", false},

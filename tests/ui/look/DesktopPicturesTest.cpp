@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isBlank(const QImage& image)
@@ -97,6 +99,20 @@ TEST_F(DesktopPictures, TheImageModuleDrawsOnlyTableIconsOrNothing)
     // Folders and drives are told apart by their icons.
     EXPECT_NE(container.ilTreeExDirs.Image(tdFolder), container.ilTreeExDirs.Image(tdFixedDrive));
     EXPECT_FALSE(isBlank(container.ilTreeExDirs.Image(tdFolder)));
+    // Every node's icon shows on the tree's white: some of it is coloured
+    // or dark, not only white and pale grey.
+    for (int32_t kind = 0; kind < container.ilTreeExDirs.Count(); ++kind) {
+        if (DesktopPicture(TPictureList::TreeExDirs, kind, QSize(16, 16)).isNull())
+            continue;
+        const QImage icon = container.ilTreeExDirs.Image(kind).convertToFormat(QImage::Format_ARGB32);
+        int shown = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                shown += c.alpha() > 128 && std::min({c.red(), c.green(), c.blue()}) < 160;
+            }
+        EXPECT_GE(shown, 8) << "tree kind " << kind;
+    }
 }
 
 TEST_F(DesktopPictures, WhatTheThemeLeftEmptyTakesTheDesktopsPictures)
