@@ -140,5 +140,19 @@ TEST_F(MainWordsTest, EveryCaptionHintAndMenuItemOfTheBuiltFormHasWords)
         for (int i = 0; i < pages->count(); ++i)
             if (blank(pages->tabText(i)) && !pages->tabBar()->isHidden())
                 faults << QStringLiteral("page %1 of %2 has no caption").arg(i).arg(pages->objectName());
+    // A control built with its name for its words shows that name to the
+    // user as soon as its panel does, hidden or not today. The "…Ref"
+    // controls are the scan page's pattern, never shown: a page copies their
+    // places and fonts, not their words.
+    const auto showsItsName = [](const QObject* control, const QString& text) {
+        const QString name = control->objectName();
+        return !name.isEmpty() && !name.endsWith(QLatin1String("Ref")) && text == name;
+    };
+    for (QLabel* label : form->findChildren<QLabel*>())
+        if (showsItsName(label, label->text()))
+            faults << QStringLiteral("label %1 shows its own name").arg(label->objectName());
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        if (showsItsName(button, button->text()))
+            faults << QStringLiteral("button %1 shows its own name").arg(button->objectName());
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
 }

@@ -45,12 +45,13 @@ void TMainFormBuilder::buildWindow()
     on(imgRibbon, TFormEvent::DblClick, QStringLiteral("imgRibbonDblClick"));
     popup(imgRibbon, f.findChild<QMenu*>(QStringLiteral("pmRibbon")));
     ribbonLayout->addWidget(imgRibbon);
-    // Shown only when the copy is not fit for release.
-    QLabel* ready4Release = label(ribbon, QStringLiteral("lReady4Release"), QStringLiteral("lReady4Release"));
-    ready4Release->hide();
-    ribbonLayout->addWidget(ready4Release);
-    ribbonLayout->addWidget(
-        label(ribbon, QStringLiteral("lReady4ReleaseWarning"), QStringLiteral("lReady4ReleaseWarning")));
+    // Shown only when the copy is not fit for release, with the text that
+    // says why; until then they have no words to show.
+    for (const QString& name : {QStringLiteral("lReady4Release"), QStringLiteral("lReady4ReleaseWarning")}) {
+        QLabel* ready4Release = label(ribbon, name, QString());
+        ready4Release->hide();
+        ribbonLayout->addWidget(ready4Release);
+    }
     layout->addWidget(ribbon);
 
     QTabWidget* pcMain = pageControl(&f, QStringLiteral("pcMain"));
