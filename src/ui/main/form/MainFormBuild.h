@@ -103,3 +103,8 @@ QBoxLayout* columnLayout(QWidget* parent, int32_t margin = 8);
 // to its right, which is returned.
 QWidget* leftTitlePage(TMainFormBuilder& builder, QWidget* page, const QString& panelName, const QString& labelName,
                        const QString& pictureName, const QString& title);
+
+// Fills a page's content with the named panel and, in it, the named scroll
+// box; returns the scrolled surface.
+QWidget* scrolledPanel(TMainFormBuilder& builder, QWidget* content, const QString& panelName,
+                       const QString& scrollName);

@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,14 +35,7 @@ void TMainFormBuilder::buildAbout(QWidget* tsAbout)
 {
     QWidget* content = leftTitlePage(*this, tsAbout, QStringLiteral("pAboutLeft"), QStringLiteral("lAboutLeft"),
                                      QStringLiteral("imAboutLeft"), QStringLiteral("About"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    QFrame* pAbout = panel(content, QStringLiteral("pAbout"));
-    column->addWidget(pAbout);
-    auto* aboutColumn = new QVBoxLayout(pAbout);
-    aboutColumn->setContentsMargins(0, 0, 0, 0);
-    QWidget* surface = nullptr;
-    aboutColumn->addWidget(scrollBox(pAbout, QStringLiteral("sbAbout"), &surface));
+    QWidget* surface = scrolledPanel(*this, content, QStringLiteral("pAbout"), QStringLiteral("sbAbout"));
     auto* inner = columnLayout(surface, 16);
     QFrame* product = panel(surface, QStringLiteral("pAboutZtv"));
     auto* productRow = new QHBoxLayout(product);
@@ -65,14 +57,7 @@ void TMainFormBuilder::buildHelp(QWidget* tsHelp)
 {
     QWidget* content = leftTitlePage(*this, tsHelp, QStringLiteral("pHelpLeft"), QStringLiteral("lHelpLeft"),
                                      QStringLiteral("imHelpLeft"), QStringLiteral("Help"));
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    QFrame* pHelp = panel(content, QStringLiteral("pHelp"));
-    column->addWidget(pHelp);
-    auto* helpColumn = new QVBoxLayout(pHelp);
-    helpColumn->setContentsMargins(0, 0, 0, 0);
-    QWidget* surface = nullptr;
-    helpColumn->addWidget(scrollBox(pHelp, QStringLiteral("sbHelp"), &surface));
+    QWidget* surface = scrolledPanel(*this, content, QStringLiteral("pHelp"), QStringLiteral("sbHelp"));
     // No layout: the page places its links and video rows itself each time
     // it shows (tsHelpShow), from these places.
     const auto place = [](QLabel* control, int x, int y) {

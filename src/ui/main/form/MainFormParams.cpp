@@ -54,15 +54,7 @@ void TMainFormBuilder::buildParams(QWidget* tsParams)
 {
     QWidget* content = leftTitlePage(*this, tsParams, QStringLiteral("pParamsLeft"), QStringLiteral("lParamsLeft"),
                                      QStringLiteral("imParamsLeft"), QStringLiteral("Settings"));
-    auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(0, 0, 0, 0);
-    QFrame* pParams = panel(content, QStringLiteral("pParams"));
-    contentColumn->addWidget(pParams);
-    auto* paramsColumn = new QVBoxLayout(pParams);
-    paramsColumn->setContentsMargins(0, 0, 0, 0);
-    QWidget* surface = nullptr;
-    QScrollArea* sbParams = scrollBox(pParams, QStringLiteral("sbParams"), &surface);
-    paramsColumn->addWidget(sbParams);
+    QWidget* surface = scrolledPanel(*this, content, QStringLiteral("pParams"), QStringLiteral("sbParams"));
     auto* surfaceColumn = new QVBoxLayout(surface);
     surfaceColumn->setContentsMargins(0, 0, 0, 0);
     QTabWidget* pcParams = pageControl(surface, QStringLiteral("pcParams"));

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -119,4 +120,17 @@ QWidget* leftTitlePage(TMainFormBuilder& b, QWidget* page, const QString& panelN
     auto* content = new QWidget(page);
     row->addWidget(content, 1);
     return content;
+}
+
+QWidget* scrolledPanel(TMainFormBuilder& b, QWidget* content, const QString& panelName, const QString& scrollName)
+{
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    QFrame* panel = b.panel(content, panelName);
+    column->addWidget(panel);
+    auto* panelColumn = new QVBoxLayout(panel);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    QWidget* surface = nullptr;
+    panelColumn->addWidget(b.scrollBox(panel, scrollName, &surface));
+    return surface;
 }
