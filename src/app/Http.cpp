@@ -133,10 +133,9 @@ THttpRequest::~THttpRequest()
 {
     const auto [dropped, wasRunning] = m_sender->Close();
     if (dropped > 0 || wasRunning)
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("Http"), __LINE__, QStringLiteral("~HttpRequest"),
-                      QStringLiteral("Web exchanges dropped at closing"), LOG_INFO,
-                      QStringLiteral("Queued=%1 Running=%2").arg(dropped).arg(wasRunning ? 1 : 0), -1);
+        ZT_LOG_AT(QStringLiteral("Http"), QStringLiteral("~HttpRequest"),
+                  QStringLiteral("Web exchanges dropped at closing"), LOG_INFO,
+                  QStringLiteral("Queued=%1 Running=%2").arg(dropped).arg(wasRunning ? 1 : 0));
 }
 
 THttpAnswer THttpRequest::Exchange(THttpExchange exchange)

@@ -35,11 +35,7 @@
 
 namespace {
 
-void logInit(int32_t line, const QString& message, const QString& dump)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("InitExe"), line, QStringLiteral("InitExe"), message, LOG_INIT, dump);
-}
+#define INIT_LOG(message, dump) ZT_LOG_AT(QStringLiteral("InitExe"), QStringLiteral("InitExe"), message, LOG_INIT, dump)
 
 // The fresh-install test and its clean-up; false when the start must stop.
 bool clearAfterFreshInstall()
@@ -61,11 +57,11 @@ void reportScale()
     const int32_t percent = ScaleFactorOfPrimaryDevice();
     const double scale = GetDpiScale();
     SetScreenScale(float(scale));
-    logInit(__LINE__, QStringLiteral("ScaleFactor"),
-            QStringLiteral("Windows Scale Factor=%1%\r\nDPI Scale Factor=%2%  (DPI=%3)")
-                .arg(percent)
-                .arg(QString::number(double(ScreenScale()) * 100.0, 'g', 15))
-                .arg(std::lround(scale * 96.0)));
+    INIT_LOG(QStringLiteral("ScaleFactor"),
+             QStringLiteral("Windows Scale Factor=%1%\r\nDPI Scale Factor=%2%  (DPI=%3)")
+                 .arg(percent)
+                 .arg(QString::number(double(ScreenScale()) * 100.0, 'g', 15))
+                 .arg(std::lround(scale * 96.0)));
 }
 
 // The packages' step with what it needs first: the look unpacks a theme's
@@ -120,11 +116,11 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     PrepareLogsStep1(app);
     QString packages;
     GetInstalledPackagesText(packages);
-    logInit(__LINE__, QStringLiteral("Installed ZTV packages"), packages);
+    INIT_LOG(QStringLiteral("Installed ZTV packages"), packages);
     if (CheckInstallRequiredFiles() != 0)
         return TInitOutcome::Failed;
-    logInit(__LINE__, QStringLiteral("StartFile (") + GetStartFilePath() + u')', GetStartFileReport(StartFileParams()));
-    logInit(__LINE__, QStringLiteral("Parameters (Command line)"), arguments.join(u' '));
+    INIT_LOG(QStringLiteral("StartFile (") + GetStartFilePath() + u')', GetStartFileReport(StartFileParams()));
+    INIT_LOG(QStringLiteral("Parameters (Command line)"), arguments.join(u' '));
     if (PrepareWorkingDirectoryStep2() != 0)
         return TInitOutcome::Failed;
     LoadSettingsForStart();

@@ -39,9 +39,8 @@ void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& h
     const QString version = answer.Values.value(1);
     if (host.Unattended()) {
         if (AnnouncedVersionIsNew(version))
-            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-                logs->Log(kModule, __LINE__, QStringLiteral("CheckNewVersion"),
-                          QStringLiteral("A new version is available"), LOG_INFO, version, -1);
+            ZT_LOG_AT(kModule, QStringLiteral("CheckNewVersion"), QStringLiteral("A new version is available"),
+                      LOG_INFO, version);
         return;
     }
     if (TakeAnnouncedVersion(version))

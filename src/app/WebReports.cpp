@@ -49,8 +49,7 @@ THttpExchange report(const char* path, bool zlib, QString parameter)
 
 void logEvent(const QString& function, const QString& message)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, function, message, LOG_INFO, QString(), -1, false);
+    ZT_LOG_AT(kModule, function, message, LOG_INFO);
 }
 
 } // namespace

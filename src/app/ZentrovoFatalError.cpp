@@ -26,22 +26,18 @@ void ShowFatalErrorBox(const QString& message)
 
 QString LogEntryException(const QString& function)
 {
-    TLogs* logs = gLogs.load(std::memory_order_acquire);
     try {
         throw;
     } catch (const ExceptionEx& e) {
-        if (logs)
-            logs->LogExceptionEx(e, false);
+        ZT_LOG_EXCEPTION(e);
         return e.Message;
     } catch (const std::exception& e) {
         const QString message = QString::fromLocal8Bit(e.what());
-        if (logs)
-            logs->LogException(kModule, __LINE__, function, e, LOG_ERROR, message, -1, false);
+        ZT_LOG_EXCEPTION_AT(kModule, function, e, LOG_ERROR, message);
         return message;
     } catch (...) {
         const QString message = QStringLiteral("Generic exception ...!");
-        if (logs)
-            logs->Log(kModule, __LINE__, function, message, LOG_ERROR, QString(), -1, false);
+        ZT_LOG_AT(kModule, function, message, LOG_ERROR);
         return message;
     }
 }

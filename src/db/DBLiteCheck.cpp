@@ -14,8 +14,7 @@ constexpr int32_t kCheckFailed = 6;
 
 void logCheck(int32_t line, const QString& message, int32_t level, const QString& dump)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("DBLite"), line, QStringLiteral("CheckTableIntegrity"), message, level, dump, -1);
+    ZtLogAtLine(QStringLiteral("DBLite"), line, QStringLiteral("CheckTableIntegrity"), message, level, dump);
 }
 
 int32_t fail(const DBLiteTable& table, int32_t line, const char* what)

@@ -21,13 +21,7 @@ namespace {
 
 const QString kSource = QStringLiteral("DBLiteDesc");
 
-void logDesc(int line, const char* function, const QString& message, int32_t level, const QString& dump = QString())
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kSource, line, QString::fromLatin1(function), message, level, dump, -1);
-}
-
-#define DESC_LOG(function, message, level, dump) logDesc(__LINE__, function, (message), (level), (dump))
+#define DESC_LOG(function, message, level, dump) ZT_LOG_AT(kSource, QString::fromLatin1(function), message, level, dump)
 
 QString fileNameOf(const QString& path)
 {

@@ -46,8 +46,7 @@ constexpr int64_t kFirstBlockSize = 4096;
 
 void logDesc(const char* function, const QString& message, int32_t level, const QString& dump)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("DBLiteDesc"), __LINE__, QString::fromLatin1(function), message, level, dump, -1);
+    ZT_LOG_AT(QStringLiteral("DBLiteDesc"), QString::fromLatin1(function), message, level, dump);
 }
 
 DBLiteTable& filesTable(const CacheTables& tables)

@@ -19,15 +19,13 @@ constexpr int32_t kSharingViolation = 32;
 
 int32_t resultOf(const ExceptionEx& e)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->LogExceptionEx(e);
+    ZT_LOG_EXCEPTION(e);
     return e.ErrorCode == kSharingViolation ? kTableFileInUse : kTableFailed;
 }
 
 int32_t resultOf(const std::exception& e, const char* function)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->LogException(QStringLiteral("DBLite"), __LINE__, QString::fromLatin1(function), e, LOG_ERROR);
+    ZT_LOG_EXCEPTION_AT(QStringLiteral("DBLite"), QString::fromLatin1(function), e, LOG_ERROR);
     return kTableFailed;
 }
 
@@ -56,10 +54,8 @@ void registerCallingThread(DBLiteTable& table)
 
 void logHeaderError(const DBLiteTable& table)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("DBLite"), __LINE__, QStringLiteral("CheckTable"),
-                  QStringLiteral("DBLite: Header error"), LOG_ERROR, QStringLiteral("Table = ") + table.ShortName(),
-                  -1);
+    ZT_LOG_AT(QStringLiteral("DBLite"), QStringLiteral("CheckTable"), QStringLiteral("DBLite: Header error"), LOG_ERROR,
+              QStringLiteral("Table = ") + table.ShortName());
 }
 
 int32_t headerResult(DBLiteTable& table)

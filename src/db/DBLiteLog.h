@@ -11,9 +11,5 @@
     ExceptionEx(QStringLiteral("DBLite"), __LINE__, QString::fromLatin1(__func__), (message), LOG_ERROR, (dump), \
                 int32_t(errorCode))
 
-#define DBLITE_LOG(message, level, dump, errorCode)                                                              \
-    do {                                                                                                         \
-        if (TLogs* dblite_logs_ = gLogs.load(std::memory_order_acquire))                                         \
-            dblite_logs_->Log(QStringLiteral("DBLite"), __LINE__, QString::fromLatin1(__func__), (message), (level), \
-                              (dump), int32_t(errorCode));                                                       \
-    } while (0)
+#define DBLITE_LOG(message, level, dump, errorCode) \
+    ZT_LOG_AT(QStringLiteral("DBLite"), QString::fromLatin1(__func__), message, level, dump, int32_t(errorCode))

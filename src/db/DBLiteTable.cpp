@@ -41,8 +41,7 @@ DBLiteTable::~DBLiteTable()
     } catch (const ExceptionEx& e) {
         ZT_LOG_EXCEPTION(e);
     } catch (const std::exception& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogException(QStringLiteral("DBLite"), __LINE__, QStringLiteral("~DBLiteTable"), e, LOG_ERROR);
+        ZT_LOG_EXCEPTION_AT(QStringLiteral("DBLite"), QStringLiteral("~DBLiteTable"), e, LOG_ERROR);
     }
 }
 

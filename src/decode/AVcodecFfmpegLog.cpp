@@ -13,8 +13,7 @@ void LogFfmpegMessage(void* avcl, int level, const char* format, va_list args)
 {
     if (level > AV_LOG_INFO)
         return;
-    const TLogs* logs = gLogs.load(std::memory_order_acquire);
-    if (logs == nullptr || (logs->LevelMask() & LOG_VERBOSE) == 0)
+    if (!LogLevelOn(LOG_VERBOSE))
         return;
     // FFmpeg may write one line in several calls; each thread keeps its
     // unfinished line until the newline comes.

@@ -33,8 +33,7 @@ constexpr TAVcodecOpenTexts kImageTexts{"ProcessImage",
 
 void LogImage(const char* function, const QString& message, const QString& dump, int32_t level = LOG_ERROR)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("AVcodec"), __LINE__, QLatin1String(function), message, level, dump, -1);
+    ZT_LOG_AT(QStringLiteral("AVcodec"), QLatin1String(function), message, level, dump);
 }
 
 } // namespace

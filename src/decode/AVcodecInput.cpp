@@ -18,9 +18,7 @@ TAVcodecInput::~TAVcodecInput()
 
 void TAVcodecInput::Fail(const TAVcodecOpenTexts& texts, const char* message, int32_t level)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("AVcodec"), __LINE__, QLatin1String(texts.Function), QLatin1String(message), level,
-                  owner_.LogText, -1);
+    ZT_LOG_AT(QStringLiteral("AVcodec"), QLatin1String(texts.Function), QLatin1String(message), level, owner_.LogText);
 }
 
 bool TAVcodecInput::OpenContainer(const TAVcodecOpenTexts& texts)
@@ -91,12 +89,9 @@ bool TAVcodecInput::Open(AVMediaType type, const TAVcodecOpenTexts& texts)
     }
     if (texts.RefuseExcluded && owner_.CodecCard != nullptr && owner_.CodecCard->Excluded != 0) {
         const int32_t id = int32_t(codec->id);
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("AVcodec"), __LINE__, QLatin1String(texts.Function),
-                      QStringLiteral("AVcodec: Codec rejected!"), LOG_WARNING,
-                      owner_.LogText + QStringLiteral("\r\nCodecId:") + QString::number(id) + QStringLiteral(" (") +
-                          GetCodecName(id) + u')',
-                      -1);
+        ZT_LOG_AT(QStringLiteral("AVcodec"), QLatin1String(texts.Function), QStringLiteral("AVcodec: Codec rejected!"),
+                  LOG_WARNING,
+                  owner_.LogText + QStringLiteral("\r\nCodecId:") + QString::number(id) + QStringLiteral(" (") + GetCodecName(id) + u')');
         return false;
     }
     Decoder = gFfmpeg.avcodec_alloc_context3(codec);

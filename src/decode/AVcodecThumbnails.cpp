@@ -51,9 +51,7 @@ void SaveJpeg(const TBitmapEx& bitmap, const QString& path, const char* function
 std::unique_ptr<TBitmapEx> LoadFrame(TAVcodec& wrapper, const uint8_t* bmp, size_t size, const char* function)
 {
     const auto fail = [&](const QString& message, const QString& detail) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("AVcodec"), __LINE__, QString::fromLatin1(function), message, LOG_ERROR, detail,
-                      -1);
+        ZT_LOG_AT(QStringLiteral("AVcodec"), QString::fromLatin1(function), message, LOG_ERROR, detail);
         return nullptr;
     };
     // Nothing names the cache folder of a file that is no scan item.

@@ -32,8 +32,7 @@ std::mutex gHeifLock;
 
 void Log(const char* function, const QString& message, const QString& detail, int32_t level, int32_t code = -1)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("heif"), __LINE__, QLatin1String(function), message, level, detail, code);
+    ZT_LOG_AT(QStringLiteral("heif"), QLatin1String(function), message, level, detail, code);
 }
 
 bool Failed(const char* function, const heif_error& error)

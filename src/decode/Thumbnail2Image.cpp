@@ -77,9 +77,8 @@ QImage readEmbeddedPreview(const QString& path, const QSize& box)
 
 void logFailure(const QString& path, int32_t code)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("Thumbnail2Image"), __LINE__, QStringLiteral("GetThumbnail"),
-                  QStringLiteral("Thumbnail Get failed!!!"), LOG_WARNING, path, code);
+    ZT_LOG_AT(QStringLiteral("Thumbnail2Image"), QStringLiteral("GetThumbnail"),
+              QStringLiteral("Thumbnail Get failed!!!"), LOG_WARNING, path, code);
 }
 
 // The picture is the right way up, so its alpha goes over unflipped.

@@ -121,7 +121,7 @@ TPrepareGroupPoolFilter::TPrepareGroupPoolFilter(TPrepareGroupPoolScan& scan, in
     , m_namePatterns(patternList(m_params.FilterFileName))
     , m_pathPatterns(patternList(m_params.FilterPath))
     , m_searchFiles(scan.SearchFiles())
-    , m_listNames(PrepareLogLevelOn(LOG_VERBOSE))
+    , m_listNames(LogLevelOn(LOG_VERBOSE))
 {
     std::sort(m_searchFiles.begin(), m_searchFiles.end());
 }
@@ -129,7 +129,7 @@ TPrepareGroupPoolFilter::TPrepareGroupPoolFilter(TPrepareGroupPoolScan& scan, in
 void TPrepareGroupPoolFilter::Reject(const char* message, int32_t level, const QString& path,
                                      const QString& more) const
 {
-    if (PrepareLogLevelOn(level))
+    if (LogLevelOn(level))
         PREPARE_LOG("ProcessFile", QString::fromLatin1(message), level, QStringLiteral("Filename=") + path + more,
                     -1);
 }

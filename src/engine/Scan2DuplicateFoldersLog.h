@@ -5,12 +5,8 @@
 
 // The duplicate-folders search's records name the module "Scan2", whichever
 // of its files wrote them.
-#define SCAN2_LOG(function, message, level, dump, errorCode)                                               \
-    do {                                                                                                   \
-        if (TLogs* scan2_logs_ = gLogs.load(std::memory_order_acquire))                                    \
-            scan2_logs_->Log(QStringLiteral("Scan2"), __LINE__, QStringLiteral(function), (message), (level), \
-                             (dump), (errorCode));                                                         \
-    } while (0)
+#define SCAN2_LOG(function, message, level, dump, errorCode) \
+    ZT_LOG_AT(QStringLiteral("Scan2"), QStringLiteral(function), message, level, dump, errorCode)
 
 // Logs the exception being handled at level Error; call only from inside a
 // catch block.

@@ -38,17 +38,11 @@ CacheContentHashes HashesOf(const TScanItem& item)
     return CachedContentHashes(item.RowImage, AlgoOf(item));
 }
 
-bool VerboseOn()
-{
-    const TLogs* logs = gLogs.load(std::memory_order_acquire);
-    return logs != nullptr && (logs->LevelMask() & LOG_VERBOSE) != 0;
-}
-
 void LogVerbose(const TScanItem& item, const char* message)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire); logs != nullptr && VerboseOn())
-        logs->Log(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("RetreiveData"),
-                  QString::fromLatin1(message), LOG_VERBOSE, item.GetLogText(2), -1);
+    if (LogLevelOn(LOG_VERBOSE))
+        ZT_LOG_AT(QStringLiteral("ScanCompare2CRC"), QStringLiteral("RetreiveData"), QString::fromLatin1(message),
+                  LOG_VERBOSE, item.GetLogText(2));
 }
 
 // The same as the cache's hash write, on the row image alone, for an item

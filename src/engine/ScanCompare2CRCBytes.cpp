@@ -27,9 +27,8 @@ QString PathToRead(TScanItem& item, const TCancelFlag* stop)
 
 void LogFailure(const TScanItem& a, const TScanItem& b, const QString& message, int32_t errorCode)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanCompare2CRC"), __LINE__, QStringLiteral("CompareItemBytes"), message, LOG_WARNING,
-                  a.GetLogText(2) + QStringLiteral("\r\n") + b.GetLogText(2), errorCode);
+    ZT_LOG_AT(QStringLiteral("ScanCompare2CRC"), QStringLiteral("CompareItemBytes"), message, LOG_WARNING,
+              a.GetLogText(2) + QStringLiteral("\r\n") + b.GetLogText(2), errorCode);
 }
 
 TByteCompare CompareOpenFiles(TMemoryMappedFile& a, TMemoryMappedFile& b, const TCancelFlag* stop)

@@ -5,12 +5,8 @@
 
 // The exact pool's records name the module "ScanFileX", whichever of its
 // files wrote them, and the operation by the name the log readers know.
-#define SCANFILEX_LOG(function, message, level, dump, errorCode)                                             \
-    do {                                                                                                     \
-        if (TLogs* scanfilex_logs_ = gLogs.load(std::memory_order_acquire))                                  \
-            scanfilex_logs_->Log(QStringLiteral("ScanFileX"), __LINE__, QStringLiteral(function), (message), \
-                                 (level), (dump), (errorCode));                                              \
-    } while (0)
+#define SCANFILEX_LOG(function, message, level, dump, errorCode) \
+    ZT_LOG_AT(QStringLiteral("ScanFileX"), QStringLiteral(function), message, level, dump, errorCode)
 
 // Logs the exception being handled; call only from inside a catch block. An
 // ExceptionEx keeps its own source; anything else is logged under `function`

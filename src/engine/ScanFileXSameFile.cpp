@@ -32,7 +32,7 @@ bool StandsBefore(const TScanItem* a, const QString& pathA, const TScanItem* b, 
 void SetAside(TScanItem& item, const QString& path, const QString& keptPath)
 {
     item.SetProcessError();
-    if (const TLogs* logs = gLogs.load(std::memory_order_acquire); logs != nullptr && (logs->LevelMask() & LOG_VERBOSE))
+    if (LogLevelOn(LOG_VERBOSE))
         SCANFILEX_LOG("StartScan", QStringLiteral("Another path of a file in the scan: set aside"), LOG_VERBOSE,
                       QStringLiteral("Filename=") + path + QStringLiteral(" File=") + keptPath, -1);
 }

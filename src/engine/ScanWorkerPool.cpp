@@ -61,8 +61,7 @@ void TScanWorkerPool::ShutdownWorkers()
 void TScanWorkerPool::Log(int32_t line, const QString& function, const QString& message, int32_t level,
                           const QString& dump) const
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(m_logModule, line, function, message, level, dump, -1);
+    ZtLogAtLine(m_logModule, line, function, message, level, dump);
 }
 
 int32_t TScanWorkerPool::GetNumThreads() const

@@ -123,9 +123,8 @@ uint32_t SetFileTimes(const QString& path, std::optional<platform::FileTime> cre
                       std::optional<platform::FileTime> lastAccess, std::optional<platform::FileTime> lastWrite)
 {
     if (creation) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("LibGen"), __LINE__, QStringLiteral("SetFileTimes"),
-                      QStringLiteral("Creation time cannot be set, ignored"), LOG_VERBOSE, path, -1);
+        ZT_LOG_AT(QStringLiteral("LibGen"), QStringLiteral("SetFileTimes"),
+                  QStringLiteral("Creation time cannot be set, ignored"), LOG_VERBOSE, path);
     }
     return platform::setFileTimes(path, lastAccess, lastWrite);
 }

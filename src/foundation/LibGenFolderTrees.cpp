@@ -16,9 +16,8 @@ using platform::DirWalker;
 
 void logDeletionFailed(const char* function, const QString& path)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("LibGen"), __LINE__, QString::fromLatin1(function),
-                  QStringLiteral("File deletion failed!"), LOG_VERBOSE, path, -1);
+    ZT_LOG_AT(QStringLiteral("LibGen"), QString::fromLatin1(function), QStringLiteral("File deletion failed!"),
+              LOG_VERBOSE, path);
 }
 
 // The trash takes a folder's files in one operation.

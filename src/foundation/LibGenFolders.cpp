@@ -19,9 +19,8 @@ using platform::DirWalker;
 
 void logListingFailed(const char* function, const QString& folder, uint32_t code)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("LibGen"), __LINE__, QString::fromLatin1(function),
-                  QStringLiteral("FindFirstFileEx Failed!"), LOG_VERBOSE, folder, int32_t(code));
+    ZT_LOG_AT(QStringLiteral("LibGen"), QString::fromLatin1(function), QStringLiteral("FindFirstFileEx Failed!"),
+              LOG_VERBOSE, folder, int32_t(code));
 }
 
 bool sameChar(QChar a, QChar b)

@@ -14,8 +14,7 @@ namespace {
 
 void logLibGen(const char* function, const QString& message, int32_t level, const QString& dump, int32_t errorCode)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("LibGen"), __LINE__, QString::fromLatin1(function), message, level, dump, errorCode);
+    ZT_LOG_AT(QStringLiteral("LibGen"), QString::fromLatin1(function), message, level, dump, errorCode);
 }
 
 QString inFolder(const QString& folder, const QString& name)

@@ -9,17 +9,10 @@
 
 namespace {
 
-void LogLibGen(int32_t line, const char* function, const QString& message, int32_t level, const QString& dump,
-               int32_t errorCode)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("LibGen"), line, QString::fromLatin1(function), message, level, dump, errorCode);
-}
-
 void LogEnumFailure(int32_t line, int32_t result)
 {
-    LogLibGen(line, "WNetServerEnum", QStringLiteral("WNetServerEnum failed!"), LOG_ERROR, WNetLastErrorText(),
-              result);
+    ZtLogAtLine(QStringLiteral("LibGen"), line, QStringLiteral("WNetServerEnum"),
+                QStringLiteral("WNetServerEnum failed!"), LOG_ERROR, WNetLastErrorText(), result);
 }
 
 class TSmbListing : public TNetListing {
@@ -41,7 +34,7 @@ TNetListingFactory SystemNetListings()
 
 int32_t GetServerEnum(QStringList& list)
 {
-    LogLibGen(__LINE__, "GetServerEnum", QStringLiteral("GetServerEnum"), LOG_VERBOSE, QString(), -1);
+    ZT_LOG_AT(QStringLiteral("LibGen"), QStringLiteral("GetServerEnum"), QStringLiteral("GetServerEnum"), LOG_VERBOSE);
     LibGen::WNetServerEnum(nullptr, list);
     return 0;
 }

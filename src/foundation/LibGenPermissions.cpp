@@ -28,10 +28,8 @@ uint32_t AddAceToObjectsSecurityDescriptor(const QString& objectName, Trustee tr
         error = platform::readFileFacts(objectName, facts, true);
     }
     if (error != platform::kErrorSuccess) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("LibGen"), __LINE__, QString::fromLatin1(__func__),
-                      QStringLiteral("Set permission error"), LOG_ERROR,
-                      objectName + QStringLiteral(" <= ") + trusteeText(trustee), int32_t(error));
+        ZT_LOG_AT(QStringLiteral("LibGen"), QString::fromLatin1(__func__), QStringLiteral("Set permission error"),
+                  LOG_ERROR, objectName + QStringLiteral(" <= ") + trusteeText(trustee), int32_t(error));
     }
     return error;
 }

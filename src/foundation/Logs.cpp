@@ -133,13 +133,6 @@ void TLogs::Log(const QString& sourceFile, int32_t line, const QString& function
     appendRecord(sourceFile, line, functionName, message, level, dump, errorCode, buffer);
 }
 
-void TLogs::LogException(const QString& sourceFile, int32_t line, const QString& functionName,
-                         const std::exception& caught, int32_t level, const QString& dump, int32_t errorCode,
-                         bool buffer)
-{
-    Log(sourceFile, line, functionName, QString::fromUtf8(caught.what()), level, dump, errorCode, buffer);
-}
-
 void TLogs::LogExceptionEx(const ExceptionEx& e, bool buffer)
 {
     Log(e.SourceFile, e.Line, e.FunctionName, e.Message, e.Level, e.Dump, e.ErrorCode, buffer);

@@ -76,9 +76,6 @@ public:
     // a level outside the mask leaves no trace. errorCode -1 is none.
     void Log(const QString& sourceFile, int32_t line, const QString& functionName, const QString& message,
              int32_t level, const QString& dump = QString(), int32_t errorCode = -1, bool buffer = false);
-    void LogException(const QString& sourceFile, int32_t line, const QString& functionName,
-                      const std::exception& caught, int32_t level, const QString& dump = QString(),
-                      int32_t errorCode = -1, bool buffer = false);
     void LogExceptionEx(const ExceptionEx& e, bool buffer = false);
 
     // Hands the record to the main window (WM_LogLine) after the delay, to be
@@ -125,13 +122,50 @@ private:
     TLogsHeaderSource m_header;
 };
 
-// Logs from the call site when the logger exists.
-#define ZT_LOG(message, level, dump, errorCode)                                                              \
-    do {                                                                                                     \
-        if (TLogs* zt_logs_ = gLogs.load(std::memory_order_acquire))                                         \
-            zt_logs_->Log(ZT_SOURCE_FILE, __LINE__, QString::fromLatin1(__func__), (message), (level), (dump), \
-                          (errorCode));                                                                      \
+// The one way to log: a record of `module`'s `function` at the call's line,
+// written when the logger exists; the message and the dump are only made
+// then. ZT_LOG_AT(module, function, message, level, dump = {}, code = -1):
+// the dump and the error code may be left out.
+#define ZT_LOG_AT(module, function, message, ...)                                         \
+    do {                                                                                   \
+        if (TLogs* zt_logs_ = gLogs.load(std::memory_order_acquire))                       \
+            ZtLogTo(*zt_logs_, (module), __LINE__, (function), (message), __VA_ARGS__);    \
     } while (0)
+
+// ZT_LOG_AT's record, for the macro only.
+inline void ZtLogTo(TLogs& logs, const QString& module, int32_t line, const QString& function,
+                    const QString& message, int32_t level, const QString& dump = QString(), int32_t code = -1)
+{
+    logs.Log(module, line, function, message, level, dump, code);
+}
+
+// A caught std::exception as a record of `module`'s `function`, its message
+// the exception's: ZT_LOG_EXCEPTION_AT(module, function, e, level, dump = {},
+// code = -1).
+#define ZT_LOG_EXCEPTION_AT(module, function, e, ...) \
+    ZT_LOG_AT(module, function, QString::fromUtf8((e).what()), __VA_ARGS__)
+
+// A record at a line the caller carries rather than its own: a step that
+// logs its end at the line of its start, a check that reports for its
+// caller. Line 0 writes the record without its source part.
+inline void ZtLogAtLine(const QString& module, int32_t line, const QString& function, const QString& message,
+                        int32_t level, const QString& dump = QString(), int32_t code = -1)
+{
+    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
+        logs->Log(module, line, function, message, level, dump, code);
+}
+
+// Whether records of `level` are written now: texts built only for them
+// (Verbose listings, rejections of single files) are skipped otherwise.
+inline bool LogLevelOn(int32_t level)
+{
+    const TLogs* logs = gLogs.load(std::memory_order_acquire);
+    return logs != nullptr && (logs->LevelMask() & level) != 0;
+}
+
+// Logs under the source file's module and the calling function.
+#define ZT_LOG(message, level, dump, errorCode) \
+    ZT_LOG_AT(ZT_SOURCE_FILE, QString::fromLatin1(__func__), message, level, dump, errorCode)
 
 // Logs the exception being handled at level Error, when the logger exists:
 // an ExceptionEx with its own source, anything else under `module`, `line`

@@ -51,8 +51,7 @@ void TSelfFreeingThread::Run()
         failure = QStringLiteral("%1 failed!").arg(m_threadName);
     }
     if (!failure.isEmpty()) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(m_module, __LINE__, QStringLiteral("Run"), failure, LOG_ERROR, QString(), -1);
+        ZT_LOG_AT(m_module, QStringLiteral("Run"), failure, LOG_ERROR);
     }
 
     bool freeNow = false;

@@ -13,9 +13,8 @@ namespace {
 
 void logCallbackFailure(const QString& what)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("WaitForObjects"), __LINE__, QStringLiteral("Execute"),
-                  QStringLiteral("Callback failed!"), LOG_ERROR, what, -1);
+    ZT_LOG_AT(QStringLiteral("WaitForObjects"), QStringLiteral("Execute"), QStringLiteral("Callback failed!"),
+              LOG_ERROR, what);
 }
 
 } // namespace

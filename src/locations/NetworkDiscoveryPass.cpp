@@ -22,11 +22,8 @@ namespace {
 const char* const kVirtualAdapterTexts[] = {"TAP-Windows Adapter", "Microsoft Wi-Fi Direct Virtual Adapter"};
 const char* const kVirtualInterfacePrefixes[] = {"tun", "tap", "veth", "docker", "virbr", "br-"};
 
-void log(int32_t line, const char* function, const QString& message, int32_t level, const QString& dump)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("NetworkServers"), line, QString::fromLatin1(function), message, level, dump, -1);
-}
+#define DISCOVERY_LOG(function, message, level, dump) \
+    ZT_LOG_AT(QStringLiteral("NetworkServers"), QString::fromLatin1(function), message, level, dump)
 
 bool waitsForThreads(int32_t method)
 {
@@ -89,8 +86,8 @@ TNetwork::~TNetwork()
     // The threads hold the network while they run: by now none is left that
     // could still report to it.
     if (waitsForThreads(m_method))
-        log(__LINE__, "~TNetwork", QStringLiteral("All threads terminated"), LOG_VERBOSE,
-            QStringLiteral("Network=") + Describe());
+        DISCOVERY_LOG("~TNetwork", QStringLiteral("All threads terminated"), LOG_VERBOSE,
+                      QStringLiteral("Network=") + Describe());
 }
 
 int32_t TNetwork::TimeoutMs() const
@@ -143,11 +140,11 @@ bool TNetwork::Scan(int32_t threads)
             if (!started) {
                 live.Remove();
                 m_threads.pop_back();
-                log(__LINE__, "Scan", QStringLiteral("Starting thread failed!"), LOG_WARNING,
-                    QStringLiteral("Network %1 discovery aborted! Only %2/%3 threads successfully created")
-                        .arg(QString::fromLatin1(m_ipv4))
-                        .arg(m_threadCount)
-                        .arg(m_method == kMethodNetEnum ? 1 : threads));
+                DISCOVERY_LOG("Scan", QStringLiteral("Starting thread failed!"), LOG_WARNING,
+                              QStringLiteral("Network %1 discovery aborted! Only %2/%3 threads successfully created")
+                                  .arg(QString::fromLatin1(m_ipv4))
+                                  .arg(m_threadCount)
+                                  .arg(m_method == kMethodNetEnum ? 1 : threads));
                 break;
             }
             ++m_threadCount;
@@ -408,7 +405,7 @@ int32_t IdentifyNetworksIpScanEnum(TDiscoveryPass& pass, const std::vector<TAdap
                     QString::fromLatin1(mask) + QStringLiteral(")\r\n");
         pass.AddNetwork(name, ipv4, mask, ipv6, kMethodScanEnum);
     }
-    log(__LINE__, "IdentifyNetworksIpScanEnum", QStringLiteral("Adapters Filtered/NotFiltered"), LOG_INFO,
-        QStringLiteral("Filtred:\r\n") + rejected + QStringLiteral("Not filtred:\r\n") + accepted);
+    DISCOVERY_LOG("IdentifyNetworksIpScanEnum", QStringLiteral("Adapters Filtered/NotFiltered"), LOG_INFO,
+                  QStringLiteral("Filtred:\r\n") + rejected + QStringLiteral("Not filtred:\r\n") + accepted);
     return 0;
 }

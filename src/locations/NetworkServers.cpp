@@ -8,11 +8,8 @@ namespace {
 
 std::shared_ptr<TNetworkServers> gNetworkServers;
 
-void log(int32_t line, const char* function, const QString& message, const QString& dump)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("NetworkServers"), line, QString::fromLatin1(function), message, LOG_INFO, dump, -1);
-}
+#define SERVERS_LOG(function, message, dump) \
+    ZT_LOG_AT(QStringLiteral("NetworkServers"), QString::fromLatin1(function), message, LOG_INFO, dump)
 
 } // namespace
 
@@ -63,7 +60,7 @@ bool TNetworkServers::Scan(platform::WindowHandle window, uint32_t message, bool
         if (m_closing)
             return false;
         ++m_counter;
-        log(__LINE__, "Scan", QStringLiteral("Network discovery started"), QStringLiteral("ScanNum=%1").arg(m_counter));
+        SERVERS_LOG("Scan", QStringLiteral("Network discovery started"), QStringLiteral("ScanNum=%1").arg(m_counter));
         if (m_running)
             return false;
         TDiscoveryPass& pass = m_current == m_passA.get() ? *m_passB : *m_passA;
@@ -93,7 +90,7 @@ void TNetworkServers::OnScanEnded(const TDiscoveryPass* ended, bool* postLater)
                          QStringLiteral("\r\nFinal Servers:");
         for (const QString& name : servers)
             detail += QStringLiteral("\r\n\t- ") + name;
-        log(__LINE__, "OnScanEnded", QStringLiteral("Network discovery ended"), detail);
+        SERVERS_LOG("OnScanEnded", QStringLiteral("Network discovery ended"), detail);
         m_running = false;
         if (postLater) {
             *postLater = true;

@@ -144,7 +144,7 @@ private:
         if (object.eContentType == WPD_CONTENT_UNSPECIFIED || object.bSystem)
             return;
         const TFileEntry entry = findRecordOf(object);
-        if (WpdVerboseOn())
+        if (LogLevelOn(LOG_VERBOSE))
             m_device.usVisibleFilenames += record.Path + u'/' + entry.Data.cFileName + QStringLiteral("\r\n");
         object.ReleaseEarly();
         m_thread.ProcessWpdObject(object.usPath, entry, TWpdObjectInfo{m_device.DeviceName, id, object.usPath});

@@ -189,9 +189,8 @@ void RetreiveInfo(MediaInfoRecord& record, const IdCard* card, TScanItem* item, 
         if (read == 0)
             return;
         if (read == 2)
-            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-                logs->Log(QStringLiteral("MediaInfo"), __LINE__, QStringLiteral("RetreiveInfo"),
-                          QStringLiteral("TExif Metadata extraction failed!!"), LOG_VERBOSE, path, -1);
+            ZT_LOG_AT(QStringLiteral("MediaInfo"), QStringLiteral("RetreiveInfo"),
+                      QStringLiteral("TExif Metadata extraction failed!!"), LOG_VERBOSE, path);
         break;
     }
     default:

@@ -223,13 +223,11 @@ int32_t AnalyseStep1(TExif& exif, const uint8_t* data, uint64_t length)
     } catch (const ExceptionEx& e) {
         ZT_LOG_EXCEPTION(e);
     } catch (const std::exception& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogException(kModule, __LINE__, QStringLiteral("AnalyseStep1"), e, LOG_ERROR,
-                               QStringLiteral("Filename=") + exif.Path, -1);
+        ZT_LOG_EXCEPTION_AT(kModule, QStringLiteral("AnalyseStep1"), e, LOG_ERROR,
+                            QStringLiteral("Filename=") + exif.Path);
     } catch (...) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(kModule, __LINE__, QStringLiteral("AnalyseStep1"), QStringLiteral("Generic exception ...!"),
-                      LOG_ERROR, QStringLiteral("Filename=") + exif.Path, -1);
+        ZT_LOG_AT(kModule, QStringLiteral("AnalyseStep1"), QStringLiteral("Generic exception ...!"), LOG_ERROR,
+                  QStringLiteral("Filename=") + exif.Path);
     }
     return 1;
 }

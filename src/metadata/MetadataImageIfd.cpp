@@ -418,12 +418,8 @@ uint32_t DirectoryReader::read(uint64_t offset, uint32_t parentTag, uint16_t inh
     picture->Orientation = inheritedOrientation;
     bool secondary = !(parentTag == kExifPointer || position == 0);
     if (count > kMaxEntries) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(kModule, __LINE__, kFunction, QStringLiteral("Exif"), LOG_WARNING,
-                      QStringLiteral("EXIF TAG 0x%1 \"%2\" SKIPPED: Too much entries. #=%3 entries! Filename=%4\r\n")
-                          .arg(QString::number(parentTag, 16).toUpper().rightJustified(4, QLatin1Char('0')),
-                               ExifTagName(parentTag), QString::number(count), m_data.FileName),
-                      -1);
+        ZT_LOG_AT(kModule, kFunction, QStringLiteral("Exif"), LOG_WARNING,
+                  QStringLiteral("EXIF TAG 0x%1 \"%2\" SKIPPED: Too much entries. #=%3 entries! Filename=%4\r\n") .arg(QString::number(parentTag, 16).toUpper().rightJustified(4, QLatin1Char('0')), ExifTagName(parentTag), QString::number(count), m_data.FileName));
         return count;
     }
     picture->ParentTag = parentTag;
@@ -453,8 +449,7 @@ uint32_t DirectoryReader::read(uint64_t offset, uint32_t parentTag, uint16_t inh
         throw;
     } catch (const std::exception& e) {
         path.pop_back();
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(kModule, __LINE__, kFunction, QString::fromLocal8Bit(e.what()), LOG_ERROR, QString(), -1);
+        ZT_LOG_AT(kModule, kFunction, QString::fromLocal8Bit(e.what()), LOG_ERROR);
         throw ExceptionEx(kModule, __LINE__, kFunction, e, LOG_ERROR, QString(), -1);
     }
     path.pop_back();

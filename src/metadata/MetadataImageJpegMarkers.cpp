@@ -96,9 +96,8 @@ int32_t sJpegMarkers::AnalyseData(const uint8_t* data, uint64_t length, const QS
     } catch (const ExceptionEx& e) {
         ZT_LOG_EXCEPTION(e);
     } catch (const std::exception& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogException(QStringLiteral("MetadataImage"), __LINE__, QStringLiteral("AnalyseData"), e,
-                               LOG_ERROR, QStringLiteral("Filename=") + fileName, -1);
+        ZT_LOG_EXCEPTION_AT(QStringLiteral("MetadataImage"), QStringLiteral("AnalyseData"), e, LOG_ERROR,
+                            QStringLiteral("Filename=") + fileName);
     }
     return 1;
 }

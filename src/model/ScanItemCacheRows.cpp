@@ -45,10 +45,9 @@ constexpr uint32_t kRequestYear = 0x8000000;
 
 void logShortRead(const char* kind, uint32_t uiFK, int32_t found, int32_t expected)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("LoadSubHash"),
-                  QStringLiteral("Too few %1 SubHash in database").arg(QLatin1String(kind)), LOG_ERROR,
-                  QStringLiteral("uiFK=%1 Found=%2 Expected=%3").arg(uiFK).arg(found).arg(expected), -1, false);
+    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("LoadSubHash"),
+              QStringLiteral("Too few %1 SubHash in database").arg(QLatin1String(kind)), LOG_ERROR,
+              QStringLiteral("uiFK=%1 Found=%2 Expected=%3").arg(uiFK).arg(found).arg(expected));
 }
 
 CacheMetadataRow rowOf(const TItemMetadata& metadata)
@@ -126,10 +125,9 @@ void RefuseCacheWrites(const ExceptionEx& cause)
         gRefusal = reason;
         gCacheWritesRefused.store(true, std::memory_order_release);
     }
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("GetDbRow"),
-                  QStringLiteral("Cache database refuses new rows: the results of this scan are not kept in the cache."),
-                  LOG_ERROR, reason + QStringLiteral("\r\n") + cause.Dump, cause.ErrorCode, false);
+    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("GetDbRow"),
+              QStringLiteral("Cache database refuses new rows: the results of this scan are not kept in the cache."),
+              LOG_ERROR, reason + QStringLiteral("\r\n") + cause.Dump, cause.ErrorCode);
 }
 
 QString CacheWriteRefusal()

@@ -24,12 +24,8 @@ std::atomic<TArchiveExtractor*> gArchiveExtractor{nullptr};
 
 // Records and exceptions name the scan item's module and the operation,
 // whichever helper below writes them.
-#define LOCALCOPY_LOG(message, dump)                                                                         \
-    do {                                                                                                     \
-        if (TLogs* localcopy_logs_ = gLogs.load(std::memory_order_acquire))                                  \
-            localcopy_logs_->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("CacheFile4Analysis"), \
-                                 (message), LOG_ERROR, (dump), -1);                                          \
-    } while (0)
+#define LOCALCOPY_LOG(message, dump) \
+    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("CacheFile4Analysis"), message, LOG_ERROR, dump)
 
 #define LOCALCOPY_EXCEPTION(message, dump)                                                                   \
     ExceptionEx(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("CacheFile4Analysis"), (message),       \

@@ -140,15 +140,12 @@ bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure)
     item.SetProcessError();
     if (TScanSkips* skips = item.Device->Skips())
         skips->Note(reason);
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire)) {
-        // Neither a file removed nor one changed meanwhile is an error of the scan.
-        const bool vanished = reason == eScanSkip::Vanished || reason == eScanSkip::Changed;
-        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("RetreiveData"),
-                  QStringLiteral("File skipped: ") + ItemSkipText(reason),
-                  vanished ? LOG_INFO : LOG_WARNING,
-                  QStringLiteral("Filename=") + path + QStringLiteral("\r\n") + platform::winErrorText(code),
-                  int32_t(code), false);
-    }
+    // Neither a file removed nor one changed meanwhile is an error of the scan.
+    const bool vanished = reason == eScanSkip::Vanished || reason == eScanSkip::Changed;
+    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("RetreiveData"),
+              QStringLiteral("File skipped: ") + ItemSkipText(reason), vanished ? LOG_INFO : LOG_WARNING,
+              QStringLiteral("Filename=") + path + QStringLiteral("\r\n") + platform::winErrorText(code),
+              int32_t(code));
     return true;
 }
 
@@ -156,10 +153,9 @@ void LeaveItemUncompared(TScanItem& item, eScanSkip reason)
 {
     if (TScanSkips* skips = item.Device != nullptr ? item.Device->Skips() : nullptr)
         skips->NoteUncompared(item, reason);
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanItem"), __LINE__, QStringLiteral("LeaveItemUncompared"),
-                  QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
-                  QStringLiteral("Filename=") + GetItemPathFileName(item), -1, false);
+    ZT_LOG_AT(QStringLiteral("ScanItem"), QStringLiteral("LeaveItemUncompared"),
+              QStringLiteral("File not compared: ") + ItemSkipText(reason), LOG_WARNING,
+              QStringLiteral("Filename=") + GetItemPathFileName(item));
 }
 
 eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio)

@@ -20,8 +20,7 @@ const QString kFunction = QStringLiteral("RegistryLoadStep2");
 
 void logWarning(const QString& message, const QString& detail = QString())
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, kFunction, message, LOG_WARNING, detail, -1);
+    ZT_LOG_AT(kModule, kFunction, message, LOG_WARNING, detail);
 }
 
 QString defaultText(const TMainControlValue& value, const QString& storageDir)
@@ -79,8 +78,7 @@ TMainControlsState loadPass(const QString& storageDir, int32_t maxThreadsItems, 
     try {
         return read ? read(maxThreadsItems) : ReadMainControls(maxThreadsItems);
     } catch (const std::exception& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogException(kModule, __LINE__, kFunction, e, LOG_WARNING, QString(), -1);
+        ZT_LOG_EXCEPTION_AT(kModule, kFunction, e, LOG_WARNING);
     }
     const TMainControlsState defaults = MainControlsDefaults(storageDir);
     SaveMainControls(defaults, storageDir);

@@ -22,12 +22,6 @@ QString keyPathOf(const SettingsKey& key)
     return key.SubKey.isEmpty() ? ProgramRegistryKey() : ProgramSubKey(key.SubKey);
 }
 
-void logCaught(int32_t line, const std::exception& caught, int32_t level, const QString& dump)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->LogException(kSource, line, kLoadStep, caught, level, dump, -1, false);
-}
-
 void applyDefaults(bool full)
 {
     for (const SettingsKey& key : SettingsKeys()) {
@@ -55,15 +49,14 @@ bool storedVersionIsCurrent(Registry& registry)
         stored = registry.readString(kVersionName);
         registry.closeKey();
     } catch (const RegistryError& error) {
-        logCaught(__LINE__, error, LOG_WARNING, ProgramRegistryKey());
+        ZT_LOG_EXCEPTION_AT(kSource, kLoadStep, error, LOG_WARNING, ProgramRegistryKey());
         return false;
     }
     if (stored == SettingsVersionText())
         return true;
     const ExceptionEx stale(kSource, __LINE__, kLoadStep, QStringLiteral("Reloading default registry"), LOG_INFO,
                             QString(), -1);
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->LogExceptionEx(stale, false);
+    ZT_LOG_EXCEPTION(stale);
     return false;
 }
 
@@ -78,7 +71,7 @@ void readStoredValues(Registry& registry)
             try {
                 value.Read(registry);
             } catch (const RegistryError& error) {
-                logCaught(__LINE__, error, LOG_WARNING, path);
+                ZT_LOG_EXCEPTION_AT(kSource, kLoadStep, error, LOG_WARNING, path);
             }
         }
         registry.closeKey();
@@ -100,7 +93,7 @@ bool deleteStoredSettings()
         registry.closeKey();
         return true;
     } catch (const RegistryError& error) {
-        logCaught(__LINE__, error, LOG_ERROR, ProgramRegistryKey());
+        ZT_LOG_EXCEPTION_AT(kSource, kLoadStep, error, LOG_ERROR, ProgramRegistryKey());
         return false;
     }
 }
@@ -118,10 +111,8 @@ void replaceStoredSettings(bool nested)
         return;
     }
     SetDefaultSettings(true);
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kSource, __LINE__, kLoadStep,
-                  QStringLiteral("The stored settings could not be replaced: defaults kept in memory"), LOG_ERROR,
-                  ProgramRegistryKey(), -1, false);
+    ZT_LOG_AT(kSource, kLoadStep, QStringLiteral("The stored settings could not be replaced: defaults kept in memory"),
+              LOG_ERROR, ProgramRegistryKey());
 }
 
 void loadSettings(bool nested)

@@ -7,9 +7,8 @@ bool HttpSendAllowed()
 {
     if (ReadSetting(Settings.S2S) != 0)
         return true;
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("Http"), __LINE__, QStringLiteral("GetHTTP"),
-                  QStringLiteral("Http Send blocked for debugging!"), LOG_WARNING, QString(), -1, false);
+    ZT_LOG_AT(QStringLiteral("Http"), QStringLiteral("GetHTTP"), QStringLiteral("Http Send blocked for debugging!"),
+              LOG_WARNING);
     return false;
 }
 

@@ -10,8 +10,7 @@ std::atomic<int32_t> gStepCounter{0};
 
 void logStepLine(const QString& sourceModule, int32_t line, const QString& functionName, const QString& text)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(sourceModule, line, functionName, text, LOG_INIT, QString(), -1, false);
+    ZtLogAtLine(sourceModule, line, functionName, text, LOG_INIT);
 }
 
 } // namespace

@@ -42,9 +42,8 @@ void TAudioHashBuilder::Refuse(int32_t status, const QString& message, const QSt
     info_->Status = status;
     bAccepted_ = false;
     const QString logText = item_ != nullptr ? item_->GetLogText(2) : QString();
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("AudioHash"), __LINE__, QStringLiteral("InitNewAudio"), message, LOG_WARNING,
-                  logText + QStringLiteral("\r\n") + detail, -1);
+    ZT_LOG_AT(QStringLiteral("AudioHash"), QStringLiteral("InitNewAudio"), message, LOG_WARNING,
+              logText + QStringLiteral("\r\n") + detail);
 }
 
 void TAudioHashBuilder::InitNewAudio(TScanItem* item, sAudioStreamInfo& info)

@@ -134,10 +134,9 @@ private:
             return true;
         if (candidate.LoadSubHashByKind(0) != -1 && !Words(candidate).empty())
             return true;
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("ScanFileAudio"), __LINE__, QStringLiteral("ManageItems"),
-                      QStringLiteral("Wrong number of SubHash"), LOG_WARNING,
-                      candidate.GetLogText(2) + QStringLiteral("\r\nNumSubHash=-1 Expected=24"), -1);
+        ZT_LOG_AT(QStringLiteral("ScanFileAudio"), QStringLiteral("ManageItems"),
+                  QStringLiteral("Wrong number of SubHash"), LOG_WARNING,
+                  candidate.GetLogText(2) + QStringLiteral("\r\nNumSubHash=-1 Expected=24"));
         return false;
     }
 

@@ -157,7 +157,7 @@ void CalculateHash(TScanFileAudioWork& work, TScanItem& item)
 
 void RetrieveData(TScanFileAudioWork& work, TScanItem& item)
 {
-    const bool verbose = ScanMediaItem::VerboseLogged();
+    const bool verbose = LogLevelOn(LOG_VERBOSE);
     if (verbose)
         ZT_LOG(QStringLiteral("Begin processing file"), LOG_VERBOSE, item.GetLogText(2), -1);
     try {

@@ -212,12 +212,9 @@ private:
         const int32_t loaded = candidate.LoadSubHashByKind(m_grouping.VariantCount);
         if (loaded != -1 && !Fingerprint(candidate, m_grouping.VariantCount).empty())
             return true;
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("ScanFileImage"), __LINE__, QStringLiteral("ManageItems"),
-                      QStringLiteral("Wrong number of SubHash"), LOG_WARNING,
-                      candidate.GetLogText(2) + QStringLiteral("\r\nNumSubHash=-1 Expected=") +
-                          QString::number(m_grouping.VariantCount),
-                      -1);
+        ZT_LOG_AT(QStringLiteral("ScanFileImage"), QStringLiteral("ManageItems"),
+                  QStringLiteral("Wrong number of SubHash"), LOG_WARNING,
+                  candidate.GetLogText(2) + QStringLiteral("\r\nNumSubHash=-1 Expected=") + QString::number(m_grouping.VariantCount));
         return false;
     }
 

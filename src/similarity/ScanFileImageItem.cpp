@@ -26,7 +26,6 @@ namespace {
 
 using ScanMediaItem::RethrowAsExceptionEx;
 using ScanMediaItem::TProcessingMark;
-using ScanMediaItem::VerboseLogged;
 
 // Keeps the first five sub-hashes when the scan compares no rotations or
 // mirrors; the cache keeps all ten for scans that do.
@@ -147,7 +146,7 @@ void CalculateHash(TScanFileImageWork& work, TScanItem& item)
 
 void RetrieveData(TScanFileImageWork& work, TScanItem& item)
 {
-    const bool verbose = VerboseLogged();
+    const bool verbose = LogLevelOn(LOG_VERBOSE);
     if (verbose)
         ZT_LOG(QStringLiteral("Begin processing file"), LOG_VERBOSE,
                item.GetLogText(2) + QStringLiteral(" FileSize=") + QString::number(item.Size), -1);

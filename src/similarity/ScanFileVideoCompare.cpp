@@ -386,10 +386,9 @@ bool sVideoCompare::CheckFrames(const TVideoSide& p, const TVideoSide& q, int32_
 bool sVideoCompare::AddTimestamp(int32_t timeA, int32_t timeB, int32_t offset, int32_t distance, int32_t tolerance)
 {
     if (count_ >= capacity_) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("ScanFileVideo"), __LINE__, QStringLiteral("AddTimestamp"),
-                      QStringLiteral("Maximum table size reached!"), LOG_WARNING,
-                      QStringLiteral("Cannot add new elements"), -1);
+        ZT_LOG_AT(QStringLiteral("ScanFileVideo"), QStringLiteral("AddTimestamp"),
+                  QStringLiteral("Maximum table size reached!"), LOG_WARNING,
+                  QStringLiteral("Cannot add new elements"));
         return false;
     }
     if (tolerance != -1 && std::abs(int64_t(timeB) - timeA - offset) > tolerance)

@@ -13,12 +13,6 @@
 
 namespace ScanMediaItem {
 
-bool VerboseLogged()
-{
-    const TLogs* logs = gLogs.load(std::memory_order_acquire);
-    return logs != nullptr && (logs->LevelMask() & LOG_VERBOSE) != 0;
-}
-
 void RethrowAsExceptionEx(const QString& function, const QString& unknownMessage)
 {
     try {

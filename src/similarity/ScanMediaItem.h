@@ -12,9 +12,6 @@ struct TScanItem;
 // What the item processing of the similar-media pools shares.
 namespace ScanMediaItem {
 
-// Whether the per-file begin and end lines are wanted.
-bool VerboseLogged();
-
 // Raises the exception being handled as an ExceptionEx of `function`: one
 // unchanged, any other with its message or `unknownMessage`. Call only from
 // a catch block.

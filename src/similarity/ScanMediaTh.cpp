@@ -21,8 +21,7 @@ TScanMediaTh::TScanMediaTh(int32_t threadIndex, TGroupPoolScan& scan, TScanMedia
 void TScanMediaTh::Log(int32_t line, const QString& function, const QString& message, int32_t level,
                        const QString& dump) const
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(m_logModule, line, function, message, level, dump, -1);
+    ZtLogAtLine(m_logModule, line, function, message, level, dump);
 }
 
 void TScanMediaTh::Execute()

@@ -21,8 +21,7 @@ std::invoke_result_t<Source> ReportField(Source&& source)
     } catch (const ExceptionEx& e) {
         ZT_LOG_EXCEPTION(e);
     } catch (const std::exception& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogException(QStringLiteral("SysInfo"), __LINE__, QStringLiteral("ReportField"), e, LOG_ERROR);
+        ZT_LOG_EXCEPTION_AT(QStringLiteral("SysInfo"), QStringLiteral("ReportField"), e, LOG_ERROR);
     }
     return {};
 }

@@ -8,9 +8,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -384,6 +386,77 @@ TEST_F(LogsTest, ConstructorFailuresRaiseWithTheFolderAsDump)
         EXPECT_EQ(e.ErrorCode, code);
         EXPECT_EQ(e.Dump, folder());
     }
+}
+
+// The call sites log through the macros; each must write what the logger
+// itself writes for the same record, at the caller's line, and make nothing
+// while there is no logger.
+TEST_F(LogsTest, EntryPointsWriteTheLoggersRecordAtTheCallersLine)
+{
+    TLogs logs(3, false, folder());
+    // A record without its head (level, id and clock), which two logs never share.
+    const auto lastRecord = [&](qsizetype before) {
+        const QString record = logtest::unitsOf(logBytes().mid(before));
+        return record.mid(record.indexOf(QStringLiteral("s)")) + 2);
+    };
+    // What the logger itself writes for the record.
+    const auto expected = [&](int32_t line, const QString& message, int32_t level, const QString& dump,
+                              int32_t code) {
+        QTemporaryDir other;
+        TLogs reference(3, false, other.path());
+        QFile file(other.path() + QStringLiteral("/Logs.dat"));
+        const qsizetype before = QFileInfo(file).size();
+        reference.Log(QStringLiteral("Mod"), line, QStringLiteral("Fct"), message, level, dump, code);
+        file.open(QIODevice::ReadOnly);
+        const QString record = logtest::unitsOf(file.readAll().mid(before));
+        return record.mid(record.indexOf(QStringLiteral("s)")) + 2);
+    };
+    const QString mod = QStringLiteral("Mod");
+    const QString fct = QStringLiteral("Fct");
+    const std::runtime_error failure("it broke");
+
+    gLogs.store(&logs);
+    struct Case {
+        const char* form;
+        int32_t line;
+        QString message;
+        int32_t level;
+        QString dump;
+        int32_t code;
+    };
+    qsizetype before = logBytes().size();
+    const auto written = [&](Case c) {
+        EXPECT_EQ(lastRecord(before), expected(c.line, c.message, c.level, c.dump, c.code)) << c.form;
+        before = logBytes().size();
+    };
+    ZT_LOG_AT(mod, fct, QStringLiteral("bare"), LOG_INFO);
+    written({"message and level", __LINE__ - 1, "bare", LOG_INFO, {}, -1});
+    ZT_LOG_AT(mod, fct, QStringLiteral("dumped"), LOG_WARNING, QStringLiteral("a\r\nb"));
+    written({"with a dump", __LINE__ - 1, "dumped", LOG_WARNING, "a\r\nb", -1});
+    ZT_LOG_AT(mod, fct, QStringLiteral("coded"), LOG_ERROR, QString(), 5);
+    written({"with a code", __LINE__ - 1, "coded", LOG_ERROR, {}, 5});
+    ZT_LOG_EXCEPTION_AT(mod, fct, failure, LOG_WARNING, QStringLiteral("d"));
+    written({"an exception", __LINE__ - 1, "it broke", LOG_WARNING, "d", -1});
+    ZtLogAtLine(mod, 77, fct, QStringLiteral("carried"), LOG_INFO);
+    written({"a carried line", 77, "carried", LOG_INFO, {}, -1});
+    ZtLogAtLine(mod, 0, fct, QStringLiteral("no source"), LOG_INFO, QStringLiteral("d"), 2);
+    written({"line 0", 0, "no source", LOG_INFO, "d", 2});
+    EXPECT_TRUE(LogLevelOn(LOG_VERBOSE));
+    logs.SetLogLevel(1);
+    EXPECT_FALSE(LogLevelOn(LOG_VERBOSE));
+    EXPECT_TRUE(LogLevelOn(LOG_INFO));
+    gLogs.store(nullptr);
+
+    int made = 0;
+    const auto message = [&] {
+        ++made;
+        return QStringLiteral("never");
+    };
+    ZT_LOG_AT(mod, fct, message(), LOG_INFO, message());
+    ZtLogAtLine(mod, 1, fct, QStringLiteral("nowhere"), LOG_INFO);
+    EXPECT_EQ(made, 0) << "without a logger no text is made";
+    EXPECT_FALSE(LogLevelOn(LOG_ERROR));
+    EXPECT_EQ(logBytes().size(), before);
 }
 
 TEST(LogsNames, LevelNamesAndErrorTexts)

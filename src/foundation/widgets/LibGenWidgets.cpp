@@ -102,9 +102,8 @@ void CopyComponent(QObject* destination, const QObject* source)
             destination->setProperty(name.constData(), source->property(name.constData()));
     }
     if (failed) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("LibGen"), __LINE__, QStringLiteral("CopyComponent"),
-                      QStringLiteral("Object recopy failed!"), LOG_ERROR, source->objectName(), -1);
+        ZT_LOG_AT(QStringLiteral("LibGen"), QStringLiteral("CopyComponent"), QStringLiteral("Object recopy failed!"),
+                  LOG_ERROR, source->objectName());
     }
 }
 

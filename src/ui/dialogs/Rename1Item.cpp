@@ -106,10 +106,8 @@ void TfRename1Item::bRenameClick()
     const QString newName = eFilename->text();
     const uint32_t error = TargetItem.RenameFile(newName);
     if (error != 0) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("Rename1Item"), __LINE__, QStringLiteral("bRenameClick"),
-                      QStringLiteral("Rename failed!!!"), LOG_WARNING,
-                      TargetItem.GetLogText(2) + QStringLiteral(" To ") + newName, -1);
+        ZT_LOG_AT(QStringLiteral("Rename1Item"), QStringLiteral("bRenameClick"), QStringLiteral("Rename failed!!!"),
+                  LOG_WARNING, TargetItem.GetLogText(2) + QStringLiteral(" To ") + newName);
         ShowMsgDlg(GetLangText(13560) + QStringLiteral("\r\n\r\n") + GetLangText(15000) + GetLangText(213)
                        + QStringLiteral(" 0x") + QStringLiteral("%1").arg(error, 8, 16, QChar(u'0')).toUpper(),
                    kMsgDlgError);

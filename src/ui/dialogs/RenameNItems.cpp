@@ -73,8 +73,7 @@ bool isRefusedTypedCharacter(const QString& typed)
 
 void logRun(const QString& message, const QString& dump)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("RenameNItems"), __LINE__, QStringLiteral("Rename"), message, LOG_INFO, dump, -1);
+    ZT_LOG_AT(QStringLiteral("RenameNItems"), QStringLiteral("Rename"), message, LOG_INFO, dump);
 }
 
 } // namespace

@@ -6,8 +6,7 @@ namespace {
 
 void logSleep(const QString& function, const QString& description, int32_t level, const QString& detail)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(ZT_SOURCE_FILE, __LINE__, function, description, level, detail);
+    ZT_LOG_AT(ZT_SOURCE_FILE, function, description, level, detail);
 }
 
 } // namespace

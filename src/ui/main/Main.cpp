@@ -428,9 +428,7 @@ void TfMain::logForceSimilarity()
         const TForceSimilarity similarities(true);
         detail = ForceSimilarityLogText(similarities.ReadValueNames());
     }
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, QStringLiteral("MainCreate"), QStringLiteral("Force similarity"), LOG_INIT, detail,
-                  -1, false);
+    ZT_LOG_AT(kModule, QStringLiteral("MainCreate"), QStringLiteral("Force similarity"), LOG_INIT, detail);
 }
 
 void TfMain::makeSensibilitySlider()

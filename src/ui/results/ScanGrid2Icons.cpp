@@ -67,9 +67,8 @@ QPixmap TFileIconCache::IconForName(const QString& name, bool folder)
         icon = boxed;
     }
     if (icon.isNull()) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->Log(QStringLiteral("ScanGrid2"), __LINE__, QStringLiteral("CreateNewHandleIcon"),
-                      QStringLiteral("ICON ERROR"), LOG_VERBOSE, key);
+        ZT_LOG_AT(QStringLiteral("ScanGrid2"), QStringLiteral("CreateNewHandleIcon"), QStringLiteral("ICON ERROR"),
+                  LOG_VERBOSE, key);
         return {};
     }
     m_icons.insert(key, icon);

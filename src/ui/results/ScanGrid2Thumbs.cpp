@@ -30,12 +30,8 @@ namespace {
 constexpr uint32_t kCoverMask = 0x80000000u;
 constexpr int kOwnSide = kThumbBoxMax;
 
-void logThread(int32_t line, const char* function, const QString& message, int32_t level,
-               const QString& dump = QString())
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanGrid2"), line, QString::fromLatin1(function), message, level, dump);
-}
+#define THREAD_LOG(function, message, ...) \
+    ZT_LOG_AT(QStringLiteral("ScanGrid2"), QString::fromLatin1(function), message, __VA_ARGS__)
 
 int32_t desktopThumbnail(const QString& path, TBitmapEx* bitmap, platform::PngImage* png, int side)
 {
@@ -89,7 +85,7 @@ TStackExtractThumbnailTh::~TStackExtractThumbnailTh()
 {
     Shutdown();
     m_avcodec.reset();
-    logThread(__LINE__, "~TStackExtractThumbnailTh", QStringLiteral("Delete Thumbnail extraction thread"), LOG_INFO);
+    THREAD_LOG("~TStackExtractThumbnailTh", QStringLiteral("Delete Thumbnail extraction thread"), LOG_INFO);
 }
 
 int32_t TStackExtractThumbnailTh::PushJob(TThumbnailJob* job, bool atFront, TThumbnailJob*& evicted)
@@ -121,8 +117,8 @@ int32_t TStackExtractThumbnailTh::InitThread()
 {
     if (!StartHook || StartHook())
         return 0;
-    logThread(__LINE__, "OnEnterRun", QStringLiteral("Thumbnail extraction could not start!"), LOG_WARNING,
-              QStringLiteral("Thumbnail extraction not possible!"));
+    THREAD_LOG("OnEnterRun", QStringLiteral("Thumbnail extraction could not start!"), LOG_WARNING,
+               QStringLiteral("Thumbnail extraction not possible!"));
     return 1;
 }
 
@@ -245,11 +241,10 @@ void TStackExtractThumbnailTh::ProcessItem(void* raw)
         const QString path = job->Path.isEmpty() ? CacheFile4Analysis(item, true, &m_abort) : job->Path;
         status = Decode(*job, path);
     } catch (const ExceptionEx& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogExceptionEx(e);
+        ZT_LOG_EXCEPTION(e);
         status = kThumbFailed;
     } catch (const std::exception& e) {
-        logThread(__LINE__, "ProcessItem", QString::fromUtf8(e.what()), LOG_WARNING, item.GetLogText(2));
+        THREAD_LOG("ProcessItem", QString::fromUtf8(e.what()), LOG_WARNING, item.GetLogText(2));
         status = kThumbFailed;
     }
     item.GroupState->ThumbStatus = status;

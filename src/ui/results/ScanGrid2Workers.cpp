@@ -16,12 +16,8 @@
 
 namespace {
 
-void logWorker(int32_t line, const char* function, const QString& message, int32_t level,
-               const QString& detail = QString())
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanGrid2"), line, QString::fromLatin1(function), message, level, detail);
-}
+#define WORKER_LOG(function, message, ...) \
+    ZT_LOG_AT(QStringLiteral("ScanGrid2"), QString::fromLatin1(function), message, __VA_ARGS__)
 
 // The FFmpeg wrapper, or none when the FFmpeg libraries are missing: the
 // readers that need it then fail, the others still serve the file.
@@ -162,7 +158,7 @@ TStackExtractInfoTh::~TStackExtractInfoTh()
     Shutdown();
     m_codec.reset();
     m_audioInfo.reset();
-    logWorker(__LINE__, "~TStackExtractInfoTh", QStringLiteral("Delete Info extraction thread"), LOG_INFO);
+    WORKER_LOG("~TStackExtractInfoTh", QStringLiteral("Delete Info extraction thread"), LOG_INFO);
 }
 
 bool TStackExtractInfoTh::PushItem(TScanItem* item, platform::WindowHandle window)
@@ -204,7 +200,7 @@ TStackExtractSGExifTh::TStackExtractSGExifTh(std::shared_ptr<TItemInfoLoader> lo
 TStackExtractSGExifTh::~TStackExtractSGExifTh()
 {
     Shutdown();
-    logWorker(__LINE__, "~TStackExtractSGExifTh", QStringLiteral("Delete Exif extraction thread"), LOG_INFO);
+    WORKER_LOG("~TStackExtractSGExifTh", QStringLiteral("Delete Exif extraction thread"), LOG_INFO);
 }
 
 bool TStackExtractSGExifTh::PushItem(TScanItem* item, platform::WindowHandle window)
@@ -236,12 +232,11 @@ void TStackExtractSGExifTh::ProcessItem(void* raw)
             m_loader->LoadOnce(item, job->Path, codec.get(), &audioInfo, &m_abort);
         }
     } catch (const ExceptionEx& e) {
-        if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-            logs->LogExceptionEx(e);
+        ZT_LOG_EXCEPTION(e);
     } catch (const std::exception& e) {
-        logWorker(__LINE__, "ProcessItem", QString::fromUtf8(e.what()), LOG_ERROR, item.GetLogText(2));
+        WORKER_LOG("ProcessItem", QString::fromUtf8(e.what()), LOG_ERROR, item.GetLogText(2));
     } catch (...) {
-        logWorker(__LINE__, "ProcessItem", QStringLiteral("Unknown exception"), LOG_ERROR, item.GetLogText(2));
+        WORKER_LOG("ProcessItem", QStringLiteral("Unknown exception"), LOG_ERROR, item.GetLogText(2));
     }
     // What could be read is kept, so that the file is not asked for again.
     if (record) {

@@ -15,8 +15,7 @@ constexpr int32_t kMsgDlgInformation = 2;
 
 void exportLog(TExportFormat format, const QString& message, int32_t level, const QString& dump, int32_t code)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanGrid"), __LINE__, ExportFunctionName(format), message, level, dump, code);
+    ZT_LOG_AT(QStringLiteral("ScanGrid"), ExportFunctionName(format), message, level, dump, code);
 }
 
 // The grid repaints once the run leaves, however it leaves.

@@ -35,20 +35,16 @@ bool cancelled(const std::atomic<bool>* cancel)
 template <class F>
 bool guarded(const char* function, F&& read)
 {
-    TLogs* logs = gLogs.load(std::memory_order_acquire);
     try {
         read();
         return true;
     } catch (const ExceptionEx& e) {
-        if (logs != nullptr)
-            logs->LogExceptionEx(e);
+        ZT_LOG_EXCEPTION(e);
     } catch (const std::exception& e) {
-        if (logs != nullptr)
-            logs->LogException(QStringLiteral("ScanGrid"), __LINE__, QString::fromLatin1(function), e, LOG_ERROR);
+        ZT_LOG_EXCEPTION_AT(QStringLiteral("ScanGrid"), QString::fromLatin1(function), e, LOG_ERROR);
     } catch (...) {
-        if (logs != nullptr)
-            logs->Log(QStringLiteral("ScanGrid"), __LINE__, QString::fromLatin1(function),
-                      QStringLiteral("Exception..."), LOG_ERROR);
+        ZT_LOG_AT(QStringLiteral("ScanGrid"), QString::fromLatin1(function), QStringLiteral("Exception..."),
+                  LOG_ERROR);
     }
     return false;
 }

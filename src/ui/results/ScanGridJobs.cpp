@@ -17,11 +17,12 @@
 
 namespace {
 
+// A job's records carry no source part (line 0): the log readers follow a
+// job by its steps, not by where the code wrote them.
 void JobLog(const QString& function, const QString& message, int32_t level, const QString& dump = QString(),
             int32_t errorCode = -1)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanGrid2"), 0, function, message, level, dump, errorCode);
+    ZtLogAtLine(QStringLiteral("ScanGrid2"), 0, function, message, level, dump, errorCode);
 }
 
 QString FolderOf(const QString& path)

@@ -19,11 +19,8 @@
 
 namespace {
 
-void logThumb(int32_t line, const char* function, const QString& message, int32_t level, const QString& dump)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("ScanGrid"), line, QString::fromLatin1(function), message, level, dump);
-}
+#define THUMB_LOG(function, message, level, dump) \
+    ZT_LOG_AT(QStringLiteral("ScanGrid"), QString::fromLatin1(function), message, level, dump)
 
 int32_t largerSide(const TScanItem& item)
 {
@@ -178,8 +175,8 @@ void TGridThumbnails::ExtractOwnCache(TScanItem& item, int32_t side)
     QString error;
     const QImage image = OwnCache(item, side, error);
     if (image.isNull()) {
-        logThumb(__LINE__, "ExtractThumbnailZtvCache", error, LOG_WARNING,
-                 item.GetLogText(2) + QStringLiteral("  PathFilenameCacheThumbnail=") + GetThumbnailPath(item));
+        THUMB_LOG("ExtractThumbnailZtvCache", error, LOG_WARNING,
+                  item.GetLogText(2) + QStringLiteral("  PathFilenameCacheThumbnail=") + GetThumbnailPath(item));
         state.ThumbStatus = kThumbFailed;
         Release(state);
         return;
@@ -212,9 +209,9 @@ int32_t TGridThumbnails::ExtractDesktopCache(TScanItem& item, int32_t thumbSize,
         return kThumbDrawn;
     case TCachedThumbnail::Damaged:
         state.ThumbStatus = kThumbFailed;
-        logThumb(__LINE__, "ExtractThumbnailWinThumb", QStringLiteral("Thumbnail extraction failed!"), LOG_VERBOSE,
-                 QStringLiteral("\n") + item.GetLogText(2) + QStringLiteral("\nExtractFilename=") + path +
-                     QStringLiteral("\nThumbnail=") + cached.EntryPath);
+        THUMB_LOG("ExtractThumbnailWinThumb", QStringLiteral("Thumbnail extraction failed!"), LOG_VERBOSE,
+                  QStringLiteral("\n") + item.GetLogText(2) + QStringLiteral("\nExtractFilename=") + path +
+                      QStringLiteral("\nThumbnail=") + cached.EntryPath);
         return kThumbIcon;
     case TCachedThumbnail::Missing:
     case TCachedThumbnail::LowQuality:

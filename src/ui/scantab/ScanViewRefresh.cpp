@@ -226,10 +226,8 @@ void TScanPage::UpdateCriteriaHint()
 void TScanPage::CellsSizeChanged(int32_t position)
 {
     GridCalls.append(QStringLiteral("CellsSizeChanged %1").arg(position));
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("Scan"), __LINE__, QStringLiteral("tbCellsSizeChange"),
-                  QStringLiteral("Zoom level has changed"), LOG_INFO,
-                  QStringLiteral("New level:") + QString::number(position), -1, false);
+    ZT_LOG_AT(QStringLiteral("Scan"), QStringLiteral("tbCellsSizeChange"), QStringLiteral("Zoom level has changed"),
+              LOG_INFO, QStringLiteral("New level:") + QString::number(position));
     if (Scan.Grid != nullptr)
         Scan.Grid->SetCellsSize(position);
     if (dgScan != nullptr)

@@ -12,9 +12,7 @@ namespace {
 
 void logFailure(const char* command, const QString& path)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(ZT_SOURCE_FILE, __LINE__, QLatin1String(command), QStringLiteral("ShellExecute failed!"),
-                  LOG_WARNING, path, -1, false);
+    ZT_LOG_AT(ZT_SOURCE_FILE, QLatin1String(command), QStringLiteral("ShellExecute failed!"), LOG_WARNING, path);
 }
 
 void miFilesOpenClick(TfMain& form, QObject*)

@@ -48,10 +48,8 @@ void clearExcludedList(TfMain& form, int list, const char* command, const char* 
         return;
     if (TCrashFiles* crashFiles = form.CrashFiles())
         crashFiles->ClearLists(list);
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(ZT_SOURCE_FILE, __LINE__, QLatin1String(command),
-                  QStringLiteral("Excluded files cache erased (%1 only)").arg(QLatin1String(which)), LOG_INFO,
-                  QString(), -1, false);
+    ZT_LOG_AT(ZT_SOURCE_FILE, QLatin1String(command),
+              QStringLiteral("Excluded files cache erased (%1 only)").arg(QLatin1String(which)), LOG_INFO);
     RefreshExcludedFiles(form);
 }
 

@@ -21,13 +21,6 @@ const QString kModule = QStringLiteral("Main");
 // How often an unattended close looks again at the grids' tasks.
 constexpr int kCloseRetryMs = 500;
 
-void logLine(int32_t line, const QString& function, const QString& message, int32_t level,
-             const QString& detail = QString())
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, line, function, message, level, detail, -1);
-}
-
 // The whole number a purge edit shows; text that is none gives the value the
 // save kept under ParamsExpert, else `fallback`.
 int64_t purgeNumber(const TfMain& form, const char* control, const char* stored, int64_t fallback)
@@ -47,8 +40,8 @@ int64_t purgeNumber(const TfMain& form, const char* control, const char* stored,
     } catch (const RegistryError&) {
         // a value of another type: the fallback stands
     }
-    logLine(__LINE__, QStringLiteral("PurgeFilesInCache"),
-            QStringLiteral("Not a number in %1: %2 used").arg(QLatin1String(stored)).arg(kept), LOG_WARNING, text);
+    ZT_LOG_AT(kModule, QStringLiteral("PurgeFilesInCache"),
+              QStringLiteral("Not a number in %1: %2 used").arg(QLatin1String(stored)).arg(kept), LOG_WARNING, text);
     return kept;
 }
 
@@ -100,8 +93,8 @@ void TfMain::FormCloseQuery(QObject*)
     case TCloseVerdict::WaitForTasks:
         // Nobody is there to answer, and a file task cut off loses files:
         // the close comes back until the tasks have ended.
-        logLine(__LINE__, QStringLiteral("FormCloseQuery"), QStringLiteral("Closing waits for the grids' tasks"),
-                LOG_INFO);
+        ZT_LOG_AT(kModule, QStringLiteral("FormCloseQuery"), QStringLiteral("Closing waits for the grids' tasks"),
+                  LOG_INFO);
         bCanClose = false;
         if (!m_closeRetryPending) {
             m_closeRetryPending = true;
@@ -117,7 +110,7 @@ void TfMain::FormCloseQuery(QObject*)
     // A refused close leaves the window working, network discovery included.
     if (bCanClose)
         Outside().AbortDiscovery();
-    logLine(__LINE__, QStringLiteral("FormCloseQuery"), QStringLiteral("ZTV closing"), LOG_INFO);
+    ZT_LOG_AT(kModule, QStringLiteral("FormCloseQuery"), QStringLiteral("ZTV closing"), LOG_INFO);
 }
 
 void TfMain::FormClose(QObject*)
@@ -141,12 +134,12 @@ void TfMain::FormClose(QObject*)
 void TfMain::PurgeFilesInCache()
 {
     const QString function = QStringLiteral("PurgeFilesInCache");
-    logLine(__LINE__, function, QStringLiteral("Begin"), LOG_INIT);
+    ZT_LOG_AT(kModule, function, QStringLiteral("Begin"), LOG_INIT);
     const auto* unit = Control<QComboBox>(QStringLiteral("cbAutoPurgeCacheFileSize"));
     const int64_t size = purgeNumber(*this, "leAutoPurgeCacheFileSize", "AutoPurgeCacheFileSize", 100);
     const int64_t days = purgeNumber(*this, "leAutoPurgeCacheFileDays", "AutoPurgeCacheFileDays", 30);
     const platform::FileTime now = platform::fileTimeFromUnix(QDateTime::currentSecsSinceEpoch(), 0);
     PurgeCacheFolders(platform::workingCacheDir(), CachePurgeSizeLimit(size, unit ? unit->currentIndex() : 1),
                       CachePurgeTimeLimit(days, now));
-    logLine(__LINE__, function, QStringLiteral("End"), LOG_INIT);
+    ZT_LOG_AT(kModule, function, QStringLiteral("End"), LOG_INIT);
 }

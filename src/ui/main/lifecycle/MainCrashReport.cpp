@@ -21,8 +21,7 @@ const QString kModule = QStringLiteral("Main");
 
 void log(const QString& function, const QString& message, int32_t level, const QString& detail = QString())
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, function, message, level, detail, -1);
+    ZT_LOG_AT(kModule, function, message, level, detail);
 }
 
 } // namespace
@@ -39,8 +38,7 @@ TCrashReport CrashReportOf(TCrashFiles& crashFiles, const std::function<int32_t(
             report.CrashCounted = true;
         } catch (const std::exception& e) {
             // Losing the count must not stop the window from opening.
-            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-                logs->LogException(kModule, __LINE__, QStringLiteral("ManageCrashFiles"), e, LOG_WARNING);
+            ZT_LOG_EXCEPTION_AT(kModule, QStringLiteral("ManageCrashFiles"), e, LOG_WARNING);
         }
         crashText = QStringLiteral("\r\nAppli crash detected on last ZTV execution!\r\n") +
                     QStringLiteral("Total num appli crashes=") + QString::number(total) + QStringLiteral("\r\n") +

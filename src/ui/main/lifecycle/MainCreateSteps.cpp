@@ -63,9 +63,7 @@ void RunMainCreateSteps(const std::function<void(TMainCreateStep)>& run)
     for (const TMainCreateStepInfo& info : MainCreateSteps()) {
         if (info.Step == TMainCreateStep::AllStepsFinished) {
             run(info.Step);
-            if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-                logs->Log(kModule, __LINE__, kFunction, QStringLiteral("Begin/End Step (All steps finished)"), LOG_INIT,
-                          QString(), -1, false);
+            ZT_LOG_AT(kModule, kFunction, QStringLiteral("Begin/End Step (All steps finished)"), LOG_INIT);
             continue;
         }
         if (!info.Numbered) {

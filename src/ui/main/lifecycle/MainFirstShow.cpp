@@ -24,12 +24,6 @@ const QString kModule = QStringLiteral("Main");
 // The first tick waits for the window to settle.
 constexpr int32_t kFirstTickMs = 4000;
 
-void logLine(int32_t line, const QString& function, const QString& message, int32_t level, const QString& detail)
-{
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, line, function, message, level, detail, -1);
-}
-
 } // namespace
 
 TDiscoveryClock& DiscoveryClock()
@@ -68,18 +62,18 @@ void PrepareLogsStep3(TfMain& form, const QString& thumbCacheReport)
         logs->SetWindowHandle(form.Handle());
     QString report;
     GetComputerReport(report);
-    logLine(__LINE__, QStringLiteral("PrepareLogsStep3"), QStringLiteral("Computer"), LOG_INIT,
-            report + QStringLiteral("\r\n"));
-    logLine(__LINE__, QStringLiteral("PrepareLogsStep3"), QStringLiteral("Thumbnail windows cache"), LOG_INIT,
-            thumbCacheReport);
+    ZT_LOG_AT(kModule, QStringLiteral("PrepareLogsStep3"), QStringLiteral("Computer"), LOG_INIT,
+              report + QStringLiteral("\r\n"));
+    ZT_LOG_AT(kModule, QStringLiteral("PrepareLogsStep3"), QStringLiteral("Thumbnail windows cache"), LOG_INIT,
+              thumbCacheReport);
 }
 
 void ConfigIssues(TfMain& form)
 {
     const auto* memo = form.Control<QPlainTextEdit>(QStringLiteral("mConfigIssues"));
     const QString issues = memo ? memo->toPlainText() : QString();
-    logLine(__LINE__, QStringLiteral("ConfigIssues"), QStringLiteral("Configuration Issues"), LOG_WARNING,
-            issues.isEmpty() ? QStringLiteral("No issues detected") : QStringLiteral("\r\n") + issues);
+    ZT_LOG_AT(kModule, QStringLiteral("ConfigIssues"), QStringLiteral("Configuration Issues"), LOG_WARNING,
+              issues.isEmpty() ? QStringLiteral("No issues detected") : QStringLiteral("\r\n") + issues);
 }
 
 void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy)

@@ -36,8 +36,7 @@ TKeepAwakeTicks gKeepAwake;
 
 void log(const QString& function, const QString& message, int32_t level, const QString& detail)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kModule, __LINE__, function, message, level, detail, -1, false);
+    ZT_LOG_AT(kModule, function, message, level, detail);
 }
 
 bool checked(const TfMain& form, const char* box)

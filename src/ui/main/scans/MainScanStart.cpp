@@ -149,9 +149,8 @@ void TfMain::CmdLineAutoStart()
 
 void TfMain::EndUnattendedRun(const QString& reason)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kStartModule, __LINE__, QStringLiteral("EndUnattendedRun"), QStringLiteral("Unattended run ended"),
-                  LOG_ERROR, reason, -1, false);
+    ZT_LOG_AT(kStartModule, QStringLiteral("EndUnattendedRun"), QStringLiteral("Unattended run ended"), LOG_ERROR,
+              reason);
     std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(reason));
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
@@ -161,9 +160,8 @@ bool TfMain::VerifyDbLiteReady(bool silent)
     const std::optional<TDbLiteRefusal> refusal = DbLiteRefusal(DbLiteOpenState());
     if (!refusal)
         return true;
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(kStartModule, __LINE__, QStringLiteral("VerifyDbLiteReady"), QStringLiteral("DB lite"),
-                  refusal->Level, GetLangText(refusal->TextId), -1, false);
+    ZT_LOG_AT(kStartModule, QStringLiteral("VerifyDbLiteReady"), QStringLiteral("DB lite"), refusal->Level,
+              GetLangText(refusal->TextId));
     if (!silent)
         ShowMsgDlg(DbLiteRefusalText(*refusal, QStringLiteral("Zentrovo")), mkWarning);
     return false;
@@ -246,12 +244,9 @@ void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
     const QString banner = ScanBanner(QStringLiteral("STARTING   SCAN   "), params.SearchId) +
                            QStringLiteral("sScanParams:\r\n===========\r\n") + ScanParams2Text(params, false) +
                            QStringLiteral("\r\nsCriteria:\r\n=========\r\n") + criteriaText;
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire)) {
-        logs->Log(kStartModule, __LINE__, QStringLiteral("StartScan"), QStringLiteral("Starting new scan"), LOG_INFO,
-                  banner, -1, false);
-        logs->Log(kStartModule, __LINE__, QStringLiteral("StartScan"), QStringLiteral("Memory Snapshot"), LOG_INFO,
-                  GetMemoryStatusText(), -1, false);
-    }
+    ZT_LOG_AT(kStartModule, QStringLiteral("StartScan"), QStringLiteral("Starting new scan"), LOG_INFO, banner);
+    ZT_LOG_AT(kStartModule, QStringLiteral("StartScan"), QStringLiteral("Memory Snapshot"), LOG_INFO,
+              GetMemoryStatusText());
 
     sources.CrashFiles = CrashFiles();
     if (FolderPanel)

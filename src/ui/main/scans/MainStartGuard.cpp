@@ -13,9 +13,8 @@ constexpr uint32_t kDbLitePollMs = 200;
 
 void logWait(const QString& message, int32_t level, int32_t loopId)
 {
-    if (TLogs* logs = gLogs.load(std::memory_order_acquire))
-        logs->Log(QStringLiteral("Main"), __LINE__, QStringLiteral("CmdLineAutoStart"), message, level,
-                  QStringLiteral("LoopId=%1").arg(loopId), -1, false);
+    ZT_LOG_AT(QStringLiteral("Main"), QStringLiteral("CmdLineAutoStart"), message, level,
+              QStringLiteral("LoopId=%1").arg(loopId));
 }
 
 } // namespace
