@@ -27,9 +27,6 @@ class QFrame;
 class QMenu;
 class QLabel;
 class QPainter;
-class TControlsRegistry;
-class TProfileFolders;
-class TProfileHost;
 class TCodecIdCards;
 class TCrashFiles;
 class TTaskbarProgress;
@@ -37,6 +34,7 @@ class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
 class TMainMaintenance;
+class TMainProfiles;
 class TDiskCloud;
 class TMainScans;
 class TPaintBox;
@@ -172,32 +170,10 @@ public:
     TMainMaintenance& Maintenance();
     void SetMaintenance(std::unique_ptr<TMainMaintenance> maintenance);
 
-    // Profiles. The folder tree as the profiles see it (not owned), set by
-    // whoever makes the tree; the option controls a profile keeps.
-    TProfileFolders* ProfileFolders = nullptr;
-    std::unique_ptr<TControlsRegistry> ProfilesControls;
-    // Set when the command line's profile could not be loaded, so that its
-    // scan does not start.
-    bool bProfileNotFound = false;
-    // The creation step: the option controls, the first profile, the menu,
-    // then the command line's profile or the default one.
-    void PrepareProfile();
-    // The n-th item (from 0) of the profiles' load menu, or null.
-    QAction* GetProfileItem(int32_t n) const;
-    QAction* FindProfileItem(const QString& name) const;
-    QAction* GetCheckedProfileItem() const;
-    QString GetCheckedProfileName() const;
-    // The menu rebuilt from the stored profiles; nothing is checked after.
-    void FillProfilesMenu();
-    // By name or by menu caption: 0 when applied (its item is checked),
-    // else LoadProfile's failure.
-    int32_t ApplyProfile(const QString& text);
-    void SaveProfile(const QString& name);
-    void UpdateCurrentProfile(bool ask);
-    void ProfileItemClick(QAction* item);
-    // 0 when the window was made and shown, 1 when one is open already.
-    int32_t ShowProfilesDialog();
-    TProfileHost& ProfileHost();
+    // The scan profiles: the load menu, the current profile and the
+    // profiles window; there from the construction on.
+    TMainProfiles& Profiles();
+    const TMainProfiles& Profiles() const;
 
     // The parameters pages back to their defaults.
     void ApplyParamsDefaults();
@@ -345,7 +321,7 @@ private:
     std::unique_ptr<ProgramObjects> m_objects;
     platform::MessageTarget* m_target = nullptr;
     std::atomic<platform::WindowHandle> m_handle{0};
-    std::unique_ptr<TProfileHost> m_profileHost;
+    std::unique_ptr<TMainProfiles> m_profiles;
     bool m_busyCursor = false;
     bool m_keyPreview = false;
     // The key released last, for FormKeyUp.

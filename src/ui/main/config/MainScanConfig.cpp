@@ -6,6 +6,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/config/MainConfigView.h"
 #include "ui/main/config/MainMaintenance.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -130,14 +131,14 @@ void TfMain::FormKeyUp(QObject*)
             QApplication::beep();
             break;
         case TConfigOperation::ApplyProfileAt:
-            if (const QAction* item = GetProfileItem(command.Digit))
-                ApplyProfile(item->text());
+            if (const QAction* item = Profiles().GetProfileItem(command.Digit))
+                Profiles().ApplyProfile(item->text());
             break;
         case TConfigOperation::ShowProfilesDialog:
-            ShowProfilesDialog();
+            Profiles().ShowProfilesDialog();
             break;
         case TConfigOperation::SaveCheckedProfile:
-            SaveProfile(GetCheckedProfileName());
+            Profiles().SaveProfile(Profiles().GetCheckedProfileName());
             break;
         case TConfigOperation::ClearCacheDbLiteWhenReady:
             ClearCacheDbLiteWhenReady();

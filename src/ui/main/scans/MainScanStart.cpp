@@ -19,6 +19,7 @@
 #include "ui/main/scans/MainScanStartParams.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/scans/MainScanStartWindow.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -128,7 +129,7 @@ void TfMain::CmdLineAutoStart()
         EndUnattendedRun(problem);
         return;
     }
-    if (bProfileNotFound) {
+    if (Profiles().bProfileNotFound) {
         EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(m_options.Profile));
         return;
     }
