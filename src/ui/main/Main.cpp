@@ -27,6 +27,7 @@
 #include "ui/main/config/MainMaintenance.h"
 #include "ui/main/scans/MainMessages.h"
 #include "ui/main/profiles/MainProfiles.h"
+#include "ui/main/scans/MainScanStart.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/config/MainSensibilitySlider.h"
 #include "ui/main/config/MainStartChoices.h"
@@ -149,6 +150,7 @@ TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
     , m_options(options)
     , m_objects(std::make_unique<ProgramObjects>())
     , m_profiles(std::make_unique<TMainProfiles>(*this))
+    , m_scanStart(std::make_unique<TMainScanStart>(*this))
 {
     fMain = this;
     WatchEscapeKey();

@@ -8,7 +8,6 @@
 #include "ui/main/lifecycle/MainCreateSteps.h"
 #include "ui/main/look/MainHelpPage.h"
 #include "ui/main/scans/MainMessagesOutside.h"
-#include "ui/main/scans/MainStartGuard.h"
 
 #include <QList>
 #include <QStringList>
@@ -35,6 +34,7 @@ class TFolderPanel;
 class TLocationTreeEvents;
 class TMainMaintenance;
 class TMainProfiles;
+class TMainScanStart;
 class TDiskCloud;
 class TMainScans;
 class TPaintBox;
@@ -58,10 +58,6 @@ struct TMainStartOptions {
     // The command line asks for that profile's scan to start by itself.
     bool AutoStart = false;
 };
-
-// Starts following the Escape key for the scan start's guard (Escape held
-// lets a start through the debounce). Once per application.
-void WatchEscapeKey();
 
 // The main window: its controls come from the form description, its
 // creation runs the ordered steps of MainCreate. One per run, in fMain.
@@ -147,24 +143,9 @@ public:
     // The help page's video rows from its show to its hide; null between.
     std::unique_ptr<std::vector<THelpLinkItem>> HelpLinkItems;
 
-    void StartClickGuard(int32_t threadOverride);
-    // Whether the cache database is open; else logs and, unless silent, tells
-    // the user why not.
-    bool VerifyDbLiteReady(bool silent);
-    // 0 open, 1 still opening, 2 anything else (none at all included).
-    int32_t DbLiteOpenState() const;
-    // Reads the configuration into a new scan and hands it to its file
-    // identification window.
-    void StartScan(int32_t threadOverride, bool cmdLineStart);
-    // The command line's own start, once, at the end of the creation.
-    void CmdLineAutoStart();
-    // Ends an unattended run that cannot search: logs why, says it in one
-    // line on standard error and leaves the event loop with code 1.
-    void EndUnattendedRun(const QString& reason);
-    // The command line's scan is being identified: should it find nothing,
-    // the run ends.
-    bool bCmdLineScanPending = false;
-    TStartDebounce StartDebounce;
+    // Starting a scan: the Start button's guard, the cache database's check
+    // and the command line's start; there from the construction on.
+    TMainScanStart& ScanStart();
     // The cache operations of the maintenance page that the shortcuts
     // reach; the window owns them.
     TMainMaintenance& Maintenance();
@@ -322,6 +303,7 @@ private:
     platform::MessageTarget* m_target = nullptr;
     std::atomic<platform::WindowHandle> m_handle{0};
     std::unique_ptr<TMainProfiles> m_profiles;
+    std::unique_ptr<TMainScanStart> m_scanStart;
     bool m_busyCursor = false;
     bool m_keyPreview = false;
     // The key released last, for FormKeyUp.

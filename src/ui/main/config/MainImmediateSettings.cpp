@@ -17,6 +17,7 @@
 #include "ui/main/config/MainParamsRules.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/lifecycle/MainWebService.h"
+#include "ui/main/scans/MainScanStart.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -130,7 +131,7 @@ bool TfMain::ClearCacheDbLite()
 
 bool TfMain::ClearCacheDbLiteWhenReady()
 {
-    return VerifyDbLiteReady(false) && ClearCacheDbLite();
+    return ScanStart().VerifyDbLiteReady(false) && ClearCacheDbLite();
 }
 
 bool TfMain::ConfirmAndClearCacheDbLite()

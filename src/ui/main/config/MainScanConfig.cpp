@@ -7,6 +7,7 @@
 #include "ui/main/config/MainConfigView.h"
 #include "ui/main/config/MainMaintenance.h"
 #include "ui/main/profiles/MainProfiles.h"
+#include "ui/main/scans/MainScanStart.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -150,10 +151,10 @@ void TfMain::FormKeyUp(QObject*)
             Maintenance().ExcludedFilesClearAll();
             break;
         case TConfigOperation::StartWithOneThread:
-            StartClickGuard(1);
+            ScanStart().StartClickGuard(1);
             break;
         case TConfigOperation::Start:
-            StartClickGuard(0);
+            ScanStart().StartClickGuard(0);
             break;
         case TConfigOperation::ReloadFolderTree:
             miDirsReLoadTreeExClick(nullptr);
