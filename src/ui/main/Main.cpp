@@ -24,6 +24,7 @@
 #include "ui/main/folders/MainClouds.h"
 #include "ui/main/form/MainFormBuild.h"
 #include "ui/main/look/MainHint.h"
+#include "ui/main/config/MainImmediateSettings.h"
 #include "ui/main/config/MainMaintenance.h"
 #include "ui/main/scans/MainMessages.h"
 #include "ui/main/profiles/MainProfiles.h"
@@ -151,6 +152,7 @@ TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
     , m_objects(std::make_unique<ProgramObjects>())
     , m_profiles(std::make_unique<TMainProfiles>(*this))
     , m_scanStart(std::make_unique<TMainScanStart>(*this))
+    , m_cacheCommands(std::make_unique<TMainCacheCommands>(*this))
 {
     fMain = this;
     WatchEscapeKey();

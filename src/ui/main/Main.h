@@ -32,6 +32,7 @@ class TTaskbarProgress;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
+class TMainCacheCommands;
 class TMainMaintenance;
 class TMainProfiles;
 class TMainScanStart;
@@ -161,18 +162,9 @@ public:
     void PaintBusyPanel(QPainter& painter);
     // 0 XOR, 1 AND, 2 OR of the developer page's two numbers.
     void DebugBitCalculator(int32_t operation);
-    // Asks whether the cache may be cleared: true only on Yes.
-    bool ConfirmCacheClearing();
-    // Empties the cache database and the cache and temporary folders.
-    // Refuses (false, with a message) while the database is not ready or a
-    // scan is open.
-    bool ClearCacheDbLite();
-    // The one guard of every clearing the user asks for: the database must
-    // be ready (else the user is told why) and no scan may hold it. True
-    // once cleared.
-    bool ClearCacheDbLiteWhenReady();
-    // Asks first (ConfirmCacheClearing); true only when asked and cleared.
-    bool ConfirmAndClearCacheDbLite();
+    // The clearings of the cache database the user asks for; there from
+    // the construction on.
+    TMainCacheCommands& CacheCommands();
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
@@ -304,6 +296,7 @@ private:
     std::atomic<platform::WindowHandle> m_handle{0};
     std::unique_ptr<TMainProfiles> m_profiles;
     std::unique_ptr<TMainScanStart> m_scanStart;
+    std::unique_ptr<TMainCacheCommands> m_cacheCommands;
     bool m_busyCursor = false;
     bool m_keyPreview = false;
     // The key released last, for FormKeyUp.

@@ -8,6 +8,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/config/MainDesktop.h"
 #include "ui/main/scans/MainScanStart.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 // The maintenance commands of the settings pages: the caches and the lists
 // of excluded files. Each asks before it clears anything.
@@ -27,7 +28,7 @@ void bClearCacheAllClick(TfMain& form, QObject*)
 void miClearCacheDbLiteClick(TfMain& form, QObject*)
 {
     if (form.ScanStart().VerifyDbLiteReady(false) && confirmed())
-        form.ClearCacheDbLite();
+        form.CacheCommands().ClearCacheDbLite();
 }
 
 void miClearCacheForceSimilarityClick(TfMain& form, QObject*)

@@ -8,6 +8,7 @@
 #include "ui/main/config/MainMaintenance.h"
 #include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/scans/MainScanStart.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -142,7 +143,7 @@ void TfMain::FormKeyUp(QObject*)
             Profiles().SaveProfile(Profiles().GetCheckedProfileName());
             break;
         case TConfigOperation::ClearCacheDbLiteWhenReady:
-            ClearCacheDbLiteWhenReady();
+            CacheCommands().ClearCacheDbLiteWhenReady();
             break;
         case TConfigOperation::ClearCacheForceSimilarity:
             Maintenance().ClearCacheForceSimilarity();
