@@ -144,27 +144,23 @@ public:
     // The help page's video rows from its show to its hide; null between.
     std::unique_ptr<std::vector<THelpLinkItem>> HelpLinkItems;
 
-    // Starting a scan: the Start button's guard, the cache database's check
-    // and the command line's start; there from the construction on.
+    // The parts the window owns, there from its construction on: the scan
+    // profiles (the load menu, the current profile, the profiles window),
+    // the scan start (the Start button's guard, the cache database's check,
+    // the command line's start) and the cache database's clearings.
+    TMainProfiles& Profiles();
     TMainScanStart& ScanStart();
+    TMainCacheCommands& CacheCommands();
     // The cache operations of the maintenance page that the shortcuts
     // reach; the window owns them.
     TMainMaintenance& Maintenance();
     void SetMaintenance(std::unique_ptr<TMainMaintenance> maintenance);
-
-    // The scan profiles: the load menu, the current profile and the
-    // profiles window; there from the construction on.
-    TMainProfiles& Profiles();
-    const TMainProfiles& Profiles() const;
 
     // The parameters pages back to their defaults.
     void ApplyParamsDefaults();
     void PaintBusyPanel(QPainter& painter);
     // 0 XOR, 1 AND, 2 OR of the developer page's two numbers.
     void DebugBitCalculator(int32_t operation);
-    // The clearings of the cache database the user asks for; there from
-    // the construction on.
-    TMainCacheCommands& CacheCommands();
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);

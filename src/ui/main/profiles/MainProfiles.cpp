@@ -54,11 +54,6 @@ TMainProfiles& TfMain::Profiles()
     return *m_profiles;
 }
 
-const TMainProfiles& TfMain::Profiles() const
-{
-    return *m_profiles;
-}
-
 TProfileHost& TMainProfiles::ProfileHost()
 {
     if (!m_profileHost)

@@ -127,7 +127,8 @@ void TMainScanStart::StartClickGuard(int32_t threadOverride)
 
 void TMainScanStart::CmdLineAutoStart()
 {
-    if (m_form.StartOptions().Profile.isEmpty() || !m_form.StartOptions().AutoStart)
+    const TMainStartOptions& options = m_form.StartOptions();
+    if (options.Profile.isEmpty() || !options.AutoStart)
         return;
     // Nobody watches an unattended run: rather than wait for ever, a run
     // that cannot search says why and ends once its event loop runs. One
@@ -137,20 +138,20 @@ void TMainScanStart::CmdLineAutoStart()
         return;
     }
     if (m_form.Profiles().bProfileNotFound) {
-        EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(m_form.StartOptions().Profile));
+        EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(options.Profile));
         return;
     }
     // The window is not shown yet: the wait blocks its creation on purpose.
     if (!WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); }, [](uint32_t ms) { QThread::msleep(ms); })) {
         EndUnattendedRun(QStringLiteral("the cache database did not become ready; the search of profile \"%1\" does "
                                         "not start.")
-                             .arg(m_form.StartOptions().Profile));
+                             .arg(options.Profile));
         return;
     }
     const int32_t searches = m_form.NumSearch;
     StartScan(0, true);
     if (m_form.NumSearch == searches)
-        EndUnattendedRun(QStringLiteral("the search of profile \"%1\" could not start.").arg(m_form.StartOptions().Profile));
+        EndUnattendedRun(QStringLiteral("the search of profile \"%1\" could not start.").arg(options.Profile));
     else
         bCmdLineScanPending = true;
 }
