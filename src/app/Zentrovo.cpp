@@ -21,6 +21,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/folders/MainClouds.h"
 #include "ui/main/profiles/MainControlsSettings.h"
+#include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/lifecycle/MainCrashReport.h"
 #include "ui/main/config/MainDefaultConfiguration.h"
 #include "ui/main/lifecycle/MainFirstShow.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
         MainProgramPlaces().HowToPageUrl = [](bool withTag) { return GetHowToPageUrl(withTag); };
         ConnectMainWebService();
         window = std::make_unique<TfMain>(mainStartOptions());
-        CmdLineParams().bProfileNotFound = window->bProfileNotFound ? 1 : 0;
+        CmdLineParams().bProfileNotFound = window->Profiles().bProfileNotFound ? 1 : 0;
         window->show();
         // An unattended run whose search could not start ends with a failure code.
         // The window saves its own controls when its close is accepted.

@@ -7,6 +7,7 @@
 #include "model/ScanGroupCriteria.h"
 #include "settings/Profiles.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,9 @@ protected:
         form = std::make_unique<TfMain>(TMainStartOptions{});
         form->ApplyParamsDefaults();
         form->SetScanMode(smIdentical);
-        ASSERT_NE(form->ProfileFolders, nullptr);
-        form->ProfileFolders->UncheckAll();
-        ASSERT_EQ(form->ProfileFolders->CheckPaths({{tree, true}}), 1);
+        ASSERT_NE(form->Profiles().ProfileFolders, nullptr);
+        form->Profiles().ProfileFolders->UncheckAll();
+        ASSERT_EQ(form->Profiles().ProfileFolders->CheckPaths({{tree, true}}), 1);
         form->resize(size);
         form->show();
         Settle(500);

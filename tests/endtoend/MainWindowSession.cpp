@@ -12,6 +12,7 @@
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/Scan2Tab.h"
 #include "ui/scantab/ScanViewPage.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +98,9 @@ void MainWindowSession::Choose(int32_t mode, const QString& folder)
                 QTest::mouseClick(images, Qt::LeftButton);
         ASSERT_TRUE(ticked("sbImages") || ticked("sbVideos") || ticked("sbAudios"));
     }
-    ASSERT_NE(m_form->ProfileFolders, nullptr);
-    m_form->ProfileFolders->UncheckAll();
-    ASSERT_EQ(m_form->ProfileFolders->CheckPaths({{folder, true}}), 1);
+    ASSERT_NE(m_form->Profiles().ProfileFolders, nullptr);
+    m_form->Profiles().ProfileFolders->UncheckAll();
+    ASSERT_EQ(m_form->Profiles().ProfileFolders->CheckPaths({{folder, true}}), 1);
 }
 
 bool MainWindowSession::StartScan(bool required)

@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/lifecycle/MainCreateHooks.h"
 #include "ui/main/config/MainDefaultConfiguration.h"
 #include "ui/main/folders/MainLocationWindow.h"
@@ -44,17 +45,17 @@ bool SaveIdenticalFilesProfile(const QString& name, const QStringList& folders, 
     {
         auto form = std::make_unique<TfMain>(TMainStartOptions{});
         form->SetScanMode(smIdentical);
-        if (form->ProfileFolders == nullptr) {
+        if (form->Profiles().ProfileFolders == nullptr) {
             why = QStringLiteral("the main window has no folder tree");
         } else {
             QList<TProfileFolder> ticked;
             for (const QString& folder : folders)
                 ticked.append({folder, true});
-            form->ProfileFolders->UncheckAll();
-            if (form->ProfileFolders->CheckPaths(ticked) != ticked.size())
+            form->Profiles().ProfileFolders->UncheckAll();
+            if (form->Profiles().ProfileFolders->CheckPaths(ticked) != ticked.size())
                 why = QStringLiteral("the folder tree did not tick ") + folders.join(u',');
         }
-        if (why.isEmpty() && form->ShowProfilesDialog() == 0) {
+        if (why.isEmpty() && form->Profiles().ShowProfilesDialog() == 0) {
             TfProfiles* window = ProfilesDialog();
             window->findChild<QComboBox*>(QStringLiteral("cbxProfiles"))->setEditText(name);
             window->findChild<QCheckBox*>(QStringLiteral("cbLoadDirs"))->setChecked(true);

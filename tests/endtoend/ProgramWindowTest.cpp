@@ -18,6 +18,7 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/look/MainLooks.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/form/MainTexts.h"
@@ -95,9 +96,9 @@ protected:
         form = std::make_unique<TfMain>(TMainStartOptions{});
         form->ApplyParamsDefaults();
         form->SetScanMode(mode);
-        ASSERT_NE(form->ProfileFolders, nullptr);
-        form->ProfileFolders->UncheckAll();
-        ASSERT_EQ(form->ProfileFolders->CheckPaths({{tree, true}}), 1);
+        ASSERT_NE(form->Profiles().ProfileFolders, nullptr);
+        form->Profiles().ProfileFolders->UncheckAll();
+        ASSERT_EQ(form->Profiles().ProfileFolders->CheckPaths({{tree, true}}), 1);
         form->resize(1280, 720);
         form->show();
         Settle();

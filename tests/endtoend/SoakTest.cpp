@@ -16,6 +16,7 @@
 #include "ui/results/ScanGrid.h"
 #include "ui/scantab/Scan2Tab.h"
 #include "ui/scantab/ScanViewPage.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -290,7 +291,7 @@ private:
 
     void LoadProfile()
     {
-        if (QAction* item = s.Form().FindProfileItem(QStringLiteral("soak")))
+        if (QAction* item = s.Form().Profiles().FindProfileItem(QStringLiteral("soak")))
             item->trigger();
     }
 
@@ -339,9 +340,9 @@ TEST(SoakOfTheMainWindow, RandomUserActionsLeaveTheProgramAnsweringAndClosingWel
         RunScript(QStringLiteral("make-unattended-tree.py"), {QStringLiteral("--seed=%1").arg(seed), tree + QStringLiteral("/files")});
     ASSERT_EQ(made.ExitCode, 0) << made.StandardError.toStdString();
     session.Open(tree, QSize(1366, 768), smIdentical);
-    session.Form().SaveProfile(QStringLiteral("soak"));
-    session.Form().FillProfilesMenu();
-    ASSERT_NE(session.Form().FindProfileItem(QStringLiteral("soak")), nullptr);
+    session.Form().Profiles().SaveProfile(QStringLiteral("soak"));
+    session.Form().Profiles().FillProfilesMenu();
+    ASSERT_NE(session.Form().Profiles().FindProfileItem(QStringLiteral("soak")), nullptr);
 
     Soak soak(session, tree, seed);
     QStringList done;

@@ -24,9 +24,11 @@
 #include "ui/main/folders/MainClouds.h"
 #include "ui/main/form/MainFormBuild.h"
 #include "ui/main/look/MainHint.h"
+#include "ui/main/config/MainImmediateSettings.h"
 #include "ui/main/config/MainMaintenance.h"
 #include "ui/main/scans/MainMessages.h"
-#include "ui/main/profiles/MainProfileHost.h"
+#include "ui/main/profiles/MainProfiles.h"
+#include "ui/main/scans/MainScanStart.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/config/MainSensibilitySlider.h"
 #include "ui/main/config/MainStartChoices.h"
@@ -34,7 +36,6 @@
 #include "ui/main/lifecycle/MainWebService.h"
 #include "ui/main/lifecycle/MainWaitCursor.h"
 #include "ui/main/profiles/ProfilesWindow.h"
-#include "ui/main/profiles/SregistryControls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -149,6 +150,9 @@ TfMain::TfMain(const TMainStartOptions& options, QWidget* parent)
     : QWidget(parent)
     , m_options(options)
     , m_objects(std::make_unique<ProgramObjects>())
+    , m_profiles(std::make_unique<TMainProfiles>(*this))
+    , m_scanStart(std::make_unique<TMainScanStart>(*this))
+    , m_cacheCommands(std::make_unique<TMainCacheCommands>(*this))
 {
     fMain = this;
     WatchEscapeKey();
@@ -191,7 +195,7 @@ TfMain::~TfMain()
         WaitCursor().Leave();
     CloseProfilesDialog();
     LocationTree = nullptr;
-    ProfileFolders = nullptr;
+    m_profiles->ProfileFolders = nullptr;
     DiskCloud = nullptr;
     TimerExProgress = nullptr;
     m_objects->NetworkTimer.reset(std::exchange(TimerExNetwork, nullptr));
@@ -320,7 +324,7 @@ void TfMain::runStep(TMainCreateStep step)
         break;
     case S::DefaultConfiguration:
         miScanConfigDefaultClick(nullptr);
-        PrepareProfile();
+        m_profiles->PrepareProfile();
         break;
     case S::FontsAndThemes:
         runMaker(hooks.ThemeFonts, m_objects->ThemeFonts);
@@ -593,7 +597,7 @@ void TfMain::miScanConfigDefaultClick(QObject* sender)
     // Only the user's choice leaves the ticked profile behind: at creation
     // the current profile is loaded right after.
     if (sender)
-        if (QAction* current = GetCheckedProfileItem())
+        if (QAction* current = m_profiles->GetCheckedProfileItem())
             current->setChecked(false);
     RefreshScanConfigPanels();
 }

@@ -8,7 +8,6 @@
 #include "ui/main/lifecycle/MainCreateSteps.h"
 #include "ui/main/look/MainHelpPage.h"
 #include "ui/main/scans/MainMessagesOutside.h"
-#include "ui/main/scans/MainStartGuard.h"
 
 #include <QList>
 #include <QStringList>
@@ -27,16 +26,16 @@ class QFrame;
 class QMenu;
 class QLabel;
 class QPainter;
-class TControlsRegistry;
-class TProfileFolders;
-class TProfileHost;
 class TCodecIdCards;
 class TCrashFiles;
 class TTaskbarProgress;
 class TExtIdCards;
 class TFolderPanel;
 class TLocationTreeEvents;
+class TMainCacheCommands;
 class TMainMaintenance;
+class TMainProfiles;
+class TMainScanStart;
 class TDiskCloud;
 class TMainScans;
 class TPaintBox;
@@ -60,10 +59,6 @@ struct TMainStartOptions {
     // The command line asks for that profile's scan to start by itself.
     bool AutoStart = false;
 };
-
-// Starts following the Escape key for the scan start's guard (Escape held
-// lets a start through the debounce). Once per application.
-void WatchEscapeKey();
 
 // The main window: its controls come from the form description, its
 // creation runs the ordered steps of MainCreate. One per run, in fMain.
@@ -149,73 +144,23 @@ public:
     // The help page's video rows from its show to its hide; null between.
     std::unique_ptr<std::vector<THelpLinkItem>> HelpLinkItems;
 
-    void StartClickGuard(int32_t threadOverride);
-    // Whether the cache database is open; else logs and, unless silent, tells
-    // the user why not.
-    bool VerifyDbLiteReady(bool silent);
-    // 0 open, 1 still opening, 2 anything else (none at all included).
-    int32_t DbLiteOpenState() const;
-    // Reads the configuration into a new scan and hands it to its file
-    // identification window.
-    void StartScan(int32_t threadOverride, bool cmdLineStart);
-    // The command line's own start, once, at the end of the creation.
-    void CmdLineAutoStart();
-    // Ends an unattended run that cannot search: logs why, says it in one
-    // line on standard error and leaves the event loop with code 1.
-    void EndUnattendedRun(const QString& reason);
-    // The command line's scan is being identified: should it find nothing,
-    // the run ends.
-    bool bCmdLineScanPending = false;
-    TStartDebounce StartDebounce;
+    // The parts the window owns, there from its construction on: the scan
+    // profiles (the load menu, the current profile, the profiles window),
+    // the scan start (the Start button's guard, the cache database's check,
+    // the command line's start) and the cache database's clearings.
+    TMainProfiles& Profiles();
+    TMainScanStart& ScanStart();
+    TMainCacheCommands& CacheCommands();
     // The cache operations of the maintenance page that the shortcuts
     // reach; the window owns them.
     TMainMaintenance& Maintenance();
     void SetMaintenance(std::unique_ptr<TMainMaintenance> maintenance);
-
-    // Profiles. The folder tree as the profiles see it (not owned), set by
-    // whoever makes the tree; the option controls a profile keeps.
-    TProfileFolders* ProfileFolders = nullptr;
-    std::unique_ptr<TControlsRegistry> ProfilesControls;
-    // Set when the command line's profile could not be loaded, so that its
-    // scan does not start.
-    bool bProfileNotFound = false;
-    // The creation step: the option controls, the first profile, the menu,
-    // then the command line's profile or the default one.
-    void PrepareProfile();
-    // The n-th item (from 0) of the profiles' load menu, or null.
-    QAction* GetProfileItem(int32_t n) const;
-    QAction* FindProfileItem(const QString& name) const;
-    QAction* GetCheckedProfileItem() const;
-    QString GetCheckedProfileName() const;
-    // The menu rebuilt from the stored profiles; nothing is checked after.
-    void FillProfilesMenu();
-    // By name or by menu caption: 0 when applied (its item is checked),
-    // else LoadProfile's failure.
-    int32_t ApplyProfile(const QString& text);
-    void SaveProfile(const QString& name);
-    void UpdateCurrentProfile(bool ask);
-    void ProfileItemClick(QAction* item);
-    // 0 when the window was made and shown, 1 when one is open already.
-    int32_t ShowProfilesDialog();
-    TProfileHost& ProfileHost();
 
     // The parameters pages back to their defaults.
     void ApplyParamsDefaults();
     void PaintBusyPanel(QPainter& painter);
     // 0 XOR, 1 AND, 2 OR of the developer page's two numbers.
     void DebugBitCalculator(int32_t operation);
-    // Asks whether the cache may be cleared: true only on Yes.
-    bool ConfirmCacheClearing();
-    // Empties the cache database and the cache and temporary folders.
-    // Refuses (false, with a message) while the database is not ready or a
-    // scan is open.
-    bool ClearCacheDbLite();
-    // The one guard of every clearing the user asks for: the database must
-    // be ready (else the user is told why) and no scan may hold it. True
-    // once cleared.
-    bool ClearCacheDbLiteWhenReady();
-    // Asks first (ConfirmCacheClearing); true only when asked and cleared.
-    bool ConfirmAndClearCacheDbLite();
 
     // The folder tree's event callback.
     void TreeExDirsEvent(TTreeExNode* node, int32_t event);
@@ -345,7 +290,9 @@ private:
     std::unique_ptr<ProgramObjects> m_objects;
     platform::MessageTarget* m_target = nullptr;
     std::atomic<platform::WindowHandle> m_handle{0};
-    std::unique_ptr<TProfileHost> m_profileHost;
+    std::unique_ptr<TMainProfiles> m_profiles;
+    std::unique_ptr<TMainScanStart> m_scanStart;
+    std::unique_ptr<TMainCacheCommands> m_cacheCommands;
     bool m_busyCursor = false;
     bool m_keyPreview = false;
     // The key released last, for FormKeyUp.

@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/profiles/MainControlsSettings.h"
 #include "ui/main/lifecycle/MainCreateHooks.h"
 #include "ui/main/MainWindowFixture.h"
@@ -126,7 +127,7 @@ TEST_F(MainDefaultConfigurationTest, TheFormStartsFromTheDefaultsAndTheMenuPutsT
     find<QComboBox>("cbDateFormat")->setCurrentIndex(1);
     form->cbDateFormatChange(nullptr);
     EXPECT_EQ(find<QDateTimeEdit>("dtpFiltImageMetadataDay")->displayFormat(), QStringLiteral("yyyy/MM/dd"));
-    QAction* ticked = form->GetCheckedProfileItem();
+    QAction* ticked = form->Profiles().GetCheckedProfileItem();
     ASSERT_NE(ticked, nullptr);
 
     form->miScanConfigDefaultClick(nullptr); // as the creation calls it

@@ -14,6 +14,7 @@
 #include "ui/look/TreeEx.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/folders/MainClouds.h"
 #include "ui/main/profiles/MainControlsSettings.h"
 #include "ui/main/folders/MainLocationView.h"
@@ -203,7 +204,7 @@ TEST_F(LocationWindowTest, CloudRowsGiveQuickAccessNodesAndAreSaved)
 // The profiles check and read the folders through the tree.
 TEST_F(LocationWindowTest, ProfilesReachTheTree)
 {
-    TProfileFolders* folders = form->ProfileFolders;
+    TProfileFolders* folders = form->Profiles().ProfileFolders;
     ASSERT_NE(folders, nullptr);
     EXPECT_EQ(folders->CheckPaths({{volume.path(), true}, {"/not/in/the/tree", true}}), 1);
     EXPECT_EQ(folders->GetCheckedPaths(), QList<TProfileFolder>({{volume.path(), true}}));

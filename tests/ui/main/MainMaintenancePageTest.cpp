@@ -10,6 +10,7 @@
 #include "ui/main/MainAnsweredWindowFixture.h"
 #include "ui/main/config/MainCacheOptions.h"
 #include "ui/main/form/MainHandlerTable.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -137,7 +138,7 @@ TEST_F(MaintenancePage, ClearingTheCacheDatabaseEmptiesItsTablesAndFoldersAndNot
     };
     ASSERT_EQ(rowCounts(), (std::vector<uint64_t>{3, 0, 0, 0, 0}));
 
-    EXPECT_TRUE(form->ClearCacheDbLite());
+    EXPECT_TRUE(form->CacheCommands().ClearCacheDbLite());
     EXPECT_TRUE(cacheGoneWhenRemade);
     EXPECT_EQ(treeOf(cache), (QStringList{"THUMB", "THUMB/Image", "THUMB/Image/00"}));
     EXPECT_TRUE(entryExists(temp));

@@ -5,6 +5,7 @@
 #include "ui/main/config/MainSensibilitySlider.h"
 #include "ui/main/MainWindowFixture.h"
 #include "ui/main/profiles/ProfilesWindow.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -51,7 +52,7 @@ protected:
     // Created as the user does: the profiles window, a name, Create.
     int32_t storedModeOfNewProfile(const QString& name)
     {
-        EXPECT_EQ(form->ShowProfilesDialog(), 0);
+        EXPECT_EQ(form->Profiles().ShowProfilesDialog(), 0);
         TfProfiles* window = ProfilesDialog();
         EXPECT_NE(window, nullptr);
         if (!window)

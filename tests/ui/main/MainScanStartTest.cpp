@@ -6,6 +6,7 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "settings/Lang.h"
 #include "support/FileTree.h"
+#include "ui/main/scans/MainScanStart.h"
 #include "ui/main/scans/MainScanStartParams.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/scans/MainScanStartWindow.h"
@@ -89,7 +90,7 @@ TEST_F(ScanStartForm, TheCacheCheckAnswersByTheDatabasesState)
         gDBLiteTableSet.store(c.set);
         shown.clear();
         const qsizetype lines = log.count(QStringLiteral("DB lite"));
-        EXPECT_EQ(form->VerifyDbLiteReady(c.silent), c.ready);
+        EXPECT_EQ(form->ScanStart().VerifyDbLiteReady(c.silent), c.ready);
         EXPECT_EQ(log.count(QStringLiteral("DB lite")) - lines, c.level ? 1 : 0);
         EXPECT_EQ(shown, c.text ? QStringList{refusalText(c.text)} : QStringList{}) << c.text << c.silent;
     }
@@ -146,7 +147,7 @@ TEST_F(ScanStartForm, NothingStartsOnARefusedEditOrWithoutMediaInAMediaMode)
 {
     CheckFolder(QStringLiteral("data"));
     form->findChild<TLabeledEdit*>(QStringLiteral("leImageMargin100Value"))->setText(QStringLiteral("x"));
-    form->StartScan(0, false);
+    form->ScanStart().StartScan(0, false);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.front().contains(QStringLiteral("\"x\""))) << shown.join(u'|').toStdString();
     form->findChild<TLabeledEdit*>(QStringLiteral("leImageMargin100Value"))->setText(QStringLiteral("0"));
@@ -155,7 +156,7 @@ TEST_F(ScanStartForm, NothingStartsOnARefusedEditOrWithoutMediaInAMediaMode)
     const QString wasText = MediaOffText();
     SetMediaState(false, QStringLiteral("No FFmpeg here."));
     form->SetScanMode(1);
-    form->StartScan(0, false);
+    form->ScanStart().StartScan(0, false);
     SetMediaState(wasOn, wasText);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown.back(), QStringLiteral("No FFmpeg here."));

@@ -15,6 +15,7 @@
 #include "support/TempHome.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 #include "ui/main/profiles/MainControlsSettings.h"
 #include "ui/main/config/MainDefaultConfiguration.h"
 #include "ui/main/config/MainParamsRules.h"
@@ -274,7 +275,7 @@ protected:
     void makeForm(const TMainStartOptions& options = {})
     {
         form = std::make_unique<TfMain>(options);
-        form->ProfileFolders = &tree;
+        form->Profiles().ProfileFolders = &tree;
     }
     void TearDown() override
     {
@@ -303,7 +304,7 @@ protected:
         form->SetScanMode(mode);
         form->SensibilitySlider->SetSensibilityLevel(level);
         find<QCheckBox>("cbCritImageAngle")->setChecked(angle);
-        form->SaveProfile(name);
+        form->Profiles().SaveProfile(name);
         WriteProfileLoadDirs(name, true);
     }
 };
@@ -316,7 +317,7 @@ TEST_F(MainProfiles, FirstStartStoresProfileZeroAndChecksIt)
     EXPECT_EQ(GetProfileNames(), QStringList{"Profile 0"});
     EXPECT_EQ(GetDefaultProfileName(false), QStringLiteral("Profile 0"));
     EXPECT_EQ(menuCaptions(), QStringList{"Profile 0   [Ctrl+0] *"});
-    EXPECT_FALSE(form->bProfileNotFound);
+    EXPECT_FALSE(form->Profiles().bProfileNotFound);
     EXPECT_TRUE(shown.isEmpty());
 }
 
@@ -327,47 +328,47 @@ TEST_F(MainProfiles, AppliedByCaptionOrNameTheProfileComesBackAndIsChecked)
     storeProfile(QStringLiteral("Photos"), 1, 5, true);
     tree.Checked = {{"/data/music", false}};
     storeProfile(QStringLiteral("Music"), 2, 1, false);
-    form->FillProfilesMenu();
+    form->Profiles().FillProfilesMenu();
     EXPECT_EQ(menuCaptions(),
               (QStringList{"Music   [Ctrl+0]", "Photos   [Ctrl+1]", "Profile 0   [Ctrl+2]"}));
 
-    EXPECT_EQ(form->ApplyProfile(QStringLiteral("Photos   [Ctrl+1]")), 0);
+    EXPECT_EQ(form->Profiles().ApplyProfile(QStringLiteral("Photos   [Ctrl+1]")), 0);
     EXPECT_EQ(form->GetScanMode(), 1);
     EXPECT_EQ(form->SensibilitySlider->Level(), 5);
     EXPECT_TRUE(find<QCheckBox>("cbCritImageAngle")->isChecked());
     EXPECT_EQ(tree.Checked, (QList<TProfileFolder>{{"/data/photos", true}}));
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Photos"));
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Photos"));
 
-    EXPECT_EQ(form->ApplyProfile(QStringLiteral("music")), 0);
+    EXPECT_EQ(form->Profiles().ApplyProfile(QStringLiteral("music")), 0);
     EXPECT_EQ(form->GetScanMode(), 2);
     EXPECT_FALSE(find<QCheckBox>("cbCritImageAngle")->isChecked());
     EXPECT_EQ(tree.Checked, (QList<TProfileFolder>{{"/data/music", false}}));
     EXPECT_EQ(menuCaptions(), (QStringList{"Music   [Ctrl+0] *", "Photos   [Ctrl+1]", "Profile 0   [Ctrl+2]"}));
 
     // A profile that is not stored changes nothing and checks nothing.
-    EXPECT_EQ(form->ApplyProfile(QStringLiteral("Nope")), 1);
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Music"));
+    EXPECT_EQ(form->Profiles().ApplyProfile(QStringLiteral("Nope")), 1);
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Music"));
 
     // Ctrl and a digit on the configuration page, and the menu item.
     form->resize(1100, 700);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QTest::keyRelease(form->windowHandle(), Qt::Key_1, Qt::ControlModifier);
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Photos"));
-    form->GetProfileItem(0)->trigger();
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Music"));
-    form->GetProfileItem(0)->trigger();
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Music")) << "the current item keeps its mark";
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Photos"));
+    form->Profiles().GetProfileItem(0)->trigger();
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Music"));
+    form->Profiles().GetProfileItem(0)->trigger();
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Music")) << "the current item keeps its mark";
 }
 
 TEST_F(MainProfiles, UpdatingTheCurrentProfileAsksAndNoSavesNothing)
 {
     makeForm();
     form->SetScanMode(0);
-    form->SaveProfile(QStringLiteral("Profile 0"));
+    form->Profiles().SaveProfile(QStringLiteral("Profile 0"));
     form->SetScanMode(2);
     answers = {mrNo};
-    form->UpdateCurrentProfile(true);
+    form->Profiles().UpdateCurrentProfile(true);
     EXPECT_EQ(valueText(key("Profile 0"), "ScanMode"), QStringLiteral("0"));
     answers = {mrYes};
     form->miProfileCurrentUpdateClick(nullptr);
@@ -375,10 +376,10 @@ TEST_F(MainProfiles, UpdatingTheCurrentProfileAsksAndNoSavesNothing)
     EXPECT_EQ(shown.size(), 2);
 
     // With nothing checked the question is asked and nothing is stored.
-    form->FillProfilesMenu();
+    form->Profiles().FillProfilesMenu();
     form->SetScanMode(1);
     answers = {mrYes};
-    form->UpdateCurrentProfile(true);
+    form->Profiles().UpdateCurrentProfile(true);
     EXPECT_EQ(valueText(key("Profile 0"), "ScanMode"), QStringLiteral("2"));
     EXPECT_EQ(GetProfileNames(), QStringList{"Profile 0"});
 }
@@ -388,10 +389,10 @@ TEST_F(MainProfiles, ACommandLineProfileThatIsNotStoredIsReportedAndLeavesNoTrac
     TMainStartOptions options;
     options.Profile = QStringLiteral("Mistyped");
     makeForm(options);
-    EXPECT_TRUE(form->bProfileNotFound);
+    EXPECT_TRUE(form->Profiles().bProfileNotFound);
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(GetProfileNames(), QStringList{"Profile 0"});
-    EXPECT_EQ(form->GetCheckedProfileName(), QString());
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QString());
 }
 
 TEST_F(MainProfiles, TheCommandLineStartsAStoredProfilesScanOnlyWhenAskedTo)
@@ -521,8 +522,8 @@ TEST_F(MainProfiles, ProfilesWindowCreatesUpdatesDeletesAndLoads)
 {
     useEnglish();
     makeForm();
-    ASSERT_EQ(form->ShowProfilesDialog(), 0);
-    EXPECT_EQ(form->ShowProfilesDialog(), 1) << "one window at a time";
+    ASSERT_EQ(form->Profiles().ShowProfilesDialog(), 0);
+    EXPECT_EQ(form->Profiles().ShowProfilesDialog(), 1) << "one window at a time";
     TfProfiles* window = ProfilesDialog();
     ASSERT_NE(window, nullptr);
     auto* names = window->findChild<QComboBox*>(QStringLiteral("cbxProfiles"));
@@ -582,18 +583,18 @@ TEST_F(MainProfiles, ProfilesWindowCreatesUpdatesDeletesAndLoads)
     window->bOkClick();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(form->GetScanMode(), 2);
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Trips"));
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Trips"));
     EXPECT_EQ(ProfilesDialog(), nullptr);
-    EXPECT_EQ(form->ShowProfilesDialog(), 0);
+    EXPECT_EQ(form->Profiles().ShowProfilesDialog(), 0);
 }
 
 TEST_F(MainProfiles, ProfilesWindowHidesTheFoldersBoxWithoutItsTextAndPicksLoadAtOnce)
 {
     makeForm();
     form->SetScanMode(2);
-    form->SaveProfile(QStringLiteral("Sorted"));
+    form->Profiles().SaveProfile(QStringLiteral("Sorted"));
     form->SetScanMode(0);
-    ASSERT_EQ(form->ShowProfilesDialog(), 0);
+    ASSERT_EQ(form->Profiles().ShowProfilesDialog(), 0);
     TfProfiles* window = ProfilesDialog();
     EXPECT_TRUE(window->findChild<QCheckBox*>(QStringLiteral("cbLoadDirs"))->isHidden());
 
@@ -601,5 +602,5 @@ TEST_F(MainProfiles, ProfilesWindowHidesTheFoldersBoxWithoutItsTextAndPicksLoadA
     names->setCurrentIndex(names->findText(QStringLiteral("Sorted")));
     window->cbxProfilesClick();
     EXPECT_EQ(form->GetScanMode(), 2);
-    EXPECT_EQ(form->GetCheckedProfileName(), QStringLiteral("Profile 0")) << "picking does not move the mark";
+    EXPECT_EQ(form->Profiles().GetCheckedProfileName(), QStringLiteral("Profile 0")) << "picking does not move the mark";
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/widgets/LabeledEdit.h"
 #include "ui/main/Main.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 #include <QComboBox>
 
@@ -43,7 +44,7 @@ void leImageMargin100ValueKeyUp(TfMain& form, QObject*)
         edit->setText(QString::number(value));
     if (value == remembered(edit))
         return;
-    if (form.ConfirmAndClearCacheDbLite())
+    if (form.CacheCommands().ConfirmAndClearCacheDbLite())
         remember(edit, value);
     else
         edit->setText(QString::number(remembered(edit)));
@@ -60,7 +61,7 @@ void indexChosen(TfMain& form, const char* name)
     auto* combo = form.findChild<QComboBox*>(QLatin1String(name));
     if (!combo || combo->currentIndex() == remembered(combo))
         return;
-    if (form.ConfirmAndClearCacheDbLite())
+    if (form.CacheCommands().ConfirmAndClearCacheDbLite())
         remember(combo, combo->currentIndex());
     else
         combo->setCurrentIndex(remembered(combo));

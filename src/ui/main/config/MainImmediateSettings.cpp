@@ -1,3 +1,5 @@
+#include "ui/main/config/MainImmediateSettings.h"
+
 #include "ui/main/Main.h"
 
 #include "db/DBLiteDesc.h"
@@ -17,6 +19,7 @@
 #include "ui/main/config/MainParamsRules.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/lifecycle/MainWebService.h"
+#include "ui/main/scans/MainScanStart.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -103,13 +106,18 @@ void TfMain::leDeleteCacheTooOldDaysChange(QObject* sender)
         Settings.DeleteCacheTooOldDays.store(*days, std::memory_order_relaxed);
 }
 
-bool TfMain::ConfirmCacheClearing()
+TMainCacheCommands& TfMain::CacheCommands()
+{
+    return *m_cacheCommands;
+}
+
+bool TMainCacheCommands::ConfirmCacheClearing()
 {
     return ShowMsgDlg(GetMessageText(10144) + QStringLiteral("\r\n\r\n") + GetMessageText(12214), mkConfirmation) ==
            mrYes;
 }
 
-bool TfMain::ClearCacheDbLite()
+bool TMainCacheCommands::ClearCacheDbLite()
 {
     DBLiteTableSet* tables = gDBLiteTableSet.load();
     // The set refuses while it is not open or a scan's threads use it.
@@ -119,7 +127,7 @@ bool TfMain::ClearCacheDbLite()
     }
     DeleteFolderTree(platform::workingCacheDir(), false);
     if (const auto& remake = MainCreateHooks().CreateAllCacheDirectories)
-        remake(*this);
+        remake(m_form);
     else
         ForceFolder(platform::workingCacheDir());
     DeleteFolderTree(tempDir(), false);
@@ -128,12 +136,12 @@ bool TfMain::ClearCacheDbLite()
     return true;
 }
 
-bool TfMain::ClearCacheDbLiteWhenReady()
+bool TMainCacheCommands::ClearCacheDbLiteWhenReady()
 {
-    return VerifyDbLiteReady(false) && ClearCacheDbLite();
+    return m_form.ScanStart().VerifyDbLiteReady(false) && ClearCacheDbLite();
 }
 
-bool TfMain::ConfirmAndClearCacheDbLite()
+bool TMainCacheCommands::ConfirmAndClearCacheDbLite()
 {
     return ConfirmCacheClearing() && ClearCacheDbLiteWhenReady();
 }
@@ -156,7 +164,7 @@ void TfMain::speedVsAccuracyClicked(bool checked)
     auto* box = qobject_cast<QCheckBox*>(sender());
     if (!box)
         return;
-    if (ConfirmAndClearCacheDbLite())
+    if (CacheCommands().ConfirmAndClearCacheDbLite())
         return;
     box->setChecked(!checked);
 }

@@ -7,6 +7,7 @@
 #include "settings/Lang.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 #include <QPlainTextEdit>
 
@@ -78,7 +79,7 @@ void ClearCacheAll(TfMain& form, bool ask)
 {
     if (ask && ShowMsgDlg(GetMessageText(12216), mkConfirmation) != mrYes)
         return;
-    form.ClearCacheDbLiteWhenReady();
+    form.CacheCommands().ClearCacheDbLiteWhenReady();
     form.Maintenance().ClearCacheForceSimilarity();
     form.Maintenance().ExcludedFilesClearAll();
 }

@@ -7,6 +7,8 @@
 #include "ui/look/MsgDlg.h"
 #include "ui/main/Main.h"
 #include "ui/main/config/MainDesktop.h"
+#include "ui/main/scans/MainScanStart.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 // The maintenance commands of the settings pages: the caches and the lists
 // of excluded files. Each asks before it clears anything.
@@ -25,8 +27,8 @@ void bClearCacheAllClick(TfMain& form, QObject*)
 
 void miClearCacheDbLiteClick(TfMain& form, QObject*)
 {
-    if (form.VerifyDbLiteReady(false) && confirmed())
-        form.ClearCacheDbLite();
+    if (form.ScanStart().VerifyDbLiteReady(false) && confirmed())
+        form.CacheCommands().ClearCacheDbLite();
 }
 
 void miClearCacheForceSimilarityClick(TfMain& form, QObject*)

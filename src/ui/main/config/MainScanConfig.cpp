@@ -6,6 +6,9 @@
 #include "ui/main/Main.h"
 #include "ui/main/config/MainConfigView.h"
 #include "ui/main/config/MainMaintenance.h"
+#include "ui/main/profiles/MainProfiles.h"
+#include "ui/main/scans/MainScanStart.h"
+#include "ui/main/config/MainImmediateSettings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -130,17 +133,17 @@ void TfMain::FormKeyUp(QObject*)
             QApplication::beep();
             break;
         case TConfigOperation::ApplyProfileAt:
-            if (const QAction* item = GetProfileItem(command.Digit))
-                ApplyProfile(item->text());
+            if (const QAction* item = Profiles().GetProfileItem(command.Digit))
+                Profiles().ApplyProfile(item->text());
             break;
         case TConfigOperation::ShowProfilesDialog:
-            ShowProfilesDialog();
+            Profiles().ShowProfilesDialog();
             break;
         case TConfigOperation::SaveCheckedProfile:
-            SaveProfile(GetCheckedProfileName());
+            Profiles().SaveProfile(Profiles().GetCheckedProfileName());
             break;
         case TConfigOperation::ClearCacheDbLiteWhenReady:
-            ClearCacheDbLiteWhenReady();
+            CacheCommands().ClearCacheDbLiteWhenReady();
             break;
         case TConfigOperation::ClearCacheForceSimilarity:
             Maintenance().ClearCacheForceSimilarity();
@@ -149,10 +152,10 @@ void TfMain::FormKeyUp(QObject*)
             Maintenance().ExcludedFilesClearAll();
             break;
         case TConfigOperation::StartWithOneThread:
-            StartClickGuard(1);
+            ScanStart().StartClickGuard(1);
             break;
         case TConfigOperation::Start:
-            StartClickGuard(0);
+            ScanStart().StartClickGuard(0);
             break;
         case TConfigOperation::ReloadFolderTree:
             miDirsReLoadTreeExClick(nullptr);

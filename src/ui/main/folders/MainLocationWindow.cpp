@@ -13,6 +13,7 @@
 #include "ui/main/folders/MainFolderShell.h"
 #include "ui/main/folders/MainLocationView.h"
 #include "ui/main/scans/MainMessages.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,15 +98,15 @@ public:
         // Its font comes with the theme, which the window loads later.
         m_view->setObjectName(QStringLiteral("TreeExDirsView"));
         form.AttachFolderPanel(&m_panel, m_view);
-        form.ProfileFolders = this;
+        form.Profiles().ProfileFolders = this;
     }
 
     ~TMainLocation() override
     {
         if (m_form.FolderPanel == &m_panel)
             m_form.AttachFolderPanel(nullptr, nullptr);
-        if (m_form.ProfileFolders == this)
-            m_form.ProfileFolders = nullptr;
+        if (m_form.Profiles().ProfileFolders == this)
+            m_form.Profiles().ProfileFolders = nullptr;
         // The view paints the tree: it goes first. The nodes' watches go
         // with the location view, which holds them all.
         delete m_view.data();

@@ -6,6 +6,7 @@
 #include "ui/main/config/MainConfigView.h"
 #include "ui/main/config/MainSensibilitySlider.h"
 #include "ui/main/profiles/SregistryControls.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QAbstractButton>
 
@@ -65,18 +66,18 @@ void TMainProfileHost::SetDisplayGroupsWith1Item(bool display)
 
 TProfileFolders* TMainProfileHost::ProfileFolders()
 {
-    return m_form.ProfileFolders;
+    return m_form.Profiles().ProfileFolders;
 }
 
 QList<TControlValue> TMainProfileHost::OptionControlValues() const
 {
-    return m_form.ProfilesControls ? m_form.ProfilesControls->Values() : QList<TControlValue>();
+    return m_form.Profiles().ProfilesControls ? m_form.Profiles().ProfilesControls->Values() : QList<TControlValue>();
 }
 
 void TMainProfileHost::LoadOptionControls(const Registry& key)
 {
-    if (m_form.ProfilesControls)
-        m_form.ProfilesControls->LoadFromKey(key);
+    if (m_form.Profiles().ProfilesControls)
+        m_form.Profiles().ProfilesControls->LoadFromKey(key);
 }
 
 void TMainProfileHost::RefreshScanConfigPanels()

@@ -1,3 +1,5 @@
+#include "ui/main/profiles/MainProfiles.h"
+
 #include "ui/main/Main.h"
 
 #include "settings/Lang.h"
@@ -41,59 +43,70 @@ QStringList captionsOf(const QList<QAction*>& items)
 
 } // namespace
 
-TProfileHost& TfMain::ProfileHost()
+TMainProfiles::TMainProfiles(TfMain& form) : m_form(form)
+{
+}
+
+TMainProfiles::~TMainProfiles() = default;
+
+TMainProfiles& TfMain::Profiles()
+{
+    return *m_profiles;
+}
+
+TProfileHost& TMainProfiles::ProfileHost()
 {
     if (!m_profileHost)
-        m_profileHost = std::make_unique<TMainProfileHost>(*this);
+        m_profileHost = std::make_unique<TMainProfileHost>(m_form);
     return *m_profileHost;
 }
 
-void TfMain::PrepareProfile()
+void TMainProfiles::PrepareProfile()
 {
     ProfilesControls = std::make_unique<TControlsRegistry>(kProfileTagMask);
     for (const char* name : kProfileContainers)
-        if (auto* container = findChild<QWidget*>(QLatin1String(name)))
+        if (auto* container = m_form.findChild<QWidget*>(QLatin1String(name)))
             ProfilesControls->AddContainer(container);
     CreateFirstProfile(ProfileHost());
     FillProfilesMenu();
-    if (m_options.Profile.isEmpty()) {
+    if (m_form.StartOptions().Profile.isEmpty()) {
         ApplyProfile(GetDefaultProfileName(true));
-    } else if (ApplyProfile(m_options.Profile) != 0) {
+    } else if (ApplyProfile(m_form.StartOptions().Profile) != 0) {
         bProfileNotFound = true;
         ShowMsgDlg(GetMessageText(12028), mkError);
     }
 }
 
-QAction* TfMain::GetProfileItem(int32_t n) const
+QAction* TMainProfiles::GetProfileItem(int32_t n) const
 {
-    const QList<QAction*> items = profileItems(*this);
+    const QList<QAction*> items = profileItems(m_form);
     return n >= 0 && n < items.size() ? items[n] : nullptr;
 }
 
-QAction* TfMain::FindProfileItem(const QString& name) const
+QAction* TMainProfiles::FindProfileItem(const QString& name) const
 {
-    const QList<QAction*> items = profileItems(*this);
+    const QList<QAction*> items = profileItems(m_form);
     const int32_t index = FindProfileCaption(captionsOf(items), name);
     return index < 0 ? nullptr : items[index];
 }
 
-QAction* TfMain::GetCheckedProfileItem() const
+QAction* TMainProfiles::GetCheckedProfileItem() const
 {
-    for (QAction* item : profileItems(*this))
+    for (QAction* item : profileItems(m_form))
         if (item->isChecked())
             return item;
     return nullptr;
 }
 
-QString TfMain::GetCheckedProfileName() const
+QString TMainProfiles::GetCheckedProfileName() const
 {
     const QAction* item = GetCheckedProfileItem();
     return item ? ProfileNameFromCaption(item->text()) : QString();
 }
 
-void TfMain::FillProfilesMenu()
+void TMainProfiles::FillProfilesMenu()
 {
-    QMenu* load = profilesLoadMenu(*this);
+    QMenu* load = profilesLoadMenu(m_form);
     if (!load)
         return;
     for (QAction* item : load->actions()) {
@@ -102,11 +115,11 @@ void TfMain::FillProfilesMenu()
     }
     for (const QString& caption : ProfileMenuCaptions(GetProfileNames())) {
         QAction* item = load->addAction(caption);
-        connect(item, &QAction::triggered, this, [this, item] { ProfileItemClick(item); });
+        QObject::connect(item, &QAction::triggered, &m_form, [this, item] { ProfileItemClick(item); });
     }
 }
 
-int32_t TfMain::ApplyProfile(const QString& text)
+int32_t TMainProfiles::ApplyProfile(const QString& text)
 {
     const QString name = ProfileNameFromCaption(text);
     const int32_t result = LoadProfile(ProfileHost(), name);
@@ -115,7 +128,7 @@ int32_t TfMain::ApplyProfile(const QString& text)
     if (QAction* item = FindProfileItem(name)) {
         // Only the current profile's item carries a check mark, so that a
         // click on any other one never checks it before it has loaded.
-        for (QAction* other : profileItems(*this)) {
+        for (QAction* other : profileItems(m_form)) {
             other->setChecked(false);
             other->setCheckable(false);
         }
@@ -125,7 +138,7 @@ int32_t TfMain::ApplyProfile(const QString& text)
     return result;
 }
 
-void TfMain::ProfileItemClick(QAction* item)
+void TMainProfiles::ProfileItemClick(QAction* item)
 {
     // A click on the current item has just cleared its mark.
     if (item->isCheckable())
@@ -133,12 +146,12 @@ void TfMain::ProfileItemClick(QAction* item)
     ApplyProfile(item->text());
 }
 
-void TfMain::SaveProfile(const QString& name)
+void TMainProfiles::SaveProfile(const QString& name)
 {
     ::SaveProfile(ProfileHost(), name);
 }
 
-void TfMain::UpdateCurrentProfile(bool ask)
+void TMainProfiles::UpdateCurrentProfile(bool ask)
 {
     if (ask && ShowMsgDlg(GetMessageText(12216, {QStringLiteral("Zentrovo")}), mkConfirmation) != mrYes)
         return;
@@ -147,15 +160,15 @@ void TfMain::UpdateCurrentProfile(bool ask)
 
 void TfMain::miProfilesManageClick(QObject*)
 {
-    ShowProfilesDialog();
+    Profiles().ShowProfilesDialog();
 }
 
 void TfMain::miProfileCurrentUpdateClick(QObject*)
 {
-    UpdateCurrentProfile(true);
+    Profiles().UpdateCurrentProfile(true);
 }
 
-int32_t TfMain::ShowProfilesDialog()
+int32_t TMainProfiles::ShowProfilesDialog()
 {
-    return ::ShowProfilesDialog(*this);
+    return ::ShowProfilesDialog(m_form);
 }

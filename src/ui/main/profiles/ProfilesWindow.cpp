@@ -8,6 +8,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/main/Main.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -130,7 +131,7 @@ void TfProfiles::Prepare()
     }
 
     FillProfilesCombo();
-    const QString current = m_main.GetCheckedProfileName();
+    const QString current = m_main.Profiles().GetCheckedProfileName();
     SelectProfile(current.isEmpty() ? GetDefaultProfileName(true) : current);
 }
 
@@ -168,7 +169,7 @@ void TfProfiles::WriteLoadDirs(const QString& name)
 
 void TfProfiles::LoadSelectedProfile(const QString& name)
 {
-    LoadProfile(m_main.ProfileHost(), name);
+    LoadProfile(m_main.Profiles().ProfileHost(), name);
     ReadLoadDirs(name);
     cbDefaultProfile->setChecked(sameName(name, GetDefaultProfileName(true)));
 }
@@ -189,7 +190,7 @@ bool TfProfiles::acceptedName(const QString& name)
 
 void TfProfiles::afterChange()
 {
-    m_main.FillProfilesMenu();
+    m_main.Profiles().FillProfilesMenu();
     bOk->setFocus();
 }
 
@@ -204,7 +205,7 @@ void TfProfiles::bCreateNewProfileClick()
             ShowMsgDlg(GetMessageText(12016), mkError);
             return;
         }
-        SaveProfile(m_main.ProfileHost(), name, cbLoadDirs->isChecked() ? 1 : 0);
+        SaveProfile(m_main.Profiles().ProfileHost(), name, cbLoadDirs->isChecked() ? 1 : 0);
         FillProfilesCombo();
         SelectProfile(name);
         ShowMsgDlg(GetMessageText(12022), mkInformation);
@@ -221,7 +222,7 @@ void TfProfiles::bUpdateProfileClick()
     if (ShowMsgDlg(GetMessageText(12032), mkConfirmation) != mrYes)
         return;
     guarded("bUpdateProfileClick", [&] {
-        UpdateProfile(m_main.ProfileHost(), oldName, newName, cbLoadDirs->isChecked(),
+        UpdateProfile(m_main.Profiles().ProfileHost(), oldName, newName, cbLoadDirs->isChecked(),
                       cbDefaultProfile->isChecked());
         FillProfilesCombo();
         SelectProfile(newName);
@@ -258,7 +259,7 @@ void TfProfiles::bOkClick()
     const QString name = cbxProfiles->currentText();
     guarded("bOkClick", [&] {
         if (ProfileExists(name))
-            m_main.ApplyProfile(name);
+            m_main.Profiles().ApplyProfile(name);
     });
     close();
 }

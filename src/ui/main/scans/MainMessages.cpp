@@ -17,6 +17,7 @@
 #include "ui/main/folders/MainLocationView.h"
 #include "ui/main/scans/MainMessageNumbers.h"
 #include "ui/main/scans/MainScanStartScans.h"
+#include "ui/main/scans/MainScanStart.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -248,7 +249,7 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
     for (const ScanList::FormEntry& entry : list.Forms)
         if (entry.Window == window)
             scan = entry.Scan;
-    const bool cmdLineScan = std::exchange(bCmdLineScanPending, false);
+    const bool cmdLineScan = std::exchange(ScanStart().bCmdLineScanPending, false);
     if ((outcome == kPrepareFinished || outcome == kPrepareStartedEarly) && scan) {
         scans->CreateTab(*scan);
         list.Activate(scan);
@@ -258,8 +259,8 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
     } else if (outcome == kPrepareNothingToSearch) {
         ShowMsgDlg(GetMessageText(11113) + QStringLiteral("\r\n\r\n") + GetMessageText(11114), mkWarning);
         if (cmdLineScan)
-            EndUnattendedRun(QStringLiteral("the profile \"%1\" gives no folder or file to search.")
-                                 .arg(m_options.Profile));
+            ScanStart().EndUnattendedRun(
+                QStringLiteral("the profile \"%1\" gives no folder or file to search.").arg(m_options.Profile));
     }
     list.RemoveForm(window);
 }

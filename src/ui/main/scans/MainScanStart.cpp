@@ -1,3 +1,5 @@
+#include "ui/main/scans/MainScanStart.h"
+
 #include "db/DBLiteDesc.h"
 #include "decode/AVcodecMediaState.h"
 #include "engine/ScanClock.h"
@@ -19,6 +21,7 @@
 #include "ui/main/scans/MainScanStartParams.h"
 #include "ui/main/scans/MainScanStartScans.h"
 #include "ui/main/scans/MainScanStartWindow.h"
+#include "ui/main/profiles/MainProfiles.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -102,12 +105,17 @@ void WatchEscapeKey()
     escapeWatch();
 }
 
-void TfMain::bStartClick(QObject*)
+TMainScanStart& TfMain::ScanStart()
 {
-    StartClickGuard(0);
+    return *m_scanStart;
 }
 
-void TfMain::StartClickGuard(int32_t threadOverride)
+void TfMain::bStartClick(QObject*)
+{
+    ScanStart().StartClickGuard(0);
+}
+
+void TMainScanStart::StartClickGuard(int32_t threadOverride)
 {
     const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
     const TStartKeys keys{bool(modifiers & (Qt::ControlModifier | Qt::AltModifier)), escapeWatch().held};
@@ -117,9 +125,10 @@ void TfMain::StartClickGuard(int32_t threadOverride)
         StartScan(threadOverride, false);
 }
 
-void TfMain::CmdLineAutoStart()
+void TMainScanStart::CmdLineAutoStart()
 {
-    if (m_options.Profile.isEmpty() || !m_options.AutoStart)
+    const TMainStartOptions& options = m_form.StartOptions();
+    if (options.Profile.isEmpty() || !options.AutoStart)
         return;
     // Nobody watches an unattended run: rather than wait for ever, a run
     // that cannot search says why and ends once its event loop runs. One
@@ -128,26 +137,26 @@ void TfMain::CmdLineAutoStart()
         EndUnattendedRun(problem);
         return;
     }
-    if (bProfileNotFound) {
-        EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(m_options.Profile));
+    if (m_form.Profiles().bProfileNotFound) {
+        EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(options.Profile));
         return;
     }
     // The window is not shown yet: the wait blocks its creation on purpose.
     if (!WaitForDbLiteReady([this] { return VerifyDbLiteReady(true); }, [](uint32_t ms) { QThread::msleep(ms); })) {
         EndUnattendedRun(QStringLiteral("the cache database did not become ready; the search of profile \"%1\" does "
                                         "not start.")
-                             .arg(m_options.Profile));
+                             .arg(options.Profile));
         return;
     }
-    const int32_t searches = NumSearch;
+    const int32_t searches = m_form.NumSearch;
     StartScan(0, true);
-    if (NumSearch == searches)
-        EndUnattendedRun(QStringLiteral("the search of profile \"%1\" could not start.").arg(m_options.Profile));
+    if (m_form.NumSearch == searches)
+        EndUnattendedRun(QStringLiteral("the search of profile \"%1\" could not start.").arg(options.Profile));
     else
         bCmdLineScanPending = true;
 }
 
-void TfMain::EndUnattendedRun(const QString& reason)
+void TMainScanStart::EndUnattendedRun(const QString& reason)
 {
     ZT_LOG_AT(kStartModule, QStringLiteral("EndUnattendedRun"), QStringLiteral("Unattended run ended"), LOG_ERROR,
               reason);
@@ -155,7 +164,7 @@ void TfMain::EndUnattendedRun(const QString& reason)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
-bool TfMain::VerifyDbLiteReady(bool silent)
+bool TMainScanStart::VerifyDbLiteReady(bool silent)
 {
     const std::optional<TDbLiteRefusal> refusal = DbLiteRefusal(DbLiteOpenState());
     if (!refusal)
@@ -167,7 +176,7 @@ bool TfMain::VerifyDbLiteReady(bool silent)
     return false;
 }
 
-int32_t TfMain::DbLiteOpenState() const
+int32_t TMainScanStart::DbLiteOpenState() const
 {
     const DBLiteTableSet* tables = gDBLiteTableSet.load(std::memory_order_acquire);
     return tables ? tables->GetOpenState() : DBLiteTableSet::kOpenFailed;
@@ -196,14 +205,14 @@ std::function<std::optional<QString>(const QString&)> DeviceObjectsOf(const TTre
 
 } // namespace
 
-void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
+void TMainScanStart::StartScan(int32_t threadOverride, bool cmdLineStart)
 {
-    TMainScans* scans = Scans();
+    TMainScans* scans = m_form.Scans();
     if (!scans)
         return;
     // Similar media need the decoders and their comparison pools: without
     // them only identical files are searched.
-    if (GetScanMode() != smIdentical) {
+    if (m_form.GetScanMode() != smIdentical) {
         if (!IsMediaSearchOn()) {
             ShowMsgDlg(MediaOffText(), mkWarning);
             return;
@@ -213,31 +222,32 @@ void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
             return;
         }
     }
-    const TFormCriteriaControls controls(*this);
+    const TFormCriteriaControls controls(m_form);
     TPrepareGroupPoolSources sources;
     bool searchFilesMode = false;
     bool compareFilesMode = false;
-    if (FolderPanel) {
-        FolderPanel->Tree().GetCheckedPaths(sources.CheckedPaths);
-        sources.SearchFiles = FolderPanel->Source().SearchFilesList();
-        sources.CompareFiles = FolderPanel->Source().CompareFilesList();
-        searchFilesMode = FileListChosen(FolderPanel->Tree(), tdSearchFiles, sources.SearchFiles);
-        compareFilesMode = FileListChosen(FolderPanel->Tree(), tdCompareFiles, sources.CompareFiles);
+    if (m_form.FolderPanel) {
+        m_form.FolderPanel->Tree().GetCheckedPaths(sources.CheckedPaths);
+        sources.SearchFiles = m_form.FolderPanel->Source().SearchFilesList();
+        sources.CompareFiles = m_form.FolderPanel->Source().CompareFilesList();
+        searchFilesMode = FileListChosen(m_form.FolderPanel->Tree(), tdSearchFiles, sources.SearchFiles);
+        compareFilesMode = FileListChosen(m_form.FolderPanel->Tree(), tdCompareFiles, sources.CompareFiles);
     }
     const TStartChoicesRead read =
-        ReadScanStartChoices(controls, bDebugMode, threadOverride, searchFilesMode, compareFilesMode);
+        ReadScanStartChoices(controls, m_form.bDebugMode, threadOverride, searchFilesMode, compareFilesMode);
     if (read.Error) {
-        ShowMsgDlg(StartInputErrorText(ControlCaption(*this, read.Error->Control), read.Error->Text), mkWarning);
+        ShowMsgDlg(StartInputErrorText(ControlCaption(m_form, read.Error->Control), read.Error->Text), mkWarning);
         return;
     }
 
-    runHook(MainCreateHooks().CreateAllCacheDirectories);
+    if (const auto& remake = MainCreateHooks().CreateAllCacheDirectories)
+        remake(m_form);
     ForceFolder(platform::workingDir() + QStringLiteral("/Temp"));
-    Outside().SetTaskbarProgress(0);
+    m_form.Outside().SetTaskbarProgress(0);
 
     TScanCriteria criteria;
     BuildScanCriteria(controls, criteria);
-    ScanParams params = BuildScanParams(read.Choices, ++NumSearch);
+    ScanParams params = BuildScanParams(read.Choices, ++m_form.NumSearch);
 
     QString criteriaText;
     criteria.GetText(criteriaText, false);
@@ -248,13 +258,13 @@ void TfMain::StartScan(int32_t threadOverride, bool cmdLineStart)
     ZT_LOG_AT(kStartModule, QStringLiteral("StartScan"), QStringLiteral("Memory Snapshot"), LOG_INFO,
               GetMemoryStatusText());
 
-    sources.CrashFiles = CrashFiles();
-    if (FolderPanel)
-        sources.FindDeviceObject = DeviceObjectsOf(FolderPanel->Tree(), sources.CheckedPaths);
-    auto display = std::make_unique<TScanStartDisplay>(this);
+    sources.CrashFiles = m_form.CrashFiles();
+    if (m_form.FolderPanel)
+        sources.FindDeviceObject = DeviceObjectsOf(m_form.FolderPanel->Tree(), sources.CheckedPaths);
+    auto display = std::make_unique<TScanStartDisplay>(&m_form);
     TScanStartDisplay& shown = *display;
     // The window lives until it closes itself once its result is posted.
-    auto* identification = new TfPrepareGroopPool(scans->List(), *this, std::move(display), cmdLineStart,
+    auto* identification = new TfPrepareGroopPool(scans->List(), m_form, std::move(display), cmdLineStart,
                                                   std::move(criteria), std::move(params), std::move(sources));
     shown.Bind(*identification);
     identification->StartDevicePathsThreads();
