@@ -13,21 +13,25 @@
 #include <chrono>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace zt::test {
 
 // A working folder with the database folder "DB" and its backup "DB_BCK".
 class CacheFolders {
 public:
-    CacheFolders() : root_(QDir::tempPath() + "/zt-cache-XXXXXX") { QDir().mkpath(db()); }
+    CacheFolders() : root_(std::in_place, QDir::tempPath() + "/zt-cache-XXXXXX") { QDir().mkpath(db()); }
+    // Makes no folder of its own: a writer forked with the root and killed
+    // would leave it behind.
     explicit CacheFolders(const QString& root) : fixedRoot_(root) { QDir().mkpath(db()); }
-    QString root() const { return fixedRoot_.isEmpty() ? root_.path() : fixedRoot_; }
+    QString root() const { return root_ ? root_->path() : fixedRoot_; }
     QString db() const { return root() + "/DB"; }
     QString backup() const { return root() + "/DB_BCK"; }
 
 private:
-    QTemporaryDir root_;
+    std::optional<QTemporaryDir> root_;
     QString fixedRoot_;
 };
 

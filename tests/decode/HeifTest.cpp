@@ -4,6 +4,7 @@
 #include "decode/MediaInfoRecord.h"
 #include "platform/FileNames.h"
 #include "settings/Settings.h"
+#include "support/ByteNamedTempDir.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -116,7 +117,7 @@ TEST(Heif, DecodesThePixelsOfTheReferenceTool)
 TEST(Heif, NamesInAnyEncodingAreFound)
 {
     ASSERT_TRUE(loadLibrary());
-    QTemporaryDir dir;
+    zt::test::ByteNamedTempDir dir;
     const QByteArray bytes = QFile::encodeName(dir.path()) + QByteArray("/caf\xe9.heic");
     {
         std::ofstream out(bytes.toStdString(), std::ios::binary);

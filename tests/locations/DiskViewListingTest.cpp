@@ -1,6 +1,7 @@
 #include "locations/DiskViewListing.h"
 #include "locations/DiskViewRows.h"
 #include "platform/FileNames.h"
+#include "support/ByteNamedTempDir.h"
 #include "support/FileTree.h"
 #include "sysinfo/QStringPrinter.h"
 
@@ -100,7 +101,7 @@ TEST(DiskViewListing, TrashFoldersOnlyAtAMountRoot)
 
 TEST(DiskViewListing, NonUtf8NameListsAgain)
 {
-    QTemporaryDir dir;
+    zt::test::ByteNamedTempDir dir;
     const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9";
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     ASSERT_EQ(::close(::open((folder + "/inner\xff").constData(), O_CREAT | O_WRONLY, 0644)), 0);
