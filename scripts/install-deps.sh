@@ -1,6 +1,9 @@
 #!/bin/sh
 # Installs every Debian package that building, testing and the test fixtures need.
 # Idempotent and quiet when everything is already there.
+# The icon theme and the Symbola font are what a Debian desktop brings: the
+# window's pictures and its few symbols (the waiting hourglass, the failed
+# mark) are drawn from them.
 set -eu
 
 PACKAGES="
@@ -18,7 +21,7 @@ jdupes rmlint time rename
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
 tidy python3-html5lib libxml2-utils
 mate-backgrounds gnome-backgrounds python3-skimage findimagedupes
-adwaita-icon-theme
+adwaita-icon-theme fonts-symbola
 "
 
 missing=""
