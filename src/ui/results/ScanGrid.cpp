@@ -738,6 +738,15 @@ void TScanDrawGrid::CellHintTick()
     ApplyHint(m_hint.TimerExpired());
 }
 
+void TScanDrawGrid::RefreshHoveredItem()
+{
+    if (m_hintCell.Col < 0)
+        return;
+    m_hintItem = m_model.GetCellItem(m_hintCell.Col, m_hintCell.Row);
+    if (TScanPageView* page = m_host.Page())
+        page->SetStatusBarItem(m_hintItem);
+}
+
 void TScanDrawGrid::HoverAt(const QPoint& point)
 {
     if (m_model.Groups().empty())

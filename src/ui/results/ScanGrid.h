@@ -102,6 +102,9 @@ public:
     void ShowItemProperties(const TScanItem* item) override;
     // One expiry of the cell hint's timer.
     void CellHintTick();
+    // The status bar shows the file under the mouse again: a job may have
+    // renamed or moved it, or marked it failed, while the mouse rested.
+    void RefreshHoveredItem();
     TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
     bool IsCellHintTimerRunning() const { return m_hintTimer.isActive(); }
     // Worker messages handled so far.

@@ -623,6 +623,7 @@ void TScanGridActions::KeepInView(const TScanItem* item)
 void TScanGridActions::Repaint()
 {
     m_grid.viewport()->update();
+    m_grid.RefreshHoveredItem();
 }
 
 void TScanGridActions::Relayout()

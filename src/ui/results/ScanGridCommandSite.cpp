@@ -114,8 +114,10 @@ void TScanGridCommandSite::Relayout()
 
 void TScanGridCommandSite::Repaint()
 {
-    if (m_grid)
-        m_grid->viewport()->update();
+    if (!m_grid)
+        return;
+    m_grid->viewport()->update();
+    m_grid->RefreshHoveredItem();
 }
 
 void TScanGridCommandSite::ReplaceDeletedMasters()

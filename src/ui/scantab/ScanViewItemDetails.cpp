@@ -12,6 +12,7 @@
 #include "foundation/widgets/Shape.h"
 #include "locations/ZipArchiveKind.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemGroupState.h"
 #include "model/ScanItemPaths.h"
 #include "model/ScanItemThumbnails.h"
 #include "platform/FileNames.h"
@@ -34,7 +35,6 @@ namespace {
 
 constexpr uint32_t kAttributeReadOnly = 0x1;
 constexpr uint32_t kAttributeHidden = 0x2;
-constexpr uint8_t kItemJobFailed = 1;
 // Room around the strip's frames, and between two frames.
 constexpr int32_t kStripeInset = 3;
 constexpr int32_t kFrameGap = 4;
@@ -78,7 +78,6 @@ platform::FileTime chosenTime(const WIN32_FILE_ATTRIBUTE_DATA& data, uint32_t ki
 
 void TScanPage::ShowItemDetails(const QRect& gridArea, const QRect& cell, const TScanItem* item)
 {
-    GridCalls.append(QStringLiteral("ShowItemDetails"));
     if (item == nullptr) {
         pCellHint->hide();
         CellHintItem = nullptr;
@@ -122,7 +121,7 @@ void TScanPage::ShowItemDetails(const QRect& gridArea, const QRect& cell, const 
     lCellHintSize->setText(GroupThousands(QString::number(item->Size), QStringLiteral(" ")) + u' ' +
                            GetLangText(11040));
     const TGroupItemState* state = item->GroupState.get();
-    if (state != nullptr && state->State == kItemJobFailed)
+    if (state != nullptr && state->State == kItemInFault)
         lCellHintAnomalyCode->setText(GetLangText(15036) + QStringLiteral(": 0x") +
                                       QString::number(state->ErrorCode, 16).toUpper());
     else
@@ -216,7 +215,6 @@ void TScanPage::CellHintIconPaint(QPainter& painter)
 
 void TScanPage::HideItemDetails()
 {
-    GridCalls.append(QStringLiteral("HideItemDetails"));
     pCellHint->hide();
     CellHintItem = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "foundation/LibGenSizes.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemFaultText.h"
+#include "model/ScanItemGroupState.h"
 #include "model/ScanItemPaths.h"
 #include "model/ScanItemRefs.h"
 #include "platform/FileNames.h"
@@ -16,12 +17,6 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
-namespace {
-
-// The state of an item whose last file job failed.
-constexpr uint8_t kItemJobFailed = 1;
-
-} // namespace
 
 QString StatusBarItemText(const TScanItem* item)
 {
@@ -31,7 +26,7 @@ QString StatusBarItemText(const TScanItem* item)
     if (item->IsLink())
         text += QStringLiteral(" -> ") + platform::displayName(item->Link()->TargetPath);
     const TGroupItemState* state = item->GroupState.get();
-    if (state != nullptr && state->State == kItemJobFailed && state->ErrorCode != 0)
+    if (state != nullptr && state->State == kItemInFault && state->ErrorCode != 0)
         text += QStringLiteral("  Err=\"") + FaultText(state->ErrorCode) + u'"';
     return text;
 }
@@ -52,19 +47,16 @@ void TScanPage::setStatusPanel(int32_t index, const QString& text)
 
 void TScanPage::SetStatusBarSelection(int32_t count, uint64_t volume)
 {
-    GridCalls.append(QStringLiteral("SetStatusBarSelection %1 %2").arg(count).arg(volume));
     setStatusPanel(0, StatusBarSelectionText(count, volume));
 }
 
 void TScanPage::SetStatusBarItem(const TScanItem* item)
 {
-    GridCalls.append(QStringLiteral("SetStatusBarItem %1").arg(item != nullptr ? "item" : "none"));
     setStatusPanel(1, StatusBarItemText(item));
 }
 
 void TScanPage::ShowMetadataGrid(const QStringList& names, const QStringList& values, const QStringList& gps)
 {
-    GridCalls.append(QStringLiteral("ShowMetadataGrid %1").arg(names.size()));
     if (names.isEmpty())
         sgExif->hide();
     else
@@ -73,6 +65,5 @@ void TScanPage::ShowMetadataGrid(const QStringList& names, const QStringList& va
 
 void TScanPage::HideMetadataGrid()
 {
-    GridCalls.append(QStringLiteral("HideMetadataGrid"));
     sgExif->hide();
 }

@@ -10,6 +10,7 @@
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridCommandSite.h"
+#include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/results/ScanGridSelectItems.h"
 #include "ui/scantab/ScanStatsChart.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QMenu>
 #include <QMouseEvent>
@@ -117,8 +119,7 @@ TEST_F(ScanGridMakerTest, EndOfScanCountsAndSelectsThroughTheGrid)
         (results.*step.command)();
         EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), step.selected);
         EXPECT_EQ(results.IsWholeGroupSelected(), step.wholeGroup);
-        EXPECT_EQ(PageOf(*scan).GridCalls.last(),
-                  QStringLiteral("SetStatusBarSelection %1 %2").arg(step.selected).arg(step.selected * 1024));
+        EXPECT_EQ(PageOf(*scan).StatusPanels[0]->text(), StatusBarSelectionText(step.selected, step.selected * 1024));
     }
     results.SelectInFolder(QStringLiteral("/d"), false);
     EXPECT_EQ(DrawGrid(*scan).Model().SelectedCount(), 5);
@@ -204,7 +205,69 @@ TEST_F(ScanGridMakerTest, AFileJobRunsOnItsThreadAndEndsOnTheMainThread)
         EXPECT_EQ(group->Items()[1]->GroupState->State, kItemDeleted);
         EXPECT_FALSE(QFile::exists(*group->Items()[1]->Folder + u'/' + *group->Items()[1]->Name));
     }
-    EXPECT_TRUE(PageOf(*scan).GridCalls.contains(QStringLiteral("ShowWaitPanel 0 ")));
+    EXPECT_TRUE(PageOf(*scan).pJobRunning->isHidden());
+}
+
+// The status bar names the file under the resting mouse: what a command or a
+// job did to that file shows at once, not when the mouse moves on.
+TEST_F(ScanGridMakerTest, TheStatusBarFollowsWhatACommandDidToTheFileUnderTheMouse)
+{
+    auto scan = MakeIdenticalScan();
+    QTemporaryDir dir;
+    std::vector<TScanItem*> files;
+    for (const char* name : {"kept", "hovered"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("same");
+        file.close();
+        itemStore.push_back(Make(dir.path(), QString::fromLatin1(name), 4));
+        platform::FileFacts facts;
+        ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
+        itemStore.back()->LastWrite = facts.lastWriteTime;
+        files.push_back(itemStore.back().get());
+    }
+    groupStore.push_back(std::make_unique<TGroupItems>(nullptr, files[0], files[1], kGroupFound));
+    auto batch = std::make_unique<TGroupsUpdate>();
+    batch->Init(0);
+    batch->AddNewGroup(groupStore.back().get());
+    scan->AddResultGroups(std::move(batch));
+
+    TScanDrawGrid& grid = DrawGrid(*scan);
+    const QPoint cell = grid.CellRect(2, 1).center();
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+    QMouseEvent rest(QEvent::MouseMove, QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &rest);
+    const QLabel& panel = *PageOf(*scan).StatusPanels[1];
+    EXPECT_EQ(panel.text(), dir.filePath(QStringLiteral("hovered")));
+
+    // Renamed through the popup, as the renaming dialog does.
+    TGridDesktopServices& services = GridDesktopServices();
+    services.RenameItem = [](TScan&, TScanItem& item) {
+        return item.RenameFile(QStringLiteral("renamed")) == 0 ? 1 : 2;
+    };
+    services.RenameItems = [](TScan&, const std::vector<TGroupItems*>&) {};
+    auto* popup = grid.findChild<QMenu*>(QStringLiteral("pmScanGrid"));
+    ASSERT_NE(popup, nullptr);
+    popup->findChild<QAction*>(QStringLiteral("miRenameItem"))->trigger();
+    services = TGridDesktopServices();
+    EXPECT_EQ(panel.text(), dir.filePath(QStringLiteral("renamed")));
+
+    // A deletion refused because the file changed since the search: the
+    // reason joins the name.
+    QFile changed(dir.filePath(QStringLiteral("renamed")));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+    changed.write("other bytes");
+    changed.close();
+    SetMsgDlgExecHook([](TfMsgDlg&) { return kModalResultYes; });
+    scan->Results->SelectAllExceptMaster();
+    scan->Results->DeleteSelectedItems(false, true);
+    for (int i = 0; i < 10000 && scan->Grid->IsJobRunning(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SetMsgDlgExecHook(nullptr);
+    ASSERT_EQ(files[1]->GroupState->State, kItemInFault);
+    EXPECT_TRUE(panel.text().startsWith(dir.filePath(QStringLiteral("renamed")) + QStringLiteral("  Err=")))
+        << panel.text().toStdString();
 }
 
 TEST_F(ScanGridMakerTest, GridTakesTheStepOfThePagesTrackBar)
