@@ -96,7 +96,7 @@ public:
     void RefreshStatisticsPanel() override;
     void RefreshTab(int32_t index) override;
 
-    // The results grid's calls, each also noted in GridCalls.
+    // The results grid's calls.
     void ShowWaitPanel(bool show, const QString& text, std::atomic<bool>* cancelFlag) override;
     void SetWaitProgress(int32_t done, int32_t total) override;
     void StepWaitProgress(int32_t step) override;
@@ -140,10 +140,8 @@ public:
     // The duplicate-folders sheet, shown once that search has delivered.
     void RefreshDuplicateFoldersInfo();
 
-    // The page's controls in the order they were made, and the names of the
-    // grid's calls received so far.
+    // The page's controls in the order they were made.
     const QList<QObject*>& CreationOrder() const { return m_created; }
-    QStringList GridCalls;
 
     TScan& Scan;
     TScanTab* const ScanTab;

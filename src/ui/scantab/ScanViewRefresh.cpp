@@ -225,7 +225,6 @@ void TScanPage::UpdateCriteriaHint()
 
 void TScanPage::CellsSizeChanged(int32_t position)
 {
-    GridCalls.append(QStringLiteral("CellsSizeChanged %1").arg(position));
     ZT_LOG_AT(QStringLiteral("Scan"), QStringLiteral("tbCellsSizeChange"), QStringLiteral("Zoom level has changed"),
               LOG_INFO, QStringLiteral("New level:") + QString::number(position));
     if (Scan.Grid != nullptr)

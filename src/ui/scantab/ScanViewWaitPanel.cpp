@@ -29,8 +29,6 @@ void setTag(QObject* control, int32_t value)
 
 void TScanPage::ShowWaitPanel(bool show, const QString& text, std::atomic<bool>* cancelFlag)
 {
-    GridCalls.append(QStringLiteral("ShowWaitPanel %1 %2%3").arg(show).arg(text, cancelFlag ? QStringLiteral(" cancel")
-                                                                                        : QString()));
     pJobRunning->setVisible(show);
     if (!show) {
         // The task's flag goes with the task: a later click must not reach it.
@@ -72,7 +70,6 @@ void TScanPage::ShowWaitPanel(bool show, const QString& text, std::atomic<bool>*
 
 void TScanPage::SetWaitProgress(int32_t done, int32_t total)
 {
-    GridCalls.append(QStringLiteral("SetWaitProgress %1 %2").arg(done).arg(total));
     setTag(sJobRunningFront, done);
     setTag(sJobRunningBack, total);
     setWaitFill();
@@ -80,7 +77,6 @@ void TScanPage::SetWaitProgress(int32_t done, int32_t total)
 
 void TScanPage::StepWaitProgress(int32_t step)
 {
-    GridCalls.append(QStringLiteral("StepWaitProgress %1").arg(step));
     setTag(sJobRunningFront, tagOf(sJobRunningFront) + step);
     setWaitFill();
 }

@@ -273,33 +273,6 @@ TEST_F(ScanViewPageTest, ScaledScreenFillsWithTheShapeAndPlacesOnce)
     EXPECT_EQ(page.imProgress->width(), 0);
 }
 
-TEST_F(ScanViewPageTest, GridCallsAreTakenAndNoted)
-{
-    auto scan = MakePagedScan(Identical());
-    CreateTab(*scan, context);
-    TScanPage& page = PageOf(*scan);
-    std::atomic<bool> cancel{false};
-    page.ShowWaitPanel(true, QStringLiteral("Collecting data"), &cancel);
-    QTest::mouseClick(page.bJobRunning, Qt::LeftButton);
-    page.SetWaitProgress(10, 40);
-    page.StepWaitProgress(5);
-    page.SetStatusBarSelection(3, 4096);
-    page.SetStatusBarItem(nullptr);
-    page.ShowItemDetails(QRect(0, 0, 100, 100), QRect(10, 10, 20, 20), nullptr);
-    page.HideItemDetails();
-    page.ShowMetadataGrid({"Width", "Height"}, {"640", "480"}, {});
-    page.HideMetadataGrid();
-    page.tbCellsSize->setValue(3);
-    page.ShowWaitPanel(false, QString(), nullptr);
-    EXPECT_TRUE(cancel);
-    EXPECT_EQ(page.GridCalls,
-              QStringList({"ShowWaitPanel 1 Collecting data cancel", "SetWaitProgress 10 40", "StepWaitProgress 5",
-                           "SetStatusBarSelection 3 4096", "SetStatusBarItem none", "ShowItemDetails",
-                           "HideItemDetails", "ShowMetadataGrid 2", "HideMetadataGrid", "CellsSizeChanged 3",
-                           "ShowWaitPanel 0 "}));
-    EXPECT_FALSE(page.pJobRunning->isVisible());
-}
-
 TEST_F(ScanViewPageTest, MissingReferenceControlLeavesTheScanWithoutPage)
 {
     delete refsRoot->findChild<QWidget*>(QStringLiteral("lDurationFilesValueRef"));

@@ -237,8 +237,6 @@ TEST_F(ScanViewRefreshTest, EachZoomChangeIsLoggedAndFocusesTheGrid)
     scan->ChangeZoom(1);
     EXPECT_EQ(page.tbCellsSize->value(), 4);
     EXPECT_EQ(logCapture.count(QStringLiteral("Zoom level has changed")), before + 2);
-    EXPECT_EQ(page.GridCalls.filter(QStringLiteral("CellsSizeChanged")),
-              QStringList({"CellsSizeChanged 3", "CellsSizeChanged 4"}));
 }
 
 } // namespace
