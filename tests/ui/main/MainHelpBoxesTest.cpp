@@ -91,6 +91,9 @@ TEST(HelpBoxes, EveryLibraryOfTheBuildHasItsRowWithItsLicence)
     for (const TDependencyInfo& row : rows) {
         names << row.Name;
         EXPECT_FALSE(row.Licence.isEmpty()) << row.Name.toStdString();
+        // The licence's sentence follows the notice: without its full stop
+        // the two read as one ("... Igor Pavlov Licensed under ...").
+        EXPECT_TRUE(row.Notice.isEmpty() || row.Notice.endsWith(u'.')) << row.Name.toStdString();
     }
     for (const char* library : {"Qt", "FFmpeg", "libheif", "libjpeg-turbo", "libpng", "zlib", "PCRE2", "xxHash",
                                 "7-Zip", "libsmbclient"})
