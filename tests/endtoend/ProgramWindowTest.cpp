@@ -37,6 +37,8 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -527,6 +529,32 @@ TEST_F(ProgramWindow, LogoAndPicturesComeFromTheProgramAndTheDesktop)
     auto* fullScreen = form->findChild<QAction*>(QStringLiteral("miFullScreen"));
     ASSERT_NE(fullScreen, nullptr);
     EXPECT_FALSE(fullScreen->icon().isNull());
+    form.reset();
+}
+
+// At the window's designed size the about page shows its picture and the
+// version whole, with no sideways scrolling.
+TEST_F(ProgramWindow, TheAboutPageFitsTheDesignedSize)
+{
+    TdmContainer pictures;
+    TwoCopiesOfAPicture();
+    OpenWindow(smIdentical);
+    ApplyThemeAndTexts(*form, false);
+    ApplyMainLooks(*form);
+    form->resize(798, 568);
+    auto* pcMain = form->findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    pcMain->setCurrentWidget(form->findChild<QWidget*>(QStringLiteral("tsAbout")));
+    Settle();
+    auto* box = form->findChild<QScrollArea*>(QStringLiteral("sbAbout"));
+    auto* logo = form->findChild<QLabel*>(QStringLiteral("imAboutZtv"));
+    auto* version = form->findChild<QLabel*>(QStringLiteral("lVersionAppli"));
+    ASSERT_TRUE(box && logo && version);
+    ASSERT_GT(logo->width(), 500); // the picture is there
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+    const QRect shown = box->viewport()->rect();
+    for (const QLabel* label : {logo, version})
+        EXPECT_TRUE(shown.contains(QRect(label->mapTo(box->viewport(), QPoint()), label->size())))
+            << label->objectName().toStdString();
     form.reset();
 }
 

@@ -38,10 +38,13 @@ void TMainFormBuilder::buildAbout(QWidget* tsAbout)
     QWidget* surface = scrolledPanel(*this, content, QStringLiteral("pAbout"), QStringLiteral("sbAbout"));
     auto* inner = columnLayout(surface, 16);
     QFrame* product = panel(surface, QStringLiteral("pAboutZtv"));
-    auto* productRow = new QHBoxLayout(product);
-    productRow->addWidget(picture(product, QStringLiteral("imAboutZtv")));
-    productRow->addWidget(label(product, QStringLiteral("lVersionAppli"), QStringLiteral("Zentrovo")));
-    productRow->addStretch(1);
+    // The version goes under the picture: beside it, the two are wider than
+    // the page at the window's designed size.
+    auto* productColumn = new QVBoxLayout(product);
+    productColumn->setContentsMargins(0, 0, 0, 0);
+    productColumn->addWidget(picture(product, QStringLiteral("imAboutZtv")), 0, Qt::AlignLeft);
+    productColumn->addWidget(label(product, QStringLiteral("lVersionAppli"), QStringLiteral("Zentrovo")), 0,
+                             Qt::AlignLeft);
     inner->addWidget(product);
     inner->addWidget(link(*this, surface, "llWebSite", "Web site", "llWebSiteLinkClick"));
     QLabel* blabla = link(*this, surface, "llBlabla", "Credits", "llBlablaLinkClick");
