@@ -738,13 +738,20 @@ void TScanDrawGrid::CellHintTick()
     ApplyHint(m_hint.TimerExpired());
 }
 
-void TScanDrawGrid::RefreshHoveredItem()
+void TScanDrawGrid::ShowInStatusBar(TCell cell, TScanItem* item)
 {
-    if (m_hintCell.Col < 0)
-        return;
-    m_hintItem = m_model.GetCellItem(m_hintCell.Col, m_hintCell.Row);
+    m_statusCell = cell;
+    m_statusItem = item;
     if (TScanPageView* page = m_host.Page())
-        page->SetStatusBarItem(m_hintItem);
+        page->SetStatusBarItem(item);
+}
+
+void TScanDrawGrid::RefreshStatusItem()
+{
+    if (m_statusItem == nullptr || m_model.GetCellItem(m_statusCell.Col, m_statusCell.Row) != m_statusItem)
+        return;
+    if (TScanPageView* page = m_host.Page())
+        page->SetStatusBarItem(m_statusItem);
 }
 
 void TScanDrawGrid::HoverAt(const QPoint& point)
@@ -757,8 +764,7 @@ void TScanDrawGrid::HoverAt(const QPoint& point)
     if (otherCell) {
         m_hintCell = cell;
         m_hintItem = item;
-        if (TScanPageView* page = m_host.Page())
-            page->SetStatusBarItem(item);
+        ShowInStatusBar(cell, item);
     }
     bool inside = false;
     if (item) {

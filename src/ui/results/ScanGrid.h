@@ -102,9 +102,10 @@ public:
     void ShowItemProperties(const TScanItem* item) override;
     // One expiry of the cell hint's timer.
     void CellHintTick();
-    // The status bar shows the file under the mouse again: a job may have
-    // renamed or moved it, or marked it failed, while the mouse rested.
-    void RefreshHoveredItem();
+    // The status bar shows its file again: a job may have renamed or moved
+    // it, or marked it failed, while the mouse rested (a dialog in between
+    // takes the mouse from the grid, so the hover alone does not say).
+    void RefreshStatusItem();
     TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
     bool IsCellHintTimerRunning() const { return m_hintTimer.isActive(); }
     // Worker messages handled so far.
@@ -187,6 +188,7 @@ private:
     int32_t VisibleColCount() const;
     void ApplyHint(const TCellHintTimer::TActions& actions);
     void HoverAt(const QPoint& point);
+    void ShowInStatusBar(TCell cell, TScanItem* item);
     // The drag of a file ends over `point`: moved when the drop is taken.
     void DropAt(const QPoint& point);
     QFont CellFont() const;
@@ -215,6 +217,11 @@ private:
     QTimer m_hintTimer;
     TCell m_hintCell;
     TScanItem* m_hintItem = nullptr;
+    // The file the status bar names and its cell then: refreshed only while
+    // that cell still holds it, so a file the grid no longer shows is never
+    // read.
+    TCell m_statusCell;
+    const TScanItem* m_statusItem = nullptr;
     QRect m_hintBlock;
     // Filled as icons are asked for, from const readers too.
     mutable TFileIconCache m_iconCache;

@@ -623,7 +623,7 @@ void TScanGridActions::KeepInView(const TScanItem* item)
 void TScanGridActions::Repaint()
 {
     m_grid.viewport()->update();
-    m_grid.RefreshHoveredItem();
+    m_grid.RefreshStatusItem();
 }
 
 void TScanGridActions::Relayout()

@@ -117,7 +117,7 @@ void TScanGridCommandSite::Repaint()
     if (!m_grid)
         return;
     m_grid->viewport()->update();
-    m_grid->RefreshHoveredItem();
+    m_grid->RefreshStatusItem();
 }
 
 void TScanGridCommandSite::ReplaceDeletedMasters()

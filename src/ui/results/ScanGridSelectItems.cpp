@@ -62,9 +62,8 @@ void TScanDrawGrid::GoToSelected(TScanItem* (TScanGridModel::*step)())
     TScanItem* item = (m_model.*step)();
     if (item == nullptr)
         return;
-    if (TScanPageView* page = m_host.Page())
-        page->SetStatusBarItem(item);
     const TCell cell = m_model.GetItemCell(item);
+    ShowInStatusBar(cell, item);
     const QRect rect = CellRect(cell.Col, cell.Row);
     if (cell.Row >= 0 && (rect.isEmpty() || !viewport()->rect().contains(rect))) {
         horizontalScrollBar()->setValue(cell.Col - TScanGridModel::kFixedCols);

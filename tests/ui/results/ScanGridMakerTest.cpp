@@ -240,6 +240,9 @@ TEST_F(ScanGridMakerTest, TheStatusBarFollowsWhatACommandDidToTheFileUnderTheMou
     QCoreApplication::sendEvent(grid.viewport(), &rest);
     const QLabel& panel = *PageOf(*scan).StatusPanels[1];
     EXPECT_EQ(panel.text(), dir.filePath(QStringLiteral("hovered")));
+    // Each dialog below takes the mouse from the grid while it is open.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&grid, &leave);
 
     // Renamed through the popup, as the renaming dialog does.
     TGridDesktopServices& services = GridDesktopServices();
