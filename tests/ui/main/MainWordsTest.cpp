@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -144,9 +145,23 @@ TEST_F(MainWordsTest, EveryCaptionHintAndMenuItemOfTheBuiltFormHasWords)
     // user as soon as its panel does, hidden or not today. The "…Ref"
     // controls are the scan page's pattern, never shown: a page copies their
     // places and fonts, not their words.
-    const auto showsItsName = [](const QObject* control, const QString& text) {
+    // Spaced out ("File ext" on lFileExt) it is still the name, not words,
+    // unless the text table or the form's own words ("Debug mode") give the
+    // control those very words.
+    QSet<QString> captioned{QStringLiteral("cbCrashMode"), QStringLiteral("cbDebugMode"), QStringLiteral("bClearAll")};
+    for (const TMainText& text : MainTextTable())
+        if (text.Slot == TTextSlot::Caption)
+            captioned.insert(QLatin1String(text.Control));
+    const auto showsItsName = [&captioned](const QObject* control, const QString& text) {
         const QString name = control->objectName();
-        return !name.isEmpty() && !name.endsWith(QLatin1String("Ref")) && text == name;
+        if (name.isEmpty() || name.endsWith(QLatin1String("Ref")))
+            return false;
+        if (text == name)
+            return true;
+        const QString words = text.trimmed();
+        QString squashed = words;
+        squashed.remove(u' ');
+        return words.contains(u' ') && !captioned.contains(name) && name.endsWith(squashed, Qt::CaseInsensitive);
     };
     for (QLabel* label : form->findChildren<QLabel*>())
         if (showsItsName(label, label->text()))

@@ -30,8 +30,9 @@ int32_t criteriaRows(TMainFormBuilder& b, QWidget* parent, QGridLayout* grid, in
         QCheckBox* box = b.check(parent, names.CheckBox, QString(), true);
         b.on(box, TFormEvent::Click, names.ClickHandler);
         grid->addWidget(box, row, 0);
-        QLabel* caption = b.label(parent, names.Label, SpacedName(criterion.Name));
-        grid->addWidget(caption, row, 1);
+        // The label follows its box's state but has no words: the box says
+        // what the row compares.
+        grid->addWidget(b.label(parent, names.Label, QString()), row, 1);
         b.toleranceRow(grid, row, 2, parent, criterion, names);
         if (page == TCriteriaPage::Properties) {
             b.on(b.form().findChild<QObject*>(names.Edit), TFormEvent::Change, names.Edit + QStringLiteral("Change"));

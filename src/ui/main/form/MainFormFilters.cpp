@@ -51,11 +51,9 @@ void filterRows(TMainFormBuilder& b, QWidget* surface, const QString& kind)
         QCheckBox* box = b.check(surface, names.CheckBox, QString(), true);
         b.on(box, TFormEvent::Click, names.ClickHandler);
         grid->addWidget(box, row, 0);
-        // Long captions wrap: the page is the design's 480 pixels wide and
-        // the tolerance column must stay in sight at the smallest window.
-        QLabel* caption = b.label(surface, names.Label, SpacedName(filter.Name));
-        caption->setWordWrap(true);
-        grid->addWidget(caption, row, 1);
+        // The label follows its box's state but has no words: the box says
+        // what the row filters.
+        grid->addWidget(b.label(surface, names.Label, QString()), row, 1);
         auto* value = new QHBoxLayout;
         value->setSpacing(4);
         QLineEdit* edit = nullptr;

@@ -91,11 +91,15 @@ void TMainFormBuilder::buildDebug(QWidget* tsDebug)
                               QStringLiteral("Refresh All + infos"), QStringLiteral("Close"), QStringLiteral("Open"),
                               QStringLiteral("Compact"), QStringLiteral("Create"), QStringLiteral("Clear"),
                               QStringLiteral("Export")}));
-    const std::pair<const char*, const char*> buttons[] = {{"bDebugDBLiteRun", "bDebugDBLiteRunClick"},
-                                                           {"bClearAll", "bClearAllClick"},
-                                                           {"bDBLiteStats", "bDBLiteStatsClick"}};
-    for (const auto& [name, handler] : buttons) {
-        QPushButton* b = button(db, QLatin1String(name), SpacedName(name + 1));
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* handler;
+    } buttons[] = {{"bDebugDBLiteRun", "Run", "bDebugDBLiteRunClick"},
+                   {"bClearAll", "Clear all", "bClearAllClick"},
+                   {"bDBLiteStats", "Statistics", "bDBLiteStatsClick"}};
+    for (const auto& [name, caption, handler] : buttons) {
+        QPushButton* b = button(db, QLatin1String(name), QLatin1String(caption));
         on(b, TFormEvent::Click, QLatin1String(handler));
         commands->addWidget(b);
     }

@@ -203,7 +203,7 @@ void TMainFormBuilder::buildParams(QWidget* tsParams)
         c->addWidget(trash);
         QGroupBox* debug = groupBox(p, QStringLiteral("gbDebug"), QStringLiteral("Debug"));
         auto* debugRow = new QHBoxLayout(debug);
-        QCheckBox* level = check(debug, QStringLiteral("cbLogLevel3"), QStringLiteral("Full log"));
+        QCheckBox* level = check(debug, QStringLiteral("cbLogLevel3"), QStringLiteral("Verbose mode"));
         on(level, TFormEvent::Click, QStringLiteral("cbLogLevel3Click"));
         debugRow->addWidget(level);
         QCheckBox* mode = check(debug, QStringLiteral("cbDebugMode"), QStringLiteral("Debug mode"));
@@ -291,9 +291,14 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
     {
         QFrame* p = nullptr;
         QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert2", "pParamsExpert2", "2", &p);
-        for (const char* name : {"cbRegroupEmptyMetadata", "cbShowHiddenShares", "cbAlsoDeleteEmptySystemDirs",
-                                 "cbDuplFoldersFastMode", "cbSpeedVsAccuracyImgAlt"})
-            c->addWidget(check(p, QLatin1String(name), SpacedName(name + 2)));
+        const std::pair<const char*, const char*> checks[] = {
+            {"cbRegroupEmptyMetadata", "Group duplicates with empty criteria"},
+            {"cbShowHiddenShares", "Show hidden network shares"},
+            {"cbAlsoDeleteEmptySystemDirs", "Also delete empty system folders"},
+            {"cbDuplFoldersFastMode", "Fast search for duplicate folders"},
+            {"cbSpeedVsAccuracyImgAlt", "Prioritize speed (Img alt)"}};
+        for (const auto& [name, caption] : checks)
+            c->addWidget(check(p, QLatin1String(name), QLatin1String(caption)));
         QObject* speed = m_form.findChild<QObject*>(QStringLiteral("cbSpeedVsAccuracyImgAlt"));
         on(speed, TFormEvent::KeyPress, QStringLiteral("cbSpeedVsAccuracyImgAltKeyPress"));
         on(speed, TFormEvent::MouseUp, QStringLiteral("cbSpeedVsAccuracyImgAltMouseUp"));
@@ -303,11 +308,15 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
                                       QStringLiteral("Always Yes")};
         const QStringList askYes = {QStringLiteral("Always ask"), QStringLiteral("Always Yes")};
         int r = 0;
-        grid->addWidget(new QLabel(QStringLiteral("Master file replacement"), p), r, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Replacing the master file"), p), r, 0);
         grid->addWidget(list(p, QStringLiteral("cbConfirmMasterFileReplacement"), askNoYes), r++, 1);
-        for (const char* name : {"cbConfirmRemoveSystemFiles", "cbConfirmRemoveAllDupl", "cbConfirmRemoveDupl",
-                                 "cbConfirmMove2StorageFolder"}) {
-            grid->addWidget(new QLabel(SpacedName(name + 9), p), r, 0);
+        const std::pair<const char*, const char*> confirmations[] = {
+            {"cbConfirmRemoveSystemFiles", "Deleting duplicates in system folders"},
+            {"cbConfirmRemoveAllDupl", "Deleting all the duplicates of a group"},
+            {"cbConfirmRemoveDupl", "Deleting duplicates"},
+            {"cbConfirmMove2StorageFolder", "Moving files to the storage folder"}};
+        for (const auto& [name, caption] : confirmations) {
+            grid->addWidget(new QLabel(QLatin1String(caption), p), r, 0);
             QComboBox* confirm = list(p, QLatin1String(name), askYes);
             tag(confirm, 2);
             grid->addWidget(confirm, r++, 1);
