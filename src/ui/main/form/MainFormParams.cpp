@@ -246,14 +246,15 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
         grid->addWidget(list(archives, QStringLiteral("cbArchivesFileSizeMax"), kSizeUnits, 0), 0, 3,
                         Qt::AlignBottom);
         grid->addWidget(check(archives, QStringLiteral("cbArchivesScanArchivesUnalterable"),
-                              QStringLiteral("Unalterable archives")),
+                              QStringLiteral("Scan unalterable archives")),
                         1, 0, 1, 4);
         QCheckBox* alterable = check(archives, QStringLiteral("cbArchivesScanArchivesAlterable"),
-                                     QStringLiteral("Regular archives"), true);
+                                     QStringLiteral("Scan regular archives"), true);
         alterable->setEnabled(false);
         grid->addWidget(alterable, 2, 0, 1, 4);
-        grid->addWidget(check(archives, QStringLiteral("cbArchivesLikeFolder"), QStringLiteral("Like folders"), true),
-                        3, 0, 1, 4);
+        grid->addWidget(
+            check(archives, QStringLiteral("cbArchivesLikeFolder"), QStringLiteral("Treat archives as folders"), true),
+            3, 0, 1, 4);
         grid->addWidget(label(archives, QStringLiteral("lArchivesScanRegularArchives"), QStringLiteral(".zip .7z")),
                         4, 0, 1, 4);
         grid->addWidget(label(archives, QStringLiteral("lArchivesScanUnalterableArchives"), QStringLiteral(".iso")),
