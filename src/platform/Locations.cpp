@@ -79,6 +79,16 @@ QString workingCacheDir(const QString& subFolder)
     return subFolder.isEmpty() ? folder : folder + QLatin1Char('/') + subFolder;
 }
 
+QString workingTempDir()
+{
+    return workingDir() + QStringLiteral("/Temp");
+}
+
+QString workingStorageDir()
+{
+    return workingDir() + QStringLiteral("/Storage");
+}
+
 QString configDir()
 {
     return programFolderIn(xdgConfigHome());

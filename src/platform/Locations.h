@@ -23,6 +23,11 @@ QString workingDir();
 // "WPD", ...; "/" between levels): the program's own copies and thumbnails.
 QString workingCacheDir(const QString& subFolder = QString());
 
+// The working folder's "Temp" folder (emptied with the cache) and its
+// "Storage" folder (the default place duplicates are moved to).
+QString workingTempDir();
+QString workingStorageDir();
+
 // $XDG_CONFIG_HOME/Zentrovo (default ~/.config/Zentrovo): the registry file.
 QString configDir();
 

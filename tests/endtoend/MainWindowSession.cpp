@@ -4,6 +4,7 @@
 #include "engine/ScanList.h"
 #include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
+#include "platform/Locations.h"
 #include "settings/Profiles.h"
 #include "settings/SettingsMainControls.h"
 #include "ui/main/profiles/MainControlsSettings.h"
@@ -225,7 +226,7 @@ bool MainWindowSession::SettingWritten() const
 {
     const auto* threads = m_form->findChild<QComboBox*>(QStringLiteral("cbMaxThreads"));
     try {
-        const TMainControlsState stored = LoadMainControls(MainStorageDir(), threads ? threads->count() : 0);
+        const TMainControlsState stored = LoadMainControls(platform::workingStorageDir(), threads ? threads->count() : 0);
         return stored.Numbers.value(QStringLiteral("cbNoSoundEffects"), -1) == m_turnedOver;
     } catch (...) {
         return false;

@@ -197,7 +197,7 @@ TEST_F(MainCrashReportTest, ACleanStartReportsAnEmptyListAndAKilledScanIsCounted
     EXPECT_EQ(log.count(QStringLiteral("Total num appli crashes=1")), 1);
     EXPECT_EQ(log.count(QStringLiteral("Mode=1 Folders=/data")), 1);
     EXPECT_TRUE(find<QCheckBox>("cbCrashMode")->isChecked());
-    EXPECT_EQ(find<QLineEdit>("eTrash")->text(), MainStorageDir());
+    EXPECT_EQ(find<QLineEdit>("eTrash")->text(), platform::workingStorageDir());
 }
 
 TEST_F(MainCrashReportTest, ACounterThatCannotBeStoredDoesNotStopTheReport)

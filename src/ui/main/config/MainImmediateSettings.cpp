@@ -31,17 +31,6 @@
 
 namespace {
 
-// The working folder's layout, as the start-up makes it.
-QString storageDir()
-{
-    return platform::workingDir() + QStringLiteral("/Storage");
-}
-
-QString tempDir()
-{
-    return platform::workingDir() + QStringLiteral("/Temp");
-}
-
 void setDefault(QWidget* control, const TControlValue& value)
 {
     if (auto* box = qobject_cast<QAbstractButton*>(control))
@@ -58,7 +47,7 @@ void setDefault(QWidget* control, const TControlValue& value)
 
 void TfMain::ApplyParamsDefaults()
 {
-    for (const TControlValue& value : ParamsDefaults(storageDir()))
+    for (const TControlValue& value : ParamsDefaults(platform::workingStorageDir()))
         if (auto* control = findChild<QWidget*>(value.Name))
             setDefault(control, value);
 }
@@ -130,8 +119,8 @@ bool TMainCacheCommands::ClearCacheDbLite()
         remake(m_form);
     else
         ForceFolder(platform::workingCacheDir());
-    DeleteFolderTree(tempDir(), false);
-    ForceFolder(tempDir());
+    DeleteFolderTree(platform::workingTempDir(), false);
+    ForceFolder(platform::workingTempDir());
     ZT_LOG(QStringLiteral("LiteDB cache erased"), LOG_INFO, QString(), -1);
     return true;
 }

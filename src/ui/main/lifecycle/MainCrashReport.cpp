@@ -2,11 +2,11 @@
 
 #include "foundation/Crashfiles.h"
 #include "foundation/Logs.h"
+#include "platform/Locations.h"
 #include "settings/Settings.h"
 #include "settings/Sregistry.h"
 #include "settings/StepLog.h"
 #include "ui/main/Main.h"
-#include "ui/main/profiles/MainControlsSettings.h"
 #include "ui/main/lifecycle/MainWebService.h"
 
 #include <QCheckBox>
@@ -80,5 +80,5 @@ void PrepareWorkingDirectoryStep3(TfMain& form)
 {
     TLogStep step(kModule, __LINE__, QStringLiteral("PrepareWorkingDirectoryStep3"));
     if (auto* trash = form.findChild<QLineEdit*>(QStringLiteral("eTrash")); trash && trash->text().isEmpty())
-        trash->setText(MainStorageDir());
+        trash->setText(platform::workingStorageDir());
 }

@@ -67,12 +67,12 @@ void applyState(TfMain& form, const TMainControlsState& state)
 void RegistryLoadStep2(TfMain& form)
 {
     const auto* threads = form.findChild<QComboBox*>(QStringLiteral("cbMaxThreads"));
-    applyState(form, LoadMainControls(MainStorageDir(), threads ? threads->count() : 0));
+    applyState(form, LoadMainControls(platform::workingStorageDir(), threads ? threads->count() : 0));
 }
 
 void SetControlsDefaults(TfMain& form)
 {
-    applyState(form, MainControlsDefaults(MainStorageDir()));
+    applyState(form, MainControlsDefaults(platform::workingStorageDir()));
 }
 
 void SaveControlsSettings(TfMain& form)
@@ -81,7 +81,7 @@ void SaveControlsSettings(TfMain& form)
     // reverse; the first failure is reported.
     std::exception_ptr first;
     try {
-        SaveMainControls(controlsState(form), MainStorageDir());
+        SaveMainControls(controlsState(form), platform::workingStorageDir());
     } catch (...) {
         first = std::current_exception();
     }
@@ -94,9 +94,4 @@ void SaveControlsSettings(TfMain& form)
     }
     if (first)
         std::rethrow_exception(first);
-}
-
-QString MainStorageDir()
-{
-    return platform::workingDir() + QStringLiteral("/Storage");
 }

@@ -4,9 +4,6 @@
 
 class TfMain;
 
-// The working folder's Storage: where duplicates go instead of the bin.
-QString MainStorageDir();
-
 // The main window's option controls and their values under Controls and
 // ParamsExpert (settings/SettingsMainControls.h holds the key layout).
 

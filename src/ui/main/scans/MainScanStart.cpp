@@ -242,7 +242,7 @@ void TMainScanStart::StartScan(int32_t threadOverride, bool cmdLineStart)
 
     if (const auto& remake = MainCreateHooks().CreateAllCacheDirectories)
         remake(m_form);
-    ForceFolder(platform::workingDir() + QStringLiteral("/Temp"));
+    ForceFolder(platform::workingTempDir());
     m_form.Outside().SetTaskbarProgress(0);
 
     TScanCriteria criteria;
