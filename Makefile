@@ -29,8 +29,13 @@ build: deps $(BUILD_RUN)/build.ninja
 run: build
 	./$(BUILD_RUN)/src/app/zentrovo
 
+# Below four cores the benchmarks are compiled but not linked: their sanitized
+# links would take a third of a cold build's time.
+BENCH_LINK  := $(shell [ $(CORES) -ge 4 ] && echo ON || echo OFF)
+
 $(BUILD_TEST)/build.ninja: | deps
-	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_SANITIZE=ON
+	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_SANITIZE=ON \
+	      -DZENTROVO_BENCH_LINK=$(BENCH_LINK)
 
 test-build: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)

@@ -7,7 +7,7 @@
 set -eu
 
 PACKAGES="
-build-essential cmake ninja-build ccache pkg-config git iproute2
+build-essential cmake ninja-build ccache lld pkg-config git iproute2
 qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-image-formats-plugins qt6-qpa-plugins
 libqt6dbus6 libqt6network6 libqt6test6 dbus-daemon dbus-bin
 libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev
