@@ -37,7 +37,9 @@ function(zentrovo_tests folder)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zentrovo_testsupport GTest::gtest GTest::gmock)
     gtest_discover_tests(test_${name}
-        DISCOVERY_TIMEOUT 60
+        # Listing the tests of a sanitized program can take long on a loaded
+        # machine: a slow listing must not fail the build.
+        DISCOVERY_TIMEOUT 600
         # One variable per property: the discovery script splits a list value.
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ENVIRONMENT_MODIFICATION "ZENTROVO_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data"
