@@ -1,6 +1,10 @@
-# make run  : install what is missing, build, start the program
-# make test : install what is missing, build with sanitizers, run every test,
-#             then the pools' tests under ThreadSanitizer
+# make run  : install what the program needs, build, start the program
+# make test : install what the program and the tests need, build with
+#             sanitizers, run every test, then the pools' tests under
+#             ThreadSanitizer
+# make install [PREFIX=/usr/local]: build and install the program, its desktop
+#             entry and its icon (PREFIX=~/.local needs no root)
+# make uninstall: remove what the last make install installed
 # make test-tsan: only the pools' tests under ThreadSanitizer
 # make test-tsan-grid: the results grid's thumbnail thread tests under it
 # make bench: build and run the benchmarks (optimised build)
@@ -13,21 +17,39 @@ CORES       := $(shell nproc)
 JOBS        ?= $(CORES)
 CMAKE_GEN   := -G Ninja
 
-.PHONY: all deps run build test test-build test-tsan test-tsan-grid bench clean
+PREFIX      ?= /usr/local
+
+.PHONY: all deps deps-program run build install uninstall test test-build test-tsan test-tsan-grid bench clean
 
 all: build
 
-deps:
-	@./scripts/install-deps.sh
+deps-program:
+	@./scripts/install-deps.sh program
 
-$(BUILD_RUN)/build.ninja: | deps
+deps:
+	@./scripts/install-deps.sh tests
+
+$(BUILD_RUN)/build.ninja: | deps-program
 	cmake -S . -B $(BUILD_RUN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTROVO_TESTS=OFF
 
-build: deps $(BUILD_RUN)/build.ninja
+build: deps-program $(BUILD_RUN)/build.ninja
 	cmake --build $(BUILD_RUN) -j $(JOBS)
 
 run: build
 	./$(BUILD_RUN)/src/app/zentrovo
+
+install: build
+	cmake --install $(BUILD_RUN) --prefix $(PREFIX)
+
+# What the last install wrote, as its manifest lists it, and the program's
+# folder once it is empty.
+uninstall:
+	@if [ -f $(BUILD_RUN)/install_manifest.txt ]; then \
+		while IFS= read -r f; do rm -f "$$f" && echo "Removed $$f"; done < $(BUILD_RUN)/install_manifest.txt; \
+		sed -n 's|/zentrovo/zentrovo$$||p' $(BUILD_RUN)/install_manifest.txt | while IFS= read -r d; do \
+			rmdir "$$d/zentrovo" 2>/dev/null || true; done; \
+		rm -f $(BUILD_RUN)/install_manifest.txt; \
+	else echo "Nothing installed from $(BUILD_RUN)"; fi
 
 # Below four cores the benchmarks are compiled but not linked: their sanitized
 # links would take a third of a cold build's time.

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <stdexcept>
 #include <utility>
 
@@ -21,10 +22,51 @@ QString hex(uint64_t value)
     return QString::number(value, 16).toUpper();
 }
 
+uint64_t nextMapId()
+{
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// A thread's records in the maps it reads, found again without the registry.
+// A thread reads a handful of tables at once (the cache's five); more only
+// costs a look-up under the registry's mutex.
+struct CachedView {
+    uint64_t MapId = 0; // 0 names no map
+    uint64_t Generation = 0;
+    DBLiteView* View = nullptr;
+};
+
+struct ThreadViewCache {
+    std::array<CachedView, 8> Entries;
+    unsigned Next = 0;
+
+    DBLiteView* Find(uint64_t mapId, uint64_t generation) const
+    {
+        for (const CachedView& entry : Entries)
+            if (entry.MapId == mapId && entry.Generation == generation)
+                return entry.View;
+        return nullptr;
+    }
+
+    void Keep(uint64_t mapId, uint64_t generation, DBLiteView* view)
+    {
+        for (CachedView& entry : Entries)
+            if (entry.MapId == mapId) {
+                entry = {mapId, generation, view};
+                return;
+            }
+        Entries[Next] = {mapId, generation, view};
+        Next = (Next + 1) % Entries.size();
+    }
+};
+
+thread_local ThreadViewCache threadViews;
+
 } // namespace
 
 DBLiteFileMap::DBLiteFileMap(const QString& path, uint32_t headerAreaSize)
-    : path_(path), headerAreaSize_(headerAreaSize)
+    : path_(path), headerAreaSize_(headerAreaSize), mapId_(nextMapId())
 {
 }
 
@@ -162,34 +204,58 @@ void DBLiteFileMap::GrowTableMap(int64_t size)
 
 DBLiteView& DBLiteFileMap::RegisterView(uint32_t threadId)
 {
-    return views_[threadId == 0 ? callingThread() : threadId];
+    const std::lock_guard lock(viewsMutex_);
+    const auto [record, inserted] = views_.try_emplace(threadId == 0 ? callingThread() : threadId);
+    if (inserted)
+        viewsGeneration_.fetch_add(1, std::memory_order_release);
+    return record->second;
 }
 
 int32_t DBLiteFileMap::UnregisterView(uint32_t threadId)
 {
     try {
+        const std::lock_guard lock(viewsMutex_);
         const auto found = views_.find(threadId == 0 ? callingThread() : threadId);
         if (found == views_.end())
             return 1;
         views_.erase(found);
+        viewsGeneration_.fetch_add(1, std::memory_order_release);
         return 0;
     } catch (...) {
         return 1;
     }
 }
 
+DBLiteView* DBLiteFileMap::LookUpView(uint32_t threadId) const
+{
+    const std::lock_guard lock(viewsMutex_);
+    const auto found = views_.find(threadId);
+    return found == views_.end() ? nullptr : const_cast<DBLiteView*>(&found->second);
+}
+
 DBLiteView& DBLiteFileMap::CurrentView()
 {
-    const auto found = views_.find(callingThread());
-    if (found == views_.end())
+    // The generation is read before the registry: a change in between leaves
+    // a cache entry that the next call finds stale, never a stale record.
+    const uint64_t generation = viewsGeneration_.load(std::memory_order_acquire);
+    if (DBLiteView* cached = threadViews.Find(mapId_, generation))
+        return *cached;
+    DBLiteView* const view = LookUpView(callingThread());
+    if (!view)
         throw std::out_of_range("invalid map<K, T> key");
-    return found->second;
+    threadViews.Keep(mapId_, generation, view);
+    return *view;
 }
 
 DBLiteView* DBLiteFileMap::FindView(uint32_t threadId)
 {
-    const auto found = views_.find(threadId);
-    return found == views_.end() ? nullptr : &found->second;
+    return LookUpView(threadId);
+}
+
+size_t DBLiteFileMap::RegisteredThreads() const
+{
+    const std::lock_guard lock(viewsMutex_);
+    return views_.size();
 }
 
 uint32_t DBLiteFileMap::ViewLength(int64_t viewIndex) const
@@ -245,8 +311,11 @@ void DBLiteFileMap::UnmapFile()
 
 void DBLiteFileMap::UnmapAllViews(bool keepHeader)
 {
-    for (auto& [thread, view] : views_)
-        view.ViewAddress = nullptr;
+    {
+        const std::lock_guard lock(viewsMutex_);
+        for (auto& [thread, view] : views_)
+            view.ViewAddress = nullptr;
+    }
     if (!keepHeader)
         UnmapFile();
 }
@@ -254,7 +323,9 @@ void DBLiteFileMap::UnmapAllViews(bool keepHeader)
 void DBLiteFileMap::ReleaseAllViews()
 {
     UnmapAllViews(true);
+    const std::lock_guard lock(viewsMutex_);
     views_.clear();
+    viewsGeneration_.fetch_add(1, std::memory_order_release);
 }
 
 uint8_t* DBLiteFileMap::NextRow(uint8_t* row, bool crossViews)
@@ -299,6 +370,7 @@ void DBLiteFileMap::DumpViews(QString& text) const
                  .arg(viewCount_);
     lines << QStringLiteral("# MapViewOfFile=\t%1").arg(MapViewCount());
     lines << QStringLiteral("pMapH=\t\t\t0x") + hex(reinterpret_cast<uintptr_t>(headerArea_));
+    const std::lock_guard lock(viewsMutex_);
     lines << QStringLiteral("# Threads registered=\t%1").arg(views_.size());
     for (const auto& [thread, view] : views_) {
         const auto address = reinterpret_cast<uintptr_t>(view.ViewAddress);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 
 // One thread's window on a table file: one view of the data area at a time,
 // moved from view to view as the thread reaches rows.
@@ -27,6 +28,13 @@ struct DBLiteView {
 // Rows cross lock sections as row ids, never as addresses: an address is good
 // while its thread holds the table's lock and has not moved its view, since a
 // growth under the exclusive lock unmaps the file and every thread's view.
+//
+// The registry of views may change while other threads read rows: a thread
+// that starts or ends registers or unregisters under the table's lock, but
+// a reader finds its own record through a cache of its own (thread-local,
+// checked against the registry's generation) and never walks the registry
+// while another thread reshapes it. A record stays where it is until its own
+// thread is unregistered.
 //
 // Failures raise ExceptionEx (module "DBLite", level Error) carrying the
 // Windows code of the failing call (32 when another process holds the file),
@@ -99,10 +107,13 @@ public:
     uint32_t MapViewCount() const { return mapViewCount_.load(std::memory_order_relaxed); }
     uint8_t* HeaderArea() const { return headerArea_; }
     uint8_t* TableHeaderRecord() const { return tableHeader_; }
-    size_t RegisteredThreads() const { return views_.size(); }
+    size_t RegisteredThreads() const;
 
 private:
     void UnmapFile();
+    // The calling thread's record through the registry itself, under its
+    // mutex; null when the thread is not registered.
+    DBLiteView* LookUpView(uint32_t threadId) const;
 
     uint32_t viewSize_ = 0;
     uint32_t lastViewSize_ = 0;
@@ -115,6 +126,16 @@ private:
     // The whole file, [0, mappingSize_), while it is open.
     uint8_t* fileArea_ = nullptr;
     uint32_t headerAreaSize_;
+    // The registry's shape (insertions, removals, walks) is guarded by
+    // viewsMutex_; each record is written only by its own thread, or by any
+    // thread holding the table's exclusive lock.
+    mutable std::mutex viewsMutex_;
     std::map<uint32_t, DBLiteView> views_;
+    // Moves at every insertion and removal, so that the threads' caches of
+    // their records are checked with one load.
+    std::atomic<uint64_t> viewsGeneration_{1};
+    // Names this map in the threads' caches: unique for the process's life,
+    // so that a map made at a freed map's address is never taken for it.
+    const uint64_t mapId_;
     uint8_t* tableHeader_ = nullptr;
 };
