@@ -180,6 +180,9 @@ public:
     // Clears the fault marks of the shown files; `forget` also forgets that
     // they failed, which otherwise lasts until the next scan.
     void ResetFailedMarks(bool forget = false);
+    // Clears the fault marks of every file the grid holds, in its hidden
+    // groups and in the other view too; the batch rename starts so.
+    void ResetEveryFailedMark();
     // After a file job: with content compared and unless the remembered
     // answer (index 1) says never, asks (text 11362 for one group, 11364 once
     // for all shown groups with a null group) and on yes brings the next
