@@ -218,6 +218,16 @@ int32_t TScanGridModel::RowOf(const TGroupItems* group) const
     return it == m_groups->end() ? -1 : int32_t(it - m_groups->begin()) + kFixedRows;
 }
 
+QHash<const TGroupItems*, int32_t> TScanGridModel::ShownGroupRows() const
+{
+    QHash<const TGroupItems*, int32_t> rows;
+    rows.reserve(qsizetype(m_groups->size()));
+    int32_t row = kFixedRows;
+    for (const TGroupItems* group : *m_groups)
+        rows.insert(group, row++);
+    return rows;
+}
+
 TCell TScanGridModel::GetItemCell(const TScanItem* item) const
 {
     if (item == nullptr || !item->GroupState || IsItemHidden(*item->GroupState))

@@ -8,6 +8,7 @@
 
 #include "ui/results/ScanGridSizes.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -136,6 +137,10 @@ public:
     TGroupItems* GetRowGroup(int32_t row) const;
     TScanItem* GetCellItem(int32_t col, int32_t row) const;
     TCell GetItemCell(const TScanItem* item) const;
+    // The row of each shown group, made in one pass: a command that needs
+    // the rows of many files looks each up here instead of searching the
+    // groups once per file. Valid until the groups change.
+    QHash<const TGroupItems*, int32_t> ShownGroupRows() const;
     int32_t GetGroupRowCount() const;
     void LayoutRowsCols();
 
