@@ -48,11 +48,8 @@ public:
     // The renaming dialog of one file: its modal result (1 OK).
     virtual int32_t RenameItem(TScanItem&) { return 2; }
     // The renaming dialog of the files of the shown groups; a run starts by
-    // `clearFailedMarks`, which unmarks every file of the grid.
-    virtual void RenameItems(const std::vector<TGroupItems*>&, const std::function<void()>& clearFailedMarks)
-    {
-        (void)clearFailedMarks;
-    }
+    // the function given, which unmarks every file of the grid.
+    virtual void RenameItems(const std::vector<TGroupItems*>&, const std::function<void()>&) {}
 };
 
 class TGridItemCommands {
