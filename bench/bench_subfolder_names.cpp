@@ -2,15 +2,22 @@
 // of two files, a quarter of each kind (files, images, videos, audio), every
 // file with its media values and metadata: the time to build every group's
 // line with all 26 criteria checked, in the one-folder and the nested mode,
-// and with Group Id alone.
+// and with Group Id alone; then the copy job's resolution of where each
+// selected file goes (one file of every group), which finds each file's
+// group line in the results grid.
 
+#include "BenchGridHost.h"
 #include "BenchProgramHome.h"
 #include "BenchScanItems.h"
 #include "db/DBLiteDescTables.h"
 #include "foundation/Stringsbank.h"
 #include "model/ScanGroupItems.h"
+#include "model/ScanGroupItemsUpdate.h"
+#include "model/ScanItemGroupState.h"
 #include "model/ScanItemMetadata.h"
 #include "ui/dialogs/CM2SubFoldersNames.h"
+#include "ui/results/ScanGridCommands.h"
+#include "ui/results/ScanGridModel.h"
 
 #include <QCoreApplication>
 
@@ -106,6 +113,40 @@ void BM_BuildLines(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGroups);
 }
 BENCHMARK(BM_BuildLines)->DenseRange(0, 2)->ArgName("onefolder_nested_groupidalone")->Unit(benchmark::kMillisecond);
+
+// The grid as the distribution finds it: every group shown, the second
+// file of each selected, one line per group.
+void BM_ResolveDestinations(benchmark::State& state)
+{
+    // The benchmark may run this more than once: the groups come in new.
+    for (TGroupItems* group : gGroups->List) {
+        group->bInGrid = false;
+        group->GroupNo = -1;
+    }
+    BenchGridHost host;
+    TScanGridModel model(host, 2);
+    for (int8_t kind = 0; kind < 4; ++kind) {
+        TGroupsUpdate batch;
+        batch.Init(kind);
+        for (size_t g = size_t(kind); g < gGroups->List.size(); g += 4)
+            batch.AddNewGroup(gGroups->List[g]);
+        model.AddGroups(batch);
+    }
+    std::vector<TScanItem*> selected;
+    for (TGroupItems* group : model.Groups())
+        selected.push_back(group->Items()[1]);
+    TJobDestination destination;
+    destination.DestFolder = QStringLiteral("/media/sorted");
+    destination.GroupFolderNames = BuildSubFolderLines(model.Groups(), {sfGroupId},
+                                                       SubFolderNaming(false, QString(), QStringLiteral("{}")),
+                                                       TSubFolderContext());
+    for (auto _ : state) {
+        std::vector<TJobEntry> entries = ResolveJobEntries(model, selected, &destination);
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(selected.size()));
+}
+BENCHMARK(BM_ResolveDestinations)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -78,9 +78,11 @@ void logRun(const QString& message, const QString& dump)
 
 } // namespace
 
-TfRenameNItems::TfRenameNItems(QWidget* owner, int32_t mode, const std::vector<TGroupItems*>& groups)
+TfRenameNItems::TfRenameNItems(QWidget* owner, int32_t mode, const std::vector<TGroupItems*>& groups,
+                               std::function<void()> clearFailedMarks)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_groups(groups)
+    , m_clearFailedMarks(std::move(clearFailedMarks))
 {
     setObjectName(QStringLiteral("fRenameNItems"));
     setModal(true);
@@ -91,6 +93,7 @@ TfRenameNItems::TfRenameNItems(QWidget* owner, int32_t mode, const std::vector<T
     leReplacementPatterns->Edit()->setFont(pixelFont(QStringLiteral("Segoe UI"), 15));
     leReplacementPatterns->EditLabel()->setFont(pixelFont(QStringLiteral("Segoe UI"), 13));
     dgPreview->setFont(pixelFont(QStringLiteral("Segoe UI"), 12));
+    ApplyRenamePreviewLook(dgPreview);
     for (QPushButton* symbol : {bRefresh, bStop})
         symbol->setFont(pixelFont(QStringLiteral("Arial"), 24));
     sbBalises->widget()->setFont(pixelFont(QStringLiteral("Courier New"), 12));
@@ -361,7 +364,10 @@ void TfRenameNItems::Rename()
     pb->setRange(0, std::max(1, int(m_entries.size())));
     pb->setValue(0);
     logRun(QStringLiteral("Begin batch renaming"), QString());
-    ClearFailedStates(m_groups);
+    if (m_clearFailedMarks)
+        m_clearFailedMarks();
+    else
+        ClearFailedStates(m_groups);
     std::fill(std::begin(m_counts), std::end(m_counts), 0);
     m_dump.clear();
     m_numbered.clear();
@@ -428,8 +434,9 @@ void TfRenameNItems::FinishRun()
     bStop->setEnabled(false);
 }
 
-int32_t ExecuteRenameNItems(const std::vector<TGroupItems*>& groups, int32_t mode)
+int32_t ExecuteRenameNItems(const std::vector<TGroupItems*>& groups, int32_t mode,
+                            std::function<void()> clearFailedMarks)
 {
-    TfRenameNItems dialog(QApplication::activeWindow(), mode, groups);
+    TfRenameNItems dialog(QApplication::activeWindow(), mode, groups, std::move(clearFailedMarks));
     return dialog.exec();
 }

@@ -17,6 +17,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -37,7 +38,10 @@ class TfRenameNItems : public QDialog {
 public:
     // `groups`: the grid's shown groups and their items, not owned; `mode`
     // the scan's mode (0: identical files, without the media tags' help).
-    TfRenameNItems(QWidget* owner, int32_t mode, const std::vector<TGroupItems*>& groups);
+    // A run starts by `clearFailedMarks`, the grid's, which unmarks every
+    // file the grid holds; without one, the files of `groups`.
+    TfRenameNItems(QWidget* owner, int32_t mode, const std::vector<TGroupItems*>& groups,
+                   std::function<void()> clearFailedMarks = {});
     ~TfRenameNItems() override;
 
     QWidget* pTop = nullptr;
@@ -91,6 +95,7 @@ private:
     void CountOutcome(const RenameEntry& entry);
 
     std::vector<TGroupItems*> m_groups;
+    std::function<void()> m_clearFailedMarks;
     std::vector<RenameEntry> m_entries;
     std::vector<TLabelBaslise*> m_tagLabels;
     std::vector<int> SavedColWidths;
@@ -108,4 +113,5 @@ private:
 
 // Shows the dialog modally over the active window and answers its modal
 // result (8 after Close).
-int32_t ExecuteRenameNItems(const std::vector<TGroupItems*>& groups, int32_t mode);
+int32_t ExecuteRenameNItems(const std::vector<TGroupItems*>& groups, int32_t mode,
+                            std::function<void()> clearFailedMarks = {});

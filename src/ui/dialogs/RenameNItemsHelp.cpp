@@ -71,7 +71,7 @@ std::vector<TTagHelpLine> TagHelpLines(int32_t mode)
         exampleLine("<q1\u20269,x>", text(19085) + QStringLiteral(",x\u2080"), "<q9,0>", ": <q4,3>",
                     "\u21D2 0003 0004 0005 0006 \u2026"),
         exampleLine("<q1\u20269,x,y>", text(19085) + QStringLiteral(",x\u2080,\u2B08"), "<q9,0,10>", ": <q4,0,10>",
-                    "\u21D2 0010 0020 0030 0040 \u2026"),
+                    "\u21D2 0000 0010 0020 0030 \u2026"),
         exampleLine("<#1\u20269>", text(16100), "<#9>", ": <#1>", ""),
     };
     if (mode != 0) {

@@ -9,6 +9,8 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemGroupState.h"
 #include "decode/BitmapEx.h"
+#include "decode/BitmapExFit.h"
+#include "filekinds/IdCardsCard.h"
 #include "model/ScanItemSimilarity.h"
 #include "platform/FileNames.h"
 #include "ui/look/ThemeValues.h"
@@ -33,6 +35,12 @@
 #include <utility>
 
 namespace {
+
+// Larger than any thumbnail a cell shows. The light squares are 0xRRGGBB.
+constexpr int kCheckerboardSide = 512;
+constexpr int kCheckerboardCell = 10;
+constexpr uint32_t kCheckerboardBack = 0xC8F6F5;
+constexpr uint32_t kCheckerboardSquares = 0xDDDDDD;
 
 // HEIF thumbnails are kept at the screen's size.
 QSize ThumbScreenSize()
@@ -112,6 +120,12 @@ TScanDrawGrid::TScanDrawGrid(QWidget* parent, TScanGridHost& host, int32_t sizeI
     horizontalScrollBar()->setSingleStep(1);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
+    m_checkerboard = QImage(kCheckerboardSide, kCheckerboardSide, QImage::Format_RGB32);
+    {
+        QPainter painter(&m_checkerboard);
+        DrawCheckerboard(painter, kCheckerboardSide, kCheckerboardSide, kCheckerboardBack, kCheckerboardSquares,
+                         kCheckerboardCell);
+    }
     m_thumbnailTh = std::make_unique<TStackExtractThumbnailTh>(ThumbScreenSize());
     m_thumbnailTh->StartHook = std::move(thumbnailStart);
     m_thumbs = std::make_unique<TGridThumbnails>(
@@ -641,8 +655,10 @@ int32_t TScanDrawGrid::PaintThumbnail(QPainter& painter, TScanItem& item, int32_
         viewport()->update();
         return answer;
     }
-    painter.drawImage(QPoint(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2),
-                      image);
+    const QPoint at(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2);
+    if (item.Card != nullptr && item.Card->Transparent != 0)
+        painter.drawImage(at, m_checkerboard, QRect(QPoint(0, 0), size));
+    painter.drawImage(at, image);
     if (m_thumbs->BitmapCount() >= TGridThumbnails::kTrimFrom) {
         const TGroupItems* group = item.GroupState->Group;
         // Rows in view keep theirs: a large view shows more cells than

@@ -225,6 +225,9 @@ private:
     QRect m_hintBlock;
     // Filled as icons are asked for, from const readers too.
     mutable TFileIconCache m_iconCache;
+    // What shows through the transparent parts of a thumbnail whose file
+    // kind keeps its alpha: made once, a thumbnail takes its top-left part.
+    QImage m_checkerboard;
     // Made after the target they post to and joined in the destructor,
     // before anything they report about goes.
     std::unique_ptr<TStackExtractThumbnailTh> m_thumbnailTh;

@@ -31,6 +31,16 @@ bool isOneOf(const QString& name, std::initializer_list<const char*> names)
     return false;
 }
 
+// What a command that shows every media property reads first: the export
+// and the renaming tags.
+TGatherNeeds everyPropertyNeeds(const TScanCriteria& criteria)
+{
+    TGatherNeeds needs;
+    needs.Metadata = criteria.bMetadataOnDemand;
+    needs.Info = criteria.bInfoOnDemand;
+    return needs;
+}
+
 // The highlight types of the media information.
 bool readsInfo(int32_t type)
 {
@@ -489,8 +499,7 @@ bool TScanGridActions::RunCommon(const QString& name)
         if (m_items != nullptr)
             m_items->OpenSelectedItems(m_site.OpenSelectedLimit());
     } else if (name == QLatin1String("miRenameSelected")) {
-        if (!model.RefuseWhenBusy())
-            m_site.RenameSelected();
+        RenameSelected();
     } else if (name == QLatin1String("miGoPrevDuplicate")) {
         ShowItem(model.GoToPrevSelected());
     } else if (name == QLatin1String("miGoNextDuplicate")) {
@@ -566,12 +575,9 @@ void TScanGridActions::Export(TExportFormat format)
     const QString path = m_site.AskExportPath(format);
     if (path.isEmpty())
         return;
-    TGatherNeeds needs;
-    needs.Metadata = m_site.Criteria().bMetadataOnDemand;
-    needs.Info = m_site.Criteria().bInfoOnDemand;
     // Whether the user cancelled the gathering is not looked at: the export
     // goes on with what is there.
-    m_gather.Run(needs, [this, format, path](bool) {
+    m_gather.Run(everyPropertyNeeds(m_site.Criteria()), [this, format, path](bool) {
         TExportRun run;
         run.Format = format;
         run.Groups = m_grid.Model().Groups();
@@ -579,6 +585,17 @@ void TScanGridActions::Export(TExportFormat format)
         run.CmdLineScan = m_site.IsCmdLineScan();
         run.Grid = &m_grid;
         RunExport(run, path);
+    });
+}
+
+void TScanGridActions::RenameSelected()
+{
+    if (m_grid.Model().RefuseWhenBusy())
+        return;
+    // A cancelled reading cancels the command: the user stopped it.
+    m_gather.Run(everyPropertyNeeds(m_site.Criteria()), [this](bool cancelled) {
+        if (!cancelled)
+            m_site.RenameSelected();
     });
 }
 

@@ -115,6 +115,9 @@ private:
     void OrderBothBySize();
     void HighlightSame(int32_t type);
     void Export(TExportFormat format);
+    // The renaming dialog's tags show metadata and media information: what
+    // the scan left for later is read before it opens.
+    void RenameSelected();
     void AfterHighlight();
     void Scroll(TGridKeyCommand command);
     void ShowItem(TScanItem* item);

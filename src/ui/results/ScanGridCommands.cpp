@@ -27,6 +27,16 @@ bool InPlace(const TScanItem& item)
     return item.GroupState && item.GroupState->State < 2;
 }
 
+// The position of the file's group among the shown groups, -1 when the
+// file or its group is not shown.
+int32_t ShownGroupIndex(const QHash<const TGroupItems*, int32_t>& rows, const TScanItem& item)
+{
+    if (!item.GroupState || IsItemHidden(*item.GroupState))
+        return -1;
+    const auto found = rows.constFind(item.GroupState->Group);
+    return found == rows.constEnd() ? -1 : *found - TScanGridModel::kFixedRows;
+}
+
 } // namespace
 
 std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std::vector<TScanItem*>& items,
@@ -34,6 +44,9 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
 {
     std::vector<TJobEntry> entries;
     entries.reserve(items.size());
+    QHash<const TGroupItems*, int32_t> rows;
+    if (destination != nullptr && !destination->GroupFolderNames.isEmpty())
+        rows = model.ShownGroupRows();
     for (TScanItem* item : items) {
         TJobEntry entry;
         entry.Item = item;
@@ -62,7 +75,7 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
             QString groupFolder;
             bool hasRow = true;
             if (!destination->GroupFolderNames.isEmpty()) {
-                const int32_t index = model.GetItemCell(item).Row - TScanGridModel::kFixedRows;
+                const int32_t index = ShownGroupIndex(rows, *item);
                 hasRow = index >= 0 && index < destination->GroupFolderNames.size();
                 if (hasRow)
                     groupFolder = destination->GroupFolderNames[index];

@@ -154,10 +154,11 @@ int32_t TScanGridDesktop::RenameItem(TScanItem& item)
     return 2;
 }
 
-void TScanGridDesktop::RenameItems(const std::vector<TGroupItems*>& groups)
+void TScanGridDesktop::RenameItems(const std::vector<TGroupItems*>& groups,
+                                   const std::function<void()>& clearFailedMarks)
 {
     if (const TGridDesktopServices services = Services(); services.RenameItems)
-        services.RenameItems(m_scan, groups);
+        services.RenameItems(m_scan, groups, clearFailedMarks);
     else
         LogNotAvailable(QStringLiteral("Renaming"));
 }

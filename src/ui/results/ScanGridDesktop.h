@@ -21,7 +21,11 @@ struct TGridDesktopServices {
     std::function<void(const QString& path)> AddToBlacklist;
     // The modal result of the renaming dialog of one file (1 OK).
     std::function<int32_t(TScan& scan, TScanItem& item)> RenameItem;
-    std::function<void(TScan& scan, const std::vector<TGroupItems*>& groups)> RenameItems;
+    // The batch renaming dialog of the shown groups; `clearFailedMarks`
+    // unmarks every file of the grid when a run starts.
+    std::function<void(TScan& scan, const std::vector<TGroupItems*>& groups,
+                       const std::function<void()>& clearFailedMarks)>
+        RenameItems;
 };
 TGridDesktopServices& GridDesktopServices();
 
@@ -47,7 +51,7 @@ public:
     bool IsNeverSimilarPair(const TScanItem& a, const TScanItem& b) const override;
     QString RemoveNeverSimilarPair(const TScanItem& a, const TScanItem& b) override;
     int32_t RenameItem(TScanItem& item) override;
-    void RenameItems(const std::vector<TGroupItems*>& groups) override;
+    void RenameItems(const std::vector<TGroupItems*>& groups, const std::function<void()>& clearFailedMarks) override;
 
 private:
     TScan& m_scan;

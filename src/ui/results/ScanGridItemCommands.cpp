@@ -171,7 +171,10 @@ bool TGridItemCommands::RenameItem(TScanItem* item)
 
 void TGridItemCommands::RenameSelected()
 {
-    m_desktop.RenameItems(m_model.Groups());
+    m_desktop.RenameItems(m_model.Groups(), [this] {
+        m_model.ResetEveryFailedMark();
+        m_site.Repaint();
+    });
     // Renamed files show their new names, failed ones their mark.
     m_site.Repaint();
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class TGridCommandSite;
@@ -46,8 +47,9 @@ public:
     virtual QString RemoveNeverSimilarPair(const TScanItem&, const TScanItem&) { return QString(); }
     // The renaming dialog of one file: its modal result (1 OK).
     virtual int32_t RenameItem(TScanItem&) { return 2; }
-    // The renaming dialog of the files of the shown groups.
-    virtual void RenameItems(const std::vector<TGroupItems*>&) {}
+    // The renaming dialog of the files of the shown groups; a run starts by
+    // the function given, which unmarks every file of the grid.
+    virtual void RenameItems(const std::vector<TGroupItems*>&, const std::function<void()>&) {}
 };
 
 class TGridItemCommands {

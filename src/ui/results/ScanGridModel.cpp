@@ -21,6 +21,15 @@ bool PoolHides(const TGroupItems& group)
     return group.Pool && group.IsPoolHidden();
 }
 
+// A file marked as failed by the last operation goes back to in place.
+void ClearFaultMark(TGroupItemState& state)
+{
+    if (state.State == 1) {
+        state.State = kItemInPlace;
+        state.ErrorCode = 0;
+    }
+}
+
 // The thumbnail decoder code of a card whose files never get a thumbnail.
 constexpr uint32_t kNoThumbnailCodec = 32768;
 
@@ -207,6 +216,16 @@ int32_t TScanGridModel::RowOf(const TGroupItems* group) const
 {
     const auto it = std::find(m_groups->begin(), m_groups->end(), group);
     return it == m_groups->end() ? -1 : int32_t(it - m_groups->begin()) + kFixedRows;
+}
+
+QHash<const TGroupItems*, int32_t> TScanGridModel::ShownGroupRows() const
+{
+    QHash<const TGroupItems*, int32_t> rows;
+    rows.reserve(qsizetype(m_groups->size()));
+    int32_t row = kFixedRows;
+    for (const TGroupItems* group : *m_groups)
+        rows.insert(group, row++);
+    return rows;
 }
 
 TCell TScanGridModel::GetItemCell(const TScanItem* item) const
@@ -521,15 +540,19 @@ void TScanGridModel::ResetFailedMarks(bool forget)
 {
     for (TGroupItems* group : *m_groups) {
         for (TScanItem* item : group->Items()) {
-            TGroupItemState& state = *item->GroupState;
-            if (state.State == 1) {
-                state.State = kItemInPlace;
-                state.ErrorCode = 0;
-            }
+            ClearFaultMark(*item->GroupState);
             if (forget)
-                state.bFailedInJob = false;
+                item->GroupState->bFailedInJob = false;
         }
     }
+}
+
+void TScanGridModel::ResetEveryFailedMark()
+{
+    for (const std::vector<TGroupItems*>* list : {&m_allGroups, &m_allHidden, &m_singleGroups, &m_singleHidden})
+        for (TGroupItems* group : *list)
+            for (TScanItem* item : group->Items())
+                ClearFaultMark(*item->GroupState);
 }
 
 int32_t TScanGridModel::ReplaceDeletedMasters(TGroupItems* group, bool compareContent, int32_t rememberedAnswer,

@@ -8,6 +8,7 @@
 
 #include "ui/results/ScanGridSizes.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -136,6 +137,10 @@ public:
     TGroupItems* GetRowGroup(int32_t row) const;
     TScanItem* GetCellItem(int32_t col, int32_t row) const;
     TCell GetItemCell(const TScanItem* item) const;
+    // The row of each shown group, made in one pass: a command that needs
+    // the rows of many files looks each up here instead of searching the
+    // groups once per file. Valid until the groups change.
+    QHash<const TGroupItems*, int32_t> ShownGroupRows() const;
     int32_t GetGroupRowCount() const;
     void LayoutRowsCols();
 
@@ -180,6 +185,9 @@ public:
     // Clears the fault marks of the shown files; `forget` also forgets that
     // they failed, which otherwise lasts until the next scan.
     void ResetFailedMarks(bool forget = false);
+    // Clears the fault marks of every file the grid holds, in its hidden
+    // groups and in the other view too; the batch rename starts so.
+    void ResetEveryFailedMark();
     // After a file job: with content compared and unless the remembered
     // answer (index 1) says never, asks (text 11362 for one group, 11364 once
     // for all shown groups with a null group) and on yes brings the next

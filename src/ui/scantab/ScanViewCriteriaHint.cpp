@@ -153,11 +153,14 @@ void filterLine(TLines& lines, int8_t mode, const QString& text)
 }
 
 // The path filter on one line, cut to its first 70 characters; a cut never
-// leaves half of a surrogate pair.
+// leaves half of a surrogate pair. The filter box gives its lines joined by
+// LF, a stored filter may hold CR LF: each line break is one separator.
 QString shownPathFilter(const QString& filter)
 {
     QString text = filter;
-    text.replace(kCrLf, QStringLiteral(" | "));
+    text.replace(kCrLf, QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(u'\n', QStringLiteral(" | "));
     if (text.size() <= kPathFilterShown)
         return text;
     qsizetype cut = kPathFilterShown;

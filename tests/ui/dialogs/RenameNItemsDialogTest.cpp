@@ -7,10 +7,13 @@
 #include "ui/dialogs/RenameNItemsHelp.h"
 #include "ui/dialogs/RenameNItemsPreview.h"
 #include "ui/look/MsgDlg.h"
+#include "ui/look/ThemeValues.h"
+#include "ui/look/ThemesApply.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,6 +119,73 @@ TEST_F(RenameDialogTest, HelpLinesStandWhereTheirIndexPutsThemInBothModes)
             EXPECT_EQ(label->InsertText, QString::fromUtf8(line.Insert)) << line.Tag;
         }
     }
+}
+
+// A counter's help line shows what its example gives over four files.
+TEST_F(RenameDialogTest, CounterExamplesShowWhatTheirPatternsGive)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        Selected(QStringLiteral("/pics"), QString::fromLatin1(name));
+    const std::vector<RenameEntry> entries = BuildRenameEntries(GroupList());
+    ASSERT_EQ(entries.size(), 4u);
+    int32_t counters = 0;
+    for (const TTagHelpLine& line : TagHelpLines(1)) {
+        if (!line.Tag.startsWith(QLatin1String("<q")))
+            continue;
+        ++counters;
+        const QString pattern = line.Example.mid(line.Example.indexOf(QLatin1String(": ")) + 2);
+        QStringList names;
+        for (const RenameEntry& entry : entries)
+            names << BuildNewName(pattern, entry);
+        EXPECT_EQ(line.Result, QStringLiteral("\u21D2 ") + names.join(u' ') + QStringLiteral(" \u2026"))
+            << pattern.toStdString();
+    }
+    EXPECT_EQ(counters, 3);
+}
+
+// The preview wears the metadata grid's colours: the header on the fixed
+// background, the rows on the grid's background, the texts in its font
+// colour, and a click on a row changes nothing of that.
+TEST_F(RenameDialogTest, PreviewTakesTheColoursOfTheMetadataGrid)
+{
+    TThemeValues& theme = ThemeValues();
+    const TColor saved[] = {theme.ColorExifFont, theme.ColorExifBack, theme.ColorExifFixedBack};
+    theme.ColorExifFont = 0x0000C0; // dark red
+    theme.ColorExifBack = 0xE0FFE0; // light green
+    theme.ColorExifFixedBack = 0xFFE0C0; // light blue
+    Disk(QStringLiteral("first-file-with-a-long-name.jpg"));
+    const auto dialog = Dialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableView* preview = dialog->dgPreview;
+    QHeaderView* header = preview->horizontalHeader();
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+    };
+    for (const bool clicked : {false, true}) {
+        SCOPED_TRACE(clicked ? "after a click" : "as opened");
+        if (clicked)
+            QTest::mouseClick(preview->viewport(), Qt::LeftButton, {},
+                              preview->visualRect(preview->model()->index(0, 2)).center());
+        const QImage heading = header->grab().toImage();
+        const QImage rows = preview->viewport()->grab().toImage();
+        const int column = 2;
+        const int left = header->sectionViewportPosition(column);
+        EXPECT_TRUE(near(heading.pixelColor(left + 4, heading.height() / 2), ToQColor(theme.ColorExifFixedBack)));
+        const QRect cell = preview->visualRect(preview->model()->index(0, column));
+        EXPECT_TRUE(near(rows.pixelColor(cell.left() + 1, cell.center().y()), ToQColor(theme.ColorExifBack)));
+        // Below the last row the grid's background too.
+        EXPECT_TRUE(near(rows.pixelColor(cell.center().x(), rows.height() - 3), ToQColor(theme.ColorExifBack)));
+        // Some pixel of the name is the font colour.
+        bool ink = false;
+        for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+            for (int y = cell.top(); y <= cell.bottom() && !ink; ++y)
+                ink = near(rows.pixelColor(x, y), ToQColor(theme.ColorExifFont));
+        EXPECT_TRUE(ink);
+    }
+    theme.ColorExifFont = saved[0];
+    theme.ColorExifBack = saved[1];
+    theme.ColorExifFixedBack = saved[2];
 }
 
 TEST_F(RenameDialogTest, DoubleClickInsertsAtTheCaretOnlyWhileThePatternCanChange)
@@ -291,6 +361,25 @@ TEST_F(RenameDialogTest, RunWithoutSelectedFilesStillClearsEarlierMarksAndLogs)
     EXPECT_EQ(unselected->GroupState->State, kItemInPlace);
     EXPECT_TRUE(log.text().contains(QStringLiteral("End batch renaming")));
     EXPECT_EQ(Counters(*dialog), QStringLiteral("0/0 0/0 0/0 0/0"));
+}
+
+// Given the grid's clearing, a run starts by it, once, and only a run does.
+TEST_F(RenameDialogTest, ARunStartsByTheGridsClearingOfFailureMarks)
+{
+    Disk(QStringLiteral("a.jpg"));
+    int32_t clearings = 0;
+    TfRenameNItems dialog(nullptr, 1, GroupList(), [&clearings] { ++clearings; });
+    dialog.bRefresh->click();
+    EXPECT_EQ(clearings, 0);
+    {
+        ScriptedMessages refused({7});
+        dialog.bRename->click();
+    }
+    EXPECT_EQ(clearings, 0);
+    ScriptedMessages messages({6});
+    dialog.bRename->click();
+    WaitForTheRun(dialog);
+    EXPECT_EQ(clearings, 1);
 }
 
 TEST_F(RenameDialogTest, EscapeDoesNothingAndEnterCloses)

@@ -6,8 +6,11 @@
 #include "support/FileTree.h"
 #include "support/LogCapture.h"
 #include "ui/results/ScanGridCommands.h"
+#include "ui/results/ScanGridOrder.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +104,70 @@ TEST_F(ScanGridCommandsTest, DestinationsAreResolvedBeforeTheJobAndAFileWithoutA
     EXPECT_EQ(hidden->Items()[1]->GroupState->ErrorCode, kJobErrorNoRow);
     EXPECT_EQ(readFile(destination.DestFolder + QStringLiteral("/two/g1f1")), "same");
     EXPECT_EQ(second->Items()[1]->GroupState->State, 0);
+}
+
+// The distribution names one folder per shown group, in row order: each
+// file goes to the line of its group's row, however the groups were
+// reordered, hidden or put in front since they came.
+TEST_F(ScanGridCommandsTest, EachDistributedFileTakesTheLineOfItsGroupsRow)
+{
+    struct View {
+        const char* what;
+        std::function<void(TScanGridModel&, const std::vector<TGroupItems*>&)> change;
+    };
+    const View views[] = {
+        {"as they came", [](TScanGridModel&, const std::vector<TGroupItems*>&) {}},
+        {"ordered by file count, most first",
+         [](TScanGridModel& m, const std::vector<TGroupItems*>&) { m.SortShownGroups(-goCount); }},
+        {"a group hidden",
+         [](TScanGridModel& m, const std::vector<TGroupItems*>& g) {
+             m.SelectItem(g[1]->Items()[0]);
+             m.HideGroupsWithSelection();
+         }},
+        {"duplicate folders put in front",
+         [this](TScanGridModel& m, const std::vector<TGroupItems*>&) {
+             auto folders = std::make_unique<TGroupItems>(&exact, nullptr, nullptr, kGroupFolders);
+             folders->AddItem(Item(4, dir.path()));
+             folders->AddItem(Item(4, dir.path()));
+             m.InsertGroups({folders.get()});
+             groups.push_back(std::move(folders));
+         }},
+        {"a file of a shown group hidden",
+         [](TScanGridModel&, const std::vector<TGroupItems*>& g) { g[2]->Items()[1]->GroupState->bHidden = true; }},
+    };
+    for (const View& view : views) {
+        SCOPED_TRACE(view.what);
+        model = std::make_unique<TScanGridModel>(host, 2);
+        std::vector<TGroupItems*> list;
+        for (int32_t files : {2, 4, 3, 2})
+            list.push_back(FileGroup(files));
+        Add(list);
+        view.change(*model, list);
+        model->UnselectAll();
+
+        TJobDestination destination;
+        destination.DestFolder = dir.path() + QStringLiteral("/out");
+        for (size_t line = 0; line < model->Groups().size(); ++line)
+            destination.GroupFolderNames << QStringLiteral("line%1").arg(line);
+        std::vector<TScanItem*> chosen;
+        for (TGroupItems* group : list)
+            chosen.push_back(group->Items()[1]);
+        const std::vector<TJobEntry> entries = ResolveJobEntries(*model, chosen, &destination);
+        ASSERT_EQ(entries.size(), chosen.size());
+        const QHash<const TGroupItems*, int32_t> rows = model->ShownGroupRows();
+        EXPECT_EQ(rows.size(), qsizetype(model->Groups().size()));
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            const int32_t row = model->GetItemCell(chosen[i]).Row;
+            if (row < 1) {
+                EXPECT_TRUE(entries[i].DestPath.isEmpty()) << i;
+                continue;
+            }
+            EXPECT_EQ(rows.value(chosen[i]->GroupState->Group), row) << i;
+            EXPECT_EQ(entries[i].DestPath, destination.DestFolder + QStringLiteral("/line%1/").arg(row - 1)
+                                               + *chosen[i]->Name)
+                << i;
+        }
+    }
 }
 
 TEST_F(ScanGridCommandsTest, AnUnattendedMoveMarksTheMovedFiles)

@@ -147,13 +147,56 @@ TEST_F(ScanGridDesktopTest, BlacklistAndRenamingGoToTheWindowsThatLendThem)
         calls << QStringLiteral("rename ") + GetItemPathFileName(item);
         return &of == scan.get() ? 1 : 2;
     };
-    services.RenameItems = [&](TScan&, const std::vector<TGroupItems*>& shown) {
+    services.RenameItems = [&](TScan&, const std::vector<TGroupItems*>& shown, const std::function<void()>&) {
         calls << QStringLiteral("rename %1 groups").arg(shown.size());
     };
     EXPECT_TRUE(commands.Blacklist());
     EXPECT_TRUE(commands.RenameItem(clicked));
     commands.RenameSelected();
     EXPECT_EQ(calls, QStringList({"blacklist /photos/b.jpg", "rename /photos/b.jpg", "rename 1 groups"}));
+}
+
+// The batch rename is handed the shown groups, and the run it starts
+// unmarks the failed files of the whole grid, hidden groups included; files
+// gone by a command stay gone.
+TEST_F(ScanGridDesktopTest, ABatchRenameRunClearsTheFailureMarksOfEveryGroup)
+{
+    TGroupItems* shown = AddGroup(QStringLiteral("/photos"), {"a.jpg", "b.jpg", "c.jpg"});
+    TGroupItems* hidden = AddGroup(QStringLiteral("/other"), {"d.jpg", "e.jpg"});
+    model->SelectItem(hidden->Items()[0]);
+    ASSERT_TRUE(model->HideGroupsWithSelection());
+    ASSERT_EQ(model->Groups(), std::vector<TGroupItems*>{shown});
+    struct Mark {
+        TScanItem* item;
+        uint8_t before;
+        uint8_t after;
+    };
+    const Mark marks[] = {
+        {shown->Items()[1], 1, kItemInPlace},
+        {hidden->Items()[1], 1, kItemInPlace},
+        {shown->Items()[2], kItemDeleted, kItemDeleted},
+    };
+    for (const Mark& mark : marks) {
+        mark.item->GroupState->State = mark.before;
+        mark.item->GroupState->ErrorCode = 5;
+    }
+    auto scan = MakeScan(TScanCriteria());
+    QWidget grid;
+    TScanGridDesktop desktop(*scan, &grid);
+    TGridItemCommands commands(*model, site, desktop);
+    size_t handed = 0;
+    GridDesktopServices().RenameItems = [&](TScan&, const std::vector<TGroupItems*>& groups,
+                                            const std::function<void()>& clearFailedMarks) {
+        handed = groups.size();
+        clearFailedMarks();
+    };
+    commands.RenameSelected();
+    EXPECT_EQ(handed, 1u);
+    for (const Mark& mark : marks) {
+        SCOPED_TRACE(GetItemPathFileName(*mark.item).toStdString());
+        EXPECT_EQ(mark.item->GroupState->State, mark.after);
+        EXPECT_EQ(mark.item->GroupState->ErrorCode, mark.after == kItemInPlace ? 0 : 5);
+    }
 }
 
 TEST_F(ScanGridDesktopTest, ThePlayerDecodesToTheCacheOnceAndASecondPressStops)

@@ -249,7 +249,7 @@ TEST_F(ScanGridMakerTest, TheStatusBarFollowsWhatACommandDidToTheFileUnderTheMou
     services.RenameItem = [](TScan&, TScanItem& item) {
         return item.RenameFile(QStringLiteral("renamed")) == 0 ? 1 : 2;
     };
-    services.RenameItems = [](TScan&, const std::vector<TGroupItems*>&) {};
+    services.RenameItems = [](TScan&, const std::vector<TGroupItems*>&, const std::function<void()>&) {};
     auto* popup = grid.findChild<QMenu*>(QStringLiteral("pmScanGrid"));
     ASSERT_NE(popup, nullptr);
     popup->findChild<QAction*>(QStringLiteral("miRenameItem"))->trigger();

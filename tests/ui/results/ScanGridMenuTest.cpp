@@ -298,6 +298,64 @@ TEST_F(ScanGridMenuTest, CaptionsFollowTheLanguageAndKeepTheirSuffixes)
     }
 }
 
+// The renaming tags show metadata and media information: what the search
+// left for later is read before the dialog opens, and the dialog waits for it.
+TEST_F(ScanGridMenuTest, RenamingTheSelectionFirstReadsWhatTheSearchLeftForLater)
+{
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        bool metadataOnDemand;
+        bool infoOnDemand;
+        qsizetype metadataReads;
+        qsizetype infoReads;
+    };
+    // Each case brings a group of its own; a file read once is not read
+    // again, so the cases go from the most read to the least.
+    const Case cases[] = {
+        {"sort media: the metadata and the information", smMediaNotSimilarContent, true, true, 3, 3},
+        {"similar media: the metadata", smMediaSimilarContent, true, false, 3, 0},
+        {"identical files: nothing to read", smIdentical, false, false, 0, 0},
+    };
+    device.Kind = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            items.push_back(Make(QStringLiteral("/pics/%1").arg(groups.size()), QString::fromLatin1(name), 100));
+            group->AddItem(items.back().get());
+        }
+        groups.push_back(std::move(group));
+        TGroupsUpdate batch;
+        batch.Init(1);
+        batch.AddNewGroup(groups.back().get());
+        grid->TakeBatch(batch);
+        site.Scan.Mode = c.mode;
+        site.Scan.bMetadataOnDemand = c.metadataOnDemand;
+        site.Scan.bInfoOnDemand = c.infoOnDemand;
+        services.Calls.clear();
+        site.Calls.clear();
+        commandSite.Hold = true;
+
+        Item("miRenameSelected")->trigger();
+        const bool reads = c.metadataReads + c.infoReads > 0;
+        EXPECT_EQ(site.Calls.contains(QStringLiteral("rename selected")), !reads);
+        commandSite.Finish();
+        commandSite.Hold = false;
+        EXPECT_EQ(site.Calls, QStringList{QStringLiteral("rename selected")});
+        const auto count = [this](const char* call) {
+            qsizetype n = 0;
+            for (const QString& line : services.Calls)
+                n += line.startsWith(QLatin1String(call)) ? 1 : 0;
+            return n;
+        };
+        EXPECT_EQ(count("ReadFileMetadata"), c.metadataReads);
+        EXPECT_EQ(count("RetrieveImageInfo"), c.infoReads);
+        EXPECT_FALSE(grid->Model().IsBusy());
+        grid->Model().UnselectAll();
+    }
+}
+
 TEST_F(ScanGridMenuTest, ARowZeroPopupWhileAJobRunsDisablesRefresh)
 {
     TwoGroups();

@@ -56,8 +56,8 @@ protected:
         for (int g = 0; g < groups; ++g) {
             auto group = std::make_unique<TGroupItems>(&images, nullptr, nullptr, kGroupFound);
             for (int i = 0; i < 5; ++i) {
-                const QString name = QStringLiteral("g%1_%2.jpg").arg(g).arg(i);
-                QFile::copy(files.path() + QStringLiteral("/p.jpg"), files.path() + u'/' + name);
+                const QString name = QStringLiteral("g%1_%2.%3").arg(g).arg(i).arg(extension);
+                QFile::copy(files.path() + QStringLiteral("/p.") + extension, files.path() + u'/' + name);
                 items.push_back(Make(files.path(), name, 1000));
                 items.back()->Card = &card;
                 group->AddItem(items.back().get());
@@ -105,6 +105,8 @@ protected:
     }
 
     QTemporaryDir files;
+    // Of the picture p.<extension> that every file copies.
+    QString extension = QStringLiteral("jpg");
     IdCard card;
     std::vector<std::unique_ptr<TGroupItems>> groups_;
     std::unique_ptr<TScanDrawGrid> grid;
@@ -184,6 +186,71 @@ TEST_F(GridThumbsWidgetTest, ThePictureGrowsWithTheStepAndItsRowMakesRoom)
         // Nothing of the picture runs into the texts.
         EXPECT_FALSE(red(parts.ThumbBox.center().x(), parts.Texts.top() + 1)) << "step " << step;
         previous = width;
+    }
+}
+
+// A picture whose kind keeps its alpha shows the light checkerboard through
+// its transparent part; other kinds draw their thumbnail alone.
+TEST_F(GridThumbsWidgetTest, TransparentPartsOfAPictureShowTheCheckerboardWhereItsKindKeepsAlpha)
+{
+    // Left half transparent, right half opaque blue.
+    QImage picture(320, 240, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = picture.width() / 2; x < picture.width(); ++x)
+            picture.setPixelColor(x, y, Qt::blue);
+    extension = QStringLiteral("png");
+    ASSERT_TRUE(picture.save(files.path() + QStringLiteral("/p.png")));
+    const QColor back(0xC8, 0xF6, 0xF5);
+    const QColor squares(0xDD, 0xDD, 0xDD);
+    struct Case {
+        const char* what;
+        uint8_t transparent;
+        bool checkerboard;
+    };
+    for (const Case& c : {Case{"kept alpha", 1, true}, Case{"alpha dropped", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        card.Transparent = c.transparent;
+        Fill(1);
+        Settle();
+        ASSERT_EQ(StatusAt(1, 1), kThumbOwnCache);
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QRect cell = grid->CellRect(1, 1);
+        const TCellParts parts = CellParts(cell, 2, 1, grid->LineHeight());
+        // The picture's row through the middle of the thumbnail box.
+        const int y = parts.ThumbBox.center().y();
+        int left = parts.ThumbBox.right();
+        int right = parts.ThumbBox.left();
+        for (int x = parts.ThumbBox.left(); x <= parts.ThumbBox.right(); ++x) {
+            const QColor ink = shot.pixelColor(x, y);
+            if (ink.blue() > 200 && ink.red() < 40 && ink.green() < 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+        ASSERT_LT(left, right) << "no blue half";
+        const int width = right - left + 1;
+        // The transparent half, a little inside its edges.
+        int backs = 0;
+        int grey = 0;
+        int others = 0;
+        for (int x = left - width + 2; x < left - 1; ++x) {
+            for (int row = y - 20; row <= y + 20; ++row) {
+                const QColor ink = shot.pixelColor(x, row);
+                backs += ink == back ? 1 : 0;
+                grey += ink == squares ? 1 : 0;
+                others += ink != back && ink != squares ? 1 : 0;
+            }
+        }
+        if (c.checkerboard) {
+            EXPECT_GT(backs, 0);
+            EXPECT_GT(grey, 0);
+            EXPECT_EQ(others, 0);
+        } else {
+            EXPECT_EQ(backs + grey, 0);
+        }
+        grid.reset();
+        groups_.clear();
     }
 }
 

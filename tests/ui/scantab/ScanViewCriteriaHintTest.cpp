@@ -190,6 +190,24 @@ TEST_F(ScanViewCriteriaHintTest, DescribesModeCriteriaFiltersAndFolders)
          {},
          {kItem + QStringLiteral("/a | /b | /c")},
          {}},
+        // The path box gives its lines joined by LF.
+        {"path lines of the box joined",
+         [](TScanCriteria&, ScanParams& p) {
+             p.FilterPathMode = 1;
+             p.FilterPath = QStringLiteral("/a\n/b\r\n/c\r/d");
+         },
+         {},
+         {kItem + QStringLiteral("/a | /b | /c | /d\r\n")},
+         {QStringLiteral("/a\n"), QStringLiteral("/b\r")}},
+        {"lines of the box are cut after joining, at 70 characters",
+         [](TScanCriteria&, ScanParams& p) {
+             p.FilterPathMode = -1;
+             p.FilterPath = QString(40, u'a') + u'\n' + QString(40, u'b');
+         },
+         {},
+         {kItem + QStringLiteral("Rev. (") + QString(40, u'a') + QStringLiteral(" | ") + QString(27, u'b')
+          + QStringLiteral("\u2026)")},
+         {QString(28, u'b')}},
         {"size filter",
          [](TScanCriteria&, ScanParams& p) {
              p.FilterFileSizeMode = 1;

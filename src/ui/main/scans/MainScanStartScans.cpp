@@ -104,8 +104,9 @@ TMainScans::TMainScans(TfMain& form)
     SetDistributionMaker(&DistributeWithDialog);
     SetLocateMaker(&AskLocateWithDialog);
     GridDesktopServices().RenameItem = [](TScan&, TScanItem& item) { return ExecuteRename1Item(item); };
-    GridDesktopServices().RenameItems = [](TScan& scan, const std::vector<TGroupItems*>& groups) {
-        ExecuteRenameNItems(groups, int32_t(scan.Criteria().Mode));
+    GridDesktopServices().RenameItems = [](TScan& scan, const std::vector<TGroupItems*>& groups,
+                                           const std::function<void()>& clearFailedMarks) {
+        ExecuteRenameNItems(groups, int32_t(scan.Criteria().Mode), clearFailedMarks);
     };
 }
 
