@@ -3,8 +3,10 @@
 # orientation 6, one with a large embedded preview), a 24 MP HEIC and PNG, a
 # video without a cached thumbnail and MP3 and FLAC files with covers, on
 # screens of 1920 x 1080 and 3840 x 2160 with Resize on and off; beside it
-# djpeg and heif-convert decode the same pictures, the floor of a decode at
-# full scale.
+# djpeg, heif-convert and ImageMagick (PNG to PPM) decode the same pictures,
+# the floor of a decode at full scale. Last, for each screen with Resize on,
+# the first shows over those decodes: the JPEGs' mean over the decoders'
+# mean, the HEIC's and the PNG's each over its own.
 # Usage: viewer_show.sh BUILD_DIR WORK_DIR
 set -eu
 build=$1
@@ -20,20 +22,44 @@ for size in "1920 1080" "3840 2160"; do
         rm -rf "$work/home"
         mkdir -p "$work/home"
         XDG_DATA_HOME="$work/home" XDG_CACHE_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
-            "$build/bench/viewer_show" "$files" $size $resize
+            "$build/bench/viewer_show" "$files" $size $resize | tee "$work/show-${size% *}-$resize.txt"
     done
 done
 
+: > "$work/decoders.txt"
+# timed <name> <command...>: one decode, its milliseconds kept by file name.
+timed() {
+    name=$1
+    shift
+    start=$(date +%s%N)
+    "$@" > /dev/null
+    ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    echo "$name $ms ms"
+    echo "$name $ms" >> "$work/decoders.txt"
+}
 echo "== djpeg -outfile /dev/null"
 for f in "$files"/*.jpg; do
-    start=$(date +%s%N)
-    djpeg -outfile /dev/null "$f"
-    echo "$(basename "$f") $(( ($(date +%s%N) - start) / 1000000 )) ms"
+    timed "$(basename "$f")" djpeg -outfile /dev/null "$f"
 done
 echo "== heif-convert (writes a PNG, whose encoding is counted too)"
 for f in "$files"/*.heic; do
-    start=$(date +%s%N)
-    heif-convert "$f" "$work/heif-out.png" > /dev/null
-    echo "$(basename "$f") $(( ($(date +%s%N) - start) / 1000000 )) ms"
+    timed "$(basename "$f")" heif-convert "$f" "$work/heif-out.png"
 done
 rm -f "$work/heif-out.png"
+echo "== convert FILE.png ppm:-"
+for f in "$files"/*.png; do
+    timed "$(basename "$f")" convert "$f" ppm:-
+done
+
+echo "== first show over the decoder's time, Resize 1"
+for width in 1920 3840; do
+    awk -v screen="$width" '
+        FNR == NR { decoder[$1] = $2; next }
+        $3 == "" || $2 !~ /^[0-9.]+$/ { next }
+        $1 ~ /\.jpg$/ && ($1 in decoder) { show += $2; floor += decoder[$1]; n++ }
+        $1 ~ /\.(heic|png)$/ && ($1 in decoder) && decoder[$1] > 0 {
+            printf "screen %s: %s %.1f ms, %.2fx\n", screen, $1, $2, $2 / decoder[$1]
+        }
+        END { if (n > 0 && floor > 0) printf "screen %s: JPEG mean %.1f ms, %.2fx djpeg\n", screen, show / n, show / floor }
+    ' "$work/decoders.txt" "$work/show-$width-1.txt"
+done

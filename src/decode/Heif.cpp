@@ -147,12 +147,14 @@ int GetInfo(const QString& path, MediaInfoRecord& record)
     }
 }
 
-int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format)
+namespace {
+
+// Decodes the primary picture into interleaved rows of `chroma` under the
+// HEIF lock HeifCS asks for, and hands them to `take` (plane, stride,
+// width, height), which answers the result.
+template <typename Take>
+int DecodeRows(const QString& path, int chroma, Take take)
 {
-    if (!gLoaded.load(std::memory_order_acquire))
-        return 1;
-    if (format != pf24bit && format != pf32bit)
-        return 2;
     const THeifLock scope = HeifLockScope();
     std::unique_lock<std::mutex> wholeFile(gHeifLock, std::defer_lock);
     if (scope == THeifLock::WholeFile)
@@ -165,8 +167,7 @@ int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format)
             std::unique_lock<std::mutex> decodeCall(gHeifLock, std::defer_lock);
             if (scope == THeifLock::DecodeCall)
                 decodeCall.lock();
-            const heif_error error = gLib.heif_decode_image(s.Handle, &s.Image, kColourSpaceRgb,
-                                                            format == pf24bit ? kChromaRgb : kChromaRgba, nullptr);
+            const heif_error error = gLib.heif_decode_image(s.Handle, &s.Image, kColourSpaceRgb, chroma, nullptr);
             if (Failed("Decode", error))
                 return 3;
         }
@@ -176,28 +177,55 @@ int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format)
         const uint8_t* plane = gLib.heif_image_get_plane_readonly(s.Image, kChannelInterleaved, &stride);
         if (plane == nullptr || w <= 0 || h <= 0)
             return 3;
-        bitmap.SetPixelFormat(format);
-        bitmap.SetSize(w, h);
-        bitmap.UpdateCache();
-        const int bytes = format == pf24bit ? 3 : 4;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* source = plane + ptrdiff_t(y) * stride;
-            uint8_t* target = bitmap.ScanBase + ptrdiff_t(bitmap.MaxY - y) * bitmap.RowStride;
-            for (int x = 0; x < w; ++x, source += bytes, target += bytes) {
-                target[0] = source[2];
-                target[1] = source[1];
-                target[2] = source[0];
-                if (bytes == 4)
-                    target[3] = source[3];
-            }
-        }
-        return 0;
+        return take(plane, stride, w, h);
     } catch (const std::bad_alloc&) {
         Log("Decode", QStringLiteral("LibHeif Failed!!!"), QStringLiteral("EOutOfResource"), LOG_WARNING);
         return 3;
     } catch (...) {
         return 3;
     }
+}
+
+} // namespace
+
+int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format)
+{
+    if (!gLoaded.load(std::memory_order_acquire))
+        return 1;
+    if (format != pf24bit && format != pf32bit)
+        return 2;
+    return DecodeRows(path, format == pf24bit ? kChromaRgb : kChromaRgba,
+                      [&](const uint8_t* plane, int stride, int w, int h) {
+                          bitmap.SetPixelFormat(format);
+                          bitmap.SetSize(w, h);
+                          bitmap.UpdateCache();
+                          const int bytes = format == pf24bit ? 3 : 4;
+                          for (int y = 0; y < h; ++y) {
+                              const uint8_t* source = plane + ptrdiff_t(y) * stride;
+                              uint8_t* target = bitmap.ScanBase + ptrdiff_t(bitmap.MaxY - y) * bitmap.RowStride;
+                              for (int x = 0; x < w; ++x, source += bytes, target += bytes) {
+                                  target[0] = source[2];
+                                  target[1] = source[1];
+                                  target[2] = source[0];
+                                  if (bytes == 4)
+                                      target[3] = source[3];
+                              }
+                          }
+                          return 0;
+                      });
+}
+
+int DecodeToImage(const QString& path, QImage& picture)
+{
+    if (!gLoaded.load(std::memory_order_acquire))
+        return 1;
+    return DecodeRows(path, kChromaRgb, [&](const uint8_t* plane, int stride, int w, int h) {
+        // The library's rows seen as a picture without a copy; Qt's bulk
+        // conversion writes the one picture that is kept.
+        const QImage rows(plane, w, h, stride, QImage::Format_RGB888);
+        picture = rows.convertToFormat(QImage::Format_RGB32);
+        return picture.isNull() ? 3 : 0;
+    });
 }
 
 } // namespace heif

@@ -26,4 +26,8 @@ int GetInfo(const QString& path, MediaInfoRecord& record);
 // Safe on several threads at once; HeifCS chooses what the HEIF lock covers.
 int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format);
 
+// The same picture, opaque, into one Format_RGB32 picture whose rows are
+// converted from the library's in bulk: the viewer's way. Answers as Decode.
+int DecodeToImage(const QString& path, QImage& picture);
+
 } // namespace heif

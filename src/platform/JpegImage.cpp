@@ -3,6 +3,7 @@
 #include "platform/ImageFileBytes.h"
 #include "platform/PlatformError.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,80 @@ int decode(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* d
     return 0;
 }
 
+// Adobe's inverted or plain ink amounts of each 4-byte pixel turned into
+// blue, green, red and an opaque fourth byte, in place.
+void cmykToBgrxInPlace(uint8_t* pixels, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, pixels += 4) {
+        const unsigned c = inverted ? pixels[0] : 255u - pixels[0];
+        const unsigned m = inverted ? pixels[1] : 255u - pixels[1];
+        const unsigned y = inverted ? pixels[2] : 255u - pixels[2];
+        const unsigned k = inverted ? pixels[3] : 255u - pixels[3];
+        pixels[0] = uint8_t((y * k + 127) / 255);
+        pixels[1] = uint8_t((m * k + 127) / 255);
+        pixels[2] = uint8_t((c * k + 127) / 255);
+        pixels[3] = 255;
+    }
+}
+
+// As decode, into `out`'s rows; the scale comes from `chooseScale` once the
+// header is read (0 when it answers none of 1, 2, 4 and 8).
+int decodeToImage(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* data, size_t size,
+                  const std::function<int(int, int)>& chooseScale, JpegPerformance performance, QImage& out)
+{
+    if (setjmp(manager.back) != 0)
+        return 1;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    const int scale = chooseScale(int(info.image_width), int(info.image_height));
+    if (scale != 1 && scale != 2 && scale != 4 && scale != 8) {
+        std::snprintf(manager.message, sizeof manager.message, "scale must be 1/1, 1/2, 1/4 or 1/8");
+        std::longjmp(manager.back, 1);
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(scale);
+    if (performance == JpegPerformance::Speed) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    } else {
+        info.dct_method = JDCT_ISLOW;
+    }
+    jpeg_calc_output_dimensions(&info);
+    if (uint64_t(info.output_width) * info.output_height > kLargestPicturePixels) {
+        std::snprintf(manager.message, sizeof manager.message, "picture too large");
+        std::longjmp(manager.back, 1);
+    }
+    out = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    if (out.isNull()) {
+        std::snprintf(manager.message, sizeof manager.message, "out of memory");
+        std::longjmp(manager.back, 1);
+    }
+    jpeg_start_decompress(&info);
+    uint8_t* const first = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const bool inverted = info.saw_Adobe_marker;
+    constexpr JDIMENSION kRowsACall = 16;
+    JSAMPROW rows[kRowsACall];
+    while (info.output_scanline < info.output_height) {
+        const JDIMENSION top = info.output_scanline;
+        const JDIMENSION count = std::min(kRowsACall, info.output_height - top);
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = first + stride * qsizetype(top + i);
+        const JDIMENSION read = jpeg_read_scanlines(&info, rows, count);
+        if (cmyk) {
+            for (JDIMENSION i = 0; i < read; ++i)
+                cmykToBgrxInPlace(rows[i], int(info.output_width), inverted);
+        }
+        if (read == 0)
+            break;
+    }
+    jpeg_finish_decompress(&info);
+    return 0;
+}
+
 int encode(jpeg_compress_struct& info, ErrorManager& manager, const uint8_t* topRow, ptrdiff_t rowStep, int width,
            int height, int bytesPerPixel, int quality, unsigned char** buffer, unsigned long* length)
 {
@@ -158,6 +233,25 @@ void JpegImage::LoadFromFile(const QString& path, int scaleDenom, JpegPerformanc
 {
     const QByteArray bytes = readImageFileBytes(path);
     LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), scaleDenom, performance);
+}
+
+QImage JpegImage::DecodeToImage(const uint8_t* data, size_t size, const std::function<int(int, int)>& chooseScale,
+                                JpegPerformance performance)
+{
+    if (data == nullptr || size == 0)
+        throw PlatformError("JPEG: no data");
+    jpeg_decompress_struct info {};
+    ErrorManager manager {};
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = onError;
+    manager.base.emit_message = onMessage;
+    QImage picture;
+    const int failed = decodeToImage(info, manager, data, size, chooseScale, performance, picture);
+    const bool truncated = failed == 0 && manager.dataMissing;
+    jpeg_destroy_decompress(&info);
+    if (failed != 0 || truncated)
+        throw PlatformError(std::string("JPEG: ") + (failed != 0 ? manager.message : "premature end of data"));
+    return picture;
 }
 
 QByteArray JpegImage::Encode(const uint8_t* topRow, ptrdiff_t rowStep, int width, int height, int bytesPerPixel,

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -30,6 +32,15 @@ public:
                         JpegPerformance performance = JpegPerformance::Quality);
     void LoadFromFile(const QString& path, int scaleDenom = 1,
                       JpegPerformance performance = JpegPerformance::Quality);
+
+    // The picture decoded straight into the rows of one 32-bit picture
+    // (Format_RGB32), several rows a call, with no copy in between: the
+    // viewer's way to a large photograph. `chooseScale` gets the full width
+    // and height from the header and answers the denominator 1, 2, 4 or 8
+    // to decode at. Grey, CMYK and YCCK pictures as LoadFromMemory. Throws
+    // PlatformError as LoadFromMemory does.
+    static QImage DecodeToImage(const uint8_t* data, size_t size, const std::function<int(int, int)>& chooseScale,
+                                JpegPerformance performance = JpegPerformance::Quality);
 
     // A baseline JPEG (not progressive) of `height` rows of `width` pixels
     // of 3 (B, G, R) or 4 (B, G, R, unused) bytes; `topRow` is the first

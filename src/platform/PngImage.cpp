@@ -106,6 +106,42 @@ int decode(png_structp png, png_infop info, PngImage& image, std::vector<uint8_t
     return 0;
 }
 
+// As decode, into `out`'s rows: libpng's transforms give blue, green, red
+// and alpha (or an opaque filler) bytes, Qt's 32-bit layout.
+int decodeToImage(png_structp png, png_infop info, QImage& out, std::vector<png_bytep>& rows)
+{
+    if (setjmp(png_jmpbuf(png)) != 0)
+        return 1;
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (uint64_t(width) * height > kLargestPicturePixels)
+        png_error(png, "picture too large");
+    const int colorType = png_get_color_type(png, info);
+    const bool transparent = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_scale_16(png);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!transparent)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != 4 || png_get_rowbytes(png, info) != size_t(width) * 4)
+        png_error(png, "unexpected channel count");
+    out = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        png_error(png, "out of memory");
+    uint8_t* const first = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = first + stride * qsizetype(y);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return 0;
+}
+
 int encode(png_structp png, png_infop info, const PngImage& image, std::vector<uint8_t>& row)
 {
     if (setjmp(png_jmpbuf(png)) != 0)
@@ -166,6 +202,29 @@ void PngImage::LoadFromMemory(const uint8_t* data, size_t size)
         Alpha.clear();
         throw PlatformError(std::string("PNG: ") + state.message);
     }
+}
+
+QImage PngImage::DecodeToImage(const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0)
+        throw PlatformError("PNG: no PNG signature");
+    ErrorState state;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, onError, onWarning);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        throw PlatformError("PNG: out of memory");
+    }
+    png_set_user_limits(png, 1u << 24, 1u << 24);
+    MemoryReader reader {data, size, 0};
+    png_set_read_fn(png, &reader, readFromMemory);
+    QImage picture;
+    std::vector<png_bytep> rows;
+    const int failed = decodeToImage(png, info, picture, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (failed != 0)
+        throw PlatformError(std::string("PNG: ") + state.message);
+    return picture;
 }
 
 void PngImage::LoadFromFile(const QString& path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstddef>
@@ -31,6 +32,10 @@ public:
     // truncated; the picture is then empty.
     void LoadFromMemory(const uint8_t* data, size_t size);
     void LoadFromFile(const QString& path);
+    // The picture decoded straight into the rows of one 32-bit picture:
+    // Format_ARGB32 (straight alpha) when it has or gains an alpha channel
+    // as LoadFromMemory says, else Format_RGB32. Throws as LoadFromMemory.
+    static QImage DecodeToImage(const uint8_t* data, size_t size);
 
     // An empty picture of that size without alpha (colour type 2).
     void Create(int width, int height);

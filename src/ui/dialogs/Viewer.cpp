@@ -64,7 +64,11 @@ TfViewer::TfViewer(const TViewerRequest& request, TViewerWorker::TDecode decode)
     BuildControls();
     ApplyTheme();
     m_worker = std::make_unique<TViewerWorker>(
-        this, [this](TScanItem* item, const QImage& picture) { PictureReady(item, picture); }, std::move(decode));
+        this,
+        [this](TScanItem* item, const TViewerPicture& picture, bool fullSize) {
+            PictureReady(item, picture, fullSize);
+        },
+        std::move(decode));
 }
 
 TfViewer::~TfViewer()
@@ -190,6 +194,10 @@ void TfViewer::ShowGridCell(int32_t col, int32_t row)
     if (row > rows)
         return;
     TScanItem* item = model.GetCellItem(col, row);
+    if (item != m_fullItem) {
+        m_fullItem = nullptr;
+        m_fullPicture = QImage();
+    }
     int32_t count = 0;
     QLabel* message = m_area->MessageLabel();
     if (item != nullptr) {
@@ -216,12 +224,14 @@ void TfViewer::ShowGridCell(int32_t col, int32_t row)
         m_currentItem = item;
         m_awaited = nullptr;
         if (show) {
-            if (const QImage* cached = m_cache.Find(item)) {
+            if (!m_fullPicture.isNull()) {
+                ShowPicture(item, TViewerPicture(m_fullPicture));
+            } else if (const TViewerPicture* cached = m_cache.Find(item)) {
                 ShowPicture(item, *cached);
             } else {
                 // The picture shown so far stays until the new one comes.
                 m_awaited = item;
-                Request(*item);
+                Request(*item, false);
             }
         } else {
             m_area->SetPicture(QImage());
@@ -242,11 +252,12 @@ void TfViewer::ShowGridCell(int32_t col, int32_t row)
     setInfo(lCell, QStringLiteral("(%1/%2, %3/%4)").arg(col).arg(count).arg(row).arg(rows));
 }
 
-void TfViewer::ShowPicture(TScanItem* item, const QImage& picture)
+void TfViewer::ShowPicture(TScanItem* item, const TViewerPicture& picture)
 {
-    m_area->SetPicture(picture);
+    m_area->SetPicture(picture.Picture);
     m_pictureItem = item;
     m_defaultShown = false;
+    m_shownReduced = picture.Reduced();
     ApplyZoom(false);
 }
 
@@ -255,13 +266,14 @@ void TfViewer::ShowDefaultPicture(const TScanItem* item)
     m_area->SetPicture(defaultPicture(IdCardKind(*item->Card)));
     m_pictureItem = nullptr;
     m_defaultShown = true;
+    m_shownReduced = false;
     m_awaited = nullptr;
     ApplyZoom(false);
 }
 
-void TfViewer::Request(TScanItem& item)
+void TfViewer::Request(TScanItem& item, bool fullSize)
 {
-    if (m_outstanding.count(&item) != 0)
+    if (fullSize ? m_fullOutstanding == &item : m_outstanding.count(&item) != 0)
         return;
     TViewerJob job;
     job.Item = &item;
@@ -270,26 +282,58 @@ void TfViewer::Request(TScanItem& item)
         job.Path = GetItemPathFileName(item);
     job.Card = *item.Card;
     job.Screen = m_screen;
-    if (const TScanItem* replaced = m_worker->Submit(std::move(job)))
-        m_outstanding.erase(replaced);
-    m_outstanding.insert(&item);
+    job.FullSize = fullSize;
+    const TViewerJob replaced = m_worker->Submit(std::move(job));
+    if (replaced.Item != nullptr) {
+        if (replaced.FullSize)
+            m_fullOutstanding = nullptr;
+        else
+            m_outstanding.erase(replaced.Item);
+    }
+    if (fullSize)
+        m_fullOutstanding = &item;
+    else
+        m_outstanding.insert(&item);
 }
 
-void TfViewer::PictureReady(TScanItem* item, const QImage& picture)
+void TfViewer::PictureReady(TScanItem* item, const TViewerPicture& picture, bool fullSize)
 {
     Guarded("PictureReady", [&] {
+        if (fullSize) {
+            if (m_fullOutstanding == item)
+                m_fullOutstanding = nullptr;
+            // Kept only while its file is shown, for the zoom steps to come.
+            if (item != m_fullItem || item != m_pictureItem)
+                return;
+            m_fullPicture = picture.Picture;
+            if (!m_fullPicture.isNull())
+                ShowPicture(item, TViewerPicture(m_fullPicture));
+            return;
+        }
         m_outstanding.erase(item);
-        if (!picture.isNull())
+        if (!picture.Picture.isNull())
             m_cache.Put(item, picture);
         if (item != m_awaited)
             return;
         m_awaited = nullptr;
-        if (picture.isNull())
+        if (picture.Picture.isNull())
             ShowDefaultPicture(item);
         else
             ShowPicture(item, picture);
         emit PictureShown();
     });
+}
+
+void TfViewer::RequestFullSizeIfZoomedPast()
+{
+    if (!m_shownReduced || m_pictureItem == nullptr || m_pictureItem != m_currentItem || m_fullItem == m_pictureItem)
+        return;
+    const QSize shown = m_area->Layout().Image.size();
+    const QSize picture = m_area->Picture().size();
+    if (shown.width() <= picture.width() && shown.height() <= picture.height())
+        return;
+    m_fullItem = m_pictureItem;
+    Request(*m_pictureItem, true);
 }
 
 void TfViewer::ApplyZoom(bool centre)
@@ -299,6 +343,7 @@ void TfViewer::ApplyZoom(bool centre)
         return;
     m_area->ApplyLayout(ViewerZoomLayout(picture.size(), m_area->size(), m_zoomLevel, centre, m_area->ScrollPos(),
                                          m_area->BarExtent()));
+    RequestFullSizeIfZoomedPast();
 }
 
 void TfViewer::ZoomSteps(int steps)

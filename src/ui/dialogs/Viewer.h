@@ -9,7 +9,10 @@
 // The info bar and the position text follow a key at once; the picture
 // follows when the viewer's worker has it (ViewerWorker.h), unless the
 // cache holds it already. A result for a cell no longer shown is cached but
-// not shown. Everything here runs on the main thread.
+// not shown. A picture reduced to the screen that the zoom shows larger than
+// it is gets decoded at full size on the worker; that decode replaces it
+// while the file stays shown, for every zoom step, and goes with the next
+// file (it is no part of the cache). Everything here runs on the main thread.
 
 #include "ui/dialogs/ViewerCache.h"
 #include "ui/dialogs/ViewerKeys.h"
@@ -51,8 +54,10 @@ public:
     // The shown picture's file (null with the default picture or none).
     TScanItem* PictureItem() const { return m_pictureItem; }
     bool IsDefaultPictureShown() const { return m_defaultShown; }
-    // The files whose picture the worker has yet to answer.
-    size_t Outstanding() const { return m_outstanding.size(); }
+    // The pictures the worker has yet to answer.
+    size_t Outstanding() const { return m_outstanding.size() + (m_fullOutstanding != nullptr ? 1 : 0); }
+    // The full-size picture of the shown file, once a zoom asked for it.
+    const QImage& FullSizePicture() const { return m_fullPicture; }
     const TViewerPictureCache& Cache() const { return m_cache; }
     TViewerPictureArea* PictureArea() const { return m_area; }
     QSize Screen() const { return m_screen; }
@@ -73,10 +78,13 @@ private:
     void ApplyTheme();
     void Move(TViewerCommand command);
     void ApplyZoom(bool centre);
-    void ShowPicture(TScanItem* item, const QImage& picture);
+    void ShowPicture(TScanItem* item, const TViewerPicture& picture);
     void ShowDefaultPicture(const TScanItem* item);
-    void Request(TScanItem& item);
-    void PictureReady(TScanItem* item, const QImage& picture);
+    void Request(TScanItem& item, bool fullSize);
+    void PictureReady(TScanItem* item, const TViewerPicture& picture, bool fullSize);
+    // Asks for the shown file's full size when the zoom shows its reduced
+    // picture larger than it is.
+    void RequestFullSizeIfZoomedPast();
     void MeasureScreen();
     // Runs a handler; what it throws is logged and the current file shows
     // its kind's default picture.
@@ -94,6 +102,14 @@ private:
     TScanItem* m_awaited = nullptr;
     TScanItem* m_pictureItem = nullptr;
     bool m_defaultShown = false;
+    // The shown picture is smaller than its file's.
+    bool m_shownReduced = false;
+    // The file whose full size the worker decodes, null when none.
+    const TScanItem* m_fullOutstanding = nullptr;
+    // The file whose full size was asked for while it is shown, and the
+    // answer (null when none could be had: not asked again).
+    const TScanItem* m_fullItem = nullptr;
+    QImage m_fullPicture;
     int32_t m_zoomLevel = 1;
     // Closed by the user: the grid and its files stay.
     bool m_closed = false;

@@ -4,20 +4,20 @@
 
 namespace {
 
-int64_t pixelsOf(const QImage& picture)
+int64_t pixelsOf(const TViewerPicture& picture)
 {
-    return int64_t(picture.width()) * int64_t(picture.height());
+    return int64_t(picture.Picture.width()) * int64_t(picture.Picture.height());
 }
 
 } // namespace
 
-const QImage* TViewerPictureCache::Find(const TScanItem* item) const
+const TViewerPicture* TViewerPictureCache::Find(const TScanItem* item) const
 {
     const auto it = m_pictures.find(item);
     return it == m_pictures.end() ? nullptr : &it->second;
 }
 
-void TViewerPictureCache::Put(const TScanItem* item, QImage picture)
+void TViewerPictureCache::Put(const TScanItem* item, TViewerPicture picture)
 {
     Trim();
     m_pixels += pixelsOf(picture);

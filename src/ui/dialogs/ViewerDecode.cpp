@@ -5,12 +5,14 @@
 #include "decode/BitmapEx.h"
 #include "decode/GetImage.h"
 #include "decode/MediaInfoRecord.h"
+#include "decode/ScreenPicture.h"
 #include "metadata/MetadataAudio.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemLocalCopy.h"
 #include "model/ScanItemPaths.h"
 #include "model/ScanItemThumbnails.h"
 #include "platform/JpegImage.h"
+#include "settings/Settings.h"
 #include "settings/SettingsViewer.h"
 #include "similarity/Videohash.h"
 
@@ -25,16 +27,13 @@ QImage fromBitmap(const TBitmapEx& bitmap)
     return bitmap.Empty() ? QImage() : bitmap.ToQImage();
 }
 
-QImage image(const TViewerJob& job, const QString& path, uint8_t& orientation)
+bool quarterTurn(uint8_t orientation)
 {
-    TBitmapEx bitmap;
-    if (job.Card.Transparent != 0) {
-        bitmap.SetPixelFormat(pf32bit);
-        bitmap.SetAlphaFormat(afDefined);
-    } else {
-        bitmap.SetPixelFormat(pf24bit);
-        bitmap.SetAlphaFormat(afIgnored);
-    }
+    return orientation == 6 || orientation == 8;
+}
+
+TViewerPicture image(const TViewerJob& job, const QString& path)
+{
     sGetImageOptions options;
     options.bPreviewLargest = 1;
     options.bPreviewFirst = 0;
@@ -43,12 +42,15 @@ QImage image(const TViewerJob& job, const QString& path, uint8_t& orientation)
     options.eCodec = job.Card.eCodecViewer;
     options.bPremultiplyAlpha = 1;
     options.bPsdThumbnail = 1;
-    sGetImageResult result;
-    GetImage(result, path, &job.Card, bitmap, &options);
-    if (result.Status != 1)
-        return QImage();
-    orientation = AngleToOrientation(result.Rotation);
-    return fromBitmap(bitmap);
+    const QSize box = job.FullSize || ReadSetting(Settings.Resize) == 0 ? QSize() : job.Screen;
+    TScreenPicture loaded = LoadScreenPicture(path, job.Card, options, box);
+    if (loaded.Status != 1 || loaded.Picture.isNull())
+        return TViewerPicture();
+    const uint8_t orientation = AngleToOrientation(loaded.Rotation);
+    QSize upright = loaded.FullSize.isEmpty() ? loaded.Picture.size() : loaded.FullSize;
+    if (quarterTurn(orientation))
+        upright.transpose();
+    return TViewerPicture(FinishViewerPicture(std::move(loaded.Picture), orientation, box, upright), upright);
 }
 
 QImage videoThumbnail(const TViewerJob& job, TViewerCodec& codec)
@@ -126,24 +128,32 @@ TAVcodec& TViewerCodec::Get(QSize screen)
     return *m_codec;
 }
 
-QImage LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec)
+TViewerPicture LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec)
 {
     const uint8_t kind = IdCardKind(job.Card);
     if (kind == FT_VIDEO)
         return FinishViewerPicture(videoThumbnail(job, codec), 1, job.Screen);
     if (kind != FT_IMAGE && kind != FT_AUDIO)
-        return QImage();
+        return TViewerPicture();
     const QString path = job.Path.isEmpty() ? CacheFile4Analysis(*job.Item, true, codec.AbortFlag()) : job.Path;
-    uint8_t orientation = 1;
-    const QImage picture = kind == FT_IMAGE ? image(job, path, orientation) : audioCover(job, path, codec);
-    return FinishViewerPicture(picture, orientation, job.Screen);
+    if (kind == FT_IMAGE)
+        return image(job, path);
+    return FinishViewerPicture(audioCover(job, path, codec), 1, job.Screen);
 }
 
-QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen)
+QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen, QSize uprightFull)
 {
     if (picture.isNull())
         return picture;
-    const QSize shown = ViewerShownSize(picture.size(), screen);
+    if (uprightFull.isEmpty()) {
+        uprightFull = picture.size();
+        if (quarterTurn(orientation))
+            uprightFull.transpose();
+    }
+    QSize shown = ViewerShownSize(uprightFull, screen);
+    if (quarterTurn(orientation))
+        shown.transpose();
+    // Turned after the scaling, on the smaller picture.
     if (shown != picture.size())
         picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     switch (orientation) {

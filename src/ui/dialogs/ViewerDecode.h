@@ -6,6 +6,7 @@
 // reads of the item, taken on the main thread, where files are renamed.
 
 #include "filekinds/IdCardsCard.h"
+#include "ui/dialogs/ViewerPicture.h"
 
 #include <QImage>
 #include <QSize>
@@ -27,6 +28,9 @@ struct TViewerJob {
     IdCard Card;
     // The screen in device pixels, taken on the main thread.
     QSize Screen;
+    // The picture at its full size whatever the setting Resize says: the
+    // user zoomed past the reduced one.
+    bool FullSize = false;
 };
 
 // The viewer's own FFmpeg wrapper, made on the worker at its first use, so
@@ -44,11 +48,16 @@ private:
     std::unique_ptr<TAVcodec> m_codec;
 };
 
-// The file's picture, reduced to the screen and upright; a null image when
-// there is none. What a decoder throws passes on.
-QImage LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec);
+// The file's picture, reduced to the screen (unless the job asks for the
+// full size) and upright; a null picture when there is none. A large JPEG
+// is decoded straight at a fraction of its size near the screen's. What a
+// decoder throws passes on.
+TViewerPicture LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec);
 
 // A decoded picture as it is shown and cached: with the setting Resize on,
-// shrunk to fit the screen; then turned by its EXIF orientation (6 right,
-// 8 left, 3 half a turn, others as it is).
-QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen);
+// shrunk to fit the screen upright, by one smooth scaling; then turned by
+// its EXIF orientation (6 right, 8 left, 3 half a turn, others as it is).
+// `uprightFull` is the size the file's picture has upright when `picture`
+// was decoded smaller than that; the fit is the full picture's, so that a
+// reduced decode is shown at the size a full one would be.
+QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen, QSize uprightFull = QSize());

@@ -67,10 +67,12 @@ void TViewerWorker::StopAndWait()
     m_shared->Wake.wait(lock, [&] { return m_shared->Ended; });
 }
 
-TScanItem* TViewerWorker::Submit(TViewerJob job)
+TViewerJob TViewerWorker::Submit(TViewerJob job)
 {
     std::lock_guard lock(m_shared->Lock);
-    TScanItem* replaced = m_shared->Waiting ? m_shared->Waiting->Item : nullptr;
+    TViewerJob replaced;
+    if (m_shared->Waiting)
+        replaced = std::move(*m_shared->Waiting);
     m_shared->Waiting = std::move(job);
     m_shared->Wake.notify_one();
     return replaced;
@@ -90,14 +92,14 @@ void TViewerWorker::Run(std::shared_ptr<TShared> shared)
                 job = std::move(*shared->Waiting);
                 shared->Waiting.reset();
             }
-            QImage picture;
+            TViewerPicture picture;
             try {
                 picture = shared->Decode(job, codec);
             } catch (...) {
                 // A file that throws shows its kind's picture; the viewer goes on.
                 LogCaughtException(QStringLiteral("Viewer"), __LINE__, QStringLiteral("LoadPicture"),
                                    QStringLiteral("Unknown exception"));
-                picture = QImage();
+                picture = TViewerPicture();
             }
             std::lock_guard lock(shared->Lock);
             if (shared->Receiver == nullptr)
@@ -105,7 +107,9 @@ void TViewerWorker::Run(std::shared_ptr<TShared> shared)
             TScanItem* item = job.Item;
             QMetaObject::invokeMethod(
                 shared->Receiver,
-                [done = shared->Done, item, picture = std::move(picture)] { done(item, picture); },
+                [done = shared->Done, item, picture = std::move(picture), full = job.FullSize] {
+                    done(item, picture, full);
+                },
                 Qt::QueuedConnection);
         }
     }

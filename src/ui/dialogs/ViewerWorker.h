@@ -28,10 +28,10 @@ class QObject;
 class TViewerWorker {
 public:
     // Runs on the worker; LoadViewerPicture unless a test or bench puts its own.
-    using TDecode = std::function<QImage(const TViewerJob& job, TViewerCodec& codec)>;
-    // Runs on the main thread with each job's item and picture (null: none
-    // could be had, the reason logged).
-    using TDone = std::function<void(TScanItem* item, const QImage& picture)>;
+    using TDecode = std::function<TViewerPicture(const TViewerJob& job, TViewerCodec& codec)>;
+    // Runs on the main thread with each job's item, picture (null: none
+    // could be had, the reason logged) and whether it asked for the full size.
+    using TDone = std::function<void(TScanItem* item, const TViewerPicture& picture, bool fullSize)>;
 
     TViewerWorker(QObject* receiver, TDone done, TDecode decode = LoadViewerPicture);
     // Abandons the worker.
@@ -41,9 +41,9 @@ public:
     TViewerWorker(const TViewerWorker&) = delete;
     TViewerWorker& operator=(const TViewerWorker&) = delete;
 
-    // Queues the job in place of the waiting one, whose item is answered
-    // (null when none waited): that job will never run.
-    TScanItem* Submit(TViewerJob job);
+    // Queues the job in place of the waiting one, which is answered (its
+    // Item null when none waited): that job will never run.
+    TViewerJob Submit(TViewerJob job);
 
     // Workers whose thread has not ended yet, abandoned ones included.
     static int32_t Running();

@@ -5,7 +5,7 @@
 #   make-viewer-fixtures.sh <folder> [small|large]
 #
 # small (the tests): a JPEG stored sideways with orientation 6, a PNG with
-# alpha, a HEIC, a 24 MP JPEG, an MP4 without a thumbnail, MP3 and FLAC
+# alpha, a HEIC, a 24 MP JPEG and the same turned by orientation 6, an MP4 without a thumbnail, MP3 and FLAC
 # files with covers, and files no decoder takes: a truncated JPEG, an empty
 # JPEG, and an MP4 that is no video. Beside them, ImageMagick's own reading
 # of the pictures, upright: ref-<name>.png.
@@ -61,6 +61,11 @@ if [ "$SET" = small ]; then
     convert picture.heic ref-picture.png
     scene 6000 4000 11 big.jpg
     convert big.jpg -auto-orient -resize 1920x1080 ref-big.png
+    cp big.jpg turnedbig.jpg
+    exiftool -q -overwrite_original -Orientation=6 -n turnedbig.jpg
+    convert turnedbig.jpg -auto-orient -resize 1920x1080 ref-turnedbig.png
+    # At full size, as a zoom past the screen shows it.
+    convert turnedbig.jpg -auto-orient ref-turnedbig-full.png
     rm -f stored.png
     head -c 3000 turned6.jpg > truncated.jpg
     : > empty.jpg

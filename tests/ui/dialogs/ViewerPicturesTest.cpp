@@ -138,6 +138,52 @@ TEST_F(ViewerPicturesTest, PicturesAgreeWithImageMagicksUprightReading)
     EXPECT_EQ(viewer->Outstanding(), 0u);
 }
 
+// A photograph stored sideways fills the screen upright from a reduced
+// decode; zoomed past that, the same file decoded at full size replaces it
+// and serves the next zoom steps.
+TEST_F(ViewerPicturesTest, ASidewaysPhotographIsShownUprightAtScreenSizeAndAtFullSizeOnceZoomedPast)
+{
+    // The first cell is asked for before the screen is injected.
+    Group({{"alpha.png", nullptr}, {"turnedbig.jpg", nullptr}});
+    Open();
+    const QImage shown = Shown(2);
+    const QImage reference(Path(QStringLiteral("ref-turnedbig.png")));
+    ASSERT_EQ(reference.size(), QSize(720, 1080));
+    EXPECT_EQ(shown.size(), reference.size());
+    EXPECT_LT(meanDifference(shown, reference), 4.0);
+    EXPECT_TRUE(viewer->FullSizePicture().isNull());
+    // Level by level, until the zoom shows the picture larger than it is.
+    const TViewerLayout& layout = viewer->PictureArea()->Layout();
+    auto past = [&] { return layout.Image.width() > 720 || layout.Image.height() > 1080; };
+    while (!past() && viewer->ZoomLevel() < kViewerZoomMax) {
+        EXPECT_EQ(viewer->Outstanding(), 0u);
+        viewer->ZoomSteps(1);
+    }
+    ASSERT_TRUE(past());
+    const QSize shownSize = layout.Image.size();
+    ASSERT_TRUE(WaitFor([&] { return viewer->Outstanding() == 0; }, 120000));
+    const QImage full = viewer->PictureArea()->Picture();
+    ASSERT_EQ(full.size(), QSize(4000, 6000));
+    EXPECT_EQ(viewer->FullSizePicture().size(), full.size());
+    // The larger picture is laid out as the reduced one was.
+    EXPECT_NEAR(layout.Image.width(), shownSize.width(), 1);
+    EXPECT_NEAR(layout.Image.height(), shownSize.height(), 1);
+    const QImage fullReference(Path(QStringLiteral("ref-turnedbig-full.png")));
+    ASSERT_EQ(fullReference.size(), QSize(4000, 6000));
+    EXPECT_LT(meanDifference(full, fullReference), 4.0);
+
+    // Further steps keep the full decode; the cache keeps the screen's.
+    viewer->ZoomSteps(-1);
+    viewer->ZoomSteps(2);
+    EXPECT_EQ(viewer->Outstanding(), 0u);
+    EXPECT_EQ(viewer->PictureArea()->Picture().size(), QSize(4000, 6000));
+    ASSERT_NE(viewer->Cache().Find(At(2, 1)), nullptr);
+    EXPECT_EQ(viewer->Cache().Find(At(2, 1))->Picture.size(), QSize(720, 1080));
+    // Another file drops it.
+    viewer->ShowGridCell(1, 1);
+    EXPECT_TRUE(viewer->FullSizePicture().isNull());
+}
+
 TEST_F(ViewerPicturesTest, AVideoWithoutThumbnailGetsOneAndShowsIt)
 {
     Group({{"clip.mp4", nullptr}});
