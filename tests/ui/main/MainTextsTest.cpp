@@ -1,6 +1,7 @@
 #include "settings/Lang.h"
 #include "settings/LangTestSupport.h"
 #include "settings/Settings.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
@@ -298,9 +299,12 @@ TEST_F(MainTextsTest, TheExpertPageSpeaksTheLoadedLanguageAndNamesTheTextsItLack
     };
     french.insert(words.begin(), words.end());
     langtest::writeLanguage(home.path() + QStringLiteral("/LangFRx32.lng"), french);
+    lang = english(home.path());
     ASSERT_GE(lang->LoadDllByName(QStringLiteral("LangFRx32.lng")), 0);
     // The language's own texts alone: no English behind them.
     ASSERT_TRUE(lang->SetSource(2));
+    SetLang(lang);
+    zt::test::LogCapture errors;
     SetMainTexts(*form);
 
     const std::pair<const char*, const char*> controls[] = {
@@ -324,7 +328,8 @@ TEST_F(MainTextsTest, TheExpertPageSpeaksTheLoadedLanguageAndNamesTheTextsItLack
     EXPECT_EQ(items("cbConfirmRemoveDupl"),
               QStringList({QStringLiteral("Toujours demander"), QStringLiteral("Toujours oui")}));
     for (const char* missing : {"62002", "62014", "62021", "62035"})
-        EXPECT_EQ(log.count(QStringLiteral("Message text %1 is missing.").arg(QLatin1String(missing))), 1) << missing;
+        EXPECT_EQ(errors.count(QStringLiteral("Message text %1 is missing.").arg(QLatin1String(missing))), 1)
+            << missing;
 }
 
 TEST_F(MainTextsTest, HiddenFoldersBoxFollowsTheSettingAndKeepsItsCheck)

@@ -255,9 +255,11 @@ TEST_F(ScanGridDesktopTest, PropertiesShowWhatTheFileSystemKnows)
     french.emplace(62109, "Droits");
     french.emplace(62111, "%0% octets");
     langtest::writeLanguage(langFolder.path() + QStringLiteral("/LangFRx32.lng"), french);
+    lang = std::make_shared<TLang>(langFolder.path(), QStringLiteral("<Zentrovo>"));
     ASSERT_GE(lang->LoadDllByName(QStringLiteral("LangFRx32.lng")), 0);
     ASSERT_TRUE(lang->SetSource(2));
-    zt::test::LogCapture log{1};
+    SetLang(lang);
+    zt::test::LogCapture log;
     const auto frenchLines = FilePropertyLines(file);
     EXPECT_EQ(valueOf(frenchLines, "Droits"), QStringLiteral("rw-r----- (0640)"));
     EXPECT_TRUE(valueOf(frenchLines, "Text 62105").endsWith(QStringLiteral(" octets)")));
