@@ -59,13 +59,13 @@ THttpReplyReader::TState THttpReplyReader::tooLong(const QString& error)
 
 bool THttpReplyReader::takeLine(QByteArray& line)
 {
-    const qsizetype end = m_pending.indexOf('\n');
+    const qsizetype end = m_pending.indexOf('\n', m_at);
     if (end < 0)
         return false;
-    line = m_pending.left(end);
+    line = m_pending.mid(m_at, end - m_at);
     if (line.endsWith('\r'))
         line.chop(1);
-    m_pending.remove(0, end + 1);
+    m_at = end + 1;
     return true;
 }
 
@@ -77,7 +77,12 @@ THttpReplyReader::TState THttpReplyReader::Feed(const char* data, qsizetype size
     if (m_total > kHttpTotalCap)
         return tooLong(QStringLiteral("Answer longer than %1 bytes in all").arg(kHttpTotalCap));
     m_pending.append(data, size);
-    return step();
+    const TState state = step();
+    // Used bytes go once per feed, not once per line or chunk: a flood of
+    // tiny chunks must not cost a move of the whole buffer each.
+    m_pending.remove(0, m_at);
+    m_at = 0;
+    return state;
 }
 
 THttpReplyReader::TState THttpReplyReader::Closed()
@@ -85,8 +90,9 @@ THttpReplyReader::TState THttpReplyReader::Closed()
     if (m_state != Reading)
         return m_state;
     if (m_part == UntilClosed) {
-        m_body += m_pending;
+        m_body += m_pending.mid(m_at);
         m_pending.clear();
+        m_at = 0;
         return m_state = Done;
     }
     return fail(m_part == StatusLine && m_total == 0 ? QStringLiteral("Connection closed without an answer")
@@ -128,10 +134,10 @@ THttpReplyReader::TState THttpReplyReader::step()
         case HeaderLines:
         case Trailers: {
             QByteArray line;
-            const qsizetype before = m_pending.size();
+            const qsizetype before = m_at;
             const bool whole = takeLine(line);
-            m_headBytes += whole ? before - m_pending.size() : 0;
-            if (m_headBytes + (whole ? 0 : m_pending.size()) > kHttpHeadCap)
+            m_headBytes += whole ? m_at - before : 0;
+            if (m_headBytes + (whole ? 0 : available()) > kHttpHeadCap)
                 return tooLong(QStringLiteral("Header block longer than %1 bytes").arg(kHttpHeadCap));
             if (!whole)
                 return Reading;
@@ -171,9 +177,9 @@ THttpReplyReader::TState THttpReplyReader::step()
             continue;
         }
         case FixedBody: {
-            const qsizetype take = qsizetype(std::min<int64_t>(m_left, m_pending.size()));
-            m_body += m_pending.left(take);
-            m_pending.remove(0, take);
+            const qsizetype take = qsizetype(std::min<int64_t>(m_left, available()));
+            m_body.append(m_pending.constData() + m_at, take);
+            m_at += take;
             m_left -= take;
             if (m_left == 0)
                 return m_state = Done;
@@ -182,7 +188,7 @@ THttpReplyReader::TState THttpReplyReader::step()
         case ChunkSize: {
             QByteArray line;
             if (!takeLine(line))
-                return m_pending.size() > kMaxChunkLine ? fail(QStringLiteral("Malformed chunk")) : Reading;
+                return available() > kMaxChunkLine ? fail(QStringLiteral("Malformed chunk")) : Reading;
             const qsizetype extension = line.indexOf(';');
             if (!parseHex(line.left(extension < 0 ? line.size() : extension).trimmed(), m_left))
                 return fail(QStringLiteral("Malformed chunk"));
@@ -193,9 +199,9 @@ THttpReplyReader::TState THttpReplyReader::step()
             continue;
         }
         case ChunkData: {
-            const qsizetype take = qsizetype(std::min<int64_t>(m_left, m_pending.size()));
-            m_body += m_pending.left(take);
-            m_pending.remove(0, take);
+            const qsizetype take = qsizetype(std::min<int64_t>(m_left, available()));
+            m_body.append(m_pending.constData() + m_at, take);
+            m_at += take;
             m_left -= take;
             if (m_left > 0)
                 return Reading;
@@ -205,15 +211,15 @@ THttpReplyReader::TState THttpReplyReader::step()
         case ChunkEnd: {
             QByteArray line;
             if (!takeLine(line))
-                return m_pending.size() > 2 ? fail(QStringLiteral("Malformed chunk")) : Reading;
+                return available() > 2 ? fail(QStringLiteral("Malformed chunk")) : Reading;
             if (!line.isEmpty())
                 return fail(QStringLiteral("Malformed chunk"));
             m_part = ChunkSize;
             continue;
         }
         case UntilClosed:
-            m_body += m_pending;
-            m_pending.clear();
+            m_body.append(m_pending.constData() + m_at, available());
+            m_at = m_pending.size();
             if (m_body.size() > m_bodyCap)
                 return tooLong(QStringLiteral("Answer longer than %1 bytes").arg(m_bodyCap));
             return Reading;

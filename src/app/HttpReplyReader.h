@@ -50,7 +50,7 @@ public:
     const QString& Error() const { return m_error; }
     // Bytes received after a complete head-only answer (the start of a
     // tunnelled stream, which must not be lost).
-    const QByteArray& Rest() const { return m_pending; }
+    QByteArray Rest() const { return m_pending.mid(m_at); }
 
 private:
     enum TPart { StatusLine, HeaderLines, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClosed };
@@ -61,12 +61,14 @@ private:
     bool takeLine(QByteArray& line);
     TState startBody();
     TState step();
+    qsizetype available() const { return m_pending.size() - m_at; }
 
     const int64_t m_bodyCap;
     const bool m_headOnly;
     TState m_state = Reading;
     TPart m_part = StatusLine;
-    QByteArray m_pending; // received, not used yet
+    QByteArray m_pending; // received; what lies before m_at is used
+    qsizetype m_at = 0;
     int64_t m_total = 0;
     int64_t m_headBytes = 0;
     int64_t m_left = 0; // of the fixed body or of the current chunk

@@ -151,6 +151,12 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
         const QString lock = home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock");
         ASSERT_TRUE(waitFor([&] { return QFile(lock).size() > 0 || first.state() == QProcess::NotRunning; }));
         ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+        // An end asked for during the start-up ends it early: the session's
+        // end comes once the window is being made.
+        ASSERT_TRUE(waitFor([&] {
+            return home.logDescriptions().join(u'\n').contains(QStringLiteral("Fct:\"MainCreate\"")) ||
+                   first.state() == QProcess::NotRunning;
+        }));
 
         if (round == 1) {
             const ProgramHome::Outcome second = home.run(kUnattended);
