@@ -347,9 +347,9 @@ long residentKiBOf(qint64 pid)
     return 0;
 }
 
-// Far above a sound start of the sanitised program, far below what the
-// faults took.
-constexpr int kHostileRunMs = 60000;
+// Far above a sound start of the sanitised program on a loaded machine; a
+// start that hangs never ends at all.
+constexpr int kHostileRunMs = kRunBoundMs;
 constexpr long kHostileRunKiB = 1536 * 1024;
 
 BoundedProgramRun runBounded(const ProgramHome& home, const QStringList& arguments,
