@@ -30,6 +30,7 @@ constexpr int32_t kQueueGraceMs = 2000;
 
 struct Job {
     THttpExchange Exchange;
+    std::function<void(const THttpAnswer&)> Done;
     std::promise<THttpAnswer> Answer;
     bool Waited = false;
 };
@@ -74,7 +75,7 @@ public:
         }
         m_stop.Stop();
         for (const std::shared_ptr<Job>& job : dropped)
-            job->Answer.set_value(THttpAnswer{});
+            finish(*job, THttpAnswer{});
         wait();
         return {dropped.size(), wasRunning};
     }
@@ -105,10 +106,23 @@ protected:
                 // must not take the program with it.
                 m_client.log(LOG_WARNING, HttpWire::kTransferFailed, QString::fromUtf8(e.what()), kFailureDelayMs);
             }
-            job->Answer.set_value(std::move(answer));
+            finish(*job, std::move(answer));
             std::lock_guard guard(m_lock);
             m_running = false;
         }
+    }
+
+public:
+    static void finish(Job& job, THttpAnswer answer)
+    {
+        if (job.Done) {
+            try {
+                job.Done(answer);
+            } catch (...) {
+                // What the caller does with its answer must not end the sender.
+            }
+        }
+        job.Answer.set_value(std::move(answer));
     }
 
 private:
@@ -151,11 +165,13 @@ THttpAnswer THttpRequest::Exchange(THttpExchange exchange)
     return answer.get();
 }
 
-void THttpRequest::Queue(THttpExchange exchange)
+void THttpRequest::Queue(THttpExchange exchange, std::function<void(const THttpAnswer&)> done)
 {
     auto job = std::make_shared<Job>();
     job->Exchange = std::move(exchange);
-    m_sender->Push(std::move(job));
+    job->Done = std::move(done);
+    if (!m_sender->Push(job))
+        Sender::finish(*job, THttpAnswer{});
 }
 
 void THttpRequest::log(int32_t level, const char* message, const QString& detail, int32_t delayMs) const

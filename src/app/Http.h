@@ -66,8 +66,10 @@ public:
     QString BaseUrl() const { return m_baseUrl; }
     // Any thread; waits for the answer.
     THttpAnswer Exchange(THttpExchange exchange);
-    // Any thread; the answer is dropped. Nothing is queued once closing.
-    void Queue(THttpExchange exchange);
+    // Any thread; the answer goes to `done`, if given, on the sender thread
+    // once the exchange ends, or failed when the client closes first.
+    // Nothing is queued once closing (`done` is then called at once).
+    void Queue(THttpExchange exchange, std::function<void(const THttpAnswer&)> done = {});
 
 private:
     class Sender;

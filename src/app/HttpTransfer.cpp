@@ -1,11 +1,13 @@
 #include "app/HttpTransfer.h"
 
+#include "app/HttpReplyReader.h"
+#include "foundation/Logs.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslError>
+#include <QSslSocket>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -13,23 +15,10 @@
 
 namespace {
 
-constexpr qint64 kReadAhead = 256 * 1024;
-
 bool unresolvableHost(const QUrl& url)
 {
     const QString host = url.host().toLower();
     return host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid"));
-}
-
-// An error that still came with an HTTP answer: its body is read as any
-// other, since the service's fields decide, not the status.
-bool answeredWithStatus(const QNetworkReply& reply)
-{
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return false;
-    const int error = reply.error();
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 
 } // namespace
@@ -83,6 +72,245 @@ bool THttpTransferStop::Stopped() const
 
 namespace {
 
+constexpr int kMaxRedirects = 5;
+
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One GET over a socket of its own, on the calling thread's local loop: the
+// answer is read by THttpReplyReader, so that no server or proxy can make the
+// program hold more than the reader's bounds, head included. With a proxy, an
+// http address is asked for in absolute form and an https one through a
+// CONNECT tunnel; the proxy's credentials go once it asks for them (407).
+class TSocketGet {
+public:
+    TSocketGet(const QUrl& url, const QByteArray& userAgent, const std::optional<TProxySettings>& proxy,
+               THttpTransferResult& result)
+        : m_url(url)
+        , m_userAgent(userAgent)
+        , m_proxy(proxy)
+        , m_result(result)
+    {
+    }
+
+    void Run(int32_t timeoutMs, THttpTransferRun& run)
+    {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &m_loop,
+                         [&] { finish(THttpTransferResult::Failed, QStringLiteral("No answer within %1 ms").arg(timeoutMs)); });
+        run.OnStop = [this] { finish(THttpTransferResult::Failed, QStringLiteral("Closing")); };
+        timer.start(timeoutMs);
+        QMetaObject::invokeMethod(&m_loop, [this] { connectNow(); }, Qt::QueuedConnection);
+        m_loop.exec(QEventLoop::ExcludeUserInputEvents);
+        run.OnStop = nullptr;
+        dropSocket();
+    }
+
+private:
+    bool secure() const { return m_url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+    int port() const { return m_url.port(secure() ? 443 : 80); }
+
+    QByteArray hostField() const
+    {
+        QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+        if (host.contains(':'))
+            host = '[' + host + ']';
+        return m_url.port() < 0 ? host : host + ':' + QByteArray::number(port());
+    }
+
+    QByteArray proxyCredentials() const
+    {
+        if (!m_credentialsSent || !m_proxy)
+            return {};
+        return "Proxy-Authorization: Basic " + (m_proxy->Username + u':' + m_proxy->Password).toUtf8().toBase64() +
+               "\r\n";
+    }
+
+    void dropSocket()
+    {
+        if (!m_socket)
+            return;
+        QObject::disconnect(m_socket.get(), nullptr, &m_loop, nullptr);
+        m_socket->abort();
+        m_socket.reset();
+    }
+
+    void finish(THttpTransferResult::TOutcome outcome, const QString& error)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_result.Outcome = outcome;
+        m_result.Error = error;
+        if (outcome == THttpTransferResult::Answered || outcome == THttpTransferResult::TooLong)
+            m_result.Body = m_reader ? m_reader->Body() : QByteArray();
+        m_loop.quit();
+    }
+
+    void connectNow()
+    {
+        if (m_finished)
+            return;
+        dropSocket();
+        m_socket = std::make_unique<QSslSocket>();
+        // Qt reads no further ahead than this between two of our reads.
+        m_socket->setReadBufferSize(256 * 1024);
+        m_tunnel = m_proxy && secure();
+        m_reader = std::make_unique<THttpReplyReader>(kHttpBodyCap, m_tunnel);
+        QSslSocket* socket = m_socket.get();
+        QObject::connect(socket, &QSslSocket::readyRead, &m_loop, [this] { readNow(); });
+        QObject::connect(socket, &QSslSocket::disconnected, &m_loop, [this] { closedNow(); });
+        QObject::connect(socket, &QSslSocket::errorOccurred, &m_loop, [this](QAbstractSocket::SocketError error) {
+            if (error == QAbstractSocket::RemoteHostClosedError)
+                closedNow();
+            else if (m_socket)
+                finish(THttpTransferResult::Failed, m_socket->errorString());
+        });
+        // A server certificate that fails validation is logged, and the
+        // platform's own handling (refusing it) stands.
+        QObject::connect(socket, &QSslSocket::sslErrors, &m_loop, [](const QList<QSslError>& errors) {
+            QStringList texts;
+            for (const QSslError& error : errors)
+                texts << error.errorString();
+            const QString name = QStringLiteral("tNetHTTPClientValidateServerCertificate");
+            ZT_LOG_AT(QStringLiteral("Main"), name, name, LOG_DEBUGREL, texts.join(QStringLiteral("\r\n")));
+        });
+        QObject::connect(socket, &QSslSocket::encrypted, &m_loop, [this] { sendRequest(); });
+        if (m_proxy) {
+            QObject::connect(socket, &QSslSocket::connected, &m_loop, [this] {
+                if (m_tunnel)
+                    m_socket->write("CONNECT " + hostPort() + " HTTP/1.1\r\nHost: " + hostPort() + "\r\n" +
+                                    proxyCredentials() + "\r\n");
+                else
+                    sendRequest();
+            });
+            socket->connectToHost(m_proxy->Host, quint16(m_proxy->Port));
+        } else if (secure()) {
+            socket->connectToHostEncrypted(m_url.host(), quint16(port()));
+        } else {
+            QObject::connect(socket, &QSslSocket::connected, &m_loop, [this] { sendRequest(); });
+            socket->connectToHost(m_url.host(), quint16(port()));
+        }
+    }
+
+    QByteArray hostPort() const
+    {
+        QByteArray host = m_url.host(QUrl::FullyEncoded).toLatin1();
+        if (host.contains(':'))
+            host = '[' + host + ']';
+        return host + ':' + QByteArray::number(port());
+    }
+
+    void sendRequest()
+    {
+        QByteArray target;
+        if (m_proxy && !secure()) {
+            target = m_url.toEncoded(QUrl::RemoveFragment);
+        } else {
+            target = m_url.path(QUrl::FullyEncoded).toLatin1();
+            if (target.isEmpty())
+                target = "/";
+            if (m_url.hasQuery())
+                target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
+        }
+        m_socket->write("GET " + target + " HTTP/1.1\r\nHost: " + hostField() + "\r\nUser-Agent: " + m_userAgent +
+                        "\r\nConnection: close\r\n" + (m_proxy && !secure() ? proxyCredentials() : QByteArray()) +
+                        "\r\n");
+    }
+
+    // Only a reader still reading acts: the end of an answer is acted on
+    // once, whatever the socket says after it.
+    bool reading() const
+    {
+        return !m_finished && m_socket && m_reader && m_reader->State() == THttpReplyReader::Reading;
+    }
+
+    void readNow()
+    {
+        while (reading() && m_socket->bytesAvailable() > 0) {
+            const QByteArray bytes = m_socket->read(64 * 1024);
+            if (bytes.isEmpty())
+                return;
+            react(m_reader->Feed(bytes));
+        }
+    }
+
+    void closedNow()
+    {
+        readNow();
+        if (reading())
+            react(m_reader->Closed());
+    }
+
+    // What the reader's state asks for: more bytes, another connection
+    // (credentials, a redirect), the tunnel's TLS, or the end.
+    void react(THttpReplyReader::TState state)
+    {
+        switch (state) {
+        case THttpReplyReader::Reading:
+            return;
+        case THttpReplyReader::Failed:
+            finish(THttpTransferResult::Failed, m_reader->Error());
+            return;
+        case THttpReplyReader::TooLong:
+            finish(THttpTransferResult::TooLong, m_reader->Error());
+            return;
+        case THttpReplyReader::Done:
+            break;
+        }
+        const int status = m_reader->Status();
+        const bool fromProxy = m_tunnel || (m_proxy && !secure());
+        if (status == 407 && fromProxy) {
+            if (m_credentialsSent || (m_proxy->Username.isEmpty() && m_proxy->Password.isEmpty())) {
+                finish(THttpTransferResult::Failed, QStringLiteral("Proxy authentication required"));
+                return;
+            }
+            m_credentialsSent = true;
+            QMetaObject::invokeMethod(&m_loop, [this] { connectNow(); }, Qt::QueuedConnection);
+            return;
+        }
+        if (m_tunnel) {
+            if (status < 200 || status > 299) {
+                finish(THttpTransferResult::Failed, QStringLiteral("The proxy refused the tunnel (%1)").arg(status));
+                return;
+            }
+            // The tunnel is open: TLS with the server, then the request.
+            m_tunnel = false;
+            m_reader = std::make_unique<THttpReplyReader>(kHttpBodyCap);
+            m_socket->setPeerVerifyName(m_url.host());
+            m_socket->startClientEncryption();
+            return;
+        }
+        if (isRedirect(status) && m_redirects < kMaxRedirects) {
+            const QUrl next = m_url.resolved(QUrl::fromEncoded(m_reader->Header("Location"), QUrl::StrictMode));
+            const bool downgrade = secure() && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+            const bool web = next.scheme() == QLatin1String("http") || next.scheme() == QLatin1String("https");
+            if (next.isValid() && web && !downgrade && !next.host().isEmpty()) {
+                ++m_redirects;
+                m_url = next;
+                QMetaObject::invokeMethod(&m_loop, [this] { connectNow(); }, Qt::QueuedConnection);
+                return;
+            }
+        }
+        finish(THttpTransferResult::Answered, QString());
+    }
+
+    QUrl m_url;
+    const QByteArray m_userAgent;
+    const std::optional<TProxySettings>& m_proxy;
+    THttpTransferResult& m_result;
+    QEventLoop m_loop;
+    std::unique_ptr<QSslSocket> m_socket;
+    std::unique_ptr<THttpReplyReader> m_reader;
+    bool m_tunnel = false;
+    bool m_credentialsSent = false;
+    bool m_finished = false;
+    int m_redirects = 0;
+};
+
 THttpTransferResult get(const QUrl& url, const QByteArray& userAgent, const std::optional<TProxySettings>& proxy,
                         int32_t timeoutMs, THttpTransferStop& stop)
 {
@@ -91,68 +319,21 @@ THttpTransferResult get(const QUrl& url, const QByteArray& userAgent, const std:
         result.Error = QStringLiteral("Host not found: ") + url.host();
         return result;
     }
+    // A port no proxy can have is refused, never cut to 16 bits: 70000
+    // would reach port 4464 of the proxy's host.
+    if (proxy && (proxy->Port < 1 || proxy->Port > 65535)) {
+        result.Error = QStringLiteral("The proxy port %1 is outside 1..65535").arg(proxy->Port);
+        return result;
+    }
     THttpTransferRun run(stop);
     if (run.StoppedBefore()) {
         result.Error = QStringLiteral("Closing");
         return result;
     }
-    QNetworkAccessManager manager;
-    if (proxy)
-        manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, proxy->Host, quint16(proxy->Port),
-                                       proxy->Username, proxy->Password));
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, userAgent);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    // Qt reads no further ahead than this, so a server that floods the
-    // connection cannot keep the manager's thread from ending.
-    reply->setReadBufferSize(kReadAhead);
-
-    QEventLoop loop;
-    QString abortReason;
-    auto abortWith = [&](QString reason, THttpTransferResult::TOutcome outcome) {
-        if (!abortReason.isEmpty())
-            return;
-        abortReason = std::move(reason);
-        result.Outcome = outcome;
-        // Not from inside the reply's own signal: Qt then leaves its
-        // connection's objects behind.
-        QMetaObject::invokeMethod(&loop, [&reply] { reply->abort(); }, Qt::QueuedConnection);
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
-        result.Body += reply->readAll();
-        if (result.Body.size() > kHttpBodyCap)
-            abortWith(QStringLiteral("Answer longer than %1 bytes").arg(kHttpBodyCap), THttpTransferResult::TooLong);
-    });
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        abortWith(QStringLiteral("No answer within %1 ms").arg(timeoutMs), THttpTransferResult::Failed);
-    });
-    run.OnStop = [&] { abortWith(QStringLiteral("Closing"), THttpTransferResult::Failed); };
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-
-    if (!abortReason.isEmpty()) {
-        result.Error = abortReason;
-        if (result.Outcome != THttpTransferResult::TooLong)
-            result.Body.clear();
-        return result;
-    }
-    result.Body += reply->readAll();
-    if (result.Body.size() > kHttpBodyCap) {
-        result.Outcome = THttpTransferResult::TooLong;
-        result.Error = QStringLiteral("Answer longer than %1 bytes").arg(kHttpBodyCap);
-        return result;
-    }
-    if (reply->error() != QNetworkReply::NoError && !answeredWithStatus(*reply)) {
-        result.Outcome = THttpTransferResult::Failed;
-        result.Error = reply->errorString();
+    TSocketGet exchange(url, userAgent, proxy, result);
+    exchange.Run(timeoutMs, run);
+    if (result.Outcome != THttpTransferResult::TooLong && result.Outcome != THttpTransferResult::Answered)
         result.Body.clear();
-        return result;
-    }
-    result.Outcome = THttpTransferResult::Answered;
     return result;
 }
 

@@ -11,10 +11,11 @@
 #include <mutex>
 #include <optional>
 
-// One HTTP GET, run to its end on the calling thread: its own network
-// manager, a local event loop, and every limit of the exchange. The calling
-// thread must own no other event loop that this one could nest in (the web
-// client's sender thread).
+// One HTTP GET, run to its end on the calling thread: a socket of its own, a
+// local event loop, and every limit of the exchange (the answer's head, body
+// and total bytes are bounded by THttpReplyReader). The calling thread must
+// own no other event loop that this one could nest in (the web client's
+// sender thread).
 
 // The largest answer body read; a longer one is refused.
 constexpr int64_t kHttpBodyCap = int64_t(1) << 20;

@@ -17,8 +17,9 @@
 //   Base64:   standard alphabet with "=" padding (RFC 4648).
 //   UrlSafe:  "+" -> "-", "/" -> "_", every "=" dropped.
 //
-// Answer: a body of at most 1 MiB, UTF-8 unless a byte-order mark says
-// otherwise; the HTTP status code is not looked at. The body holds
+// Answer: a head of at most 64 KiB and a body of at most 1 MiB, UTF-8 unless
+// a byte-order mark says otherwise; the HTTP status code is not looked at
+// (redirects are followed, never from https to http). The body holds
 //
 //   <zs>STATUS</zs> ... <zp>PAYLOAD</zp>
 //

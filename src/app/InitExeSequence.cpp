@@ -15,6 +15,7 @@
 #include "foundation/LibGenFolderTrees.h"
 #include "foundation/MemLeak.h"
 #include "foundation/Stringsbank.h"
+#include "platform/TerminationSignals.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCachePurge.h"
 #include "settings/SettingsComputedDefaults.h"
@@ -93,6 +94,9 @@ void LoadSettingsForStart()
 
 TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
 {
+    // A signal's end takes effect at the next step: a step that waited (a
+    // message, a file, another process) is never followed by the next one.
+    const auto endAsked = [] { return platform::terminationRequested(); };
     gMemLeak = new TMemLeak;
     ParseCommandLine(arguments);
     const bool uninstall = CmdLineParams().Uninstall;
@@ -107,6 +111,8 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     SetInstallTimeSource(&GetUninstallerTime);
     if (CheckSingleInstance(app))
         return TInitOutcome::EndAsMeant;
+    if (endAsked())
+        return TInitOutcome::EndAsked;
     if (!uninstall && !clearAfterFreshInstall())
         return TInitOutcome::Failed;
     OSVersionCode.store(GetOSVersionCode(), std::memory_order_relaxed);
@@ -121,9 +127,13 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
         return TInitOutcome::Failed;
     INIT_LOG(QStringLiteral("StartFile (") + GetStartFilePath() + u')', GetStartFileReport(StartFileParams()));
     INIT_LOG(QStringLiteral("Parameters (Command line)"), arguments.join(u' '));
+    if (endAsked())
+        return TInitOutcome::EndAsked;
     if (PrepareWorkingDirectoryStep2() != 0)
         return TInitOutcome::Failed;
     LoadSettingsForStart();
+    if (endAsked())
+        return TInitOutcome::EndAsked;
     if (!uninstall) {
         PrepareLogsStep2();
         PrepareNetServStep1();
@@ -131,9 +141,13 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     }
     if (installPackages() != 0)
         return TInitOutcome::Failed;
+    if (endAsked())
+        return TInitOutcome::EndAsked;
     app.PurgeCacheDays = CachePurgeRequest(QDateTime::currentSecsSinceEpoch());
     gStringsBank = new TStringsBank(true);
     PrepareLang();
+    if (endAsked())
+        return TInitOutcome::EndAsked;
     PrepareDBStep1(app, uninstall);
     gHttpRequest = new THttpRequest(GetWebServiceBaseUrl());
     if (uninstall) {
@@ -141,6 +155,8 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
         std::fprintf(stderr, "Zentrovo uninstall run: the media libraries' folder is removed; no window opens.\n");
         return TInitOutcome::EndAsMeant;
     }
+    if (endAsked())
+        return TInitOutcome::EndAsked;
     StartScanServices();
     return TInitOutcome::Run;
 }

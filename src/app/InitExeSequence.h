@@ -12,8 +12,9 @@ struct TAppContext;
 // How the start-up sequence ended: the window may be made; the run ends as
 // it was meant to (another instance runs, an uninstall run); or it ends on a
 // failure (a folder that cannot be made, a missing file, a failed package),
-// which the user has been told and the exit code must say.
-enum class TInitOutcome { Run, EndAsMeant, Failed };
+// which the user has been told and the exit code must say; or an end asked
+// for by a signal (SIGTERM, Ctrl+C) took effect between two steps.
+enum class TInitOutcome { Run, EndAsMeant, Failed, EndAsked };
 
 // Runs the steps in their order on the main thread; what was made stays.
 // Failures that a message cannot answer are thrown (ExceptionEx) to the

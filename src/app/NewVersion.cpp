@@ -21,19 +21,19 @@ bool due(bool forced, const TNewVersionHost& host)
     return UpdateCheckDue(host.NowUtcSeconds());
 }
 
-} // namespace
-
-void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& host)
+THttpExchange versionExchange()
 {
-    TLogStep step(kModule, __LINE__, QStringLiteral("CheckNewVersion"));
-    if (!due(forced, host))
-        return;
-    // Before the request: a failed check waits its five days too.
-    MarkUpdateCheck(host.NowUtcSeconds());
-    const THttpAnswer answer = client.Exchange(THttpExchange{
-        QString::fromLatin1(HttpWire::kVersionPath), QByteArray(), false, {},
-        {QString::fromLatin1(HttpWire::kFlagTag), QString::fromLatin1(HttpWire::kVersionTag)},
-        {}});
+    return THttpExchange{QString::fromLatin1(HttpWire::kVersionPath),
+                         QByteArray(),
+                         false,
+                         {},
+                         {QString::fromLatin1(HttpWire::kFlagTag), QString::fromLatin1(HttpWire::kVersionTag)},
+                         {}};
+}
+
+// What the answer says, on the thread that may show it.
+void takeAnswer(const THttpAnswer& answer, const TNewVersionHost& host)
+{
     if (answer.Result != HttpAnswered || answer.Values.value(0) == QLatin1String("0"))
         return;
     const QString version = answer.Values.value(1);
@@ -45,4 +45,34 @@ void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& h
     }
     if (TakeAnnouncedVersion(version))
         host.ShowNewVersion(version);
+}
+
+// Whether to ask, marking the check before the request: a failed check
+// waits its five days too.
+bool begin(bool forced, const TNewVersionHost& host)
+{
+    if (!due(forced, host))
+        return false;
+    MarkUpdateCheck(host.NowUtcSeconds());
+    return true;
+}
+
+} // namespace
+
+void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& host)
+{
+    TLogStep step(kModule, __LINE__, QStringLiteral("CheckNewVersion"));
+    if (begin(forced, host))
+        takeAnswer(client.Exchange(versionExchange()), host);
+}
+
+void CheckNewVersionLater(THttpRequest& client, bool forced, const TNewVersionHost& host, TMainThreadPost post)
+{
+    TLogStep step(kModule, __LINE__, QStringLiteral("CheckNewVersion"));
+    if (!begin(forced, host))
+        return;
+    client.Queue(versionExchange(), [host, post = std::move(post)](const THttpAnswer& answer) {
+        if (answer.Result == HttpAnswered)
+            post([host, answer] { takeAnswer(answer, host); });
+    });
 }

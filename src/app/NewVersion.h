@@ -10,7 +10,7 @@ class THttpRequest;
 // The new-version check of the main window's first activation: from the
 // third start on, while the user keeps it on, at most once in five days, it
 // asks the web service for the latest version and announces a newer one
-// once. Main thread: the request blocks it for the time-out at most.
+// once.
 
 // What the check asks of its surroundings.
 struct TNewVersionHost {
@@ -24,4 +24,15 @@ struct TNewVersionHost {
 };
 
 // Logs its begin and end steps whatever stops it; nothing it meets raises.
+// Waits for the answer.
 void CheckNewVersion(THttpRequest& client, bool forced, const TNewVersionHost& host);
+
+// Runs `task` on the main thread later, or never when the program closes
+// first.
+using TMainThreadPost = std::function<void(std::function<void()> task)>;
+
+// The same check without waiting: the request is queued to the client's
+// sender and its answer reaches the host through `post`. What the window
+// does at its first activation, so that neither the window nor an
+// unattended run's search waits for the network.
+void CheckNewVersionLater(THttpRequest& client, bool forced, const TNewVersionHost& host, TMainThreadPost post);

@@ -80,7 +80,9 @@ TfProxy::TfProxy(QWidget* owner)
 
     cbUseProxy->setChecked(Settings.ProxyON.load(std::memory_order_relaxed) != 0);
     leHost->setText(Settings.ProxyHost.get());
-    lePort->setText(QString::number(Settings.ProxyPort.load(std::memory_order_relaxed)));
+    // A stored port that no proxy can have shows as none, to be typed anew.
+    const int32_t storedPort = Settings.ProxyPort.load(std::memory_order_relaxed);
+    lePort->setText(ProxyPortOf(QString::number(storedPort)) ? QString::number(storedPort) : QString());
     leUsername->setText(Settings.ProxyUsername.get());
     lePassword->setText(Settings.ProxyPassword.get());
     cbUseProxyClick();
@@ -100,14 +102,16 @@ void TfProxy::cbUseProxyClick()
 void TfProxy::bOkClick()
 {
     const std::optional<int32_t> port = ProxyPortOf(lePort->text());
-    if (!port) {
+    // The port box is disabled while no proxy is used: it cannot block OK.
+    if (!port && cbUseProxy->isChecked()) {
         ShowMsgDlg(GetMessageText(61601, {GetLangText(11864)}), kMsgDlgWarning);
         lePort->setFocus();
         return;
     }
     Settings.ProxyON.store(cbUseProxy->isChecked() ? 1 : 0, std::memory_order_relaxed);
     Settings.ProxyHost.set(leHost->text());
-    Settings.ProxyPort.store(*port, std::memory_order_relaxed);
+    if (port)
+        Settings.ProxyPort.store(*port, std::memory_order_relaxed);
     Settings.ProxyUsername.set(leUsername->text());
     Settings.ProxyPassword.set(lePassword->text());
     done(1);

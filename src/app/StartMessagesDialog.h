@@ -10,10 +10,10 @@ public:
     int32_t ShowMsgDlg(const QString& text, int32_t kind) override;
     void ShowMessage(const QString& text) override;
 
-    // The last error an unattended run met, on one line; "" when none. Such
-    // a run ends with it on standard error, as its one line.
-    const QString& UnattendedError() const { return unattendedError_; }
+    // The last error the start-up met, on one line; "" when none. A start
+    // that fails ends with it on standard error, as its one line.
+    const QString& LastError() const { return lastError_; }
 
 private:
-    QString unattendedError_;
+    QString lastError_;
 };

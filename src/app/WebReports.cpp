@@ -52,6 +52,19 @@ void logEvent(const QString& function, const QString& message)
     ZT_LOG_AT(kModule, function, message, LOG_INFO);
 }
 
+// Says it was sent only once the service answered; a transfer that failed,
+// or that the closing dropped, says so instead.
+std::function<void(const THttpAnswer&)> logOutcome(QString function)
+{
+    return [function = std::move(function)](const THttpAnswer& answer) {
+        if (answer.Result == HttpFailed)
+            ZT_LOG_AT(kModule, function, QStringLiteral("An event could not be sent to Server!"), LOG_WARNING,
+                      answer.Url);
+        else
+            logEvent(function, QStringLiteral("An event has been sent to Server!"));
+    };
+}
+
 } // namespace
 
 void SetSupportSummarySource(TSupportSummarySource source)
@@ -66,8 +79,7 @@ void StatNewZtvInstall(THttpRequest& client, bool forced)
         return;
     TLogStep step(kModule, __LINE__, QStringLiteral("StatNewZtvInstall"));
     if (forced || InstallStatisticsDue())
-        client.Exchange(report(HttpWire::kInstallPath, false,
-                               field(ProgramVersionText(), HttpWire::kInstallVersionTag)));
+        client.Queue(report(HttpWire::kInstallPath, false, field(ProgramVersionText(), HttpWire::kInstallVersionTag)));
 }
 
 void SendAppliCrashEventToServer(THttpRequest& client, TCrashFiles& crashFiles)
@@ -80,8 +92,7 @@ void SendAppliCrashEventToServer(THttpRequest& client, TCrashFiles& crashFiles)
     QString parameter = crashHead() + field(crashFiles.CrashedScanParams(), HttpWire::kLastScanParamsTag);
     if (detail == TCrashDetail::Full)
         parameter += field(crashFiles.GetReport(false, true), HttpWire::kCrashListTag);
-    client.Exchange(report(HttpWire::kAppliCrashPath, true, std::move(parameter)));
-    logEvent(function, QStringLiteral("An event has been sent to Server!"));
+    client.Queue(report(HttpWire::kAppliCrashPath, true, std::move(parameter)), logOutcome(function));
 }
 
 void SendThreadCrashEventToServer(THttpRequest& client, const QString& crashText)
@@ -98,6 +109,5 @@ void SendThreadCrashEventToServer(THttpRequest& client, const QString& crashText
     exchange.LateParameter = [detail = ThreadCrashTextToSend(crashText)] {
         return crashHead() + field(detail, HttpWire::kCrashDetailTag);
     };
-    client.Queue(std::move(exchange));
-    logEvent(function, QStringLiteral("An event has been sent to Server!"));
+    client.Queue(std::move(exchange), logOutcome(function));
 }

@@ -17,13 +17,16 @@ class THttpRequest;
 using TSupportSummarySource = std::function<QString()>;
 void SetSupportSummarySource(TSupportSummarySource source);
 
-// Main thread; waits for the transfer. Without `forced` only at the third
-// start (NumStarts 3).
+// None of them waits for the network: each report is queued to the client's
+// sender, and a crash report logs that it has been sent once the service
+// answered (or that it could not be, when the transfer failed).
+
+// Main thread. Without `forced` only at the third start (NumStarts 3).
 void StatNewZtvInstall(THttpRequest& client, bool forced);
 
 // Main thread, once the previous run's crash is counted: the version,
 // architecture, support summary and the crashed scan's parameters, and with
-// full detail (SC2S 1) the list of crash files. Waits for the transfer.
+// full detail (SC2S 1) the list of crash files, read before it returns.
 void SendAppliCrashEventToServer(THttpRequest& client, TCrashFiles& crashFiles);
 
 // Any thread: counts the dead worker (NumThreadCr, on disk at once), then

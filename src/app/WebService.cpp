@@ -10,6 +10,7 @@
 #include "ui/main/lifecycle/MainWebService.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 
 void ConnectMainWebService()
@@ -25,8 +26,15 @@ void ConnectMainWebService()
             return box && box->isChecked();
         };
         host.Unattended = [] { return CmdLineParams().Unattended(); };
-        host.ShowNewVersion = [](const QString& version) { ShowNewVersion(fMain, version); };
-        CheckNewVersion(*gHttpRequest, forced, host);
+        host.ShowNewVersion = [](const QString& version) {
+            if (fMain)
+                ShowNewVersion(fMain, version);
+        };
+        // The answer comes back as a message of the main loop; a window
+        // closed meanwhile takes nothing.
+        CheckNewVersionLater(*gHttpRequest, forced, host, [](std::function<void()> task) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+        });
     };
     service.StatNewZtvInstall = [](bool forced) {
         if (gHttpRequest)

@@ -14,6 +14,7 @@
 #include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
 #include "platform/OpenFileLimit.h"
+#include "platform/TerminationSignals.h"
 #include "settings/Lang.h"
 #include "settings/SettingsStore.h"
 #include "ui/look/Container.h"
@@ -55,6 +56,22 @@ void freeWindowServices()
     FreeRessources();
 }
 
+// An end asked for by a signal before the window was made: what the start
+// made is closed as at a normal end, so that the log is archived and the
+// lock freed.
+int endAskedDuringStart(int exitCode)
+{
+    SetStartMessages(nullptr);
+    if (gLogs.load(std::memory_order_acquire))
+        ZT_LOG_AT(QStringLiteral("Zentrovo"), QStringLiteral("wWinMain"),
+                  QStringLiteral("End asked for during the start-up"), LOG_INIT);
+    std::fprintf(stderr, "Zentrovo was asked to end during its start; nothing is searched.\n");
+    freeWindowServices();
+    ShutdownAppContext(*AppContext);
+    delete std::exchange(AppContext, nullptr);
+    return exitCode;
+}
+
 } // namespace
 
 // The program entry: the start-up sequence, the image data module and the
@@ -84,17 +101,23 @@ int main(int argc, char** argv)
     try {
         if (const TInitOutcome outcome = InitExe(*AppContext, QApplication::arguments().mid(1));
             outcome != TInitOutcome::Run) {
+            if (outcome == TInitOutcome::EndAsked)
+                return endAskedDuringStart(0);
+            // A failure whose message the end closed.
+            if (outcome == TInitOutcome::Failed && platform::terminationRequested())
+                return endAskedDuringStart(1);
             // A refused start ends here; what it made goes with the process.
             SetStartMessages(nullptr);
             if (outcome == TInitOutcome::EndAsMeant)
                 return 0;
-            // Nobody reads the log of an unattended run, which may not even
-            // have been written: its one line says why it failed.
+            // The log may not even have been written, and nobody reads an
+            // unattended run's: the one line says why the start failed.
+            const QString why =
+                dialogMessages.LastError().isEmpty() ? QStringLiteral("see the log.") : dialogMessages.LastError();
             if (CmdLineParams().Unattended())
-                std::fprintf(stderr, "Zentrovo could not start; nothing is searched: %s\n",
-                             qUtf8Printable(dialogMessages.UnattendedError().isEmpty()
-                                                ? QStringLiteral("see the log.")
-                                                : dialogMessages.UnattendedError()));
+                std::fprintf(stderr, "Zentrovo could not start; nothing is searched: %s\n", qUtf8Printable(why));
+            else
+                std::fprintf(stderr, "Zentrovo could not start: %s\n", qUtf8Printable(why));
             return 1;
         }
         fMain = nullptr;
@@ -131,11 +154,19 @@ int main(int argc, char** argv)
         exitCode = QApplication::exec();
         RegistrySaveStep1();
     } catch (...) {
-        ShowFatalErrorBox(LogEntryException(QStringLiteral("wWinMain")));
-        // Without a log an unattended run's error waits for its end, which
-        // is here.
-        if (CmdLineParams().Unattended() && gLogs.load(std::memory_order_acquire) == nullptr)
-            std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(dialogMessages.UnattendedError()));
+        const QString message = LogEntryException(QStringLiteral("wWinMain"));
+        // An end asked for meanwhile (from the step's own message, say) is
+        // not kept waiting by one more box.
+        if (window || !platform::terminationRequested())
+            ShowFatalErrorBox(message);
+        // The box's words as its one line: the run may have no log, and
+        // nobody reads an unattended run's.
+        std::fprintf(stderr, "Zentrovo: %s\n",
+                     qUtf8Printable(dialogMessages.LastError().isEmpty() ? FatalErrorBoxText(message).simplified()
+                                                                         : dialogMessages.LastError()));
+        // Ended from the box: what the start made is closed as at an end.
+        if (!window && platform::terminationRequested())
+            return endAskedDuringStart(1);
         exitCode = 1;
     }
     SetStartMessages(nullptr);

@@ -33,7 +33,10 @@ void TZentrovoApplication::CloseOnTerminationSignals()
         if (fMain)
             fMain->CloseForTermination();
         else
-            QApplication::quit();
+            // Before the window: every loop ends, a start-up message's
+            // included (quit() would leave a modal one open), and the
+            // start-up's next step sees the end asked for.
+            QCoreApplication::exit(0);
     });
 }
 

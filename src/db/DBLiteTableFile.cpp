@@ -3,6 +3,9 @@
 #include "db/DBLiteTable.h"
 
 #include "platform/FileFacts.h"
+#include "platform/OwnFiles.h"
+
+#include <QDateTime>
 
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +26,29 @@ bool DBLiteTable::TableFileExists() const
 
 bool DBLiteTable::DeleteObject()
 {
+    platform::FileFacts entry;
+    const bool found = platform::readFileFacts(fileMap_->Path(), entry, false) == 0;
+    // A link in the table's place goes, never what it names: the table is
+    // made anew as a file of its own.
+    if (found && entry.isSymlink) {
+        const uint32_t code = platform::MappedFile::remove(fileMap_->Path());
+        if (code != 0)
+            DBLITE_LOG(QStringLiteral("DbLite Failed! Cannot delete DBLite file!"), LOG_ERROR, QString::number(code), -1);
+        return code == 0;
+    }
+    // A folder, a FIFO or a device in the table's place is no table and may
+    // hold someone's files: it is renamed out of the way, never emptied, so
+    // that the table can be made anew.
+    if (found && !entry.isRegular) {
+        const QString aside = fileMap_->Path() + QStringLiteral(".not-a-table-")
+            + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const uint32_t code = platform::renameOwnFileOver(fileMap_->Path(), aside);
+        DBLITE_LOG(code == 0 ? QStringLiteral("DbLite: an entry that is no table file was set aside")
+                             : QStringLiteral("DbLite Failed! Cannot set aside an entry that is no table file!"),
+                   code == 0 ? LOG_WARNING : LOG_ERROR, fileMap_->Path() + QStringLiteral(" -> ") + aside,
+                   int32_t(code));
+        return code == 0;
+    }
     if (!TableFileExists())
         return true;
     const uint32_t code = platform::MappedFile::remove(fileMap_->Path());

@@ -24,6 +24,27 @@ const QString kCrashModeUntil = QStringLiteral("CrashModeUntil");
 const QString kScanRunning = QStringLiteral("ScanRunning");
 const QString kLastScanParams = QStringLiteral("LastScanParams");
 
+// A value that is missing or of another type (a hand-edited settings file)
+// reads as the fallback, as every other setting does: one damaged value must
+// not stop every start.
+int32_t readNumberOr(const Registry& registry, const QString& name, int32_t fallback)
+{
+    try {
+        return registry.valueExists(name) ? registry.readInt32(name) : fallback;
+    } catch (const RegistryError&) {
+        return fallback;
+    }
+}
+
+QString readTextOr(const Registry& registry, const QString& name)
+{
+    try {
+        return registry.valueExists(name) ? registry.readString(name) : QString();
+    } catch (const RegistryError&) {
+        return QString();
+    }
+}
+
 uint32_t registrySeconds(int64_t seconds)
 {
     return seconds < 0 ? 0 : uint32_t(uint64_t(seconds));
@@ -61,19 +82,19 @@ TCrashFiles::TCrashFiles(const QString& programKey, platform::RegistryStore& sto
     const uint32_t now = utcNow();
     Registry registry(Registry::Access::All, m_store);
     try {
-        m_scanWasRunning = registry.openKey(m_crashKey, false) && registry.readInt32(kScanRunning) != 0;
+        m_scanWasRunning = registry.openKey(m_crashKey, false) && readNumberOr(registry, kScanRunning, 0) != 0;
     } catch (...) {
         m_scanWasRunning = false;
     }
     registry.openKey(m_crashKey, true);
     if (m_scanWasRunning) {
-        m_crashedScanParams = registry.readString(kLastScanParams);
+        m_crashedScanParams = readTextOr(registry, kLastScanParams);
         m_crashMode = true;
         registry.writeInt32(kCrashModeUntil, int32_t(now + kCrashModeSeconds));
         writeScanStopped();
     }
     // An older or hand-edited key may lack the value: no crash mode then.
-    const uint32_t until = registry.valueExists(kCrashModeUntil) ? uint32_t(registry.readInt32(kCrashModeUntil)) : 0;
+    const uint32_t until = uint32_t(readNumberOr(registry, kCrashModeUntil, 0));
     if (now < until)
         m_crashMode = true;
     registry.closeKey();
@@ -161,7 +182,7 @@ QString TCrashFiles::GetLastScanParams() const
     Registry registry(Registry::Access::Read, m_store);
     if (!registry.openKey(m_crashKey, false))
         return QString();
-    return registry.readString(kLastScanParams);
+    return readTextOr(registry, kLastScanParams);
 }
 
 void TCrashFiles::SetCrashMode(bool on)
@@ -254,7 +275,7 @@ void TCrashFiles::loadListsLocked()
         for (const QString& name : registry.getValueNames()) {
             const qsizetype pathEnd = pathLength(i, name);
             loaded.excluded.insert(name.left(pathEnd));
-            const uint32_t recorded = uint32_t(registry.readInt32(name));
+            const uint32_t recorded = uint32_t(readNumberOr(registry, name, 0));
             const QString date = UnixTimeText(&recorded, kDateOrderYearFirst, true);
             loaded.reportFull += QChar(kEntryArrow) + name + u'\t' + date + QStringLiteral("\r\n");
             loaded.reportShort += shortForm(name, pathEnd) + u'\t' + date + QStringLiteral("\r\n");

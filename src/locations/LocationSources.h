@@ -62,13 +62,15 @@ public:
     virtual ~TPortableDeviceSource() = default;
     // The devices connected now, in the system's order.
     virtual std::vector<TPortableDeviceEntry> Devices() = 0;
-    // What lies right under the object `objectId` ("DEVICE" for the root) of
-    // the device `deviceName`: its folders, when `folders` is given, and
-    // its files as rows of the files grid, when `files` is given.
-    virtual void ListFolder(const QString& deviceName, const QString& objectId, int32_t dateFormatIndex,
+    // What lies right under the object `objectId` ("DEVICE" for the root)
+    // whose device path is `folderPath` ("#Phone" for the device itself,
+    // "#Phone/DCIM" below it; the logs name it): its folders, when `folders`
+    // is given, and its files as rows of the files grid, when `files` is
+    // given.
+    virtual void ListFolder(const QString& folderPath, const QString& objectId, int32_t dateFormatIndex,
                             std::vector<TPortableFolderEntry>* folders, std::vector<TFileRow>* files)
     {
-        (void)deviceName;
+        (void)folderPath;
         (void)objectId;
         (void)dateFormatIndex;
         (void)folders;

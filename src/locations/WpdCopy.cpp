@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
@@ -97,7 +98,8 @@ int32_t TWpdObject::Copy(const QString& destination, const std::atomic<bool>* ab
         } else {
             std::vector<char> buffer;
             try {
-                buffer.resize(transferSize != 0 ? transferSize : kDefaultTransferSize);
+                buffer.resize(transferSize != 0 ? std::min(transferSize, platform::kMaxTransferSize)
+                                                : kDefaultTransferSize);
             } catch (const std::bad_alloc&) {
                 WPD_LOG("Copy", QStringLiteral("WPD failed! NULL buffer"), LOG_ERROR, Id4Logs(), ENOMEM);
             }

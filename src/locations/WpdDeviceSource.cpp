@@ -20,15 +20,16 @@ std::vector<TPortableDeviceEntry> TWpdDeviceSource::Devices()
     return devices;
 }
 
-void TWpdDeviceSource::ListFolder(const QString& deviceName, const QString& objectId, int32_t dateFormatIndex,
+void TWpdDeviceSource::ListFolder(const QString& folderPath, const QString& objectId, int32_t dateFormatIndex,
                                   std::vector<TPortableFolderEntry>* folders, std::vector<TFileRow>* files)
 {
-    TWpdDevice* device = m_wpd->FindDevice(deviceName);
+    TWpdDevice* device = m_wpd->FindDevice(GetWpdDeviceName(folderPath));
     if (device == nullptr || device->Open() < 0)
         return;
     TWpdObjects folderObjects;
     TWpdObjects fileObjects;
-    EnumerateObjectContent(*device, objectId, u'#' + deviceName, folders ? &folderObjects : nullptr,
+    // The objects carry the folder's own path: their log lines name it.
+    EnumerateObjectContent(*device, objectId, folderPath, folders ? &folderObjects : nullptr,
                            files ? &fileObjects : nullptr);
     for (const std::unique_ptr<TWpdObject>& object : folderObjects)
         folders->push_back({object->GetDisplayName(), object->usObjectID});

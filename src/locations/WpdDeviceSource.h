@@ -16,7 +16,7 @@ public:
     ~TWpdDeviceSource() override;
 
     std::vector<TPortableDeviceEntry> Devices() override;
-    void ListFolder(const QString& deviceName, const QString& objectId, int32_t dateFormatIndex,
+    void ListFolder(const QString& folderPath, const QString& objectId, int32_t dateFormatIndex,
                     std::vector<TPortableFolderEntry>* folders, std::vector<TFileRow>* files) override;
 
 private:

@@ -2,8 +2,8 @@
 
 #include "platform/Locations.h"
 #include "platform/PortableDeviceFolders.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +14,10 @@ namespace platform {
 namespace {
 
 constexpr int32_t kHrAccessDenied = int32_t(0x80070005);
+// A declaration of a few devices is a few kilobytes; a machine has a few
+// devices plugged in, not thousands.
+constexpr qsizetype kMaxDeclarationBytes = 1 << 20;
+constexpr qsizetype kMaxDeclaredDevices = 64;
 
 struct DeclaredDevice {
     PortableDeviceInfo Info;
@@ -77,22 +81,27 @@ QString declaredDevicesFile()
 std::unique_ptr<PortableDeviceBackend> loadDeclaredDevices(QString& problem)
 {
     problem.clear();
-    QFile file(declaredDevicesFile());
-    if (!file.exists())
+    const QString path = declaredDevicesFile();
+    QByteArray bytes;
+    QString failure;
+    const RegularFileRead read = readRegularFile(path, kMaxDeclarationBytes, bytes, failure);
+    if (read == RegularFileRead::Missing)
         return nullptr;
     std::vector<DeclaredDevice> devices;
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.fileName() + QStringLiteral(": ") + file.errorString();
+    if (read == RegularFileRead::Refused) {
+        problem = path + QStringLiteral(": ") + failure;
         return std::make_unique<DeclaredBackend>(std::move(devices));
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (document.isNull()) {
-        problem = file.fileName() + QStringLiteral(": ") + parseError.errorString();
+        problem = path + QStringLiteral(": ") + parseError.errorString();
         return std::make_unique<DeclaredBackend>(std::move(devices));
     }
     const QJsonArray list = document.object().value(QStringLiteral("devices")).toArray();
-    for (qsizetype i = 0; i < list.size(); ++i) {
+    if (list.size() > kMaxDeclaredDevices)
+        problem += QStringLiteral("only the first %1 of %2 devices are kept; ").arg(kMaxDeclaredDevices).arg(list.size());
+    for (qsizetype i = 0; i < std::min(list.size(), kMaxDeclaredDevices); ++i) {
         const QJsonObject json = list.at(i).toObject();
         DeclaredDevice device;
         device.Info.Id = json.value(QStringLiteral("id")).toString();
@@ -104,7 +113,13 @@ std::unique_ptr<PortableDeviceBackend> loadDeclaredDevices(QString& problem)
             continue;
         }
         device.Setup.HiddenRoot = json.value(QStringLiteral("hiddenRoot")).toBool(false);
-        device.Setup.TransferSize = uint32_t(std::max(0, json.value(QStringLiteral("transferSize")).toInt(0)));
+        const double transferSize = json.value(QStringLiteral("transferSize")).toDouble(0);
+        if (transferSize < 0 || transferSize > kMaxTransferSize) {
+            problem += QStringLiteral("device %1 has a transfer size outside 0..%2, none is used; ").arg(i).arg(kMaxTransferSize);
+            device.Setup.TransferSize = 0;
+        } else {
+            device.Setup.TransferSize = uint32_t(transferSize);
+        }
         device.Unopenable = json.value(QStringLiteral("unopenable")).toBool(false);
         const QJsonObject objects = json.value(QStringLiteral("objects")).toObject();
         for (auto it = objects.begin(); it != objects.end(); ++it)

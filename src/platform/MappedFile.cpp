@@ -63,7 +63,11 @@ uint32_t MappedFile::openLocked(const QString& path, int flags)
     const QByteArray bytes = nameToBytes(path);
     int fd;
     do
-        fd = ::open(bytes.constData(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY, 0644);
+        // O_NOFOLLOW: a link put at a table's name must not make the
+        // program write its tables into whatever file the link names;
+        // O_NONBLOCK: a FIFO there must not wait for a reader before the
+        // check below refuses it.
+        fd = ::open(bytes.constData(), flags | O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0644);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return winErrorFromErrno(errno, ErrnoContext::General, path);

@@ -41,8 +41,24 @@ OutputFile::~OutputFile()
 uint32_t OutputFile::create(const QString& path)
 {
     close();
-    m_fd = ::open(nameToBytes(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    return m_fd >= 0 ? kErrorSuccess : winErrorFromErrno(errno, ErrnoContext::General, path);
+    const QByteArray name = nameToBytes(path);
+    // O_NOFOLLOW: a link put at the name must not empty the file it names;
+    // O_NONBLOCK: a FIFO there must not wait for a reader. Such an entry is
+    // no file of ours: it is removed (a link, not what it names) and the
+    // file made anew. A folder stays and is an error.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_fd = ::open(name.constData(), kFlags | (attempt == 0 ? 0 : O_EXCL), 0600);
+        struct stat st {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+            return kErrorSuccess;
+        const int err = m_fd >= 0 ? EEXIST : errno;
+        close();
+        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)
+            || ::unlink(name.constData()) != 0)
+            return winErrorFromErrno(err, ErrnoContext::General, path);
+    }
+    return winErrorFromErrno(EEXIST, ErrnoContext::General, path);
 }
 
 bool OutputFile::write(const void* data, size_t size)

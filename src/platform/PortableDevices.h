@@ -72,13 +72,18 @@ public:
 
 // An open device. Objects are named by ids; "DEVICE" is the device's root.
 // Calls may come from several threads.
+// The largest read a device is asked for: real devices prefer some hundred
+// kilobytes, and a buffer of a claimed gigabyte is never allocated.
+constexpr uint32_t kMaxTransferSize = 8u << 20;
+
 class PortableDeviceConnection {
 public:
     virtual ~PortableDeviceConnection() = default;
 
     virtual int32_t EnumObjects(const QString& parentId, std::unique_ptr<PortableChildList>& children) = 0;
     virtual int32_t GetProperties(const QString& objectId, PortableObjectProperties& properties) = 0;
-    // `transferSize` is the device's preferred read size, 0 when it has none.
+    // `transferSize` is the device's preferred read size, 0 when it has none;
+    // a reader takes at most kMaxTransferSize of it.
     virtual int32_t OpenStream(const QString& objectId, std::unique_ptr<PortableObjectStream>& stream,
                                uint32_t& transferSize) = 0;
     // The folder in which the file manager shows the device's root; "" when

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/FileNames.h"
+#include "platform/RegistryTypeError.h"
 
 using platform::RegistryType;
 using platform::RegistryValue;
@@ -12,9 +13,9 @@ RegistryError failedToGet(const QString& name)
     return RegistryError(QStringLiteral("Failed to get data for '%1'").arg(platform::displayName(name)));
 }
 
-RegistryError invalidType(const QString& name)
+RegistryTypeError invalidType(const QString& name)
 {
-    return RegistryError(QStringLiteral("Invalid data type for '%1'").arg(platform::displayName(name)));
+    return RegistryTypeError(QStringLiteral("Invalid data type for '%1'").arg(platform::displayName(name)));
 }
 
 RegistryError failedToSet(const QString& name)

@@ -4,9 +4,9 @@
 #include "platform/Locations.h"
 #include "platform/RegistryError.h"
 #include "platform/RegistryFile.h"
+#include "platform/RegularFile.h"
 #include "platform/WinErrors.h"
 #include "platform/FileReplace.h"
-#include "platform/UniqueFd.h"
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -55,37 +55,8 @@ int replaceFile(const QByteArray& target, const QByteArray& data)
     return replaceFileBytes(target, data.constData(), size_t(data.size()), 0600, 0600);
 }
 
-enum class ReadResult { Missing, Read, Failed };
-
-ReadResult readFile(const QByteArray& path, QByteArray& data, QString& error)
-{
-    UniqueFd file(::open(path.constData(), O_RDONLY | O_CLOEXEC));
-    if (file.fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ReadResult::Missing;
-        error = errnoText(errno);
-        return ReadResult::Failed;
-    }
-    struct stat st {};
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? errnoText(EISDIR) : QStringLiteral("not a regular file");
-        return ReadResult::Failed;
-    }
-    data.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
-        if (n == 0)
-            return ReadResult::Read;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errnoText(errno);
-            return ReadResult::Failed;
-        }
-        data.append(buffer, n);
-    }
-}
+// Far beyond any settings file the program writes; a larger one is damaged.
+constexpr qsizetype kMaxRegistryFileBytes = 64 << 20;
 
 } // namespace
 
@@ -144,16 +115,16 @@ void RegistryStore::loadLocked()
     const QByteArray path = nameToBytes(filePath_);
     QByteArray data;
     QString error;
-    switch (readFile(path, data, error)) {
-    case ReadResult::Missing:
+    switch (readRegularFile(filePath_, kMaxRegistryFileBytes, data, error)) {
+    case RegularFileRead::Missing:
         return;
-    case ReadResult::Read:
+    case RegularFileRead::Read:
         if (std::shared_ptr<RegistryKey> root = registryFromJson(data, error)) {
             root_ = std::move(root);
             return;
         }
         break;
-    case ReadResult::Failed:
+    case RegularFileRead::Refused:
         break;
     }
 

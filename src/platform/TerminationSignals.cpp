@@ -11,10 +11,12 @@ namespace platform {
 namespace {
 
 int gWriteEnd = -1;
+volatile std::sig_atomic_t gRequested = 0;
 
 extern "C" void onTerminationSignal(int)
 {
     const int saved = errno;
+    gRequested = 1;
     const char byte = 1;
     // A full pipe already says that an end was asked for.
     [[maybe_unused]] const ssize_t written = ::write(gWriteEnd, &byte, 1);
@@ -36,6 +38,11 @@ int catchTerminationSignals()
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
     return ends[0];
+}
+
+bool terminationRequested()
+{
+    return gRequested != 0;
 }
 
 void drainTerminationSignals(int fd)

@@ -14,4 +14,8 @@ int catchTerminationSignals();
 // Empties the descriptor once it was found readable.
 void drainTerminationSignals(int fd);
 
+// True once such a signal came, for the work that runs before any event
+// loop would see the descriptor (the start-up's steps).
+bool terminationRequested();
+
 } // namespace platform

@@ -6,8 +6,10 @@
 
 #include <QCollator>
 #include <QDir>
+#include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <numeric>
 
 namespace {
@@ -252,6 +254,29 @@ int32_t GetLangInt(int32_t id, int32_t defaultValue)
     bool ok = false;
     const int32_t value = GetLangText(id).toInt(&ok, 10);
     return ok ? value : defaultValue;
+}
+
+int32_t GetLangIntWithin(int32_t id, int32_t low, int32_t high)
+{
+    int32_t english = 0;
+    if (!EnglishLangTable()->findInt(id, english) || english < low || english > high)
+        english = std::clamp(0, low, high);
+    const QString text = GetLangText(id);
+    bool ok = false;
+    const int32_t value = text.toInt(&ok, 10);
+    if (!ok)
+        return english;
+    if (value >= low && value <= high)
+        return value;
+    static std::mutex loggedMutex;
+    static QSet<int32_t> logged;
+    const std::lock_guard lock(loggedMutex);
+    if (!logged.contains(id)) {
+        logged.insert(id);
+        ZT_LOG(QStringLiteral("Language number out of range, English value used"), LOG_WARNING,
+               QStringLiteral("Text %1=%2 (%3..%4)").arg(id).arg(text.left(40)).arg(low).arg(high), -1);
+    }
+    return english;
 }
 
 bool LangHasText(int32_t id)

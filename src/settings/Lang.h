@@ -102,6 +102,19 @@ QString GetLangTextN(int32_t id, const QStringList& args);
 QString GetMessageText(int32_t id, const QStringList& args = {});
 // The text read as an integer; `defaultValue` when it is not one.
 int32_t GetLangInt(int32_t id, int32_t defaultValue);
+// A number that sizes what the window builds (blanks around a caption, a
+// font size correction): a language file is not trusted, so a value outside
+// `low`..`high` is logged once and the English table's value is used.
+int32_t GetLangIntWithin(int32_t id, int32_t low, int32_t high);
+// The bounds of those numbers: blanks put before or after a caption (texts
+// 250 to 257), points added to a font (text 18000).
+constexpr int32_t kMaxLangCaptionBlanks = 64;
+constexpr int32_t kMaxLangFontCorrection = 20;
+// A caption's blank count of text `id`, within its bounds.
+inline int32_t GetLangCaptionBlanks(int32_t id)
+{
+    return GetLangIntWithin(id, -kMaxLangCaptionBlanks, kMaxLangCaptionBlanks);
+}
 // False with no language object.
 bool LangHasText(int32_t id);
 // 0 "Portrait", 1 "Landscape", 2 "Square"; "" for any other (-1: none).

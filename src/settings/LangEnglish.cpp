@@ -484,6 +484,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {12030, "Do you really want to delete this profile?"},
     {12032, "Do you really want to update this profile?"},
     {12034, "At least one profile must remain."},
+    {12036, "This profile is damaged: one of its values cannot be read."},
     {12150, "New version of %0%"},
     {12152, "A new version of %0% (%1%) is available."},
     {12158, "Please download a new version directly from our site on page %0%."},

@@ -1,6 +1,7 @@
 #include "settings/LangFile.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -83,19 +84,15 @@ TLangTablePtr DecodeLangFile(const QByteArray& bytes, QString& error)
 
 TLangTablePtr ReadLangFile(const QString& path, QString& error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    QByteArray bytes;
+    switch (platform::readRegularFile(path, kMaxFileSize, bytes, error)) {
+    case platform::RegularFileRead::Read:
+        return DecodeLangFile(bytes, error);
+    case platform::RegularFileRead::Missing:
+        error = QStringLiteral("No such file or directory");
+        return nullptr;
+    case platform::RegularFileRead::Refused:
         return nullptr;
     }
-    if (file.size() > kMaxFileSize) {
-        error = QStringLiteral("too large for a language file");
-        return nullptr;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString();
-        return nullptr;
-    }
-    return DecodeLangFile(bytes, error);
+    return nullptr;
 }

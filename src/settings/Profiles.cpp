@@ -2,6 +2,7 @@
 
 #include "foundation/Logs.h"
 #include "platform/Registry.h"
+#include "platform/RegistryTypeError.h"
 #include "settings/ProgramKey.h"
 
 #include <QCollator>
@@ -181,6 +182,9 @@ int32_t LoadProfile(TProfileHost& host, const QString& name)
             }
             result = 0;
         }
+    } catch (const RegistryTypeError& e) {
+        ZT_LOG(QStringLiteral("Profile not loaded: ") + e.message(), LOG_WARNING, name, -1);
+        result = 2;
     } catch (const std::exception& e) {
         ZT_LOG(QStringLiteral("Profile not loaded: ") + QString::fromUtf8(e.what()), LOG_WARNING, name, -1);
     }

@@ -96,8 +96,9 @@ bool ProfileExists(const QString& name);
 // values the profile held before and that are not written now are removed
 // in the same save.
 void SaveProfile(TProfileHost& host, const QString& name, int32_t loadDirs = -1, bool fromScratch = false);
-// Applies the profile: 0 done, 1 failed (what was applied before the
-// failure stays). A profile that is not stored fails without creating
+// Applies the profile: 0 done, 1 failed (no such profile, or one that lacks
+// a value), 2 damaged: a value of another type than it must have (what was
+// applied before the failure stays). A profile that is not stored fails without creating
 // anything. The host's panels are refreshed in every case.
 int32_t LoadProfile(TProfileHost& host, const QString& name);
 // Stores the current configuration under `newName` in place of `oldName`

@@ -4,6 +4,7 @@
 #include "app/HttpWire.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "support/BoundedRun.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackHttp.h"
 #include "support/SystemRoot.h"
@@ -189,6 +190,45 @@ TEST_F(HttpTest, OverlongAnswersAreRefusedWithoutWaitingForTheTimeOut)
     }
 }
 
+// Answers that never end in ways a body cap alone does not see: the head,
+// one line of it, the chunk framing, and the proxy's answer to CONNECT. Each
+// is refused as too long, without waiting for the time-out; each row runs in
+// a child under a time limit and a memory bound.
+TEST_F(HttpTest, FloodedAnswersAreRefusedWithinTheirBounds)
+{
+    struct Case {
+        const char* name;
+        HttpReply::TKind kind;
+        bool throughProxy; // the default https address, through a proxy's tunnel
+    };
+    const Case cases[] = {
+        {"header lines without end", HttpReply::HeaderFlood, false},
+        {"one header line without end", HttpReply::HeaderLineFlood, false},
+        {"chunks without end", HttpReply::ChunkFlood, false},
+        {"the proxy's answer to CONNECT", HttpReply::HeaderFlood, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer site;
+        site.Answer(c.throughProxy ? ":443" : "t=version", {c.kind, 200, {}});
+        if (c.throughProxy) {
+            Settings.ProxyON.store(1);
+            Settings.ProxyHost.set(QStringLiteral("127.0.0.1"));
+            Settings.ProxyPort.store(site.Port());
+        }
+        const QString base = c.throughProxy ? QStringLiteral("https://service.zentrovo.invalid/ws") : site.Url();
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                auto web = client(base, 15000);
+                const int32_t result = web->Exchange(versionAsk()).Result;
+                return result == HttpErrorAnswer ? 0 : 10 + result;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+        Settings.ProxyON.store(0);
+    }
+}
+
 TEST_F(HttpTest, BrokenTransfersFail)
 {
     struct Case {
@@ -282,8 +322,12 @@ TEST_F(HttpTest, UntrustedAndUnresolvableHostsFail)
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend";
     SelfSignedServer tls;
+    zt::test::LogCapture capture;
     EXPECT_EQ(client(QStringLiteral("https://127.0.0.1:%1").arg(tls.Port()))->Exchange(versionAsk()).Result,
               HttpFailed);
+    // The refused certificate is named in the log; the refusal stands.
+    EXPECT_TRUE(capture.text().contains(QStringLiteral("tNetHTTPClientValidateServerCertificate")))
+        << capture.text().toStdString();
 
     QElapsedTimer clock;
     clock.start();
@@ -379,6 +423,24 @@ TEST_F(HttpTest, AProxyGetsTheTargetAndTheStoredCredentials)
 
     Settings.ProxyPassword.set(QStringLiteral("wrong"));
     EXPECT_EQ(web->Exchange(versionAsk()).Result, HttpFailed);
+}
+
+// A stored proxy port beyond 16 bits is refused, never cut: 65536 more than
+// the proxy's port would otherwise reach the proxy itself.
+TEST_F(HttpTest, AProxyPortOutOfRangeIsRefusedNeverWrapped)
+{
+    LoopbackHttpServer proxy;
+    proxy.Answer("t=version", {HttpReply::Canned, 200, bodyOf("OK", payloadOf("<a>1</a><b>2</b>"))});
+    Settings.ProxyON.store(1);
+    Settings.ProxyHost.set(QStringLiteral("127.0.0.1"));
+    auto web = client(QStringLiteral("http://service.test.invalid/ws"));
+    for (const int32_t port : {int32_t(proxy.Port()) + 65536, int32_t(proxy.Port()) - 65536, 0}) {
+        Settings.ProxyPort.store(port);
+        EXPECT_EQ(web->Exchange(versionAsk()).Result, HttpFailed) << port;
+    }
+    EXPECT_TRUE(proxy.Requests().empty());
+    Settings.ProxyPort.store(proxy.Port());
+    EXPECT_EQ(web->Exchange(versionAsk()).Result, HttpAnswered);
 }
 
 TEST_F(HttpTest, ThreadsExchangingAtOnceKeepTheirOwnParameters)

@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace webtest;
 using zt::test::HttpReply;
@@ -159,6 +162,49 @@ TEST_F(NewVersionTest, AnUnattendedRunLogsTheVersionAndLeavesItToAnnounce)
     now = kNow + 432001;
     CheckNewVersion(*web, false, host);
     EXPECT_EQ(shown, QStringList{QStringLiteral("13.5")});
+}
+
+// The window's check queues its request and returns: the answer reaches the
+// host later, as a task for the main thread.
+TEST_F(NewVersionTest, TheWindowsCheckNeverWaitsForTheAnswer)
+{
+    server = std::make_unique<LoopbackHttpServer>();
+    server->Answer("t=version", {HttpReply::Held, 200, bodyOf("OK", payloadOf("<nvf>1</nvf><nvv>13.5</nvv>"))});
+    web = std::make_unique<THttpRequest>(server->Url(), THttpOptions{5000, log.Sink()});
+    std::mutex lock;
+    std::vector<std::function<void()>> posted;
+    CheckNewVersionLater(*web, false, host, [&](std::function<void()> task) {
+        std::lock_guard guard(lock);
+        posted.push_back(std::move(task));
+    });
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    EXPECT_EQ(Settings.LastCheckUpdate.load(), int32_t(kNow)) << "marked before the answer";
+    EXPECT_TRUE(shown.isEmpty());
+
+    server->Release();
+    web->Exchange(THttpExchange{QStringLiteral("settle"), {}, false, {}, {}, {}});
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard guard(lock);
+        tasks.swap(posted);
+    }
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_TRUE(shown.isEmpty()) << "shown only by the main thread's task";
+    tasks.front()();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("13.5")});
+
+    // Closed before the answer: the request is dropped, nothing is posted.
+    Settings.LastCheckUpdate.store(int32_t(kNow - 500000));
+    server = std::make_unique<LoopbackHttpServer>();
+    server->Answer("t=version", {HttpReply::Silent, 200, QByteArray()});
+    web = std::make_unique<THttpRequest>(server->Url(), THttpOptions{5000, log.Sink()});
+    CheckNewVersionLater(*web, false, host, [&](std::function<void()> task) {
+        std::lock_guard guard(lock);
+        posted.push_back(std::move(task));
+    });
+    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    web.reset();
+    EXPECT_TRUE(posted.empty());
 }
 
 TEST(NewVersionWindow, ShowsTheVersionAsTypedAndOpensWebLinksOnly)

@@ -148,6 +148,26 @@ TEST_F(ProxyTest, ABadPortIsNamedAndNothingStored)
     EXPECT_EQ(ProxyPortOf(QStringLiteral("８０")), std::nullopt);
 }
 
+// A stored port no proxy can have (a hand-edited settings file) shows as
+// none, and never blocks OK while no proxy is used.
+TEST_F(ProxyTest, AStoredPortOutOfRangeShowsAsNoneAndBlocksNothingWhenOff)
+{
+    for (const int32_t port : {0, 70000, -1}) {
+        store({0, QStringLiteral("proxy.lan"), port, QStringLiteral("me"), QStringLiteral("secret")});
+        messages.clear();
+        {
+            TfProxy form(nullptr);
+            EXPECT_TRUE(form.Port()->text().isEmpty()) << port;
+            form.Host()->setText(QStringLiteral("other.lan"));
+            form.OkButton()->click();
+            EXPECT_EQ(form.result(), 1) << port;
+        }
+        EXPECT_TRUE(messages.isEmpty()) << port;
+        EXPECT_EQ(stored(), (Stored{0, QStringLiteral("other.lan"), port, QStringLiteral("me"), QStringLiteral("secret")}))
+            << port;
+    }
+}
+
 TEST_F(ProxyTest, TabOrderFollowsTheForm)
 {
     TfProxy form(nullptr);

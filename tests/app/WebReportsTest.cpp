@@ -80,6 +80,14 @@ protected:
         m_seen = requests.size();
         return seen;
     }
+    // Waits until every exchange queued so far has ended and its outcome
+    // has been logged: the sender runs them in order, so one more exchange
+    // that is waited for comes back after them.
+    void settle()
+    {
+        web->Exchange(THttpExchange{QStringLiteral("settle"), {}, false, {}, {}, {}});
+        m_seen = server.Requests().size();
+    }
     size_t m_seen = 0;
 
     LoopbackHttpServer server;
@@ -122,6 +130,7 @@ TEST_F(WebReportsTest, EachReportGoesAsTheSettingsAllow)
         SendAppliCrashEventToServer(*web, *crashFiles);
         SendThreadCrashEventToServer(*web, kCrashText);
         const QStringList sent = received(size_t(c.sent.size()));
+        settle();
 
         ASSERT_EQ(sent.size(), c.sent.size()) << c.name << "\n" << sent.join(u'\n').toStdString();
         for (qsizetype i = 0; i < sent.size(); ++i)
@@ -166,6 +175,41 @@ TEST_F(WebReportsTest, CountersAreStoredWhenTheSendFails)
     SendThreadCrashEventToServer(refused, kCrashText);
     SendThreadCrashEventToServer(refused, kCrashText);
     EXPECT_EQ(storedThreadCrashes(), before + 2);
+}
+
+// A crash report says it has been sent only once the service answered it,
+// and says it could not be when the transfer fails; neither waits for it.
+TEST_F(WebReportsTest, CrashReportsLogTheirOutcomeWhenItComes)
+{
+    Settings.SC2S.store(1);
+    LoopbackHttpServer held;
+    held.Answer("t=", {HttpReply::Held, 200, bodyOf("OK", payloadOf("", kKey, true))});
+    web = std::make_unique<THttpRequest>(held.Url(), THttpOptions{5000, log.Sink()});
+    zt::test::LogCapture capture;
+    std::unique_ptr<TCrashFiles> crashFiles = crashedRun();
+    SendAppliCrashEventToServer(*web, *crashFiles);
+    SendThreadCrashEventToServer(*web, kCrashText);
+    ASSERT_TRUE(held.WaitForRequests(1, 5000));
+    EXPECT_EQ(capture.text().count(QStringLiteral("An event will be sent to Server!")), 2);
+    EXPECT_EQ(capture.text().count(QStringLiteral("An event has been sent to Server!")), 0)
+        << "the first report's answer is still held";
+
+    held.Release();
+    web->Exchange(THttpExchange{QStringLiteral("settle"), {}, false, {}, {}, {}});
+    EXPECT_EQ(capture.text().count(QStringLiteral("An event has been sent to Server!")), 2);
+    EXPECT_EQ(capture.text().count(QStringLiteral("An event could not be sent to Server!")), 0);
+
+    // A service that is gone: the failure, never "has been sent".
+    QString gone;
+    {
+        LoopbackHttpServer closed;
+        gone = closed.Url();
+    }
+    THttpRequest refused(gone, THttpOptions{5000, log.Sink()});
+    SendThreadCrashEventToServer(refused, kCrashText);
+    refused.Exchange(THttpExchange{QStringLiteral("settle"), {}, false, {}, {}, {}});
+    EXPECT_EQ(capture.text().count(QStringLiteral("An event has been sent to Server!")), 2);
+    EXPECT_EQ(capture.text().count(QStringLiteral("An event could not be sent to Server!")), 1);
 }
 
 } // namespace

@@ -9,12 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
 #include <functional>
 
 namespace {
@@ -146,6 +151,12 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
         const QString lock = home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock");
         ASSERT_TRUE(waitFor([&] { return QFile(lock).size() > 0 || first.state() == QProcess::NotRunning; }));
         ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+        // An end asked for during the start-up ends it early: the session's
+        // end comes once the window is being made.
+        ASSERT_TRUE(waitFor([&] {
+            return home.logDescriptions().join(u'\n').contains(QStringLiteral("Fct:\"MainCreate\"")) ||
+                   first.state() == QProcess::NotRunning;
+        }));
 
         if (round == 1) {
             const ProgramHome::Outcome second = home.run(kUnattended);
@@ -302,3 +313,221 @@ TEST(ZentrovoRun, WithoutADisplayItSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+// A run of the program under a time limit and a bound on its resident
+// memory: a start that hangs on an input, or swallows memory, is killed and
+// fails its row instead of the suite or the machine.
+struct BoundedProgramRun {
+    bool Finished = false;
+    bool OverMemory = false;
+    int ExitCode = -1;
+    QString StandardError;
+    long PeakKiB = 0;
+    std::string Describe() const
+    {
+        if (OverMemory)
+            return "killed: resident memory beyond the bound";
+        if (!Finished)
+            return "killed: no end within the time limit";
+        return "exit " + std::to_string(ExitCode) + ", peak " + std::to_string(PeakKiB) + " KiB, stderr: " +
+               StandardError.toStdString();
+    }
+};
+
+long residentKiBOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Far above a sound start of the sanitised program on a loaded machine; a
+// start that hangs never ends at all.
+constexpr int kHostileRunMs = kRunBoundMs;
+constexpr long kHostileRunKiB = 1536 * 1024;
+
+BoundedProgramRun runBounded(const ProgramHome& home, const QStringList& arguments,
+                             const std::function<void(QProcess&)>& whileRunning = {})
+{
+    BoundedProgramRun run;
+    QProcess process;
+    home.prepare(process, arguments);
+    process.start();
+    if (!process.waitForStarted())
+        return run;
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.waitForFinished(20)) {
+        run.PeakKiB = std::max(run.PeakKiB, residentKiBOf(process.processId()));
+        run.OverMemory = run.PeakKiB > kHostileRunKiB;
+        if (run.OverMemory || clock.elapsed() > kHostileRunMs) {
+            process.kill();
+            process.waitForFinished();
+            return run;
+        }
+        if (whileRunning)
+            whileRunning(process);
+    }
+    run.Finished = process.exitStatus() == QProcess::NormalExit;
+    run.ExitCode = process.exitCode();
+    run.StandardError = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// A settings file holding `keys` under Software\Zentrovo.
+QByteArray registryWith(const QByteArray& keys)
+{
+    return R"({"name": "", "values": [], "keys": [{"name": "Software", "values": [], "keys": [)"
+           R"({"name": "Zentrovo", "values": [], "keys": [)" + keys + "]}]}]}";
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(path.section(u'/', 0, -2));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QString kNoSuchProfile = QStringLiteral("the profile \"Nightly\" does not exist");
+
+} // namespace
+
+// Settings files that are no file or hold a value of the wrong type: the
+// start goes on (the unattended run reaches its window and says the profile
+// is missing) instead of hanging or failing at every start.
+TEST(ZentrovoRun, HostileSettingsFilesNeitherHangNorLockTheUserOut)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        QString said;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& f) { ASSERT_EQ(::mkfifo(qPrintable(f), 0600), 0); }, kNoSuchProfile},
+        {"the crash mode's end as a text",
+         [](const QString& f) {
+             writeBytes(f, registryWith(R"({"name": "Crash", "keys": [], "values": [)"
+                                        R"({"name": "CrashModeUntil", "type": "REG_SZ", "data": "tomorrow"}]})"));
+         },
+         kNoSuchProfile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const QString file = home.path() + QStringLiteral("/config/Zentrovo/registry.json");
+        QDir().mkpath(home.path() + QStringLiteral("/config/Zentrovo"));
+        c.make(file);
+        const BoundedProgramRun run = runBounded(home, kUnattended);
+        ASSERT_TRUE(run.Finished) << run.Describe();
+        EXPECT_EQ(run.ExitCode, 1);
+        EXPECT_TRUE(run.StandardError.contains(c.said)) << run.Describe();
+    }
+}
+
+// Entries of the data folder the program makes itself: a link there is never
+// written through, a FIFO never waited on, and a folder in a table's place
+// is set aside and the table made anew.
+TEST(ZentrovoRun, HostileDataFolderEntriesAreNeverWrittenThrough)
+{
+    struct Case {
+        const char* what;
+        const char* entry; // under the working folder
+        std::function<void(const QString& entry, const QString& outside)> make;
+        int setAside; // folders set aside beside a table
+    };
+    const auto link = [](const QString& e, const QString& o) { ASSERT_TRUE(QFile::link(o, e)); };
+    const Case cases[] = {
+        {"the log a link", "Logs.dat", link, 0},
+        {"the log a FIFO", "Logs.dat",
+         [](const QString& e, const QString&) { ASSERT_EQ(::mkfifo(qPrintable(e), 0600), 0); }, 0},
+        // A link to a name not taken yet: creating the table through it
+        // would make that file.
+        {"a table a link to a file not there", "DB/TF.dbl",
+         [](const QString& e, const QString& o) { ASSERT_TRUE(QFile::link(o + QStringLiteral(".dbl"), e)); }, 0},
+        {"a table a folder", "DB/TF.dbl",
+         [](const QString& e, const QString&) { ASSERT_TRUE(QDir().mkpath(e + QStringLiteral("/kept"))); }, 1},
+    };
+    const QByteArray precious("the user's own words\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const QString entry = home.working() + u'/' + QLatin1String(c.entry);
+        const QString outside = home.path() + QStringLiteral("/precious.txt");
+        writeBytes(outside, precious);
+        QDir().mkpath(entry.section(u'/', 0, -2));
+        c.make(entry, outside);
+        const BoundedProgramRun run = runBounded(home, kUnattended);
+        ASSERT_TRUE(run.Finished) << run.Describe();
+        EXPECT_TRUE(run.StandardError.contains(kNoSuchProfile)) << run.Describe();
+        EXPECT_EQ(readAll(outside), precious);
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".dbl")));
+        const QFileInfo made(entry);
+        if (QLatin1String(c.entry).startsWith(QLatin1String("DB/"))) {
+            EXPECT_TRUE(made.isFile() && !made.isSymLink());
+            const QStringList aside =
+                QDir(home.working() + QStringLiteral("/DB")).entryList({QStringLiteral("TF.dbl.not-a-table-*")}, QDir::Dirs);
+            ASSERT_EQ(aside.size(), c.setAside);
+            for (const QString& folder : aside)
+                EXPECT_TRUE(QFileInfo::exists(home.working() + QStringLiteral("/DB/") + folder + QStringLiteral("/kept")));
+        }
+    }
+}
+
+// An end asked for (SIGTERM) while a step of the start waits, on a message
+// or on the web service: the program ends, its log archived and its lock
+// freed.
+TEST(ZentrovoRun, AnEndAskedForDuringTheStartTakesEffect)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ProgramHome& home)> prepare;
+        // True once the step waits.
+        std::function<bool(QProcess& process, const QString& standardError)> waiting;
+    };
+    const auto saysCacheCannotOpen = [](QProcess&, const QString& standardError) {
+        return standardError.contains(QStringLiteral("cannot open its cache database"));
+    };
+    std::unique_ptr<platform::MappedFile> held;
+    const Case cases[] = {
+        {"the cache's message: a table another process holds",
+         [&](ProgramHome& home) {
+             QDir().mkpath(home.working() + QStringLiteral("/DB"));
+             const QString table = home.working() + QStringLiteral("/DB/TF.dbl");
+             writeBytes(table, QByteArray());
+             held = std::make_unique<platform::MappedFile>();
+             ASSERT_EQ(held->open(table), 0u);
+         },
+         saysCacheCannotOpen},
+        {"the error box: the cache folder is a file",
+         [](ProgramHome& home) { writeBytes(home.working() + QStringLiteral("/DB"), QByteArray()); },
+         saysCacheCannotOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        c.prepare(home);
+        QString standardError;
+        bool sent = false;
+        const BoundedProgramRun run = runBounded(home, {}, [&](QProcess& process) {
+            standardError += QString::fromUtf8(process.readAllStandardError());
+            if (!sent && c.waiting(process, standardError)) {
+                ::kill(pid_t(process.processId()), SIGTERM);
+                sent = true;
+            }
+        });
+        held.reset();
+        ASSERT_TRUE(sent) << standardError.toStdString();
+        ASSERT_TRUE(run.Finished) << run.Describe();
+        EXPECT_FALSE(QFile::exists(home.working() + QStringLiteral("/Logs.dat")));
+        EXPECT_TRUE(QFile::exists(home.working() + QStringLiteral("/Logs.zip")));
+        EXPECT_FALSE(QFile::exists(home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock")));
+        EXPECT_GE(indexOfPrefix(home.logDescriptions(), QStringLiteral("End asked for during the start-up")), 0);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "engine/Scan2DuplicateFolders.h"
 #include "locations/WpdObject.h"
+#include "locations/WpdDeviceSource.h"
 #include "locations/WpdScanClient.h"
 #include "locations/WpdTestSupport.h"
 #include "model/ScanItem.h"
@@ -358,6 +359,30 @@ TEST_F(WpdWalksTest, LocationListingKeepsFoldersAndFilesApart)
     EXPECT_EQ(other.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
     folders.clear();
     EXPECT_EQ(other.get(), 0);
+}
+
+// The location window's listing of a folder inside the device: the log
+// lines of its objects name that folder, not the device alone.
+TEST_F(WpdWalksTest, DeviceFolderListingsLogTheFoldersOwnPath)
+{
+    zt::test::makeFile(phone + QStringLiteral("/DCIM/Camera/a.jpg"));
+    zt::test::makeFile(phone + QStringLiteral("/DCIM/b.jpg"));
+    const QJsonObject nameless{{QStringLiteral("missingNames"), QJsonArray{QStringLiteral("name"), QStringLiteral("originalName")}}};
+    DeclarePhone({{QStringLiteral("DCIM/b.jpg"), nameless}, {QStringLiteral("DCIM/Camera/a.jpg"), nameless}});
+    TWpdDeviceSource source(wpdtest::Client(clock));
+    struct Case {
+        QString path;
+        QString objectId;
+    };
+    for (const Case& c : {Case{QStringLiteral("#Phone/DCIM"), QStringLiteral("DCIM")},
+                          Case{QStringLiteral("#Phone/DCIM/Camera"), QStringLiteral("DCIM/Camera")}}) {
+        SCOPED_TRACE(c.path.toStdString());
+        std::vector<TPortableFolderEntry> folders;
+        std::vector<TFileRow> files;
+        const qsizetype before = logText().count(QStringLiteral("Path=\"") + c.path + u'"');
+        source.ListFolder(c.path, c.objectId, 0, &folders, &files);
+        EXPECT_EQ(logText().count(QStringLiteral("Path=\"") + c.path + u'"') - before, 1) << logText().toStdString();
+    }
 }
 
 } // namespace

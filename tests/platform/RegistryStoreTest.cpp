@@ -1,4 +1,5 @@
 #include "RegistryTestSupport.h"
+#include "support/BoundedRun.h"
 #include "support/FileTree.h"
 
 #include <QDateTime>
@@ -7,6 +8,8 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -265,3 +268,44 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndKeepsTheOldFile)
 }
 
 } // namespace
+
+// A settings file that is no file, or far larger than any the program
+// writes, is set aside like a damaged one: the start neither waits for a
+// writer nor reads without end. Each row runs in a child under a time limit
+// and a memory bound.
+TEST(RegistryStore, HostileSettingsFilesAreSetAsideWithoutWaiting)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> make;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& file) { ASSERT_EQ(::mkfifo(qPrintable(file), 0600), 0); }},
+        {"a sparse file of a gigabyte",
+         [](const QString& file) {
+             makeFile(file, "{}");
+             ASSERT_EQ(::truncate(qPrintable(file), off_t(1) << 30), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::TempHome home;
+        const QString folder = home.path() + "/config";
+        const QString file = folder + "/registry.json";
+        QDir().mkpath(folder);
+        c.make(file);
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                CapturedWarnings warnings;
+                platform::RegistryStore store(file);
+                Registry reg(Access::All, store);
+                if (reg.keyExists("Software") || warnings.texts.size() != 1)
+                    return 1;
+                if (QDir(folder).entryList({"registry.json.corrupt-*"}, QDir::AllEntries | QDir::System).size() != 1)
+                    return 2;
+                return 0;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+    }
+}

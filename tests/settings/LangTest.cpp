@@ -2,12 +2,17 @@
 #include "SettingsTestSupport.h"
 
 #include "settings/Lang.h"
+#include "support/BoundedRun.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using langtest::Entries;
 using langtest::languageEntries;
@@ -265,4 +270,83 @@ TEST_F(LangTest, LookupsDuringSwitchesAreSafe)
     for (std::thread& reader : readers)
         reader.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// Language files are not trusted: one that is no file, or numbers far beyond
+// what a caption or a font can use, must neither hang the listing nor size
+// what the window builds. Each row runs in a child under a time limit and a
+// memory bound.
+TEST_F(LangTest, HostileLanguageFilesNeitherHangNorSizeTheWindow)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> prepare;
+        // The languages listed once the hostile file is there.
+        int listed;
+        // The numbers the window takes: blanks before and after a main
+        // tab's caption, points added to the statistics' captions.
+        int32_t blanksBefore, blanksAfter, fontCorrection;
+    };
+    const auto hostileNumbers = [](const QByteArray& value) {
+        return [value](const QString& folder) {
+            Entries entries = languageEntries("Hostile", "9");
+            for (uint16_t id : {250, 251, 252, 253, 254, 255, 256, 257, 18000})
+                entries[id] = value;
+            writeLanguage(folder + "/LangHOx32.lng", entries);
+        };
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const QString& f) { ASSERT_EQ(::mkfifo(qPrintable(f + "/LangFIx32.lng"), 0600), 0); }, 3, 0, 3,
+         0},
+        {"a link to /dev/zero",
+         [](const QString& f) { ASSERT_EQ(::symlink("/dev/zero", qPrintable(f + "/LangZEx32.lng")), 0); }, 3, 0, 3, 0},
+        {"paddings of 400,000,000", hostileNumbers("400000000"), 4, 0, 0, 0},
+        {"paddings of 2^31-1", hostileNumbers("2147483647"), 4, 0, 0, 0},
+        {"paddings of -2^31", hostileNumbers("-2147483648"), 4, 0, 0, 0},
+        {"paddings just beyond the bound", hostileNumbers("65"), 4, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"/LangFIx32.lng", "/LangZEx32.lng", "/LangHOx32.lng"})
+            QFile::remove(folder + QLatin1String(name));
+        c.prepare(folder);
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                const auto lang = makeLang();
+                if (lang->GetCount() != c.listed || !lang->SetSource(4))
+                    return 1;
+                // The hostile language (after Deutsch, English, Français)
+                // when it is listed, else German.
+                if (!lang->LoadDll(c.listed == 4 ? 3 : 0))
+                    return 2;
+                if (GetLangCaptionBlanks(250) != c.blanksBefore || GetLangCaptionBlanks(251) != c.blanksAfter)
+                    return 3;
+                if (GetLangIntWithin(18000, -kMaxLangFontCorrection, kMaxLangFontCorrection) != c.fontCorrection)
+                    return 4;
+                return 0;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+    }
+}
+
+// Numbers within the bounds are the language's own; the first one out of
+// them is logged once, whatever asks for it how often.
+TEST_F(LangTest, CaptionNumbersWithinTheBoundsAreTakenAndOthersLoggedOnce)
+{
+    Entries entries = languageEntries("Hostile", "9");
+    entries[250] = "64";
+    entries[251] = "-64";
+    entries[253] = "99999";
+    entries[18000] = "-3";
+    writeLanguage(folder + "/LangHOx32.lng", entries);
+    const auto lang = makeLang();
+    ASSERT_TRUE(lang->SetSource(4));
+    ASSERT_EQ(lang->LoadDllByName(QStringLiteral("LangHOx32.lng")), 3);
+    EXPECT_EQ(GetLangCaptionBlanks(250), 64);
+    EXPECT_EQ(GetLangCaptionBlanks(251), -64);
+    EXPECT_EQ(GetLangIntWithin(18000, -kMaxLangFontCorrection, kMaxLangFontCorrection), -3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetLangCaptionBlanks(253), 0);
+    EXPECT_EQ(logCount(QStringLiteral("Language number out of range, English value used")), 1);
 }

@@ -166,6 +166,28 @@ TEST_F(ProfilesTest, LoadingAMissingOrIncompleteProfileFailsAndCreatesNothing)
     EXPECT_EQ(host.Level, 2);
 }
 
+// A value of another type than the profile's own (a hand-edited settings
+// file) is told apart from a profile that is not there: it is damaged.
+TEST_F(ProfilesTest, AValueOfTheWrongTypeMakesTheProfileDamaged)
+{
+    struct Case {
+        const char* value;
+        bool asText; // the number written as a text, or the text as a number
+    };
+    for (const Case& c : {Case{"ScanMode", true}, Case{"tbSensibility", true}, Case{"LoadDirs", true},
+                          Case{"LoadPathsList", false}}) {
+        SCOPED_TRACE(c.value);
+        configure();
+        SaveProfile(host, QStringLiteral("Work"));
+        WriteProfileLoadDirs(QStringLiteral("Work"), true);
+        if (c.asText)
+            writeText(profile("Work"), QLatin1String(c.value), QStringLiteral("fast"));
+        else
+            writeInt(profile("Work"), QLatin1String(c.value), 3);
+        EXPECT_EQ(LoadProfile(host, QStringLiteral("Work")), 2);
+    }
+}
+
 TEST_F(ProfilesTest, FirstStartMakesProfileZeroTheDefaultOnce)
 {
     EXPECT_EQ(GetFirstProfileName(), QString());

@@ -188,11 +188,35 @@ bool LoopbackHttpServer::answer(int fd, const HttpRequestSeen& request)
     case HttpReply::CutShort:
         sendAll(fd, head(reply.Status, reply.Body.size()) + reply.Body.left(reply.Body.size() / 2));
         return false;
-    case HttpReply::Endless: {
-        // No length: the body lasts as long as the connection.
-        if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"))
+    case HttpReply::Endless:
+    case HttpReply::HeaderFlood:
+    case HttpReply::HeaderLineFlood:
+    case HttpReply::ChunkFlood: {
+        QByteArray start;
+        QByteArray framed;
+        switch (reply.Kind) {
+        case HttpReply::HeaderFlood:
+            start = "HTTP/1.1 200 OK\r\n";
+            for (int i = 0; i < 1024; ++i)
+                framed += "X-Flood-" + QByteArray::number(i) + ": " + QByteArray(48, 'h') + "\r\n";
+            break;
+        case HttpReply::HeaderLineFlood:
+            start = "HTTP/1.1 200 OK\r\nX-Flood: ";
+            framed = QByteArray(64 * 1024, 'h');
+            break;
+        case HttpReply::ChunkFlood:
+            start = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+            for (int i = 0; i < 4096; ++i)
+                framed += "1\r\nc\r\n";
+            break;
+        default:
+            // No length: the body lasts as long as the connection.
+            start = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n";
+            framed = QByteArray(64 * 1024, 'x');
+            break;
+        }
+        if (!sendAll(fd, start))
             return false;
-        const QByteArray framed(64 * 1024, 'x');
         for (;;) {
             {
                 std::lock_guard guard(m_lock);

@@ -21,6 +21,11 @@ struct HttpReply {
         Endless,  // a body without length that never ends
         Held,     // the canned answer once Release() is called
         Silent,   // never answers
+        // Floods that never end, each in its own way: header lines without
+        // an end, one header line without an end, chunks without an end.
+        HeaderFlood,
+        HeaderLineFlood,
+        ChunkFlood,
     };
     TKind Kind = Canned;
     int Status = 200;

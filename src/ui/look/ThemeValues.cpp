@@ -108,12 +108,23 @@ QString ReadThemeSettings(const TIniFile& ini, TThemeValues& values)
         case TThemeKeyKind::Box:
             values.*key.Box = ParseThemeBox(text, &malformed);
             break;
-        case TThemeKeyKind::Pair:
-            values.*key.Pair = ParseThemePair(text, &malformed);
+        case TThemeKeyKind::Pair: {
+            // Every pair counts blanks around a caption: a theme is not
+            // trusted to keep them to what a caption can use.
+            TThemePair pair = ParseThemePair(text, &malformed);
+            if (pair.First > kMaxThemeTrim || pair.Second > kMaxThemeTrim) {
+                malformed = true;
+                pair = ParseThemePair(def);
+            }
+            values.*key.Pair = pair;
             break;
+        }
         case TThemeKeyKind::Integer:
         case TThemeKeyKind::Flag: {
             std::optional<int32_t> n = strictInt32(text);
+            // Integers are heights and intervals: beyond any screen or wait.
+            if (n && key.Kind == TThemeKeyKind::Integer && (*n < 0 || *n > kMaxThemeBoxNumber))
+                n.reset();
             if (!n) {
                 malformed = true;
                 n = strictInt32(def).value_or(0);

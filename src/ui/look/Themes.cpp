@@ -6,6 +6,7 @@
 #include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
 #include "foundation/TextDecode.h"
+#include "platform/RegularFile.h"
 #include "settings/StepLog.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemedStyle.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMap>
@@ -33,18 +33,25 @@ QMap<QString, QString> gStyles; // registered name -> style sheet
 QString gActiveStyle = kSystemStyle;
 
 // Theme.ini is small; anything larger than this is no settings file.
-constexpr qint64 kMaxThemeIniSize = 1 << 20;
+constexpr qsizetype kMaxThemeIniSize = 1 << 20;
+// Far beyond any style sheet a theme ships.
+constexpr qsizetype kMaxStyleSheetSize = 4 << 20;
 
 QString readThemeIni(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists())
+    QByteArray bytes;
+    QString problem;
+    switch (platform::readRegularFile(path, kMaxThemeIniSize, bytes, problem)) {
+    case platform::RegularFileRead::Read:
+        return DecodeFileText(bytes, false);
+    case platform::RegularFileRead::Missing:
         return {};
-    if (file.size() > kMaxThemeIniSize || !file.open(QIODevice::ReadOnly)) {
-        ZT_LOG(QStringLiteral("Theme settings unreadable, defaults used"), LOG_WARNING, path, -1);
-        return {};
+    case platform::RegularFileRead::Refused:
+        break;
     }
-    return DecodeFileText(file.readAll(), false);
+    ZT_LOG(QStringLiteral("Theme settings unreadable, defaults used"), LOG_WARNING, path + QStringLiteral(" | ") + problem,
+           -1);
+    return {};
 }
 
 // A style sheet is text: bytes that are not UTF-8, hold a NUL or leave a
@@ -190,11 +197,13 @@ void LoadStyle(const QString& styleFileName)
         return;
     }
     QString failure;
-    QFile file(VclStylesFolder() + QLatin1Char('/') + styleFileName);
+    QByteArray bytes;
+    QString problem;
     QString sheet;
-    if (!file.open(QIODevice::ReadOnly))
+    if (platform::readRegularFile(VclStylesFolder() + QLatin1Char('/') + styleFileName, kMaxStyleSheetSize, bytes,
+                                  problem) != platform::RegularFileRead::Read)
         failure = QStringLiteral("Cannot open the style file");
-    else if (!isStyleSheetText(file.read(4 << 20), sheet))
+    else if (!isStyleSheetText(bytes, sheet))
         failure = QStringLiteral("Not a style sheet");
     if (!failure.isEmpty()) {
         ZT_LOG(failure, LOG_ERROR, QStringLiteral("Missing VCL Style: ") + styleFileName, -1);

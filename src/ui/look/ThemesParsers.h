@@ -18,6 +18,8 @@ constexpr TColor kThemeFallbackColour = 0x0000FF;
 constexpr int32_t kMinThemeFontSize = 1;
 constexpr int32_t kMaxThemeFontSize = 200;
 constexpr int32_t kMaxThemeBoxNumber = 10000;
+// Blanks a theme adds around a caption (the Tab...Trims pairs), each side.
+constexpr int32_t kMaxThemeTrim = 64;
 
 enum TThemeFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // Which parts of a font spec ThemeFont applies.

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int32_t kReducedPanelWidth = 10;
@@ -57,9 +59,9 @@ void addToFontSize(QWidget* control, int32_t amount)
 {
     QFont font = control->font();
     if (font.pointSize() > 0)
-        font.setPointSize(font.pointSize() + amount);
+        font.setPointSize(std::max(1, font.pointSize() + amount));
     else if (font.pixelSize() > 0)
-        font.setPixelSize(font.pixelSize() + amount);
+        font.setPixelSize(std::max(1, font.pixelSize() + amount));
     control->setFont(font);
 }
 
@@ -126,10 +128,9 @@ void TScanPage::RefreshStatisticsPanel()
     for (QLabel* caption : captions)
         relook(caption, false);
     // The language's own correction of the captions' size.
-    bool number = false;
-    const int32_t sizeCorrection = GetLangText(18000).toInt(&number);
+    const int32_t sizeCorrection = GetLangIntWithin(18000, -kMaxLangFontCorrection, kMaxLangFontCorrection);
     for (QLabel* caption : captions)
-        addToFontSize(caption, number ? sizeCorrection : 0);
+        addToFontSize(caption, sizeCorrection);
     for (QLabel* value : {lNumFiles2ScanValue, lNumGroupsFilesValue, lNumFilesDuplValue, lVolumeFilesDuplValue,
                           lVolumeRecovValue, lDurationFilesValue, lNumFolders2ScanValue, lNumGroupsFoldersValue,
                           lNumFoldersDuplValue, lVolumeFoldersDuplValue, lDurationFoldersValue})

@@ -1,3 +1,4 @@
+#include "support/BoundedRun.h"
 #include "support/LogCapture.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/Themes.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -345,6 +349,78 @@ TEST_F(ThemesLoad, DamagedThemesLoadWithWarningsAndFallbacks)
         LoadTheme(t, name, &main.form);
         EXPECT_EQ(log.count(QStringLiteral("Warning")) - before, c.warnings) << log.text().toStdString();
         c.check(main);
+    }
+}
+
+// Theme files are not trusted: one that is no file must not hang the start,
+// and numbers that size captions and controls are kept to what a window can
+// use. Each row runs in a child under a time limit and a memory bound.
+TEST_F(ThemesLoad, HostileThemeFilesNeitherHangNorSizeTheWindow)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& folder)> damage;
+        // 0 when the loaded values are the sound ones.
+        std::function<int()> check;
+    };
+    const auto setKey = [](const QString& folder, const QByteArray& key, const QByteArray& value) {
+        const QString ini = folder + QStringLiteral("/Theme.ini");
+        QByteArray text = readFile(ini);
+        const qsizetype at = text.indexOf("\n" + key + '=') + 1;
+        const qsizetype end = text.indexOf('\n', at);
+        text.replace(at, end - at, key + '=' + value);
+        writeFile(ini, text);
+    };
+    const TThemeValues& v = ThemeValues();
+    const auto defaults = [&] { return v.PcMainTabHeight == 40 && v.TabMainTrims == TThemePair{} ? 0 : 1; };
+    const QString styles = root.filePath(QStringLiteral("__VclStyles"));
+    QDir().mkpath(styles);
+    const Case cases[] = {
+        {"Theme.ini a FIFO",
+         [](const QString& f) {
+             QFile::remove(f + QStringLiteral("/Theme.ini"));
+             ASSERT_EQ(::mkfifo(qPrintable(f + QStringLiteral("/Theme.ini")), 0600), 0);
+         },
+         defaults},
+        {"Theme.ini a link to /dev/zero",
+         [](const QString& f) {
+             QFile::remove(f + QStringLiteral("/Theme.ini"));
+             ASSERT_EQ(::symlink("/dev/zero", qPrintable(f + QStringLiteral("/Theme.ini"))), 0);
+         },
+         defaults},
+        {"the style sheet a FIFO",
+         [&](const QString& f) {
+             ASSERT_EQ(::mkfifo(qPrintable(styles + QStringLiteral("/Hang.qss")), 0600), 0);
+             setKey(f, "VclStyle", "Hang.qss");
+         },
+         [&] { return ActiveStyleName() != QStringLiteral("Hang") ? 0 : 1; }},
+        {"trims of 400,000,000",
+         [&](const QString& f) { setKey(f, "TabMainTrims", "(400000000, 400000000)"); },
+         [&] { return v.TabMainTrims == TThemePair{} ? 0 : 1; }},
+        {"trims of 2^31-1",
+         [&](const QString& f) { setKey(f, "TabParamsTrims", "(2147483647, 0)"); },
+         [&] { return v.TabParamsTrims == TThemePair{} ? 0 : 1; }},
+        {"a list height of 2^31-1",
+         [&](const QString& f) { setKey(f, "SgFilesHeight", "2147483647"); },
+         [&] { return v.SgFilesHeight == 95 ? 0 : 1; }},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("Hostile %1").arg(++row);
+        copyTree(theme(kDefaultTheme), theme(name));
+        packFrames(name, 0);
+        QFile::remove(theme(name) + QStringLiteral("/Scan/ProgressCell/ProgressCell.lib"));
+        c.damage(theme(name));
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                InitThemeValues();
+                TTheme t;
+                LoadTheme(t, name, nullptr);
+                return c.check();
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
     }
 }
 

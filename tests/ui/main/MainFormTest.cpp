@@ -116,7 +116,7 @@ const char* const kDescribedNames[] = {
     "cmbVideoAnalysisMode", "tsParamsExpert3", "pParamsExpert3", "cbItemDateType", "bProxy", "gbConfigIssues",
     "mConfigIssues", "gbCacheClean", "leAutoPurgeCacheFileSize", "cbAutoPurgeCacheFileSize",
     "leAutoPurgeCacheFileDays", "pAbout", "sbAbout", "pAboutZtv", "imAboutZtv", "lVersionAppli", "llWebSite",
-    "llBlabla", "bDependencies", "pHelp", "sbHelp", "llHelpUserGuide", "llBestPractices", "pcDebug", "tsDebugDBLite",
+    "llBlabla", "bDependencies", "bProxyAc", "pHelp", "sbHelp", "llHelpUserGuide", "llBestPractices", "pcDebug", "tsDebugDBLite",
     "pcDebugDBLite", "mDBLiteStats", "sgDebugFiles", "sgDebugISH", "sgDebugVSH", "sgDebugASH", "sgDebugMETA",
     "cbDebugDBLite", "bDebugDBLiteRun", "bClearAll", "bDBLiteStats", "tsDebugDivers", "mDebugDivers",
     "bDebugDiversMem", "bDebugMemLeak", "bHide_tsDebug", "tsVclStyles", "lbVclStyles", "bLoadVclStyles",

@@ -99,8 +99,8 @@ void TfMain::SetConfigTabCaptions()
     if (!CtrlLists)
         return;
     const TThemeValues& theme = ThemeValues();
-    const TTabPadding configPadding{QLatin1Char(' '), theme.TabConfigTrims.First + GetLangInt(252, 0),
-                                    theme.TabConfigTrims.Second + GetLangInt(253, 0)};
+    const TTabPadding configPadding{QLatin1Char(' '), theme.TabConfigTrims.First + GetLangCaptionBlanks(252),
+                                    theme.TabConfigTrims.Second + GetLangCaptionBlanks(253)};
     TCaptionWriter config(*this, "pcConfig", "pcConfig", configPadding);
     config.WriteWithoutCount(Control<QWidget>(QStringLiteral("tsMode")), 10506);
     config.Write(Control<QWidget>(QStringLiteral("tsCriteria")), 10507, CtrlLists->CountCheckedCriteria());
@@ -108,8 +108,8 @@ void TfMain::SetConfigTabCaptions()
 
     const auto* criteria = Control<QWidget>(QStringLiteral("pcCriteria"));
     const TTabPadding subPadding{CriteriaTabLeadChar(criteria ? criteria->font().family() : QString()),
-                                 theme.TabCriteriaTrims.First + GetLangInt(254, 0),
-                                 theme.TabCriteriaTrims.Second + GetLangInt(255, 0)};
+                                 theme.TabCriteriaTrims.First + GetLangCaptionBlanks(254),
+                                 theme.TabCriteriaTrims.Second + GetLangCaptionBlanks(255)};
     // The filters' pages are measured in the criteria pages' font as well.
     TCaptionWriter criteriaPages(*this, "pcCriteria", "pcCriteria", subPadding);
     TCaptionWriter filterPages(*this, "pcFilters", "pcCriteria", subPadding);

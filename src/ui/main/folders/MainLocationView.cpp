@@ -408,7 +408,7 @@ void TDiskView::ListDeviceFolder(TTreeExNode* node, bool withFolders, bool withF
     const QString objectId = node->Kind == tdPortableDevice ? QStringLiteral("DEVICE") : node->SecondText;
     std::vector<TPortableFolderEntry> folders;
     std::vector<TFileRow> files;
-    m_deviceSource->ListFolder(GetWpdDeviceName(node->GetPath()), objectId, m_dateFormatIndex,
+    m_deviceSource->ListFolder(node->GetPath(), objectId, m_dateFormatIndex,
                                withFolders ? &folders : nullptr, withFiles ? &files : nullptr);
     if (withFiles)
         m_showRows(files);

@@ -53,6 +53,11 @@ void TMainFormBuilder::buildAbout(QWidget* tsAbout)
     QPushButton* dependencies = button(surface, QStringLiteral("bDependencies"), QStringLiteral("Libraries"));
     on(dependencies, TFormEvent::Click, QStringLiteral("bDependenciesClick"));
     inner->addWidget(dependencies, 0, Qt::AlignLeft);
+    // The proxy is reached from here too: a user whose web requests fail
+    // looks for it on the page that names the web site.
+    QPushButton* proxy = button(surface, QStringLiteral("bProxyAc"), QStringLiteral("Proxy"));
+    on(proxy, TFormEvent::Click, QStringLiteral("bProxyClick"));
+    inner->addWidget(proxy, 0, Qt::AlignLeft);
     inner->addStretch(1);
 }
 

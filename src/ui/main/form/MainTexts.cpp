@@ -92,8 +92,8 @@ void setText(TfMain& form, const char* name, TTextSlot slot, const QString& text
 
 QString tabCaption(int32_t text, int32_t before, int32_t after, const TThemePair& trims, int32_t extraAfter)
 {
-    return PaddedCaption(GetLangText(text), GetLangInt(before, 0) + trims.First,
-                         GetLangInt(after, 0) + trims.Second + extraAfter);
+    return PaddedCaption(GetLangText(text), GetLangCaptionBlanks(before) + trims.First,
+                         GetLangCaptionBlanks(after) + trims.Second + extraAfter);
 }
 
 void setTabCaptions(TfMain& form)

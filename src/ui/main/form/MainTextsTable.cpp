@@ -349,6 +349,8 @@ const std::vector<TMainText>& MainTextTable()
 
         // About page.
         {"bDependencies", H, "{11955}"},
+        {"bProxyAc", C, "{11850}"},
+        {"bProxyAc", H, "{11851}"},
     };
     return table;
 }

@@ -71,9 +71,10 @@ void TMainProfiles::PrepareProfile()
     FillProfilesMenu();
     if (m_form.StartOptions().Profile.isEmpty()) {
         ApplyProfile(GetDefaultProfileName(true));
-    } else if (ApplyProfile(m_form.StartOptions().Profile) != 0) {
+    } else if (const int32_t result = ApplyProfile(m_form.StartOptions().Profile); result != 0) {
         bProfileNotFound = true;
-        ShowMsgDlg(GetMessageText(12028), mkError);
+        bProfileDamaged = result == 2;
+        ShowMsgDlg(GetMessageText(bProfileDamaged ? 12036 : 12028), mkError);
     }
 }
 

@@ -27,6 +27,9 @@ public:
     // Set when the command line's profile could not be loaded, so that its
     // scan does not start.
     bool bProfileNotFound = false;
+    // The profile named at the start exists but a value of it is damaged
+    // (bProfileNotFound is set too: it cannot be searched either).
+    bool bProfileDamaged = false;
 
     // The creation step: the option controls, the first profile, the menu,
     // then the command line's profile or the default one.

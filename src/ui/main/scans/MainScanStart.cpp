@@ -138,7 +138,11 @@ void TMainScanStart::CmdLineAutoStart()
         return;
     }
     if (m_form.Profiles().bProfileNotFound) {
-        EndUnattendedRun(QStringLiteral("the profile \"%1\" does not exist; nothing is searched.").arg(options.Profile));
+        EndUnattendedRun((m_form.Profiles().bProfileDamaged
+                              ? QStringLiteral("the profile \"%1\" is damaged: one of its values cannot be read; "
+                                               "nothing is searched.")
+                              : QStringLiteral("the profile \"%1\" does not exist; nothing is searched."))
+                             .arg(options.Profile));
         return;
     }
     // The window is not shown yet: the wait blocks its creation on purpose.
