@@ -31,6 +31,7 @@ void InstallScanServices()
     // Each scan lists the portable devices present when it is made.
     ScanWpdMaker() = [] { return MakeScanWpd(); };
     StartUpHooks().MFStartup = [] { MicrosoftMediaFoundation::MFStartup(); };
+    StartUpHooks().MFShutdownIfStarted = [] { MicrosoftMediaFoundation::MFShutdownIfStarted(); };
     ConnectMediaInfoReaders();
     // Its answer is logged by the loader; without libheif HEIF files are not decoded.
     StartUpHooks().HeifLoadRessources = [] { heif::LoadRessources(); };

@@ -59,6 +59,10 @@ QString GetWebServiceBaseUrl();
 QString GetWebSiteUrl(bool withPage, bool withTag);
 QString GetHelpPageUrl(bool withTag);
 QString GetHowToPageUrl(bool withTag);
+// A video tutorial's address from its text: a page path of the web site
+// ("/videos/…") joined to the site, a full address ("https://…") as it
+// stands; empty for an empty text.
+QString GetVideoPageUrl(const QString& address);
 
 // The system's thumbnail cache: "Thumbnails cache location:" and the folder,
 // then one line per sub-folder with its file count and their size in bytes;

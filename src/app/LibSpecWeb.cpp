@@ -41,6 +41,13 @@ QString GetHelpPageUrl(bool tag)
     return withTag(JoinWithSlash(QStringLiteral(ZENTROVO_WEB_SITE), GetLangText(53)), tag);
 }
 
+QString GetVideoPageUrl(const QString& address)
+{
+    if (address.isEmpty() || address.contains(QStringLiteral("://")))
+        return address;
+    return JoinWithSlash(QStringLiteral(ZENTROVO_WEB_SITE), address);
+}
+
 QString GetHowToPageUrl(bool tag)
 {
     return withTag(JoinWithSlash(QStringLiteral(ZENTROVO_WEB_SITE), GetLangText(54)), tag);

@@ -145,6 +145,7 @@ int main(int argc, char** argv)
         MainProgramPlaces().Misc1Dir = [] { return GetMisc1Dir(); };
         MainProgramPlaces().HelpPageUrl = [](bool withTag) { return GetHelpPageUrl(withTag); };
         MainProgramPlaces().HowToPageUrl = [](bool withTag) { return GetHowToPageUrl(withTag); };
+        MainProgramPlaces().VideoPageUrl = [](const QString& address) { return GetVideoPageUrl(address); };
         ConnectMainWebService();
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->Profiles().bProfileNotFound ? 1 : 0;

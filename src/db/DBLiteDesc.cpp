@@ -426,6 +426,13 @@ int32_t DBLiteTableSet::RecreateOTHERS()
     DESC_LOG("RecreateOTHERS", QStringLiteral("DBLite. TFILES TISH TVSH TASH TMETA will be recreated."), LOG_WARNING,
              QString());
     CloseAll();
+    // A restore that failed part-way leaves its marker and staged files: the
+    // next start would rename them over the new tables. The marker goes
+    // first, since staged files without it are never used.
+    platform::deleteEntry(RestoreMarkerPath());
+    for (const DBLiteTable* table : tables_)
+        if (platform::fileExists(StagedFilePath(*table)))
+            platform::deleteEntry(StagedFilePath(*table));
     for (DBLiteTable* table : tables_)
         table->DeleteObject();
     for (DBLiteTable* table : tables_)

@@ -4,7 +4,7 @@
 #include "decode/AVcodecLog.h"
 #include "decode/Avcodecid.h"
 #include "filekinds/IdCardsCodecCards.h"
-#include "platform/FileNames.h"
+#include "platform/FfmpegLibraries.h"
 
 using platform::gFfmpeg;
 
@@ -27,11 +27,7 @@ bool TAVcodecInput::OpenContainer(const TAVcodecOpenTexts& texts)
         Fail(texts, "AVcodec: Dll error!");
         return false;
     }
-    // The name's own bytes: names that are not UTF-8 open too. A relative
-    // name could read as a protocol ("http:..."), so it is marked a file.
-    QByteArray path = platform::nameToBytes(owner_.Path);
-    if (!path.startsWith('/'))
-        path.prepend("file:");
+    const QByteArray path = platform::ffmpegInputName(owner_.Path);
     Format = gFfmpeg.avformat_alloc_context();
     if (Format == nullptr) {
         Fail(texts, texts.OpenFailed);

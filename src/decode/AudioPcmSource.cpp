@@ -25,7 +25,7 @@ bool TAudioPcmSource::Open(const QString& path)
     // Entry points may outlive their libraries: the load state decides.
     if (!IsAVcodecLoaded())
         return false;
-    const QByteArray name = path.toLocal8Bit();
+    const QByteArray name = platform::ffmpegInputName(path);
     if (gFfmpeg.avformat_open_input(&format_, name.constData(), nullptr, nullptr) < 0) {
         format_ = nullptr;
         return false;

@@ -42,7 +42,9 @@ int MFStartup()
 
 void MFShutdownIfStarted()
 {
-    gStartState = 0;
+    // A failed start is released as well: the start-up attempted it.
+    if (gStartState.exchange(0) != 0)
+        ZT_LOG(QStringLiteral("MMF: MFShutdown"), LOG_INIT, QString(), -1);
 }
 
 int StartState()

@@ -13,7 +13,7 @@ struct sAudioStreamInfo;
 namespace MicrosoftMediaFoundation {
 // 1 when audio decoding works, -1 (logged) when it does not.
 int MFStartup();
-// Forgets the start, at program end.
+// Forgets a start that was attempted, logging the release; at program end.
 void MFShutdownIfStarted();
 // 0 not started, 1 started, -1 start failed.
 int StartState();

@@ -172,17 +172,22 @@ std::optional<uint64_t> HashSampled(const QString& path, uint64_t fileSize, uint
 
 uint32_t SampledHashGap(uint64_t fileSize, const THashSettings& settings)
 {
-    const double size = double(float(fileSize));
-    const double x0 = settings.BlockGapP0x;
-    const double y0 = settings.BlockGapP0y;
-    const double x1 = settings.BlockGapP1x;
-    const double y1 = settings.BlockGapP1y;
-    if (size <= x0)
+    // Sizes are compared and interpolated in integers: in single precision a
+    // file a few bytes past the first point would round onto it. A negative
+    // first point, read as an unsigned size, lies beyond every file.
+    if (settings.BlockGapP0x < 0 || fileSize <= uint64_t(settings.BlockGapP0x))
         return 0;
+    const int64_t x0 = settings.BlockGapP0x;
+    const int64_t y0 = settings.BlockGapP0y;
+    const int64_t x1 = settings.BlockGapP1x;
+    const int64_t y1 = settings.BlockGapP1y;
     // Past the second point, and whenever the points do not rise (equal or
     // swapped after an edit), the second point's gap holds: the line below
-    // is only drawn between x0 < size < x1, so it never divides by 0.
-    double gap = size >= x1 ? y1 : y0 + (size - x0) * (y1 - y0) / (x1 - x0);
-    gap = std::clamp(gap, 0.0, double(std::numeric_limits<uint32_t>::max()));
+    // is only drawn between x0 < size < x1, so it never divides by 0. There
+    // the product stays below 2^31 * 2^32.
+    int64_t gap = y1;
+    if (fileSize < uint64_t(std::max<int64_t>(x1, 0)) && x1 > x0)
+        gap = y0 + (int64_t(fileSize) - x0) * (y1 - y0) / (x1 - x0);
+    gap = std::clamp<int64_t>(gap, 0, std::numeric_limits<uint32_t>::max());
     return uint32_t(gap) / 1024 * 1024;
 }

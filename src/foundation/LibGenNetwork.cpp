@@ -9,9 +9,9 @@
 
 namespace {
 
-void LogEnumFailure(int32_t line, int32_t result)
+void LogEnumFailure(const LibGen::TNetEnumLogSite& site, int32_t line, int32_t result)
 {
-    ZtLogAtLine(QStringLiteral("LibGen"), line, QStringLiteral("WNetServerEnum"),
+    ZtLogAtLine(QString::fromLatin1(site.Source), line, QString::fromLatin1(site.Function),
                 QStringLiteral("WNetServerEnum failed!"), LOG_ERROR, WNetLastErrorText(), result);
 }
 
@@ -45,12 +45,12 @@ int32_t LibGen::WNetServerEnum(const platform::NetResource* container, QStringLi
 }
 
 int32_t LibGen::WNetServerEnum(const TNetListingFactory& listings, const platform::NetResource* container,
-                               QStringList& list)
+                               QStringList& list, const TNetEnumLogSite& site)
 {
     const std::unique_ptr<TNetListing> listing = listings();
     TNetListing& enumeration = *listing;
     if (const int32_t result = enumeration.Open(container ? container->url : platform::networkRootUrl())) {
-        LogEnumFailure(__LINE__, result);
+        LogEnumFailure(site, __LINE__, result);
         return 0;
     }
 
@@ -60,13 +60,13 @@ int32_t LibGen::WNetServerEnum(const TNetListingFactory& listings, const platfor
         if (entry.kind == platform::NetResourceKind::Server)
             list.append(entry.remoteName);
         if (entry.holdsServers())
-            WNetServerEnum(listings, &entry, list);
+            WNetServerEnum(listings, &entry, list, site);
     }
     if (readResult != 0)
-        LogEnumFailure(__LINE__, readResult);
+        LogEnumFailure(site, __LINE__, readResult);
 
     if (const int32_t result = enumeration.Close()) {
-        LogEnumFailure(__LINE__, result);
+        LogEnumFailure(site, __LINE__, result);
         return 0;
     }
     return 1;

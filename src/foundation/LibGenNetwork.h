@@ -40,8 +40,15 @@ namespace LibGen {
 // listing could be closed, 0 on a failure that ended it early; failures are
 // logged, and those of a nested listing do not stop the enclosing one.
 int32_t WNetServerEnum(const platform::NetResource* container, QStringList& list);
-// The same walk over the listings that `listings` makes.
-int32_t WNetServerEnum(const TNetListingFactory& listings, const platform::NetResource* container, QStringList& list);
+// Where a walk's failures are logged: the module and the function named.
+struct TNetEnumLogSite {
+    const char* Source = "LibGen";
+    const char* Function = "WNetServerEnum";
+};
+// The same walk over the listings that `listings` makes, its failures
+// logged under `site` (the network discovery logs them as its own).
+int32_t WNetServerEnum(const TNetListingFactory& listings, const platform::NetResource* container, QStringList& list,
+                       const TNetEnumLogSite& site = {});
 
 } // namespace LibGen
 

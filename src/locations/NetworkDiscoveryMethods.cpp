@@ -13,8 +13,18 @@ namespace {
 constexpr std::size_t kDiscoveryThreadStack = 256 * 1024;
 // The priority code of the discovery's threads: nice 10.
 constexpr int32_t kDiscoveryThreadPriority = 1;
-// The longest wait for avahi's "all for now".
+// The longest wait for avahi's "all for now", and then for the resolution
+// of the services it told.
 constexpr int kAvahiWaitMs = 3000;
+constexpr int kAvahiResolveWaitMs = 3000;
+// The browse logs its failures under these names.
+constexpr LibGen::TNetEnumLogSite kBrowseLogSite{"NetworkServers", "Run"};
+
+void logBrowseFailure(const QString& message, const QString& detail)
+{
+    ZT_LOG_AT(QString::fromLatin1(kBrowseLogSite.Source), QString::fromLatin1(kBrowseLogSite.Function), message,
+              LOG_WARNING, detail, -1);
+}
 
 class TSystemDiscoveryMethods : public TDiscoveryMethods {
 public:
@@ -29,10 +39,10 @@ public:
     QStringList BrowseServers() override
     {
         QStringList servers;
-        LibGen::WNetServerEnum(m_listings, nullptr, servers);
+        LibGen::WNetServerEnum(m_listings, nullptr, servers, kBrowseLogSite);
         if (m_announced)
-            for (const QString& name : m_announced())
-                servers.append(QStringLiteral("//") + name);
+            for (const QString& host : AnnouncedHostNames(m_announced()))
+                servers.append(QStringLiteral("//") + host);
         return servers;
     }
 
@@ -58,9 +68,25 @@ private:
 
 } // namespace
 
-QStringList AvahiSmbServers()
+platform::AvahiBrowseResult AvahiSmbServers()
 {
-    return platform::browseAvahiServices(QStringLiteral("_smb._tcp"), kAvahiWaitMs);
+    return platform::browseAvahiServices(QStringLiteral("_smb._tcp"), kAvahiWaitMs, kAvahiResolveWaitMs);
+}
+
+QStringList AnnouncedHostNames(const platform::AvahiBrowseResult& announced)
+{
+    if (!announced.error.isEmpty())
+        logBrowseFailure(QStringLiteral("Avahi service browse failed!"), announced.error);
+    QStringList hosts;
+    for (const platform::AvahiService& service : announced.services) {
+        if (service.hostName.isEmpty()) {
+            logBrowseFailure(QStringLiteral("Avahi service resolution failed!"),
+                             QStringLiteral("Service=") + service.name + QStringLiteral("\r\n") + service.error);
+            continue;
+        }
+        hosts.append(service.hostName);
+    }
+    return hosts;
 }
 
 std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings, TAnnouncedServers announced)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/LibGenNetwork.h"
+#include "platform/AvahiBrowse.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,14 +50,21 @@ public:
     virtual bool StartThread(std::function<void()> body) = 0;
 };
 
-// The names of the SMB servers that announce themselves by multicast DNS.
-using TAnnouncedServers = std::function<QStringList()>;
+// The SMB services that announce themselves by multicast DNS, each with the
+// host that runs it.
+using TAnnouncedServers = std::function<platform::AvahiBrowseResult()>;
 // Those the avahi daemon knows, when one answers on the system bus: its
-// "all for now", and never more than a few seconds.
-QStringList AvahiSmbServers();
+// "all for now", then their resolution, each never more than a few seconds.
+platform::AvahiBrowseResult AvahiSmbServers();
+
+// The host names of the announced services: a service's instance name is
+// free text ("Office NAS"), so only the resolver's host names can reach a
+// share. The browse's and each resolution's failure are logged as the
+// browse's own ("NetworkServers", "Run").
+QStringList AnnouncedHostNames(const platform::AvahiBrowseResult& announced);
 
 // The system's: adapters from the kernel, the browse through libsmbclient
-// followed by the announced servers (both may be replaced), probes and
+// followed by the announced servers' hosts (both may be replaced), probes and
 // lookups through the sockets and the resolver, and small-stack threads at
 // the lowest worker priority.
 std::shared_ptr<TDiscoveryMethods> SystemDiscoveryMethods(TNetListingFactory listings = SystemNetListings(),

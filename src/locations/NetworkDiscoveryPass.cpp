@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -29,6 +30,14 @@ bool waitsForThreads(int32_t method)
 {
     return ReadSetting(method == kMethodNetEnum ? Settings.EnumNetWaitFor : Settings.EnumIpScanWaitFor) != 0;
 }
+
+// A released network waits this long beyond a subnet probe's time-out for
+// the name lookup that may follow it, and this long for a browse, which no
+// request stops.
+constexpr int32_t kNameLookupWaitMs = 5000;
+constexpr int32_t kBrowseWaitMs = 10000;
+// The wait looks again, and says so, this often.
+constexpr int32_t kThreadsPollMs = 100;
 
 } // namespace
 
@@ -81,13 +90,32 @@ TNetwork::TNetwork(std::weak_ptr<TDiscoveryPass> pass, uint64_t generation,
     m_cidr = m_method == kMethodScanEnum ? MaskToCidr(m_mask) : -1;
 }
 
-TNetwork::~TNetwork()
+// The threads hold the network while they run: its end frees it whenever
+// the last one is done.
+TNetwork::~TNetwork() = default;
+
+void TNetwork::WaitForThreads() const
 {
-    // The threads hold the network while they run: by now none is left that
-    // could still report to it.
-    if (waitsForThreads(m_method))
+    if (!waitsForThreads(m_method))
+        return;
+    const int64_t deadline =
+        DiscoveryTickMs() + (m_method == kMethodScanEnum ? TimeoutMs() + kNameLookupWaitMs : kBrowseWaitMs);
+    const auto remainingText = [](int32_t remaining) { return QStringLiteral("Remaining thread=%1").arg(remaining); };
+    int32_t remaining = RunningThreads();
+    DISCOVERY_LOG("~TNetwork", QStringLiteral("Waitting for end of all threads"), LOG_VERBOSE,
+                  remainingText(remaining));
+    while (remaining != 0 && DiscoveryTickMs() < deadline) {
+        DISCOVERY_LOG("~TNetwork", QStringLiteral("Still remaining running threads"), LOG_VERBOSE,
+                      remainingText(remaining));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kThreadsPollMs));
+        remaining = RunningThreads();
+    }
+    if (remaining == 0)
         DISCOVERY_LOG("~TNetwork", QStringLiteral("All threads terminated"), LOG_VERBOSE,
                       QStringLiteral("Network=") + Describe());
+    else
+        DISCOVERY_LOG("~TNetwork", QStringLiteral("Threads still running after the wait"), LOG_WARNING,
+                      remainingText(remaining) + QStringLiteral("\r\nNetwork=") + Describe());
 }
 
 int32_t TNetwork::TimeoutMs() const
@@ -103,8 +131,11 @@ int32_t TNetwork::ThreadCount() const
 
 int32_t TNetwork::RunningThreads() const
 {
+    // A thread that ended without reporting (stopped while the WaitFor
+    // setting was off) has let go of its worker.
     const std::lock_guard guard(m_lock);
-    return int32_t(m_threads.size());
+    return int32_t(std::count_if(m_threads.begin(), m_threads.end(),
+                                 [](const std::weak_ptr<TDiscoveryThread>& listed) { return !listed.expired(); }));
 }
 
 bool TNetwork::Scan(int32_t threads)
@@ -246,13 +277,28 @@ TDiscoveryPass::TDiscoveryPass(std::weak_ptr<TNetworkServers> owner, std::shared
 {
 }
 
+TDiscoveryPass::~TDiscoveryPass()
+{
+    ReleaseNetworks();
+}
+
+void TDiscoveryPass::ReleaseNetworks()
+{
+    // A thread that ends takes this pass's lock only after it has left its
+    // network's list, so waiting here under the lock cannot hold it up.
+    const std::lock_guard guard(m_lock);
+    for (const std::shared_ptr<TNetwork>& network : m_networks)
+        network->WaitForThreads();
+    m_networks.clear();
+}
+
 int32_t TDiscoveryPass::Start(bool netEnum, bool ipScan, bool& endedAtOnce)
 {
     endedAtOnce = false;
     const std::lock_guard guard(m_lock);
     // The networks of the last run stay with the threads that still hold
     // them; a late report of theirs names an older run and is not counted.
-    m_networks.clear();
+    ReleaseNetworks();
     ++m_generation;
     m_endedCount = 0;
     m_subnetCount = 0;

@@ -88,6 +88,11 @@ public:
     // Sets the stop flag and asks every thread to terminate; the network
     // then never counts as ended.
     void Stop();
+    // Before the network is let go: with its method's WaitFor setting on,
+    // waits until its threads have ended, logging the wait, at most one
+    // probe and one name lookup for a subnet, or the end of a browse. The
+    // threads hold what they use, so a wait given up is logged, not fatal.
+    void WaitForThreads() const;
 
     // Appends the names of its servers in the order found, skipping those
     // the list holds already (letter case ignored) when asked.
@@ -129,6 +134,9 @@ private:
 class TDiscoveryPass : public std::enable_shared_from_this<TDiscoveryPass> {
 public:
     TDiscoveryPass(std::weak_ptr<TNetworkServers> owner, std::shared_ptr<const TDiscoveryContext> context);
+    ~TDiscoveryPass();
+    TDiscoveryPass(const TDiscoveryPass&) = delete;
+    TDiscoveryPass& operator=(const TDiscoveryPass&) = delete;
 
     // With the owner's lock held: drops the networks of the last run and
     // starts the new ones. Answers the networks started; `endedAtOnce` tells
@@ -149,6 +157,10 @@ public:
     int64_t EndTime() const;
 
 private:
+    // Lets the networks of the last run go, each once its threads are done
+    // when its method's WaitFor setting asks so.
+    void ReleaseNetworks();
+
     const std::weak_ptr<TNetworkServers> m_owner;
     const std::shared_ptr<const TDiscoveryContext> m_context;
     std::vector<std::shared_ptr<TNetwork>> m_networks;

@@ -3,7 +3,6 @@
 #include "decode/AVcodecLibraries.h"
 #include "metadata/MediaInfoPropertyValues.h"
 #include "platform/FfmpegLibraries.h"
-#include "platform/FileNames.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -135,10 +134,7 @@ void ReadMediaProbe(MediaInfoRecord& record, const QString& path, uint32_t mask)
 {
     if ((mask & kProbeBits) == 0 || !IsAVcodecLoaded())
         return;
-    // The name's own bytes; a relative name could read as a protocol.
-    QByteArray name = platform::nameToBytes(path);
-    if (!name.startsWith('/'))
-        name.prepend("file:");
+    const QByteArray name = platform::ffmpegInputName(path);
     ProbedFile file;
     if (gFfmpeg.avformat_open_input(&file.Format, name.constData(), nullptr, nullptr) != 0) {
         file.Format = nullptr;

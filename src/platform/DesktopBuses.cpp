@@ -34,10 +34,13 @@ QDBusConnection sessionBus()
 
 QDBusConnection systemBus()
 {
-    QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
-    if (address.isEmpty())
-        address = QStringLiteral("unix:path=/run/dbus/system_bus_socket");
-    return connectTo("system", address);
+    return connectTo("system", systemBusAddress());
+}
+
+QString systemBusAddress()
+{
+    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    return address.isEmpty() ? QStringLiteral("unix:path=/run/dbus/system_bus_socket") : address;
 }
 
 } // namespace platform

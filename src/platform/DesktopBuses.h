@@ -15,4 +15,7 @@ namespace platform {
 QDBusConnection sessionBus();
 QDBusConnection systemBus();
 
+// The system bus's address, for a connection of a thread's own.
+QString systemBusAddress();
+
 } // namespace platform

@@ -203,4 +203,12 @@ FfmpegLoader& systemFfmpegLoader()
     return loader;
 }
 
+QByteArray ffmpegInputName(const QString& path)
+{
+    QByteArray name = nameToBytes(path);
+    if (!name.startsWith('/'))
+        name.prepend("file:");
+    return name;
+}
+
 } // namespace platform

@@ -204,4 +204,9 @@ bool ffmpegLibrariesLoaded();
 // "59.37.100".
 QString ffmpegVersionText(unsigned version);
 
+// What avformat_open_input is given for a file: the name's own bytes, so
+// that names that are not UTF-8 open too, with "file:" before a relative
+// name, which could otherwise read as a protocol ("http:...").
+QByteArray ffmpegInputName(const QString& path);
+
 } // namespace platform

@@ -5,12 +5,24 @@
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+std::atomic<TRenameOverCall> gRenameOverCall{nullptr};
+
+int systemRename(const char* from, const char* to)
+{
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+} // namespace
 
 bool fileExists(const QString& path)
 {
@@ -27,10 +39,16 @@ uint32_t copyOwnFileOver(const QString& from, const QString& to)
 uint32_t renameOwnFileOver(const QString& from, const QString& to)
 {
     const QByteArray target = nameToBytes(to);
-    if (::rename(nameToBytes(from).constData(), target.constData()) != 0)
-        return winErrorFromErrno(errno, ErrnoContext::General, to);
+    const TRenameOverCall call = gRenameOverCall.load(std::memory_order_acquire);
+    if (const int err = (call != nullptr ? call : systemRename)(nameToBytes(from).constData(), target.constData()))
+        return winErrorFromErrno(err, ErrnoContext::General, to);
     syncFolderOf(target);
     return kErrorSuccess;
+}
+
+void setRenameOverCall(TRenameOverCall call)
+{
+    gRenameOverCall.store(call, std::memory_order_release);
 }
 
 OutputFile::~OutputFile()

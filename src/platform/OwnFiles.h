@@ -21,6 +21,12 @@ uint32_t copyOwnFileOver(const QString& from, const QString& to);
 // holds the old file or the new one. 0 or a Windows error code.
 uint32_t renameOwnFileOver(const QString& from, const QString& to);
 
+// Test seam: stands in for the rename(2) system call of renameOwnFileOver
+// (answering 0 or an errno, as the call sets it). Null restores the system
+// call.
+using TRenameOverCall = int (*)(const char* from, const char* to);
+void setRenameOverCall(TRenameOverCall call);
+
 // A file written from the start, created anew or emptied when it exists.
 class OutputFile {
 public:

@@ -3,9 +3,15 @@
 #include "platform/ImageFileBytes.h"
 #include "platform/PlatformError.h"
 
+#include "platform/FileNames.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -79,13 +85,12 @@ uint8_t OrientationCode(QImageIOHandler::Transformations t)
 
 } // namespace
 
-PictureHeader ReadPictureHeader(const QByteArray& data)
+namespace {
+
+PictureHeader headerFrom(QIODevice& device)
 {
     PictureHeader header;
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&device);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (!size.isValid())
@@ -97,6 +102,29 @@ PictureHeader ReadPictureHeader(const QByteArray& data)
     if (reader.supportsOption(QImageIOHandler::ImageTransformation))
         header.Orientation = OrientationCode(reader.transformation());
     return header;
+}
+
+} // namespace
+
+PictureHeader ReadPictureHeader(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    return headerFrom(buffer);
+}
+
+PictureHeader ReadPictureFileHeader(const QString& path)
+{
+    const int fd = ::open(nameToBytes(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {};
+    }
+    return headerFrom(file);
 }
 
 } // namespace platform

@@ -33,5 +33,8 @@ struct PictureHeader {
 
 // Never throws: a header that cannot be read gives bValid false.
 PictureHeader ReadPictureHeader(const QByteArray& data);
+// The same from a file, opened by its name's bytes and read only as far as
+// its header; bValid false too when it cannot be opened.
+PictureHeader ReadPictureFileHeader(const QString& path);
 
 } // namespace platform

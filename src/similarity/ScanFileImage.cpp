@@ -16,8 +16,7 @@
 #include "model/ScanItemCacheRows.h"
 #include "model/ScanItemInfoRow.h"
 #include "model/ScanItemLocalCopy.h"
-
-#include <QImageReader>
+#include "platform/PictureReader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,15 +124,14 @@ ImageInfo ReadBmp(const TScanItem& item, const QString& path)
     return info;
 }
 
-// The image reader, told not to turn: the size as stored.
+// The image reader, told not to turn: the size as stored. The file is
+// opened by its name's bytes, so names that are not UTF-8 are read too.
 ImageInfo ReadWithImageReader(const TScanItem& item, const QString& path, int32_t bitsPerPixel, uint8_t orientation)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
+    const platform::PictureHeader header = platform::ReadPictureFileHeader(path);
+    if (!header.bValid || header.Width <= 0 || header.Height <= 0)
         Fail(item, QStringLiteral("LoadFromFile failed!"));
-    return {size.width(), size.height(), bitsPerPixel, orientation};
+    return {header.Width, header.Height, bitsPerPixel, orientation};
 }
 
 int32_t ImageReaderBitsPerPixel(uint16_t format)

@@ -19,6 +19,7 @@
 #include "metadata/MetadataImageExif.h"
 #include "model/ScanItemServices.h"
 #include "similarity/ScanItemMediaServices.h"
+#include "support/LogCapture.h"
 #include "support/SystemRoot.h"
 #include "ui/main/scans/MainScanStartScans.h"
 
@@ -106,6 +107,44 @@ TEST(InitExeScanServices, TheStartUpStartsTheAudioReadersOnceFfmpegLoaded)
     SetMediaMetadataReader(nullptr);
     FreeRessources();
     StartUpHooks().MFStartup = saved;
+}
+
+// The release at program end goes through the hook the start-up installs:
+// an attempted start, good or failed, is released once and logged.
+TEST(InitExeScanServices, TheShutdownReleasesTheAudioReadersThroughItsHook)
+{
+    const auto saved = StartUpHooks().MFShutdownIfStarted;
+    StartUpHooks().MFShutdownIfStarted = nullptr;
+    InstallScanServices();
+    ASSERT_TRUE(StartUpHooks().MFShutdownIfStarted);
+    const struct {
+        const char* what;
+        bool loaded;
+        bool started;
+        int releases;
+    } cases[] = {
+        {"started", true, true, 1},
+        {"failed start", false, true, 1},
+        {"never started", true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.loaded)
+            ASSERT_EQ(InstallAndLoadLib(), 0);
+        else
+            FreeRessources();
+        if (c.started)
+            MicrosoftMediaFoundation::MFStartup();
+        zt::test::LogCapture log;
+        StartUpHooks().MFShutdownIfStarted();
+        EXPECT_EQ(MicrosoftMediaFoundation::StartState(), 0);
+        EXPECT_EQ(log.count(QStringLiteral("MMF: MFShutdown")), c.releases);
+        StartUpHooks().MFShutdownIfStarted();
+        EXPECT_EQ(log.count(QStringLiteral("MMF: MFShutdown")), c.releases) << "released once";
+    }
+    SetMediaMetadataReader(nullptr);
+    FreeRessources();
+    StartUpHooks().MFShutdownIfStarted = saved;
 }
 
 TEST(InitExeScanServices, APsdGivesItsOrientationThroughTheExifReader)

@@ -82,6 +82,21 @@ TEST(LibSpec, WebAddressesAreBuildTimeValuesWithTheLanguagesPages)
     EXPECT_EQ(GetWebSiteUrl(true, true), site + QStringLiteral("?ot=ztv"));
     EXPECT_EQ(GetHelpPageUrl(false), site + QStringLiteral("/help.html"));
     EXPECT_EQ(GetHowToPageUrl(true), site + QStringLiteral("/howto.html?ot=ztv"));
+    // The English videos are pages of the build's site; a language may name
+    // a full address of its own.
+    const struct {
+        QString text;
+        QString address;
+    } videos[] = {
+        {GetLangText(17002), site + QStringLiteral("/videos/discover-ztv-in-40-seconds")},
+        {GetLangText(17004), site + QStringLiteral("/videos/ztv-in-120-seconds")},
+        {GetLangText(17006), site + QStringLiteral("/videos/delete-duplicates-smartphone-cloud-pc")},
+        {QStringLiteral("videos/other"), site + QStringLiteral("/videos/other")},
+        {QStringLiteral("https://video.test/watch?v=1"), QStringLiteral("https://video.test/watch?v=1")},
+        {QString(), QString()},
+    };
+    for (const auto& v : videos)
+        EXPECT_EQ(GetVideoPageUrl(v.text), v.address) << v.text.toStdString();
     SetLang(nullptr);
 
     const int32_t saved = Settings.EAPIHH.load();

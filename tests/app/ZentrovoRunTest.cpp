@@ -210,7 +210,8 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
             save = i;
     ASSERT_GT(save, indexOfPrefix(log, QStringLiteral("Begin Step 6")));
     const qsizetype saveEnd = indexOfPrefix(log, QStringLiteral("End Step "), save);
-    const qsizetype media = indexOfPrefix(log, QStringLiteral("MFShutdownIfStarted: not available"), save);
+    const qsizetype media = indexOfPrefix(log, QStringLiteral("MMF: MFShutdown"), save);
+    EXPECT_LT(indexOfPrefix(log, QStringLiteral("MFShutdownIfStarted: not available")), 0);
     const qsizetype end = indexOfPrefix(log, QStringLiteral("<End of log>"), save);
     EXPECT_LT(save, saveEnd);
     EXPECT_LT(saveEnd, media);

@@ -3,12 +3,14 @@
 #include "db/DBLiteLifecycle.h"
 #include "db/DBLiteRowSection.h"
 #include "db/DBLiteRowWrite.h"
+#include "platform/OwnFiles.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -255,6 +257,62 @@ TEST(DBLiteTableSet, InterruptedRestoreIsFinishedOnlyWhenMarked)
         EXPECT_EQ(fileRecordSizes(set).size(), marked ? 0u : 1u);
         EXPECT_FALSE(QFile::exists(folders.db() + "/restore.marker"));
         EXPECT_FALSE(QFile::exists(folders.db() + "/TF.dbl.restore"));
+    }
+}
+
+namespace {
+
+// The staged file whose rename the test refuses, by its file name.
+QByteArray gRefusedStagedName;
+
+int refuseOneStagedRename(const char* from, const char* to)
+{
+    if (QByteArray(from).endsWith("/" + gRefusedStagedName))
+        return EIO;
+    return ::rename(from, to) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+// A restore whose renames fail part-way ends in new empty tables; its marker
+// and the staged files left go with the old tables, so the next start keeps
+// the new ones instead of renaming the rest of the backup over them.
+TEST(DBLiteTableSet, ARecreationAfterAFailedRestoreDropsTheStagedSet)
+{
+    for (const char* refused : {"TISH.dbl.restore", "TM.dbl.restore"}) {
+        SCOPED_TRACE(refused);
+        CacheFolders folders;
+        startAndStop(folders);
+        startAndStop(folders); // backup: empty tables
+        {
+            DBLiteTableSet set(folders.db(), 7);
+            set.StartOpenDb(0, false);
+            ASSERT_EQ(waitForOpening(set), DBLiteTableSet::kOpenReady);
+            insertFileRecord(set, 1, 100);
+        }
+        damageFile(folders.db() + "/TF.dbl");
+        LogCapture log;
+        gRefusedStagedName = refused;
+        platform::setRenameOverCall(&refuseOneStagedRename);
+        {
+            DBLiteTableSet set(folders.db(), 7);
+            set.StartOpenDb(0, false);
+            const int32_t state = waitForOpening(set);
+            platform::setRenameOverCall(nullptr);
+            ASSERT_EQ(state, DBLiteTableSet::kOpenReady);
+            EXPECT_EQ(fileRecordSizes(set).size(), 0u);
+            insertFileRecord(set, 2, 200);
+        }
+        EXPECT_EQ(log.count(QStringLiteral("will be recreated")), 1);
+        EXPECT_FALSE(QFile::exists(folders.db() + "/restore.marker"));
+        for (const char* name : {"TF", "TISH", "TVSH", "TASH", "TM"})
+            EXPECT_FALSE(QFile::exists(folders.db() + "/" + name + ".dbl.restore")) << name;
+
+        // The next start opens what the recreation made, as it was left.
+        DBLiteTableSet set(folders.db(), 7);
+        set.StartOpenDb(0, false);
+        ASSERT_EQ(waitForOpening(set), DBLiteTableSet::kOpenReady);
+        EXPECT_EQ(fileRecordSizes(set), (std::map<int64_t, uint64_t>{{2, 200}}));
     }
 }
 

@@ -10,11 +10,13 @@
 #include "RecordingAudioHash.h"
 #include "foundation/ExceptionEx.h"
 #include "model/ScanItemTestSupport.h"
+#include "platform/FileNames.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <functional>
 
 using avcodectest::ProbeValue;
@@ -147,6 +149,43 @@ TEST_F(AudioReadersTest, GetInfoAgreesWithFfprobe)
         sAudioStreamInfo info;
         reader.GetInfo(info, Item(name).get());
         EXPECT_EQ(info.CodecId, id) << name.toStdString();
+    }
+}
+
+// Names that are not UTF-8 reach the readers as their own bytes, in every
+// format (as the video and picture routes open them).
+TEST_F(AudioReadersTest, NamesThatAreNotUtf8AreRead)
+{
+    const struct {
+        const char* made;
+        QStringList arguments;
+        QByteArray name;
+    } files[] = {
+        {"v2.wma", {"-c:a", "wmav2", "-b:a", "128k"}, "caf\xe9 \xff.wma"},
+        {"a.mp3", {"-c:a", "libmp3lame", "-b:a", "128k"}, "caf\xe9.mp3"},
+        {"a.flac", {"-c:a", "flac"}, "\xe9t\xe9.flac"},
+        {"s16.wav", {"-c:a", "pcm_s16le"}, "http:\xe9.wav"},
+    };
+    for (const auto& file : files) {
+        const QString made = folder->path() + u'/' + Make(QLatin1String(file.made), Tone(20) + file.arguments);
+        const qint64 size = QFile(made).size();
+        const QByteArray bytes = platform::nameToBytes(folder->path()) + '/' + file.name;
+        ASSERT_EQ(::link(platform::nameToBytes(made).constData(), bytes.constData()), 0) << file.made;
+        const QString name = platform::nameFromBytes(file.name);
+        ASSERT_TRUE(platform::hasEscapedBytes(name));
+        AudioHashRecord record;
+        for (const ReaderCall& reader : Readers(record, 100000)) {
+            SCOPED_TRACE(std::string(reader.Name) + " " + file.made);
+            record = AudioHashRecord();
+            const auto item = ScanItemFixture::Make(folder->path(), name, uint64_t(size));
+            sAudioStreamInfo info;
+            EXPECT_NO_THROW(reader.GetInfo(info, item.get()));
+            EXPECT_EQ(info.SampleRate, 44100u);
+            EXPECT_NO_THROW(reader.GetInfoData(info, item.get()));
+            EXPECT_EQ(info.Status, kAudioStatusOk);
+            EXPECT_GE(record.Samples.size(), 100000u);
+        }
+        EXPECT_EQ(::unlink(bytes.constData()), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "MainWindowRun.h"
 #include "model/ScanGroupItems.h"
 #include "model/ScanItemPaths.h"
+#include "platform/FileNames.h"
 #include "support/FileTree.h"
 #include "ui/results/ScanGrid.h"
 
@@ -22,6 +23,10 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace endtoend {
 namespace {
@@ -129,8 +134,8 @@ protected:
     bool Ticked(const char* kind) const { return form->findChild<QAbstractButton*>(QLatin1String(kind))->isChecked(); }
 
     // As a user searches the folder: the mode's picture, the captions of
-    // the kinds wanted (images and audio), Start.
-    void SearchSimilarMedia()
+    // the kinds wanted (images and audio, videos when asked), Start.
+    void SearchSimilarMedia(bool videos = false)
     {
         OpenWindow(folder, QSize(1366, 768));
         Click("imModeMediaSimilairContent");
@@ -139,7 +144,10 @@ protected:
             Click("lImages");
         if (!Ticked("sbAudios"))
             Click("lAudios");
+        if (Ticked("sbVideos") != videos)
+            Click("lVideos");
         ASSERT_TRUE(Ticked("sbImages") && Ticked("sbAudios"));
+        ASSERT_EQ(Ticked("sbVideos"), videos);
         Scan();
         grid = form->findChild<TScanDrawGrid*>();
         ASSERT_NE(grid, nullptr);
@@ -163,6 +171,100 @@ TEST_F(SimilarMediaWindow, EveryFormOfAPictureGroupsHeicIncluded)
     SearchSimilarMedia();
 
     EXPECT_EQ(groupsOnShow(*grid).join(u'|').toStdString(), "copy.heic photo.heic photo.jpg photo.png");
+    EXPECT_EQ(log.count(QStringLiteral("File not compared: ")), 0);
+}
+
+// A sound, a picture and a clip, each saved in several formats under names
+// whose bytes are not UTF-8: every form of each groups with the others.
+TEST_F(SimilarMediaWindow, EveryFormGroupsUnderNamesThatAreNotUtf8)
+{
+    const auto ffmpeg = [](QStringList arguments) {
+        return runTool(QStringLiteral("ffmpeg"),
+                       QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                   QStringLiteral("-y")} + arguments);
+    };
+    const QString made = services.Home() + QStringLiteral("/made");
+    ASSERT_TRUE(QDir().mkpath(made));
+    // Qt's own removal of the home skips names it cannot spell.
+    struct RemovedByBytes {
+        std::string Folder;
+        ~RemovedByBytes()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder, ignored);
+        }
+    } removed{platform::nameToBytes(folder).toStdString()};
+
+    writeWav(made + QStringLiteral("/sound.wav"), 0, 20);
+    const QImage picture = photograph();
+    ASSERT_TRUE(picture.save(made + QStringLiteral("/picture.png")));
+    ASSERT_TRUE(picture.save(made + QStringLiteral("/picture.jpg"), "JPEG", 85));
+    ASSERT_TRUE(picture.save(made + QStringLiteral("/picture.tif"), "TIFF"));
+    ASSERT_EQ(runTool(QStringLiteral("heif-enc"), {QStringLiteral("-q"), QStringLiteral("90"), QStringLiteral("-o"),
+                                                   made + QStringLiteral("/picture.heic"),
+                                                   made + QStringLiteral("/picture.png")}),
+              0);
+    ASSERT_EQ(ffmpeg({QStringLiteral("-i"), made + QStringLiteral("/picture.png"), made + QStringLiteral("/picture.webp")}),
+              0);
+    // 30 s of moving patterns, as a camera's clip would change.
+    const QString size = QStringLiteral("s=192x144:r=25");
+    ASSERT_EQ(ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("15"),
+                      QStringLiteral("-i"), QStringLiteral("life=%1:seed=11:ratio=0.2:mold=10").arg(size),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-t"), QStringLiteral("15"),
+                      QStringLiteral("-i"), QStringLiteral("cellauto=%1:seed=11:rule=41:scroll=1").arg(size),
+                      QStringLiteral("-filter_complex"),
+                      QStringLiteral("[0:v][1:v]concat=n=2:v=1:a=0,format=yuv420p[v]"), QStringLiteral("-map"),
+                      QStringLiteral("[v]"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-crf"),
+                      QStringLiteral("16"), made + QStringLiteral("/clip.mp4")}),
+              0);
+    const struct {
+        const char* Made;
+        const char* From;
+        const char* Arguments; // separated by spaces
+    } conversions[] = {
+        {"sound.mp3", "sound.wav", "-c:a libmp3lame -b:a 128k"},
+        {"sound.wma", "sound.wav", "-c:a wmav2 -b:a 128k"},
+        {"sound.flac", "sound.wav", "-c:a flac"},
+        {"sound.ogg", "sound.wav", "-c:a libvorbis"},
+        {"clip.mkv", "clip.mp4", "-c:v libx264 -crf 24"},
+        {"clip.avi", "clip.mp4", "-c:v mpeg4 -q:v 6"},
+        {"clip.wmv", "clip.mp4", "-c:v wmv2 -b:v 1500k"},
+    };
+    for (const auto& c : conversions)
+        ASSERT_EQ(ffmpeg(QStringList{QStringLiteral("-i"), made + u'/' + QLatin1String(c.From)}
+                         + QString::fromLatin1(c.Arguments).split(u' ') + QStringList{made + u'/' + QLatin1String(c.Made)}),
+                  0)
+            << c.Made;
+
+    // Each moved into the searched folder under a name of Latin-1 bytes.
+    const struct {
+        const char* Stem;
+        QByteArray Name;
+        const char* Extensions;
+    } media[] = {
+        {"sound", "chanson d'\xe9t\xe9", "wav mp3 wma flac ogg"},
+        {"picture", "caf\xe9 \xff", "png jpg tif heic webp"},
+        {"clip", "r\xeave", "mp4 mkv avi wmv"},
+    };
+    QStringList expected;
+    for (const auto& m : media) {
+        QStringList names;
+        for (const QString& extension : QString::fromLatin1(m.Extensions).split(u' ')) {
+            const QByteArray to = platform::nameToBytes(folder) + '/' + m.Name + '.' + extension.toLatin1();
+            const QString from = made + u'/' + QLatin1String(m.Stem) + u'.' + extension;
+            ASSERT_EQ(::rename(platform::nameToBytes(from).constData(), to.constData()), 0) << to.toStdString();
+            names.append(platform::nameFromBytes(m.Name + '.' + extension.toLatin1()));
+        }
+        names.sort();
+        expected.append(names.join(u' '));
+    }
+    expected.sort();
+
+    SearchSimilarMedia(true);
+
+    QStringList groups = groupsOnShow(*grid);
+    groups.sort();
+    EXPECT_EQ(groups, expected);
     EXPECT_EQ(log.count(QStringLiteral("File not compared: ")), 0);
 }
 

@@ -15,6 +15,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -215,6 +216,11 @@ TEST(ContentHash, GapRampClampsAndNeverDivides)
     negative.BlockGapP1y = -1;
     THashSettings steep = defaults;
     steep.BlockGapP1y = 2147483647;
+    // Read as an unsigned size, a negative first point lies beyond every file.
+    THashSettings negativeFirst = defaults;
+    negativeFirst.BlockGapP0x = -1;
+    THashSettings farNegativeFirst = defaults;
+    farNegativeFirst.BlockGapP0x = std::numeric_limits<int32_t>::min();
 
     struct Case {
         const char* what;
@@ -225,7 +231,9 @@ TEST(ContentHash, GapRampClampsAndNeverDivides)
     const Case cases[] = {
         {"empty", defaults, 0, 0},
         {"at the first point", defaults, 50 * MiB, 0},
-        {"rounds to the first point in single precision", defaults, 50 * MiB + 1, 0},
+        {"one byte past the first point", defaults, 50 * MiB + 1, 10485760},
+        {"three bytes past the first point", defaults, 50 * MiB + 3, 10485760},
+        {"one unit past the first point", defaults, 50 * MiB + 1024, 10485760},
         {"just past the first point", defaults, 50 * MiB + 65536, 10490880},
         {"between the points", defaults, 60 * MiB, 11454464},
         {"halfway, a multiple of 1024", defaults, 512 * MiB, 55248896},
@@ -237,6 +245,10 @@ TEST(ContentHash, GapRampClampsAndNeverDivides)
         {"swapped points: past the first", swapped, 2048 * MiB, 104857600},
         {"negative gaps clamp to 0", negative, 600 * MiB, 0},
         {"largest gap", steep, 1ULL << 40, 2147483647u / 1024 * 1024},
+        {"negative first point: small file", negativeFirst, MiB, 0},
+        {"negative first point: between the points", negativeFirst, 600 * MiB, 0},
+        {"negative first point: past the second", negativeFirst, 1ULL << 40, 0},
+        {"most negative first point", farNegativeFirst, 2048 * MiB, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SampledHashGap(c.size, c.settings), c.gap) << c.what;

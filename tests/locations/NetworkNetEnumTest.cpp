@@ -93,8 +93,12 @@ TEST_F(NetworkNetEnumTest, AServerOfTwoWorkgroupsIsListedOnce)
     network.listings["smb://WORKGROUP"] = {server("NAS"), server("PC1")};
     network.listings["smb://OFFICE"] = {server("nas"), server("a/b"), server(QStringLiteral("bad\u0001")),
                                         server(QString(256, u'x'))};
-    EXPECT_EQ(discover(SystemDiscoveryMethods(network.factory(), [] { return QStringList{"pc1", "Printer"}; })),
-              QStringList({"NAS", "PC1", "Printer"}));
+    const platform::AvahiBrowseResult announced{
+        {{QStringLiteral("Office PC"), QStringLiteral("pc1"), QString()},
+         {QStringLiteral("Printer"), QStringLiteral("printer.local"), QString()}},
+        QString()};
+    EXPECT_EQ(discover(SystemDiscoveryMethods(network.factory(), [announced] { return announced; })),
+              QStringList({"NAS", "PC1", "printer.local"}));
     EXPECT_EQ(log.count(QStringLiteral("\r\n\t\t- NAS ()\r\n\t\t- PC1 ()\r\n\t\t- nas ()")), 1) << "added as met";
     EXPECT_EQ(log.count(QStringLiteral("Host name dropped")), 3);
     EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 0);
@@ -106,7 +110,61 @@ TEST_F(NetworkNetEnumTest, ARootThatCannotBeOpened)
 {
     EXPECT_TRUE(discover(SystemDiscoveryMethods(network.factory(), {})).isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 1);
+    EXPECT_EQ(log.records(QStringLiteral("NetworkServers")).filter(QStringLiteral("Run: WNetServerEnum failed!")).size(),
+              1)
+        << "logged as the discovery's own";
+    EXPECT_TRUE(log.records(QStringLiteral("LibGen")).isEmpty());
     EXPECT_EQ(log.count(QStringLiteral("Network discovery ended")), 1);
+}
+
+// Announced services are named by the host the resolver gives, since their
+// instance names ("Office NAS") are no host names; what cannot be resolved
+// is left out and logged as the discovery's own.
+TEST_F(NetworkNetEnumTest, AnnouncedServicesAreNamedByTheirHosts)
+{
+    network.listings[platform::networkRootUrl()] = {};
+    const struct {
+        const char* what;
+        platform::AvahiBrowseResult announced;
+        QStringList servers;
+        QStringList records;
+        const char* detail = nullptr; // a detail the log must hold
+    } cases[] = {
+        {"resolved",
+         {{{"Office NAS", "office-nas.local", ""}, {"Music (2)", "office-nas.local", ""}, {"Studio", "studio", ""}},
+          ""},
+         {"office-nas.local", "studio"},
+         {}},
+        {"one that does not resolve",
+         {{{"Office NAS", "office-nas.local", ""},
+           {"Gone", "", "org.freedesktop.Avahi.TimeoutError: Timeout reached"}},
+          ""},
+         {"office-nas.local"},
+         {"Run: Avahi service resolution failed!"},
+         "Service=Gone\r\norg.freedesktop.Avahi.TimeoutError: Timeout reached"},
+        {"a host name that cannot be one",
+         {{{"Odd", "a/b.local", ""}}, ""},
+         {},
+         {"Run: Host name dropped"}},
+        {"a browse that fails",
+         {{}, "org.freedesktop.Avahi.NotSupportedError: Not supported"},
+         {},
+         {"Run: Avahi service browse failed!"},
+         "org.freedesktop.Avahi.NotSupportedError: Not supported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::LogCapture caseLog{3};
+        const platform::AvahiBrowseResult announced = c.announced;
+        EXPECT_EQ(discover(SystemDiscoveryMethods(network.factory(), [announced] { return announced; })), c.servers);
+        QStringList records;
+        for (const QString& record : caseLog.records(QStringLiteral("NetworkServers")))
+            if (record.startsWith(QStringLiteral("Run: ")))
+                records.append(record);
+        EXPECT_EQ(records, c.records);
+        if (c.detail)
+            EXPECT_EQ(caseLog.count(QString::fromLatin1(c.detail)), 1);
+    }
 }
 
 // Only the loopback server is ever listed: its shares, through the same

@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include "platform/Messages.h"
+#include "settings/Settings.h"
 #include "support/PumpUntil.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -322,6 +324,75 @@ TEST_F(NetworkServersTest, ManyThreadsAtOnce)
     EXPECT_TRUE(servers->WaitForThreads(10000));
     EXPECT_GE(started.load(), 1);
     EXPECT_FALSE(scan(true, true));
+}
+
+// With the subnets' WaitFor setting on, letting the networks go waits for
+// their stopped threads, as the log says, and no longer than one probe's
+// time-out and one name lookup; off, nothing waits.
+TEST_F(NetworkServersTest, TheWaitForSettingWaitsForStoppedThreadsWithinABound)
+{
+    const int32_t saved = Settings.EnumIpScanWaitFor.load();
+    const struct {
+        const char* what;
+        int32_t waitFor;
+        int32_t timeoutMs; // the probes' time-out, which bounds the wait
+        bool openWhileWaiting;
+        QStringList lines;
+    } cases[] = {
+        {"off", 0, 400, false, {}},
+        {"on",
+         1,
+         600000,
+         true,
+         {"~TNetwork: Waitting for end of all threads", "~TNetwork: Still remaining running threads",
+          "~TNetwork: All threads terminated"}},
+        {"on, the wait given up",
+         1,
+         1,
+         false,
+         {"~TNetwork: Waitting for end of all threads", "~TNetwork: Still remaining running threads",
+          "~TNetwork: Threads still running after the wait"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::LogCapture caseLog{3};
+        Settings.EnumIpScanWaitFor = c.waitFor;
+        methods = std::make_shared<FakeDiscoveryMethods>();
+        // Six hosts, one thread each.
+        methods->adapters = {FakeDiscoveryMethods::subnet("eth0", "10.0.0.7", 29)};
+        TNetServSettings settings = defaultSettings();
+        settings.TimeoutMax = c.timeoutMs;
+        make(settings);
+        methods->close();
+        ASSERT_TRUE(scan(false, true));
+        ASSERT_TRUE(pumpUntil([&] { return methods->probes.load() == 6; }));
+        servers->AbortDiscovery();
+        std::atomic<bool> released{false};
+        std::thread release([&] {
+            servers.reset();
+            released = true;
+        });
+        if (c.openWhileWaiting) {
+            ASSERT_TRUE(pumpUntil([&] { return caseLog.count(QStringLiteral("Still remaining running threads")) > 0; },
+                                  60000));
+            EXPECT_FALSE(released.load()) << "the threads are held in their probe";
+            methods->open();
+        }
+        release.join();
+        if (!c.openWhileWaiting)
+            EXPECT_EQ(methods->threadsRunning.load(), 6) << "let go while the threads are held";
+        methods->open();
+        EXPECT_TRUE(methods->waitIdle(10000));
+
+        QStringList lines;
+        for (const QString& record : caseLog.records(QStringLiteral("NetworkServers")))
+            if (record.startsWith(QStringLiteral("~TNetwork: ")) && (lines.isEmpty() || lines.last() != record))
+                lines.append(record);
+        EXPECT_EQ(lines, c.lines);
+        if (c.waitFor)
+            EXPECT_GT(caseLog.count(QStringLiteral("Remaining thread=6")), 0);
+    }
+    Settings.EnumIpScanWaitFor = saved;
 }
 
 // The object goes while stopped threads are still in their probe: they end

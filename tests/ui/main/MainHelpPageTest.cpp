@@ -58,6 +58,10 @@ protected:
         MainProgramPlaces().HowToPageUrl = [](bool tag) {
             return QStringLiteral("https://www.zentrovo.invalid/howto.html") + (tag ? QStringLiteral("?ot=ztv") : QString());
         };
+        // Another site than the default build's, so that a fixed address shows.
+        MainProgramPlaces().VideoPageUrl = [](const QString& address) {
+            return address.contains(QStringLiteral("://")) ? address : QStringLiteral("https://site.test") + address;
+        };
         savedOpener = TipLinkOpener();
         TipLinkOpener() = [this](const QUrl& url) { opened << url.toString(); };
     }
@@ -67,6 +71,7 @@ protected:
         TipLinkOpener() = savedOpener;
         MainProgramPlaces().HelpPageUrl = {};
         MainProgramPlaces().HowToPageUrl = {};
+        MainProgramPlaces().VideoPageUrl = {};
         SetLang(nullptr);
     }
     void useLanguage(std::shared_ptr<TLang> lang)
@@ -187,7 +192,7 @@ TEST_F(HelpPageTest, LinksOpenOnlyWebAndMailAddresses)
     emit rows[0]->linkActivated(QString());
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://www.zentrovo.invalid/help.html?ot=ztv"),
                                    QStringLiteral("https://www.zentrovo.invalid/howto.html?ot=ztv"),
-                                   QStringLiteral("https://www.zentrovo.invalid/videos/discover-ztv-in-40-seconds")}));
+                                   QStringLiteral("https://site.test/videos/discover-ztv-in-40-seconds")}));
 
     const struct {
         const char* address;

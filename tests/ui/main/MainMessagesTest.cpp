@@ -1,4 +1,5 @@
 #include "MainScanStartFixture.h"
+#include "engine/PrepareGroupPool.h"
 #include "engine/Scan.h"
 #include "foundation/Stringsbank.h"
 #include "foundation/widgets/LabeledEdit.h"
@@ -271,6 +272,49 @@ TEST_F(MainMessages, TheIdentificationKeepsTheSystemAwakeWhateverTheBoxSays)
     box->setChecked(true);
     form->KeepSystemAwakeTick(false);
     EXPECT_EQ(outside->Calls, (QStringList{"KeepAwake", "KeepAwake"}));
+}
+
+// An identification that starts no search gives back the block on idle
+// sleep that it took, unless another search or identification still needs
+// it.
+TEST_F(MainMessages, AnIdentificationThatStartsNoSearchReleasesTheSystem)
+{
+    const struct {
+        const char* what;
+        int32_t outcome;
+        bool otherScan;
+        bool otherIdentification;
+        bool released;
+    } cases[] = {
+        {"cancelled", kPrepareCancelled, false, false, true},
+        {"nothing to search", kPrepareNothingToSearch, false, false, true},
+        {"cancelled beside a running search", kPrepareCancelled, true, false, false},
+        {"nothing to search beside a running search", kPrepareNothingToSearch, true, false, false},
+        {"cancelled beside another identification", kPrepareCancelled, false, true, false},
+    };
+    ScanList& list = form->Scans()->List();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TScan* other = c.otherScan ? Open(false) : nullptr;
+        TNoIdentification identification;
+        TNoIdentification otherIdentification;
+        ScanParams params;
+        params.SearchId = ++ids;
+        TScanCriteria criteria;
+        criteria.Update();
+        TScan* own = list.Add(&identification, params, criteria, {}, false);
+        TScan* waiting = c.otherIdentification ? list.Add(&otherIdentification, params, criteria, {}, false) : nullptr;
+        form->KeepSystemAwakeTick(true);
+        now += 30000;
+        form->KeepSystemAwakeTick(true);
+        outside->Calls.clear();
+        form->OnPrepareResult(&identification, c.outcome);
+        EXPECT_EQ(outside->Calls.contains(QStringLiteral("ReleaseKeepAwake")), c.released);
+        for (TScan* scan : {own, other, waiting})
+            if (scan)
+                list.Remove(scan, false);
+        list.RemoveForm(&otherIdentification);
+    }
 }
 
 // A dropped share is read where it is mounted; an unmounted one is nothing.

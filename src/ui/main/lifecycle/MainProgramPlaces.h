@@ -17,6 +17,8 @@ struct TMainProgramPlaces {
     // language's page path and, with `withTag`, the program's tag.
     std::function<QString(bool withTag)> HelpPageUrl;
     std::function<QString(bool withTag)> HowToPageUrl;
+    // A video tutorial's address from its text in the language.
+    std::function<QString(const QString& address)> VideoPageUrl;
 };
 
 TMainProgramPlaces& MainProgramPlaces();

@@ -50,6 +50,12 @@ QString pageAddress(const std::function<QString(bool)>& address)
     return address ? address(true) : QString();
 }
 
+QString videoAddress(const QString& text)
+{
+    const auto& address = MainProgramPlaces().VideoPageUrl;
+    return address && !text.isEmpty() ? address(text) : QString();
+}
+
 void openLinkOf(QObject* sender)
 {
     if (sender)
@@ -126,7 +132,7 @@ void TfMain::tsHelpShow(QObject*)
         item.Image->setScaledContents(true);
         HelpLinkItems->push_back(item);
         const QString title = GetLangText(kHelpVideoFirstTitle + 2 * k);
-        const QString address = GetLangText(kHelpVideoFirstTitle + 2 * k + 1);
+        const QString address = videoAddress(GetLangText(kHelpVideoFirstTitle + 2 * k + 1));
         if (title.isEmpty() || address.isEmpty())
             continue;
         const THelpRowPlace place = HelpVideoRowPlace(videoPlace, picture, scale, placed++);

@@ -21,7 +21,8 @@ struct THelpLinkItem {
 };
 
 // The texts of the video rows: titles 17001, 17003, … and addresses 17002,
-// 17004, …; a language may fill all five.
+// 17004, … (pages of the web site or full addresses); a language may fill
+// all five.
 constexpr int32_t kHelpVideoRows = 5;
 constexpr int32_t kHelpVideoFirstTitle = 17001;
 

@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -250,7 +251,8 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
         if (entry.Window == window)
             scan = entry.Scan;
     const bool cmdLineScan = std::exchange(ScanStart().bCmdLineScanPending, false);
-    if ((outcome == kPrepareFinished || outcome == kPrepareStartedEarly) && scan) {
+    const bool starts = (outcome == kPrepareFinished || outcome == kPrepareStartedEarly) && scan;
+    if (starts) {
         scans->CreateTab(*scan);
         list.Activate(scan);
         tsScanResultShow(nullptr);
@@ -263,4 +265,13 @@ void TfMain::OnPrepareResult(TIdentificationWindow* window, int32_t outcome)
                 QStringLiteral("the profile \"%1\" gives no folder or file to search.").arg(m_options.Profile));
     }
     list.RemoveForm(window);
+    // The identification held the system awake; when it starts no search,
+    // the block is given back unless another search or identification
+    // still runs (the end of the last search gives it back otherwise).
+    const bool othersRun = !list.Forms.empty() ||
+                           std::any_of(list.Scans.begin(), list.Scans.end(), [scan](const std::unique_ptr<TScan>& other) {
+                               return other.get() != scan && !other->IsEnded(true);
+                           });
+    if (!starts && !othersRun)
+        Outside().ReleaseKeepAwake();
 }
