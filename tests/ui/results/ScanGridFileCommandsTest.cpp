@@ -345,7 +345,8 @@ TEST_F(ScanGridChangedFileJobsTest, NoJobRemovesOrReplacesAFileChangedAfterTheSe
             for (auto it = before.begin(); it != before.end(); ++it)
                 EXPECT_GE(after.value(it.key()), it.key() == same ? std::max(1, it.value() - 1) : it.value())
                     << it.key().toStdString();
-            EXPECT_GE(after.value(changedContent), before.value(changedContent));
+            if (changedContent != same)
+                EXPECT_GE(after.value(changedContent), before.value(changedContent));
             if (job == CopySeparate) {
                 // A copy takes nothing away: the file is copied as it is now.
                 EXPECT_EQ(changed->GroupState->State, 0);
