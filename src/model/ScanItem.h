@@ -77,6 +77,13 @@ public:
     // these, so that a changed target makes the row obsolete.
     uint64_t ContentSize() const;
     uint64_t ContentLastWrite() const;
+    // The content's change time as the listing saw it, kept in the row image
+    // beside the inode. No program can set it back, so it is what tells a
+    // file rewritten in place, its size and time restored, from the one the
+    // scan compared. A file job that changes it itself (a rename, a new name
+    // of the file) records the new time, so that the file stays known.
+    uint64_t ContentChangeTime() const { return RowImage.Get(kTfChangeTime); }
+    void SetContentChangeTime(uint64_t changeTime) { RowImage.Set(kTfChangeTime, changeTime); }
     const QString* Name = nullptr;
     // The folder; for an archive entry the archive's path, "/" and the folder
     // inside the archive; for a portable-device object the device folder.

@@ -94,9 +94,20 @@ uint32_t TScanItem::RenameFile(const QString& newName)
         return code;
     if (newName == *Name)
         return platform::kErrorSuccess;
-    const uint32_t code = platform::moveNoReplace(GetItemPathFileName(*this), JoinWithSlash(*Folder, newName));
-    if (code == platform::kErrorSuccess)
-        SetName(newName);
+    const QString path = JoinWithSlash(*Folder, newName);
+    // A rename changes the file's change time, which the file jobs compare:
+    // a file that was as the scan saw it stays known under its new name.
+    platform::FileFacts before;
+    const bool asListed = !IsLink() && platform::readFileFacts(GetItemPathFileName(*this), before, false) == 0 &&
+                          before.changeTime == ContentChangeTime();
+    const uint32_t code = platform::moveNoReplace(GetItemPathFileName(*this), path);
+    if (code != platform::kErrorSuccess)
+        return code;
+    SetName(newName);
+    platform::FileFacts after;
+    if (asListed && platform::readFileFacts(path, after, false) == 0 && after.inode == before.inode &&
+        after.device == before.device)
+        SetContentChangeTime(after.changeTime);
     return code;
 }
 

@@ -33,6 +33,12 @@ public:
     virtual uint32_t Move(const QString& source, const QString& target);
     // A complete copy with mode and times; never replaces a target.
     virtual uint32_t Copy(const QString& source, const QString& target);
+    // Puts `source` in the place of `target`, replacing it: only for a link
+    // that takes the place of a file the job has just read again.
+    virtual uint32_t RenameOver(const QString& source, const QString& target);
+    // Reads both files (links followed) byte for byte: 0 when their contents
+    // are the same, 1006 when they differ, else the code of the failed read.
+    virtual uint32_t CompareContent(const QString& first, const QString& second);
     virtual uint32_t CreateFolders(const QString& path);
     virtual uint32_t CreateSymbolicLink(const QString& target, const QString& link);
     virtual uint32_t CreateHardLink(const QString& existing, const QString& link);

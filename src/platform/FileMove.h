@@ -10,6 +10,14 @@ namespace platform {
 // target (code 183). Across file systems a file is copied to a temporary name
 // beside the target, synced, given the source's times and mode, renamed into
 // place and only then removed from its source. Answers a Windows error code.
+// A file that changes while it is copied across file systems (its size,
+// times or inode differ after the copy) stays where it was, the copy is
+// removed, and the answer is 1006.
 uint32_t moveNoReplace(const QString& source, const QString& target);
+
+// Renames `source` over `target` within one file system, replacing it
+// atomically. Only for an entry that takes the place of a file its caller
+// has just checked.
+uint32_t renameOver(const QString& source, const QString& target);
 
 } // namespace platform

@@ -176,6 +176,7 @@ protected:
         found.Folder = folder;
         found.FindData = &findData;
         found.Size = size;
+        found.ChangeTime = facts.changeTime;
         return found;
     }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +74,29 @@ inline QStringList treeOf(const QString& folder)
         entries.append(it.next().mid(folder.size() + 1));
     entries.sort();
     return entries;
+}
+
+inline QByteArray sha256Of(const QByteArray& data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// The sha256 of every regular file below the folders (links not followed, the
+// trash's info files left out), with how many files hold it: the census taken
+// before and after a job.
+inline QMap<QByteArray, int> sha256Census(const QStringList& folders)
+{
+    QMap<QByteArray, int> census;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".trashinfo")))
+                ++census[sha256Of(readFile(path))];
+        }
+    }
+    return census;
 }
 
 // Runs `body` where folder permissions hold. Root may write anywhere, so

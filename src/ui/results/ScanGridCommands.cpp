@@ -54,6 +54,7 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
         // What the scan compared: for a link, the file it leads to.
         entry.Size = int64_t(item->ContentSize());
         entry.LastWrite = item->ContentLastWrite();
+        entry.ChangeTime = item->ContentChangeTime();
         entry.Device = item->Identity().Device;
         entry.Inode = item->Identity().Inode;
         entry.bLink = item->IsLink();
@@ -69,6 +70,9 @@ std::vector<TJobEntry> ResolveJobEntries(const TScanGridModel& model, const std:
             entry.MasterPath = GetItemPathFileName(*master);
             entry.MasterSize = int64_t(master->ContentSize());
             entry.MasterLastWrite = master->ContentLastWrite();
+            entry.MasterChangeTime = master->ContentChangeTime();
+            entry.MasterDevice = master->Identity().Device;
+            entry.MasterInode = master->Identity().Inode;
         }
         entry.bCheckBytes = group != nullptr && group->bNeedsByteCheck;
         if (destination != nullptr) {

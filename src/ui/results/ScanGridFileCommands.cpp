@@ -285,16 +285,17 @@ void TGridFileCommands::OnJobEnd(const TFileJob& job)
             m_model.HideEmptiedGroups(true);
         m_site.Relayout();
     }
-    ShowJobReport(type, job.bCanceled, extra);
+    ShowJobReport(type, job.bCanceled, extra, job.FaultCount());
     m_site.Repaint();
     m_site.ReplaceDeletedMasters();
 }
 
-void TGridFileCommands::ShowJobReport(uint32_t type, bool canceled, const QString& extra)
+void TGridFileCommands::ShowJobReport(uint32_t type, bool canceled, const QString& extra, int32_t jobFaults)
 {
     if (canceled)
         return;
-    int32_t faults = 0;
+    // A file the job refused is a fault even when it left the selection.
+    int32_t faults = jobFaults;
     for (const TGroupItems* group : m_model.Groups()) {
         for (const TScanItem* item : group->Items())
             faults += item->GroupState->State == 1 && item->GroupState->bSelected;

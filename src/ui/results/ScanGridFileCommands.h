@@ -91,7 +91,7 @@ private:
     bool Unattended() const { return m_unattendedCall || m_site.IsCmdLineScan(); }
     bool Run(uint32_t type, TJobParams params, bool runInThread);
     void OnJobEnd(const TFileJob& job);
-    void ShowJobReport(uint32_t type, bool canceled, const QString& extra);
+    void ShowJobReport(uint32_t type, bool canceled, const QString& extra, int32_t jobFaults);
 
     TScanGridModel& m_model;
     TGridCommandSite& m_site;

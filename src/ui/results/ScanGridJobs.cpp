@@ -41,10 +41,12 @@ bool SameFile(const platform::FileFacts& a, const platform::FileFacts& b)
     return a.device == b.device && a.inode == b.inode;
 }
 
-// What the scan compared is what is there now.
-bool Unchanged(const platform::FileFacts& facts, int64_t size, uint64_t lastWrite)
+// What the scan compared is what is there now, as far as size and times
+// tell: the change time moves with every write, even one whose size and
+// last write were put back.
+bool Unchanged(const platform::FileFacts& facts, int64_t size, uint64_t lastWrite, uint64_t changeTime)
 {
-    return facts.size == size && facts.lastWriteTime == lastWrite;
+    return facts.size == size && facts.lastWriteTime == lastWrite && facts.changeTime == changeTime;
 }
 
 // The file the scan saw, not another one put in its place since.
@@ -219,6 +221,7 @@ void TFileJob::DeleteItem()
         entry.State = kItemDeleted;
         entry.ErrorCode = 0;
         JobVolume += FreedBy(facts);
+        NoteNameRemoved(facts, entry.Path);
     }
     JobLog(QStringLiteral("DeleteItem"), QStringLiteral("Files deletion End"), LOG_INFO,
            bCanceled ? QString::fromLatin1(kCanceledDump) : QString());
@@ -251,6 +254,13 @@ void TFileJob::DeleteDirItem()
         // Gone with the folder of an earlier file: nothing left to do.
         if (m_ops.Facts(folder, facts, false) != 0)
             continue;
+        // The folder takes the job's files in it along: not when one of them
+        // is no longer the file the scan compared.
+        if (HoldsChangedFile(folder)) {
+            Fail(entry, kJobErrorChanged,
+                 QStringLiteral("Folder deletion failed! A file in it changed since the scan."), LOG_WARNING);
+            continue;
+        }
         const int64_t before = FolderSize(folder, true);
         const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(folder) : m_ops.DeleteTree(folder);
         const bool stays = m_ops.Facts(folder, facts, false) == 0;
@@ -366,6 +376,7 @@ void TFileJob::Transfer(TJobEntry& entry, bool move)
             if (move) {
                 entry.State = kItemMoved;
                 entry.ErrorCode = 0;
+                NoteNameRemoved(source, entry.Path);
             }
             return;
         }
@@ -417,9 +428,75 @@ uint32_t TFileJob::CheckUnchanged(const TJobEntry& entry, platform::FileFacts& f
     } else if (!facts.isRegular) {
         return kJobErrorChanged;
     }
-    if (!content.isRegular || !Unchanged(content, entry.Size, entry.LastWrite))
+    if (!content.isRegular || !SameIdentity(content, entry) ||
+        !Unchanged(content, entry.Size, entry.LastWrite,
+                   ChangeTimeAfter(content.device, content.inode, entry.ChangeTime)))
         return kJobErrorChanged;
-    return SameIdentity(content, entry) ? 0 : kJobErrorChanged;
+    return 0;
+}
+
+bool TFileJob::MasterUnchanged(const TJobEntry& entry, const platform::FileFacts& facts) const
+{
+    if (entry.MasterInode != 0 && (facts.inode != entry.MasterInode || facts.device != entry.MasterDevice))
+        return false;
+    return Unchanged(facts, entry.MasterSize, entry.MasterLastWrite,
+                     ChangeTimeAfter(facts.device, facts.inode, entry.MasterChangeTime));
+}
+
+uint64_t TFileJob::ChangeTimeAfter(uint64_t device, uint64_t inode, uint64_t recorded) const
+{
+    const auto [first, last] = m_ownChanges.equal_range({device, inode});
+    // Each change of the job's own follows the one before it.
+    for (size_t steps = m_ownChanges.size(); steps > 0; --steps) {
+        auto step = first;
+        while (step != last && step->second.first != recorded)
+            ++step;
+        if (step == last || step->second.second == recorded)
+            break;
+        recorded = step->second.second;
+    }
+    return recorded;
+}
+
+void TFileJob::RecordOwnChange(const platform::FileFacts& before, uint64_t after)
+{
+    if (after != before.changeTime)
+        m_ownChanges.insert({{before.device, before.inode}, {before.changeTime, after}});
+}
+
+void TFileJob::NoteNameRemoved(const platform::FileFacts& before, const QString& removed)
+{
+    if (before.linkCount <= 1)
+        return;
+    for (const TJobEntry& other : m_params.Entries) {
+        platform::FileFacts now;
+        if (other.Path == removed || other.State > 1 || other.Inode != before.inode || other.Device != before.device ||
+            m_ops.Facts(other.Path, now, other.bLink) != 0)
+            continue;
+        if (SameFile(now, before)) {
+            RecordOwnChange(before, now.changeTime);
+            return;
+        }
+    }
+}
+
+bool TFileJob::HoldsChangedFile(const QString& folder)
+{
+    for (const TJobEntry& entry : m_params.Entries) {
+        platform::FileFacts facts;
+        if (!entry.bNoLocalFile && entry.Path.startsWith(folder + u'/') &&
+            CheckUnchanged(entry, facts) == kJobErrorChanged)
+            return true;
+    }
+    return false;
+}
+
+int32_t TFileJob::FaultCount() const
+{
+    int32_t faults = 0;
+    for (const TJobEntry& entry : m_params.Entries)
+        faults += entry.State == 1;
+    return faults;
 }
 
 uint64_t TFileJob::FreedBy(const platform::FileFacts& facts)
@@ -481,75 +558,109 @@ void TFileJob::ReplaceByLink(TJobEntry& entry)
              LOG_WARNING);
         return;
     }
-    if (!Unchanged(item, entry.Size, entry.LastWrite) || !SameIdentity(item, entry) ||
-        !Unchanged(masterFacts, entry.MasterSize, entry.MasterLastWrite)) {
+    if (CheckUnchanged(entry, item) != 0 || !MasterUnchanged(entry, masterFacts)) {
         Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file or its master changed since the scan."),
              LOG_WARNING);
         return;
     }
-    if (!BytesConfirmed(entry)) {
-        Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file and its master differ."), LOG_WARNING);
-        return;
-    }
+    MakeLink(entry, item, master, masterFacts);
+}
 
-    const QString temp = entry.Path + QString::fromUtf16(kTempLinkSuffix);
-    if (const uint32_t code = m_ops.Move(entry.Path, temp)) {
-        Fail(entry, code, QStringLiteral("Link creation failed!"), LOG_ERROR);
-        JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("MoveFile error. can not rename temporarily source file."),
-               LOG_ERROR, platform::displayName(temp), int32_t(code));
-        return;
-    }
-
+void TFileJob::MakeLink(TJobEntry& entry, const platform::FileFacts& item, const QString& master,
+                        const platform::FileFacts& masterFacts)
+{
     static const char* const kFailures[] = {"Symbolic link creation failed!", "Hard link creation failed!",
                                             "Shortcut creation failed!"};
     const uint32_t kind = m_params.LinkKind <= kLinkShortcut ? m_params.LinkKind : kLinkSymbolic;
-    const QString linkFile = kind == kLinkShortcut ? entry.Path + QStringLiteral(".desktop") : entry.Path;
+    // The link is made beside the file, under a name of its own, and takes
+    // the file's place only once nothing is left to check: until then the
+    // file is where it was, untouched. A shortcut has a name of its own.
+    const QString made = kind == kLinkShortcut ? entry.Path + QStringLiteral(".desktop")
+                                               : entry.Path + QString::fromUtf16(kTempLinkSuffix);
     uint32_t code = 0;
     switch (kind) {
     case kLinkHard:
-        code = m_ops.CreateHardLink(master, linkFile);
+        code = m_ops.CreateHardLink(master, made);
         break;
     case kLinkShortcut:
-        code = m_ops.CreateDesktopLink(linkFile, master, NameOf(entry.Path));
+        code = m_ops.CreateDesktopLink(made, master, NameOf(entry.Path));
         break;
     default:
-        code = m_ops.CreateSymbolicLink(master, linkFile);
+        code = m_ops.CreateSymbolicLink(master, made);
         break;
     }
-    bool made = code == 0;
-    if (made) {
-        // The link must lead to the master before the file's last name goes.
-        platform::FileFacts check;
-        QString reached;
-        if (kind == kLinkSymbolic)
-            code = m_ops.RealPath(linkFile, reached, check);
-        else
-            code = m_ops.Facts(linkFile, check, false);
-        if (code == 0 && ((kind == kLinkSymbolic && !SameFile(check, masterFacts)) ||
-                          (kind == kLinkHard && !SameFile(check, masterFacts)) ||
-                          (kind == kLinkShortcut && !check.isRegular)))
-            code = platform::kErrorFileInvalid;
-    }
     if (code != 0) {
-        if (made)
-            m_ops.DeleteFile(linkFile);
         Fail(entry, code, QString::fromLatin1(kFailures[kind]), LOG_ERROR);
         JobLog(QStringLiteral("ReplaceByLinks"), QString::fromLatin1(kFailures[kind]), LOG_ERROR,
                platform::displayName(master) + QStringLiteral(" <-- ") + platform::displayName(entry.Path),
                int32_t(code));
-        if (const uint32_t back = m_ops.Move(temp, entry.Path)) {
-            entry.ErrorCode = uint16_t(back);
-            JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("The file could not get its name back!"),
-                   LOG_ERROR, platform::displayName(temp), int32_t(back));
-        }
         return;
     }
-    if (const uint32_t gone = m_ops.DeleteFile(temp)) {
-        Fail(entry, gone, QStringLiteral("The replaced file could not be deleted!"), LOG_ERROR);
-        JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("The replaced file stays under a temporary name."),
-               LOG_ERROR, platform::displayName(temp), int32_t(gone));
+    // A new name of the master is a change of the master's too.
+    platform::FileFacts masterNow = masterFacts;
+    auto masterAsMade = [&]() -> uint32_t {
+        platform::FileFacts now;
+        if (const uint32_t error = m_ops.Facts(master, now, false))
+            return error;
+        if (!SameFile(now, masterFacts) || now.size != masterFacts.size ||
+            now.lastWriteTime != masterFacts.lastWriteTime || (kind != kLinkHard && now.changeTime != masterNow.changeTime))
+            return kJobErrorChanged;
+        if (kind == kLinkHard)
+            RecordOwnChange(masterNow, now.changeTime);
+        masterNow = now;
+        return 0;
+    };
+    auto giveUp = [&](uint32_t why, const QString& message) {
+        if (const uint32_t left = m_ops.DeleteFile(made))
+            JobLog(QStringLiteral("ReplaceByLinks"), QStringLiteral("The link made could not be removed!"), LOG_ERROR,
+                   platform::displayName(made), int32_t(left));
+        if (kind == kLinkHard)
+            masterAsMade();
+        Fail(entry, why, message, LOG_ERROR);
+        JobLog(QStringLiteral("ReplaceByLinks"), message, LOG_ERROR,
+               platform::displayName(master) + QStringLiteral(" <-- ") + platform::displayName(entry.Path),
+               int32_t(why));
+    };
+
+    // The link must lead to the master before the file's last name goes.
+    platform::FileFacts check;
+    QString reached;
+    code = kind == kLinkSymbolic ? m_ops.RealPath(made, reached, check) : m_ops.Facts(made, check, false);
+    if (code == 0 && ((kind != kLinkShortcut && !SameFile(check, masterFacts)) ||
+                      (kind == kLinkShortcut && !check.isRegular)))
+        code = platform::kErrorFileInvalid;
+    if (code != 0) {
+        giveUp(code, QString::fromLatin1(kFailures[kind]));
         return;
     }
+    if (masterAsMade() != 0) {
+        giveUp(kJobErrorChanged, QStringLiteral("Link creation failed! The master changed since the scan."));
+        return;
+    }
+    // The link gives up the file's own content: both files are read again,
+    // byte for byte, just before.
+    if (const uint32_t differs = m_ops.CompareContent(entry.Path, master)) {
+        giveUp(differs, differs == kJobErrorChanged
+                            ? QStringLiteral("Link creation failed! The file and its master differ.")
+                            : QStringLiteral("Link creation failed! The files could not be compared."));
+        return;
+    }
+    // Once more between the comparison and the rename: a write during the
+    // comparison moved a change time.
+    platform::FileFacts itemNow;
+    if (CheckUnchanged(entry, itemNow) != 0 || itemNow.changeTime != item.changeTime || masterAsMade() != 0) {
+        giveUp(kJobErrorChanged, QStringLiteral("Link creation failed! The file or its master changed meanwhile."));
+        return;
+    }
+    code = kind == kLinkShortcut ? m_ops.DeleteFile(entry.Path) : m_ops.RenameOver(made, entry.Path);
+    if (code != 0) {
+        giveUp(code, QStringLiteral("Link creation failed! The file could not give its place to the link."));
+        return;
+    }
+    // The rename is a change of the master's file too.
+    if (kind == kLinkHard)
+        masterAsMade();
+    NoteNameRemoved(item, entry.Path);
     if (kind == kLinkSymbolic)
         entry.Result = master;
     JobVolume += FreedBy(item);
@@ -572,6 +683,16 @@ void ApplyLinkMade(const TFileJob& job, const TJobEntry& entry)
         entry.Item->LastWrite = entry.MasterItem->ContentLastWrite();
     }
     entry.Item->SetIdentity(entry.MasterItem->Identity());
+    entry.Item->SetContentChangeTime(entry.MasterItem->ContentChangeTime());
+}
+
+// A file whose change time the job moved itself stays known as it was.
+void ApplyOwnChanges(const TFileJob& job, TScanItem* item)
+{
+    if (item == nullptr || item->WpdRef() || item->ArchiveRef() || item->Identity().Inode == 0)
+        return;
+    const TFileIdentity identity = item->Identity();
+    item->SetContentChangeTime(job.ChangeTimeAfter(identity.Device, identity.Inode, item->ContentChangeTime()));
 }
 
 } // namespace
@@ -596,6 +717,16 @@ void ApplyJobResults(const TFileJob& job, TScanGridModel* model)
             state.ErrorCode = entry.ErrorCode;
         } else if (job.JobType() == jtReplaceByLinks) {
             ApplyLinkMade(job, entry);
+        }
+    }
+    for (const TJobEntry& entry : job.Entries()) {
+        ApplyOwnChanges(job, entry.Item);
+        ApplyOwnChanges(job, entry.MasterItem);
+    }
+    if (model != nullptr) {
+        for (TGroupItems* group : model->Groups()) {
+            for (TScanItem* item : group->Items())
+                ApplyOwnChanges(job, item);
         }
     }
     if (job.JobType() != jtDeleteFolders || model == nullptr)

@@ -66,13 +66,18 @@ struct TJobEntry {
     QString MasterPath;
     TScanItem* MasterItem = nullptr;
     // What the scan saw of the file and of its master: for a link, of the
-    // file it leads to. Device and inode are 0 where the scan had none.
+    // file it leads to. Device and inode are 0 where the scan had none; the
+    // change time is always compared, since no program can set it back.
     int64_t Size = 0;
     uint64_t LastWrite = 0;
+    uint64_t ChangeTime = 0;
     uint64_t Device = 0;
     uint64_t Inode = 0;
     int64_t MasterSize = 0;
     uint64_t MasterLastWrite = 0;
+    uint64_t MasterChangeTime = 0;
+    uint64_t MasterDevice = 0;
+    uint64_t MasterInode = 0;
     // The scan found a symbolic link at the path.
     bool bLink = false;
     // A portable-device object or an archive entry: no file of its own.
@@ -146,6 +151,12 @@ public:
     // Each path followed by "\r\n".
     QString GetItemsText() const;
 
+    // The change time a file recorded at `recorded` has after this job: the
+    // job's own acts (a name removed or added, a rename) change it too.
+    uint64_t ChangeTimeAfter(uint64_t device, uint64_t inode, uint64_t recorded) const;
+    // The files the job refused or failed on.
+    int32_t FaultCount() const;
+
 private:
     void DeleteItem();
     void DeleteDirItem();
@@ -166,9 +177,24 @@ private:
     bool BytesConfirmed(const TJobEntry& entry) const;
     void Fail(TJobEntry& entry, uint32_t code, const QString& message, int32_t level);
     // 0 when the file at the entry's path is the one the scan compared:
-    // the same kind (file or link), size, last write, device and inode;
-    // else the code of why not. `facts` are the entry's own (not followed).
+    // the same kind (file or link), size, last write, change time, device
+    // and inode; else the code of why not. `facts` are the entry's own (not
+    // followed).
     uint32_t CheckUnchanged(const TJobEntry& entry, platform::FileFacts& facts);
+    // Some file of the job below the folder is no longer the one the scan
+    // compared.
+    bool HoldsChangedFile(const QString& folder);
+    // The same for the master as `facts` (followed) show it now.
+    bool MasterUnchanged(const TJobEntry& entry, const platform::FileFacts& facts) const;
+    // The job changed the file `before` stood for (a name removed or added):
+    // its change time moved from `before`'s to `after`.
+    void RecordOwnChange(const platform::FileFacts& before, uint64_t after);
+    // After `removed`, a name of the file `before` stood for, is gone: the
+    // other names this job still has to act on get the change time it gave.
+    void NoteNameRemoved(const platform::FileFacts& before, const QString& removed);
+    // Replaces the file by a link once both files are read again, equal.
+    void MakeLink(TJobEntry& entry, const platform::FileFacts& item, const QString& master,
+                  const platform::FileFacts& masterFacts);
     // The bytes a removed name of the file frees: none while the file keeps
     // another name this job has not removed (a hard link).
     uint64_t FreedBy(const platform::FileFacts& facts);
@@ -183,6 +209,9 @@ private:
     platform::FileJobOps& m_ops;
     // Names this job removed of each file (device, inode).
     std::map<std::pair<uint64_t, uint64_t>, uint64_t> m_removedNames;
+    // The change times this job gave each file (device, inode), from what
+    // it was to what it became.
+    std::multimap<std::pair<uint64_t, uint64_t>, std::pair<uint64_t, uint64_t>> m_ownChanges;
 };
 
 // Writes the outcome of each entry into its item: on the main thread, after

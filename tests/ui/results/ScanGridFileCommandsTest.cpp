@@ -1,7 +1,10 @@
 #include "ScanGridTestSupport.h"
 
+#include "model/ScanItemFaultText.h"
 #include "platform/FileFacts.h"
+#include "platform/Trash.h"
 #include "platform/WinErrors.h"
+#include "settings/Lang.h"
 #include "support/FileTree.h"
 #include "support/LogCapture.h"
 #include "ScanGridScriptedSite.h"
@@ -11,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,19 +31,16 @@ class ScanGridFileCommandsTest : public scangridtest::GridFixture {
 protected:
     // A group of real files, as the scan saw them; a system group's files
     // lie in a system place that does not exist.
-    TGroupItems* FileGroup(int32_t files, bool system = false)
+    TGroupItems* FileGroup(int32_t files, bool system = false, const QByteArray& content = "same")
     {
         auto group = std::make_unique<TGroupItems>(&exact, nullptr, nullptr, kGroupFound);
         const QString folder = system ? QStringLiteral("/usr/lib/zentrovo-none") : dir.path();
         for (int32_t n = 0; n < files; ++n) {
             const QString name = QStringLiteral("g%1f%2").arg(groups.size()).arg(n);
-            items.push_back(Make(folder, name, 4));
-            if (!system) {
-                makeFile(folder + u'/' + name, "same");
-                platform::FileFacts facts;
-                EXPECT_EQ(platform::readFileFacts(folder + u'/' + name, facts), 0u);
-                items.back()->LastWrite = facts.lastWriteTime;
-            }
+            // Listed once it is there, with its times as a walk lists them.
+            if (!system)
+                makeFile(folder + u'/' + name, content);
+            items.push_back(Make(folder, name, uint64_t(content.size())));
             group->AddItem(items.back().get());
         }
         groups.push_back(std::move(group));
@@ -179,6 +184,204 @@ TEST_F(ScanGridFileCommandsTest, FilesAJobFailedOnStaySelectableAfterTheNextComm
     model->ResetFailedMarks(true);
     model->SelectFailedFiles();
     EXPECT_TRUE(model->SelectedItems().empty());
+}
+
+
+// The file as it stands at its path: its kind, inode, mode and bytes.
+QString Snapshot(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("<missing>");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("not a file");
+    return QStringLiteral("file %1 %2 %3").arg(st.st_ino).arg(st.st_mode, 0, 8).arg(QString::fromLatin1(sha256Of(readFile(path))));
+}
+
+// Until the clock that stamps change times has passed the file's: a change
+// made from now on gives the file another change time, even where that clock
+// ticks coarsely.
+void PassChangeTimeOf(const QString& path, const QString& probe)
+{
+    platform::FileFacts file;
+    ASSERT_EQ(platform::readFileFacts(path, file), 0u);
+    for (platform::FileFacts now; now.changeTime <= file.changeTime;) {
+        makeFile(probe, "tick");
+        ASSERT_EQ(platform::readFileFacts(probe, now), 0u);
+    }
+    QFile::remove(probe);
+}
+
+// Changes `path` as a user may after the search, then puts its times back
+// as `touch -r` does.
+using Change = std::function<void(const QString& path)>;
+
+void WriteByteAt(const QString& path, qint64 offset)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const char byte = '\xff';
+    EXPECT_EQ(::pwrite(fd, &byte, 1, offset), 1);
+    ::close(fd);
+}
+
+class ScanGridChangedFileJobsTest : public ScanGridFileCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ScanGridFileCommandsTest::SetUp();
+        auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
+        lang->SetSource(3);
+        SetLang(std::move(lang));
+    }
+    void TearDown() override
+    {
+        SetLang(nullptr);
+        ScanGridFileCommandsTest::TearDown();
+    }
+};
+
+TEST_F(ScanGridChangedFileJobsTest, NoJobRemovesOrReplacesAFileChangedAfterTheSearch)
+{
+    QByteArray content(3000, '\0');
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(i % 251);
+    const qint64 size = content.size();
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"first byte written in place", [](const QString& p) { WriteByteAt(p, 0); }},
+        {"middle byte written in place", [=](const QString& p) { WriteByteAt(p, size / 2); }},
+        {"last byte written in place", [=](const QString& p) { WriteByteAt(p, size - 1); }},
+        {"truncated and re-extended to its size",
+         [=](const QString& p) {
+             ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), size / 3), 0);
+             ASSERT_EQ(::truncate(QFile::encodeName(p).constData(), size), 0);
+         }},
+        {"mode changed and put back",
+         [](const QString& p) {
+             ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0600), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0644), 0);
+         }},
+        {"a second hard link made",
+         [](const QString& p) {
+             ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(p + QStringLiteral(".2")).constData()),
+                       0);
+         }},
+    };
+    enum Job { Trash, ForGood, MoveToFolder, ToStorage, SeparateFolders, HardLinks, SymbolicLinks, Shortcuts, CopySeparate };
+    const std::vector<std::pair<const char*, Job>> jobs = {
+        {"trash", Trash},           {"delete for good", ForGood},   {"move", MoveToFolder},
+        {"move to storage", ToStorage}, {"move to separate folders", SeparateFolders},
+        {"hard links", HardLinks},  {"symbolic links", SymbolicLinks}, {"shortcuts", Shortcuts},
+        {"copy to separate folders", CopySeparate},
+    };
+    const QString trash = platform::homeTrashDir();
+    const QString out = dir.path() + QStringLiteral("/out");
+    site.Storage = dir.path() + QStringLiteral("/storage");
+    const QByteArray same = sha256Of(content);
+    for (const auto& [jobName, job] : jobs) {
+        for (const auto& [changeName, change] : changes) {
+            SCOPED_TRACE(std::string(jobName) + ": " + changeName);
+            model = std::make_unique<TScanGridModel>(host, 2);
+            site.Shown.clear();
+            site.Volume = 0;
+            // The master, the duplicate changed after the search, one left as
+            // the search saw it; both duplicates selected.
+            TGroupItems* group = FileGroup(3, false, content);
+            Add({group});
+            TScanItem* changed = group->Items()[1];
+            TScanItem* kept = group->Items()[2];
+            model->SelectItem(changed);
+            model->SelectItem(kept);
+            const QString path = GetItemPathFileName(*changed);
+            const QString keptPath = GetItemPathFileName(*kept);
+            PassChangeTimeOf(path, dir.path() + QStringLiteral("/probe"));
+            struct stat times {};
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &times), 0);
+            change(path);
+            const struct timespec back[2] = {times.st_atim, times.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+            platform::FileFacts now;
+            ASSERT_EQ(platform::readFileFacts(path, now), 0u);
+            ASSERT_EQ(now.lastWriteTime, changed->LastWrite);
+            ASSERT_EQ(now.size, size);
+            const QString changedBefore = Snapshot(path);
+            const QByteArray changedContent = sha256Of(readFile(path));
+            const auto before = sha256Census({dir.path(), trash});
+
+            TGridFileCommands commands(*model, site);
+            bool started = false;
+            switch (job) {
+            case Trash:
+            case ForGood:
+                started = commands.DeleteSelectedItems(job == Trash, true);
+                break;
+            case MoveToFolder:
+                started = commands.MoveSelectedItems(out, true, {}, false);
+                break;
+            case ToStorage:
+                started = commands.MoveSelectedItems(QString(), true, {}, true);
+                break;
+            case SeparateFolders:
+                started = commands.MoveSelectedItems(out, true, {QStringLiteral("G%1").arg(groups.size())}, false);
+                break;
+            case HardLinks:
+                started = commands.ReplaceSelectedByLinks(kLinkHard);
+                break;
+            case SymbolicLinks:
+                started = commands.ReplaceBySymbolicLinks();
+                break;
+            case Shortcuts:
+                started = commands.ReplaceSelectedByLinks(kLinkShortcut);
+                break;
+            case CopySeparate:
+                started = commands.CopySelectedItems(out, true, {QStringLiteral("C%1").arg(groups.size())});
+                break;
+            }
+            ASSERT_TRUE(started);
+
+            const auto after = sha256Census({dir.path(), trash});
+            // No content is gone but the one the user chose to give up, which
+            // the master still holds.
+            for (auto it = before.begin(); it != before.end(); ++it)
+                EXPECT_GE(after.value(it.key()), it.key() == same ? std::max(1, it.value() - 1) : it.value())
+                    << it.key().toStdString();
+            if (changedContent != same)
+                EXPECT_GE(after.value(changedContent), before.value(changedContent));
+            if (job == CopySeparate) {
+                // A copy takes nothing away: the file is copied as it is now.
+                EXPECT_EQ(changed->GroupState->State, 0);
+                EXPECT_EQ(readFile(out + QStringLiteral("/C%1/").arg(groups.size()) + *changed->Name),
+                          readFile(path));
+                EXPECT_EQ(site.Shown.back(), 11495);
+                continue;
+            }
+            // The changed file is where it was, as it was, with its reason.
+            EXPECT_EQ(Snapshot(path), changedBefore);
+            EXPECT_EQ(changed->GroupState->State, 1);
+            EXPECT_EQ(FaultText(changed->GroupState->ErrorCode), QStringLiteral("The file has changed since the search."));
+            // The rest of the selection is acted on.
+            const uint8_t done = job == Trash || job == ForGood                          ? kItemDeleted
+                                 : job == HardLinks || job == SymbolicLinks || job == Shortcuts ? 0
+                                                                                               : kItemMoved;
+            EXPECT_EQ(kept->GroupState->State, done);
+            platform::FileFacts keptFacts;
+            const bool keptThere = platform::readFileFacts(keptPath, keptFacts) == 0;
+            EXPECT_EQ(keptThere, job == HardLinks || job == SymbolicLinks);
+            if (job == HardLinks) {
+                EXPECT_EQ(keptFacts.linkCount, 2u);
+            } else if (job == SymbolicLinks) {
+                EXPECT_TRUE(keptFacts.isSymlink);
+            } else if (job == Shortcuts) {
+                EXPECT_TRUE(readFile(keptPath + QStringLiteral(".desktop")).contains("Type=Link"));
+            }
+            // The end says faults were found, and counts only what was freed.
+            EXPECT_EQ(std::count(site.Shown.begin(), site.Shown.end(), 11494), 1);
+            EXPECT_EQ(std::count(site.Shown.begin(), site.Shown.end(), 11495), 0);
+            const bool frees = job == Trash || job == ForGood || job == HardLinks || job == SymbolicLinks ||
+                               job == Shortcuts;
+            EXPECT_EQ(site.Volume, frees ? uint64_t(size) : 0u);
+        }
+    }
 }
 
 } // namespace

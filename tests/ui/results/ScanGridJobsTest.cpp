@@ -15,7 +15,6 @@
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
@@ -48,12 +47,16 @@ TJobEntry Scanned(const QString& path, const QString& master = QString())
     if (platform::readFileFacts(path, facts, false) == 0) {
         entry.Size = facts.size;
         entry.LastWrite = facts.lastWriteTime;
+        entry.ChangeTime = facts.changeTime;
         entry.Device = facts.device;
         entry.Inode = facts.inode;
     }
     if (!master.isEmpty() && platform::readFileFacts(master, facts, false) == 0) {
         entry.MasterSize = facts.size;
         entry.MasterLastWrite = facts.lastWriteTime;
+        entry.MasterChangeTime = facts.changeTime;
+        entry.MasterDevice = facts.device;
+        entry.MasterInode = facts.inode;
     }
     return entry;
 }
@@ -85,28 +88,6 @@ QMap<QByteArray, int> Census(const QStringList& folders)
         }
     }
     return contents;
-}
-
-QByteArray Sha256(const QByteArray& data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
-}
-
-// The sha256 of every regular file below the folders (links not followed, the
-// trash's info files left out), with how many files hold it.
-QMap<QByteArray, int> Sha256Census(const QStringList& folders)
-{
-    QMap<QByteArray, int> census;
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (!path.endsWith(QLatin1String(".trashinfo")))
-                ++census[Sha256(readFile(path))];
-        }
-    }
-    return census;
 }
 
 // Every content there before is still held by some real file.
@@ -207,7 +188,7 @@ QString Snapshot(const QString& path)
         return QStringLiteral("<missing>");
     if (S_ISLNK(st.st_mode))
         return QStringLiteral("link %1 -> %2").arg(st.st_ino).arg(QFile::symLinkTarget(path));
-    return QStringLiteral("file %1 %2").arg(st.st_ino).arg(QString::fromLatin1(Sha256(readFile(path))));
+    return QStringLiteral("file %1 %2").arg(st.st_ino).arg(QString::fromLatin1(sha256Of(readFile(path))));
 }
 
 class ScanGridChangedFilesTest : public ScanGridJobsTest {
@@ -285,7 +266,7 @@ TEST_F(ScanGridChangedFilesTest, NoJobTakesAFileThatChangedSinceTheScan)
             const QString left = change.renamed ? aside : changed;
             const QString leftBefore = Snapshot(left);
             const QStringList places = {root, Trash()};
-            const auto before = Sha256Census(places);
+            const auto before = sha256Census(places);
 
             TFileJob done = job == MoveAway ? RunJob(jtMove, entries) : RunJob(jtDeleteFiles, entries, job == ToTrash);
 
@@ -297,8 +278,8 @@ TEST_F(ScanGridChangedFilesTest, NoJobTakesAFileThatChangedSinceTheScan)
             EXPECT_FALSE(entryExists(other));
             auto expected = before;
             if (job == ForGood)
-                --expected[Sha256("duplicate-bytes!")];
-            EXPECT_EQ(Sha256Census(places), expected);
+                --expected[sha256Of("duplicate-bytes!")];
+            EXPECT_EQ(sha256Census(places), expected);
             EXPECT_EQ(done.JobVolume, job == MoveAway ? 0u : 16u);
         }
     }
@@ -836,9 +817,6 @@ TEST_F(ScanGridJobsTest, FolderDeletionRemovesEachFolderOnceAndNeverFollowsALink
     const QString b = File(QStringLiteral("dups/sub/b.bin"), "bb");
     makeLink(root + QStringLiteral("/keep"), root + QStringLiteral("/dups/sub/link"));
     const QString refused = File(QStringLiteral("master/c.bin"), "c");
-    std::vector<TJobEntry> entries = {Scanned(a), Scanned(a), Scanned(refused)};
-    entries[2].bFolderRefused = true;
-
     for (const bool recycle : {false, true}) {
         SCOPED_TRACE(recycle);
         if (recycle) {
@@ -846,6 +824,8 @@ TEST_F(ScanGridJobsTest, FolderDeletionRemovesEachFolderOnceAndNeverFollowsALink
             makeFile(b, "bb");
             makeLink(root + QStringLiteral("/keep"), root + QStringLiteral("/dups/sub/link"));
         }
+        std::vector<TJobEntry> entries = {Scanned(a), Scanned(a), Scanned(refused)};
+        entries[2].bFolderRefused = true;
         int32_t steps = 0;
         TJobParams params;
         params.Entries = entries;
@@ -865,6 +845,36 @@ TEST_F(ScanGridJobsTest, FolderDeletionRemovesEachFolderOnceAndNeverFollowsALink
     EXPECT_EQ(readFile(Trash() + QStringLiteral("/files/dups/sub/b.bin")), "bb");
     EXPECT_TRUE(entryExists(Trash() + QStringLiteral("/info/dups.trashinfo")));
     EXPECT_EQ(log.count(QStringLiteral("Folder deletion End")), 2);
+}
+
+TEST_F(ScanGridChangedFilesTest, AFolderHoldingAFileChangedInPlaceIsNotDeleted)
+{
+    const QString changed = File(QStringLiteral("dups/a.bin"), "aaaa");
+    const QString other = File(QStringLiteral("dups/b.bin"), "bbbb");
+    const QString elsewhere = File(QStringLiteral("more/c.bin"), "cccc");
+    const std::vector<TJobEntry> entries = {Scanned(other), Scanned(changed), Scanned(elsewhere)};
+    // Rewritten in place, its size and time put back.
+    struct stat times {};
+    ASSERT_EQ(::lstat(QFile::encodeName(changed).constData(), &times), 0);
+    for (platform::FileFacts probe, file; probe.changeTime <= file.changeTime;) {
+        ASSERT_EQ(platform::readFileFacts(changed, file), 0u);
+        makeFile(root + QStringLiteral("/probe"), "tick");
+        ASSERT_EQ(platform::readFileFacts(root + QStringLiteral("/probe"), probe), 0u);
+    }
+    makeFile(changed, "AAAA");
+    const struct timespec back[2] = {times.st_atim, times.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(changed).constData(), back, 0), 0);
+
+    TFileJob job = RunJob(jtDeleteFolders, entries);
+
+    EXPECT_EQ(job.Entries()[0].State, 1);
+    EXPECT_EQ(job.Entries()[1].State, 1);
+    EXPECT_EQ(FaultText(job.Entries()[0].ErrorCode), QStringLiteral("The file has changed since the search."));
+    EXPECT_EQ(readFile(changed), "AAAA");
+    EXPECT_EQ(readFile(other), "bbbb");
+    EXPECT_EQ(job.Entries()[2].State, 0);
+    EXPECT_FALSE(entryExists(root + QStringLiteral("/more")));
+    EXPECT_EQ(job.JobVolume, 4u);
 }
 
 TEST_F(ScanGridJobsTest, AFolderStillThereAfterItsDeletionIsAFault)
