@@ -5,6 +5,7 @@
 #include "platform/MountInfo.h"
 #include "platform/WinErrors.h"
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -50,6 +51,16 @@ int32_t LibGen::WNetServerEnum(const TNetListingFactory& listings, const platfor
     const std::unique_ptr<TNetListing> listing = listings();
     TNetListing& enumeration = *listing;
     if (const int32_t result = enumeration.Open(container ? container->url : platform::networkRootUrl())) {
+        // The root of a network where no workgroup answers is "not found":
+        // a network without a server, as normal as an empty listing.
+        if (!container && result == ENOENT) {
+            ZtLogAtLine(QString::fromLatin1(site.Source), __LINE__, QString::fromLatin1(site.Function),
+                        QStringLiteral("No server on the network"), LOG_INFO,
+                        QStringLiteral("No workgroup or domain answered the listing of ") + platform::networkRootUrl()
+                            + QStringLiteral(" | libsmbclient"),
+                        result);
+            return 1;
+        }
         LogEnumFailure(site, __LINE__, result);
         return 0;
     }

@@ -1,12 +1,13 @@
 #include "locations/CloudFolders.h"
 
+#include "platform/FileFacts.h"
 #include "platform/MountInfo.h"
 #include "platform/Registry.h"
 #include "platform/FileNames.h"
 #include "sysinfo/SysinfoDisk.h"
 #include "sysinfo/SysinfoUser.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QLocale>
 
 #include <exception>
@@ -15,14 +16,38 @@ namespace {
 
 const QString kUserAccount = QStringLiteral("<UserAccount>");
 
-// The home folder's parent, then the account, then `rest`: the same
-// layout whatever HOME is, "/" included.
+QString underHome(const QString& rest)
+{
+    return GetUserProfilePath() + u'/' + rest;
+}
+
+// Under the home folders' parent with the account left as "<UserAccount>",
+// as earlier versions wrote their defaults.
 QString underAccounts(const QString& rest)
 {
     QString parent = GetUserProfilePath();
     const qsizetype slash = parent.lastIndexOf(u'/');
     parent = slash <= 0 ? QString() : parent.left(slash);
     return parent + u'/' + kUserAccount + u'/' + rest;
+}
+
+// The default folders of earlier versions, in row order: a row that still
+// holds one was never edited, and takes today's default.
+std::array<QString, CloudRowCount> formerDefaultFolders()
+{
+    return {underAccounts(QStringLiteral("OneDrive")),
+            QStringLiteral("G:"),
+            underAccounts(QStringLiteral("Dropbox")),
+            underAccounts(QStringLiteral("iCloudDrive")),
+            underAccounts(QStringLiteral("Documents/MEGA")),
+            QStringLiteral("P:"),
+            underAccounts(QStringLiteral("Box")),
+            underAccounts(QStringLiteral("kDrive")),
+            underAccounts(QStringLiteral("Drime")),
+            underAccounts(QStringLiteral("Jottacloud")),
+            underAccounts(QStringLiteral("Filen")),
+            underAccounts(QStringLiteral("Koofr")),
+            QString()};
 }
 
 QString folded(const QString& text)
@@ -32,24 +57,34 @@ QString folded(const QString& text)
     return lower;
 }
 
+// A folder on this machine, links followed; one that cannot be examined
+// counts as missing.
+bool isFolder(const QString& path)
+{
+    platform::FileFacts facts;
+    return platform::readFileFacts(path, facts, true) == 0 && facts.isDirectory;
+}
+
 } // namespace
 
 std::array<TCloudDefault, CloudRowCount> DefaultClouds()
 {
-    // The Linux clients' spelling where it differs in case only.
+    // The folder each service's Linux client makes by default. Services
+    // without a Linux client, or whose client keeps no folder of its own,
+    // have none and give no node until the user names one.
     return {{
-        {19, QStringLiteral("OneDrive"), underAccounts(QStringLiteral("OneDrive"))},
-        {21, QStringLiteral("Google Drive"), QStringLiteral("G:")},
-        {20, QStringLiteral("DropBox"), underAccounts(QStringLiteral("Dropbox"))},
-        {22, QStringLiteral("iCloud Drive"), underAccounts(QStringLiteral("iCloudDrive"))},
-        {24, QStringLiteral("MEGA"), underAccounts(QStringLiteral("Documents/MEGA"))},
-        {25, QStringLiteral("pCloud Drive"), QStringLiteral("P:")},
-        {26, QStringLiteral("Box"), underAccounts(QStringLiteral("Box"))},
-        {27, QStringLiteral("kDrive"), underAccounts(QStringLiteral("kDrive"))},
-        {28, QStringLiteral("Drime"), underAccounts(QStringLiteral("Drime"))},
-        {29, QStringLiteral("JottaCloud"), underAccounts(QStringLiteral("Jottacloud"))},
-        {30, QStringLiteral("Filen"), underAccounts(QStringLiteral("Filen"))},
-        {31, QStringLiteral("Koofr"), underAccounts(QStringLiteral("Koofr"))},
+        {19, QStringLiteral("OneDrive"), underHome(QStringLiteral("OneDrive"))},
+        {21, QStringLiteral("Google Drive"), QString()},
+        {20, QStringLiteral("DropBox"), underHome(QStringLiteral("Dropbox"))},
+        {22, QStringLiteral("iCloud Drive"), QString()},
+        {24, QStringLiteral("MEGA"), underHome(QStringLiteral("MEGA"))},
+        {25, QStringLiteral("pCloud Drive"), underHome(QStringLiteral("pCloudDrive"))},
+        {26, QStringLiteral("Box"), QString()},
+        {27, QStringLiteral("kDrive"), underHome(QStringLiteral("kDrive"))},
+        {28, QStringLiteral("Drime"), QString()},
+        {29, QStringLiteral("JottaCloud"), QString()},
+        {30, QStringLiteral("Filen"), QString()},
+        {31, QStringLiteral("Koofr"), underHome(QStringLiteral("Koofr"))},
         {32, QString(), QString()},
     }};
 }
@@ -92,11 +127,15 @@ void WriteCloudEntry(const QString& programKey, int32_t row, const TCloudRowText
 std::vector<TCloudRowText> ReadCloudRows(const QString& programKey)
 {
     const std::array<TCloudDefault, CloudRowCount> defaults = DefaultClouds();
+    const std::array<QString, CloudRowCount> former = formerDefaultFolders();
     std::vector<TCloudRowText> rows;
     for (int32_t row = 0; row < CloudRowCount; ++row) {
+        const TCloudDefault& fallback = defaults[size_t(row)];
         TCloudRowText text;
         if (!ReadCloudEntry(programKey, row, text))
-            text = {defaults[size_t(row)].Name, defaults[size_t(row)].Folder};
+            text = {fallback.Name, fallback.Folder};
+        else if (!text.Folder.isEmpty() && text.Folder == former[size_t(row)])
+            text.Folder = fallback.Folder;
         rows.push_back(text);
     }
     return rows;
@@ -139,7 +178,7 @@ TCloudVolumes SystemCloudVolumes()
         std::vector<platform::MountEntry> mounts;
         if (!platform::readMountTable(mounts))
             return false;
-        const QByteArray path = platform::nameToBytes(QFileInfo(folder).absoluteFilePath());
+        const QByteArray path = platform::nameToBytes(QDir::cleanPath(folder));
         for (const platform::MountEntry& mount : mounts)
             if (mount.mountPoint == path)
                 return true;
@@ -159,8 +198,9 @@ std::vector<TCloudFolderEntry> CloudNodeEntries(const std::vector<TCloudRowText>
         const QString& name = rows[row].Name;
         if (name.isEmpty() || folder.isEmpty())
             continue;
-        // QFileInfo follows links: a dangling one is no folder.
-        if (!QFileInfo(folder).isDir())
+        // A drive letter or a relative folder would be looked for in the
+        // program's current folder.
+        if (!folder.startsWith(u'/') || !isFolder(folder))
             continue;
         if (checkVolumeName && volumes.IsMountPoint && volumes.IsMountPoint(folder)) {
             const QString label = volumes.Label ? volumes.Label(folder) : QString();

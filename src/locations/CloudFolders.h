@@ -19,8 +19,8 @@ constexpr int32_t CloudRowCount = 13;
 struct TCloudDefault {
     int32_t Kind; // the tree's node kind, also the picture of the row's node
     QString Name;
-    // Under the home folders' parent, with the account left as
-    // "<UserAccount>"; a bare drive letter for the services that mount one.
+    // The folder the service's Linux client keeps under the home folder,
+    // written out; empty for a service without one.
     QString Folder;
 };
 
@@ -44,7 +44,9 @@ bool ReadCloudEntry(const QString& programKey, int32_t row, TCloudRowText& text)
 // Throws RegistryError when the key can be neither opened nor written.
 void WriteCloudEntry(const QString& programKey, int32_t row, const TCloudRowText& text);
 
-// The stored rows, each row without a key showing its defaults.
+// The stored rows, each row without a key showing its defaults; a row that
+// still holds the default folder of earlier versions (a drive letter, or a
+// folder under "<UserAccount>") shows today's.
 std::vector<TCloudRowText> ReadCloudRows(const QString& programKey);
 
 // Writes every row through `write`, even past a row that fails, so that one
@@ -67,8 +69,9 @@ struct TCloudVolumes {
 TCloudVolumes SystemCloudVolumes();
 
 // The Quick access nodes of the rows, in row order: rows with an empty name
-// or folder, whose folder is not one (links followed), or, with the check
-// on, a mount point whose label lacks the name, give none.
+// or folder, whose folder is not absolute or not a folder (links followed),
+// or, with the check on, a mount point whose label lacks the name, give
+// none.
 std::vector<TCloudFolderEntry> CloudNodeEntries(const std::vector<TCloudRowText>& rows, bool checkVolumeName,
                                                 const TCloudVolumes& volumes);
 

@@ -646,12 +646,15 @@ constexpr EnglishText kEnglishTexts[] = {
     {60900, "Home"},
     // The program's own words: a typed server name that cannot be one.
     {61300, "A server name has 1 to 255 characters, none of them \"/\", \"\\\" or a control character."},
+    // A server whose shares could not be listed.
+    {61310, "cannot be reached"},
     // The program's own words: the new-version window's release-note link,
     // and the proxy dialog's refused port.
     {61600, "Release Note"},
     {61601, "%0%: enter a number from 1 to 65535."},
-    // The program's own words: a language file that would not load, and the
-    // storage folder's refused and finished emptying.
+    // The program's own words: a language file that would not load, the
+    // storage folder's refused and finished emptying, and a storage folder
+    // no file manager shows.
     {61900, "Error in loading dll language."},
     {61901, "The folder \"%0%\" is not emptied: an empty or relative path, the root, the home folder, the "
             "working folder and the folders that hold them are never emptied."},
@@ -715,6 +718,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {62112, "Symbolic link"},
     {62113, "Special file"},
     {62114, "File"},
+    {61903, "No file manager could be opened to show \"%0%\"."},
 };
 
 constexpr bool idsIncrease()

@@ -1,12 +1,8 @@
 #include "settings/SettingsComputedDefaults.h"
 
-#include "platform/FileNames.h"
 #include "platform/Locations.h"
-#include "platform/MountPoints.h"
 #include "settings/LangDefault.h"
 #include "sysinfo/SysinfoLanguage.h"
-
-#include <QDir>
 
 #include <mutex>
 #include <utility>
@@ -27,10 +23,9 @@ QString DefaultLangDll()
 
 QString DefaultLastDestPath()
 {
-    const QString temp = platform::systemTempDir();
-    const QString real = QDir(temp).canonicalPath();
-    const QByteArray root = platform::mountRootOf(platform::nameToBytes(real.isEmpty() ? temp : real));
-    return root.isEmpty() ? QStringLiteral("/") : platform::nameFromBytes(root);
+    // A drive has no meaning here, and the root of the temporary folder's
+    // file system is "/" on most machines, where the user may write nothing.
+    return platform::homeDir();
 }
 
 uint64_t DefaultInstallTS()

@@ -11,8 +11,7 @@
 // ("LangDE", ...; "LangEN" for a language without one).
 QString DefaultLangDll();
 
-// The "drive" of the system's temporary folder: the root of the mounted file
-// system that holds it.
+// Where a copy or move to separate folders starts: the user's home folder.
 QString DefaultLastDestPath();
 
 // The installation's time stamp (a Windows file time), 0 when there is none.

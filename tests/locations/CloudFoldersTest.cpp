@@ -42,21 +42,47 @@ std::vector<TCloudRowText> defaultRows()
     return rows;
 }
 
-TEST_F(CloudFolders, DefaultsKeepThePlaceholderUnderTheHomesParent)
+// The defaults are the Linux clients' own folders, written out; a service
+// without one has an empty folder.
+TEST_F(CloudFolders, DefaultsAreTheLinuxClientsFoldersUnderTheHome)
 {
-    const QString accounts = parentOfHome() + "/<UserAccount>/";
+    const QString h = home.path();
     const std::vector<TCloudRowText> rows = ReadCloudRows(kKey);
     ASSERT_EQ(rows.size(), size_t(CloudRowCount));
-    EXPECT_EQ(rows[0].Folder, accounts + "OneDrive");
-    EXPECT_EQ(rows[1].Folder, "G:");
-    EXPECT_EQ(rows[2].Folder, accounts + "Dropbox");
-    EXPECT_EQ(rows[4].Folder, accounts + "Documents/MEGA");
-    EXPECT_EQ(rows[5].Folder, "P:");
-    EXPECT_EQ(rows[9].Folder, accounts + "Jottacloud");
-    EXPECT_TRUE(rows[12].Name.isEmpty() && rows[12].Folder.isEmpty());
-    EXPECT_EQ(ExpandUserAccount(rows[0].Folder), home.path() + "/OneDrive");
-    // The placeholder is replaced with its exact spelling only.
+    const QString expected[CloudRowCount] = {
+        h + "/OneDrive", "", h + "/Dropbox", "", h + "/MEGA", h + "/pCloudDrive", "", h + "/kDrive", "", "", "",
+        h + "/Koofr",    "",
+    };
+    for (int32_t row = 0; row < CloudRowCount; ++row)
+        EXPECT_EQ(rows[size_t(row)].Folder, expected[row]) << row;
+    EXPECT_EQ(rows[1].Name, "Google Drive");
+    EXPECT_TRUE(rows[12].Name.isEmpty());
+    // The placeholder is still understood where a user wrote it, with its
+    // exact spelling only.
     EXPECT_EQ(ExpandUserAccount("/a/<useraccount>/<UserAccount>"), "/a/<useraccount>/" + account());
+}
+
+// Rows saved by earlier versions hold their defaults (drive letters, the
+// placeholder under the homes' parent): those show today's; what the user
+// wrote stays.
+TEST_F(CloudFolders, FormerDefaultsStoredInTheRowsGiveWayToTodays)
+{
+    const QString accounts = parentOfHome() + "/<UserAccount>/";
+    std::vector<TCloudRowText> stored = defaultRows();
+    stored[0].Folder = accounts + "OneDrive";
+    stored[1].Folder = "G:";
+    stored[4].Folder = accounts + "Documents/MEGA";
+    stored[5].Folder = "P:";
+    stored[7].Folder = accounts + "Mine";
+    stored[9].Folder = "J:";
+    SaveCloudRows(kKey, stored);
+    const std::vector<TCloudRowText> rows = ReadCloudRows(kKey);
+    EXPECT_EQ(rows[0].Folder, home.path() + "/OneDrive");
+    EXPECT_EQ(rows[1].Folder, "");
+    EXPECT_EQ(rows[4].Folder, home.path() + "/MEGA");
+    EXPECT_EQ(rows[5].Folder, home.path() + "/pCloudDrive");
+    EXPECT_EQ(rows[7].Folder, accounts + "Mine");
+    EXPECT_EQ(rows[9].Folder, "J:");
 }
 
 // The dump of the store after a save: every row under its padded key, the
@@ -132,6 +158,9 @@ TEST_F(CloudFolders, NodesOfTheRows)
     ASSERT_TRUE(QFile::link(h + "/Missing", h + "/Dangling"));
     ASSERT_TRUE(QFile::link(h + "/Real", h + "/Linked"));
     const QString mine = parentOfHome() + "/<UserAccount>/Real";
+    ASSERT_TRUE(QDir().mkpath(h + "/G:"));
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(h));
 
     const NodeCase cases[] = {
         {"renamed row 0, placeholder", {"My sync", mine}, true},
@@ -141,6 +170,9 @@ TEST_F(CloudFolders, NodesOfTheRows)
         {"dangling link", {"Dangling", h + "/Dangling"}, false},
         {"link to a folder", {"Linked", h + "/Linked"}, true},
         {"empty folder", {"Empty", ""}, false},
+        // Looked for in the current folder, where both exist.
+        {"relative folder", {"Relative", "Real"}, false},
+        {"drive letter", {"Drive", "G:"}, false},
         {"after rejected rows", {"Later", h + "/Real"}, true},
     };
     std::vector<TCloudRowText> rows;
@@ -160,6 +192,7 @@ TEST_F(CloudFolders, NodesOfTheRows)
             EXPECT_EQ(nodes[i].Path, expected[i].Path);
         }
     }
+    QDir::setCurrent(current);
     // The row's place gives the kind, whatever the name: row 0 stays 19.
     EXPECT_EQ(CloudNodeEntries(rows, false, noMounts).front().Kind, 19);
     EXPECT_EQ(CloudNodeEntries(rows, false, noMounts).front().Path, h + "/Real");

@@ -31,9 +31,11 @@ NetResource server(const QString& name)
     return {NetResourceKind::Server, name, QStringLiteral("//") + name, QStringLiteral("smb://") + name};
 }
 
-// Listings by URL; a URL it does not know cannot be opened.
+// Listings by URL; a URL it does not know cannot be opened: not found,
+// unless another answer is set for it.
 struct FakeNetwork {
     std::map<QString, std::vector<NetResource>> listings;
+    std::map<QString, int32_t> refusals;
 
     TNetListingFactory factory() const
     {
@@ -45,8 +47,10 @@ struct FakeNetwork {
         int32_t Open(const QString& url) override
         {
             const auto found = m_network.listings.find(url);
-            if (found == m_network.listings.end())
-                return ENOENT;
+            if (found == m_network.listings.end()) {
+                const auto refusal = m_network.refusals.find(url);
+                return refusal == m_network.refusals.end() ? ENOENT : refusal->second;
+            }
             m_entries = &found->second;
             return 0;
         }
@@ -104,17 +108,32 @@ TEST_F(NetworkNetEnumTest, AServerOfTwoWorkgroupsIsListedOnce)
     EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 0);
 }
 
-// A root that cannot be opened: one error line, no server, and the
-// discovery still ends.
+// A root that cannot be opened: no server, and the discovery still ends.
+// "Not found" is a network without a workgroup, said at Info as any empty
+// result; any other answer is one error line.
 TEST_F(NetworkNetEnumTest, ARootThatCannotBeOpened)
 {
-    EXPECT_TRUE(discover(SystemDiscoveryMethods(network.factory(), {})).isEmpty());
-    EXPECT_EQ(log.count(QStringLiteral("WNetServerEnum failed!")), 1);
+    const struct {
+        int32_t Answer;
+        int Errors;
+        int Empty;
+    } cases[] = {{ENOENT, 0, 1}, {EACCES, 1, 0}, {ETIMEDOUT, 1, 0}};
+    for (const auto& c : cases) {
+        network.refusals[platform::networkRootUrl()] = c.Answer;
+        const QString before = log.text();
+        EXPECT_TRUE(discover(SystemDiscoveryMethods(network.factory(), {})).isEmpty());
+        const QString lines = log.text().mid(before.size());
+        EXPECT_EQ(lines.count(QStringLiteral("WNetServerEnum failed!")), c.Errors) << c.Answer;
+        EXPECT_EQ(lines.count(QStringLiteral("[Error]")), c.Errors) << c.Answer;
+        EXPECT_EQ(lines.count(QStringLiteral("No server on the network")), c.Empty) << c.Answer;
+        EXPECT_EQ(lines.count(QStringLiteral("Network discovery ended")), 1) << c.Answer;
+    }
+    // Each line is the discovery's own, never the general listing's.
     EXPECT_EQ(log.records(QStringLiteral("NetworkServers")).filter(QStringLiteral("Run: WNetServerEnum failed!")).size(),
-              1)
-        << "logged as the discovery's own";
+              2);
+    EXPECT_EQ(log.records(QStringLiteral("NetworkServers")).filter(QStringLiteral("Run: No server on the network")).size(),
+              1);
     EXPECT_TRUE(log.records(QStringLiteral("LibGen")).isEmpty());
-    EXPECT_EQ(log.count(QStringLiteral("Network discovery ended")), 1);
 }
 
 // Announced services are named by the host the resolver gives, since their

@@ -2,6 +2,7 @@
 
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
+#include "model/ScanItemFaultText.h"
 #include "platform/FileNames.h"
 #include "settings/Lang.h"
 #include "ui/dialogs/RenameLook.h"
@@ -105,14 +106,18 @@ void TfRename1Item::bRenameClick()
 {
     const QString newName = eFilename->text();
     const uint32_t error = TargetItem.RenameFile(newName);
-    if (error != 0) {
-        ZT_LOG_AT(QStringLiteral("Rename1Item"), QStringLiteral("bRenameClick"), QStringLiteral("Rename failed!!!"),
-                  LOG_WARNING, TargetItem.GetLogText(2) + QStringLiteral(" To ") + newName);
-        ShowMsgDlg(GetLangText(13560) + QStringLiteral("\r\n\r\n") + GetLangText(15000) + GetLangText(213)
-                       + QStringLiteral(" 0x") + QStringLiteral("%1").arg(error, 8, 16, QChar(u'0')).toUpper(),
-                   kMsgDlgError);
+    if (error == 0) {
+        done(kModalOk);
+        return;
     }
-    done(kModalOk);
+    ZT_LOG_AT(QStringLiteral("Rename1Item"), QStringLiteral("bRenameClick"), QStringLiteral("Rename failed!!!"),
+              LOG_WARNING, TargetItem.GetLogText(2) + QStringLiteral(" To ") + newName);
+    // The dialog stays with what was typed, so that the user mends the name
+    // rather than types it again.
+    ShowMsgDlg(GetLangText(13560) + QStringLiteral("\r\n\r\n") + GetLangText(15000) + GetLangText(213) + u' '
+                   + FaultText(uint16_t(error)),
+               kMsgDlgError);
+    eFilename->setFocus();
 }
 
 int32_t ExecuteRename1Item(TScanItem& item)

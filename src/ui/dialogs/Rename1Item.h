@@ -2,9 +2,9 @@
 
 // The dialog that renames one file of the results by hand, in its folder.
 // It tests nothing of the name itself: the item's rename answers, and a
-// refusal is logged and shown with its code. It closes with 1 after Rename
-// (also when the rename failed) and 2 after Cancel. No close box; Escape
-// does nothing; Enter renames (Rename is the default button).
+// refusal is logged and said in words, the dialog staying open with the
+// typed name. It closes with 1 after a rename and 2 after Cancel. No close
+// box; Escape does nothing; Enter renames (Rename is the default button).
 
 #include <QDialog>
 

@@ -1,10 +1,21 @@
 #include "ui/dialogs/ViewerPictureArea.h"
 
+#include "decode/BitmapExFit.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
+
+namespace {
+
+// The squares behind a transparent picture, 0xRRGGBB and pixels.
+constexpr uint32_t kCheckerLight = 0xFFFFFF;
+constexpr uint32_t kCheckerDark = 0xCCCCCC;
+constexpr int kCheckerCell = 8;
+
+} // namespace
 
 TViewerPictureArea::TViewerPictureArea(QWidget* parent)
     : QAbstractScrollArea(parent)
@@ -124,6 +135,16 @@ void TViewerPictureArea::paintEvent(QPaintEvent*)
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), m_back);
     if (!m_picture.isNull() && !m_layout.Image.isEmpty()) {
+        // A transparent picture is drawn over light squares: the icons of
+        // files without a picture are black on nothing, and the viewer's
+        // near-black back would hide them. Only the part on show is laid.
+        if (m_picture.hasAlphaChannel()) {
+            const QRect shown = m_layout.Image.intersected(viewport()->rect());
+            painter.save();
+            painter.translate(shown.topLeft());
+            DrawCheckerboard(painter, shown.width(), shown.height(), kCheckerLight, kCheckerDark, kCheckerCell);
+            painter.restore();
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(m_layout.Image, m_picture);
     }

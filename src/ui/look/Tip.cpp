@@ -138,6 +138,8 @@ TfTip::TfTip(QWidget* owner, int32_t picture, QAbstractButton* showHints, std::a
     cbDoNotShowThisTipAgain->setObjectName(QStringLiteral("cbDoNotShowThisTipAgain"));
     cbShowDoNotShowAnyHintAgain = new QCheckBox(this);
     cbShowDoNotShowAnyHintAgain->setObjectName(QStringLiteral("cbShowDoNotShowAnyHintAgain"));
+    // A lamp that marks the window as a tip: a picture, which no click
+    // reaches, drawn so that it does not pass for a help button.
     imIconTip = new QLabel(this);
     imIconTip->setObjectName(QStringLiteral("imIconTip"));
     imIconTip->setPixmap(QPixmap(QStringLiteral(":/look/imIconTip.png")));
@@ -270,9 +272,16 @@ void ShowTip(const QString& text, std::atomic<int32_t>* counter, QAbstractButton
     runTip(tip);
 }
 
-void ShowHelpBox(const QString& text, int32_t picture)
+void ShowHelpBox(const QString& text, int32_t picture, const QString& title)
 {
-    ShowTip(text, nullptr, nullptr, picture);
+    if (MsgDlgUnattended()) {
+        logUnattended(text);
+        return;
+    }
+    TfTip tip(QApplication::activeWindow(), picture, nullptr, nullptr, text);
+    if (!title.isEmpty())
+        tip.setWindowTitle(title);
+    runTip(tip);
 }
 
 void SetTipExecHook(TTipExecHook hook)

@@ -64,8 +64,9 @@ private:
 // unattended run nothing shows: the text's first line is logged, and the
 // counter and the box are left as they are.
 void ShowTip(const QString& text, std::atomic<int32_t>* counter, QAbstractButton* showHints, int32_t picture);
-// A help box: the same window without the boxes.
-void ShowHelpBox(const QString& text, int32_t picture);
+// A help box: the same window without the boxes, titled "Tips" unless it
+// has a title of its own.
+void ShowHelpBox(const QString& text, int32_t picture, const QString& title = QString());
 
 // Test hook: called with each tips window right after it shows, in place of
 // waiting for the user; the hook closes the window.

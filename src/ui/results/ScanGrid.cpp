@@ -764,9 +764,16 @@ void TScanDrawGrid::ShowInStatusBar(TCell cell, TScanItem* item)
 
 void TScanDrawGrid::RefreshStatusItem()
 {
-    if (m_statusItem == nullptr || m_model.GetCellItem(m_statusCell.Col, m_statusCell.Row) != m_statusItem)
+    TScanPageView* page = m_host.Page();
+    // A job unselects the files it moved or deleted.
+    if (page)
+        page->SetStatusBarSelection(m_model.SelectedCount(), m_model.SelectedVolume());
+    if (m_statusItem == nullptr)
         return;
-    if (TScanPageView* page = m_host.Page())
+    // A new layout may have put another file in the cell, or none: the bar
+    // names what the cell holds now, never a file the grid no longer shows.
+    m_statusItem = m_model.GetCellItem(m_statusCell.Col, m_statusCell.Row);
+    if (page)
         page->SetStatusBarItem(m_statusItem);
 }
 

@@ -102,9 +102,10 @@ public:
     void ShowItemProperties(const TScanItem* item) override;
     // One expiry of the cell hint's timer.
     void CellHintTick();
-    // The status bar shows its file again: a job may have renamed or moved
-    // it, or marked it failed, while the mouse rested (a dialog in between
-    // takes the mouse from the grid, so the hover alone does not say).
+    // The status bar shows its file and the selection again: a job may have
+    // renamed or moved the file, or marked it failed, and unselected what it
+    // moved, while the mouse rested (a dialog in between takes the mouse
+    // from the grid, so the hover alone does not say).
     void RefreshStatusItem();
     TCellHintTimer::TState CellHintState() const { return m_hint.state(); }
     bool IsCellHintTimerRunning() const { return m_hintTimer.isActive(); }

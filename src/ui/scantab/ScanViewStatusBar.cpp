@@ -28,6 +28,9 @@ QString StatusBarItemText(const TScanItem* item)
     const TGroupItemState* state = item->GroupState.get();
     if (state != nullptr && state->State == kItemInFault && state->ErrorCode != 0)
         text += QStringLiteral("  Err=\"") + FaultText(state->ErrorCode) + u'"';
+    // The path is where the file was: the words of its cell say it is gone.
+    if (state != nullptr && (state->State == kItemDeleted || state->State == kItemMoved))
+        text += QStringLiteral("  (") + GetLangText(state->State == kItemMoved ? 11286 : 11285).simplified() + u')';
     return text;
 }
 

@@ -7,7 +7,9 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "model/ScanGroupCriteria.h"
 #include "settings/Settings.h"
+#include "settings/SettingsComputedDefaults.h"
 #include "support/FileTree.h"
+#include "support/TempHome.h"
 #include "ui/dialogs/CM2SubFolders.h"
 #include "ui/dialogs/FileDialogRunner.h"
 #include "ui/look/MsgDlg.h"
@@ -278,6 +280,20 @@ TEST_F(CM2SubFoldersDialogTest, AParentThatIsNoFolderIsRefusedAndTheDialogStays)
         EXPECT_EQ(Settings.LastDestPath.get(), dir.path());
     }
     EXPECT_EQ(treeOf(dir.path()), QStringList({"file"}));
+}
+
+// Never asked before, the destination is the user's home folder, where the
+// user may write, not the root of a file system.
+TEST_F(CM2SubFoldersDialogTest, TheFirstDestinationIsTheHomeFolder)
+{
+    zt::test::TempHome home;
+    Settings.LastDestPath.set(DefaultLastDestPath());
+    QString offered;
+    EXPECT_FALSE(Run([&](TfCM2SubFolders& dialog) {
+        offered = dialog.leParentPath->text();
+        dialog.bCancel->click();
+    }));
+    EXPECT_EQ(offered, home.path());
 }
 
 TEST_F(CM2SubFoldersDialogTest, BrowsingStartsAtTheStoredDestination)

@@ -76,34 +76,62 @@ TEST_F(Rename1ItemTest, EnterRenamesAndTheItemCarriesTheNewName)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
-TEST_F(Rename1ItemTest, TakenNameIsReportedLoggedAndChangesNothing)
+// A refused name is said in words, and the dialog stays with what was
+// typed until the user mends it or cancels.
+TEST_F(Rename1ItemTest, RefusedNamesAreSaidInWordsAndTheDialogKeepsTheTypedName)
 {
-    zt::test::LogCapture log;
     TScanItem* item = Disk(QStringLiteral("a.jpg"), "a");
     WriteFile(place.path() + QStringLiteral("/b.jpg"), "b");
-    EXPECT_EQ(Rename(item, QStringLiteral("b.jpg")), 1);
-    ASSERT_EQ(Messages.size(), 1);
-    EXPECT_EQ(Messages[0], GetLangText(13560) + QStringLiteral("\n\nError: 0x000000B7"));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("Rename failed!!!")));
+    const struct {
+        const char* Name;
+        int32_t Words;
+    } cases[] = {
+        {"b.jpg", 60656}, // a file of that name is there
+        {"x/y.jpg", 60657},
+        {"..", 60657},
+        {"", 60657},
+    };
+    for (const auto& c : cases) {
+        zt::test::LogCapture log;
+        Messages.clear();
+        TfRename1Item dialog(nullptr, *item);
+        dialog.show();
+        dialog.eFilename->selectAll();
+        dialog.eFilename->del();
+        QTest::keyClicks(dialog.eFilename, QString::fromLatin1(c.Name));
+        QTest::keyClick(dialog.eFilename, Qt::Key_Return);
+        ASSERT_EQ(Messages.size(), 1) << c.Name;
+        EXPECT_EQ(Messages[0], GetLangText(13560) + QStringLiteral("\n\nError: ") + GetLangText(c.Words)) << c.Name;
+        EXPECT_TRUE(dialog.isVisible()) << c.Name;
+        EXPECT_EQ(dialog.eFilename->text(), QString::fromLatin1(c.Name));
+        EXPECT_TRUE(log.text().contains(QStringLiteral("Rename failed!!!"))) << c.Name;
+        dialog.bCancel->click();
+        EXPECT_EQ(dialog.result(), 2);
+    }
     EXPECT_EQ(*item->Name, QStringLiteral("a.jpg"));
     QFile a(place.path() + QStringLiteral("/a.jpg"));
     QFile b(place.path() + QStringLiteral("/b.jpg"));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), QByteArray("a"));
     EXPECT_EQ(b.readAll(), QByteArray("b"));
-}
+    EXPECT_FALSE(Exists(place.path() + QStringLiteral("/x")));
 
-TEST_F(Rename1ItemTest, NamesThatAreNoSingleEntryAreRefusedWith123)
-{
-    TScanItem* item = Disk(QStringLiteral("a.jpg"), "a");
-    for (const char* name : {"", "..", "a/b"}) {
-        Messages.clear();
-        EXPECT_EQ(Rename(item, QString::fromLatin1(name)), 1);
-        ASSERT_EQ(Messages.size(), 1) << name;
-        EXPECT_TRUE(Messages[0].endsWith(QStringLiteral("0x0000007B"))) << name;
-    }
-    EXPECT_FALSE(Exists(place.path() + QStringLiteral("/a")));
-    EXPECT_TRUE(Exists(place.path() + QStringLiteral("/a.jpg")));
+    // Mended in the same dialog, the name is taken.
+    TfRename1Item dialog(nullptr, *item);
+    dialog.show();
+    dialog.eFilename->selectAll();
+    dialog.eFilename->del();
+    QTest::keyClicks(dialog.eFilename, QStringLiteral("b.jpg"));
+    QTest::keyClick(dialog.eFilename, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClick(dialog.eFilename, Qt::Key_Backspace);
+    QTest::keyClick(dialog.eFilename, Qt::Key_Backspace);
+    QTest::keyClick(dialog.eFilename, Qt::Key_Backspace);
+    QTest::keyClicks(dialog.eFilename, QStringLiteral("png"));
+    QTest::keyClick(dialog.eFilename, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(*item->Name, QStringLiteral("b.png"));
 }
 
 TEST_F(Rename1ItemTest, BlanksTypedAroundTheNameAreKept)

@@ -4,6 +4,7 @@
 #include "model/ScanItemPaths.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -235,6 +236,30 @@ TEST_F(ViewerWindowTest, FailuresShowTheKindsPictureCacheNothingAndAreTriedAgain
     QTest::keyClick(viewer, Qt::Key_PageDown);
     ASSERT_TRUE(WaitFor([&] { return *calls == 4 && viewer->Outstanding() == 0; }));
     EXPECT_TRUE(viewer->isVisible());
+}
+
+// Black on nothing (the icons of files without a picture) stays visible on
+// the viewer's near-black back: light squares lie under the transparent
+// parts, and only inside the picture.
+TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
+{
+    OpenAt(1, 1, [](const TViewerJob&, TViewerCodec&) {
+        QImage picture(64, 48, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.fillRect(QRect(16, 12, 32, 24), Qt::black);
+        return picture;
+    });
+    ASSERT_TRUE(WaitFor([&] { return viewer->PictureItem() == At(1, 1); }));
+    const QRect image = Area().Layout().Image;
+    ASSERT_EQ(image.size(), QSize(64, 48));
+    const QImage shown = Area().viewport()->grab().toImage();
+    const QColor back = shown.pixelColor(1, 1);
+    EXPECT_LT(back.lightness(), 60);
+    EXPECT_GT(shown.pixelColor(image.topLeft() + QPoint(2, 2)).lightness(), 180);
+    EXPECT_GT(shown.pixelColor(image.bottomRight() - QPoint(2, 2)).lightness(), 180);
+    EXPECT_EQ(shown.pixelColor(image.center()), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(image.topLeft() - QPoint(3, 3)), back);
 }
 
 // A decoder held until the test lets it go.

@@ -79,8 +79,11 @@ TEST_F(DiskCloudRows, CreateOnceShowDefaultsSaveAndClear)
             EXPECT_FALSE(controls.NameEdit->hasFrame());
         }
         EXPECT_EQ(clouds.Spacer()->geometry(), CloudSpacerPlace(scale, height));
-        EXPECT_TRUE(clouds.Rows()[0].FolderEdit->text().endsWith("/<UserAccount>/OneDrive"));
-        EXPECT_EQ(clouds.Rows()[1].FolderEdit->text(), "G:");
+        // The folder as it is on this machine; a service without a Linux
+        // client has none.
+        EXPECT_EQ(clouds.Rows()[0].FolderEdit->text(), home.path() + "/OneDrive");
+        EXPECT_EQ(clouds.Rows()[1].FolderEdit->text(), "");
+        EXPECT_EQ(clouds.Rows()[5].FolderEdit->text(), home.path() + "/pCloudDrive");
 
         std::vector<QPointer<QWidget>> controls{clouds.Spacer()};
         for (const TDiskCloud::Row& row : clouds.Rows())

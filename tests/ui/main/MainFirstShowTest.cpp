@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -198,6 +199,9 @@ TEST_F(MainFirstShowTest, TheCreationLogsItsReportsAndShowsTheReleaseLineOnlyWhe
     EXPECT_TRUE(text.contains(QStringLiteral("Thumbnail windows cache")));
     EXPECT_TRUE(text.contains(QStringLiteral("Configuration Issues")));
     EXPECT_TRUE(text.contains(QStringLiteral("No issues detected")));
+    // The all-clear is no warning; a listed issue is.
+    static const QRegularExpression issuesRecord(QStringLiteral("\\[(\\w+)\\]  Id:[^\r\n]*Fct:\"ConfigIssues\""));
+    EXPECT_EQ(issuesRecord.match(text).captured(1), QStringLiteral("Info"));
     EXPECT_TRUE(find<QLabel>("lReady4Release")->isHidden());
     form.reset();
 
@@ -211,6 +215,7 @@ TEST_F(MainFirstShowTest, TheCreationLogsItsReportsAndShowsTheReleaseLineOnlyWhe
     const QString issues = log.text().mid(before);
     EXPECT_TRUE(issues.contains(QStringLiteral("Thumbnails are off!\nTurn them on"))) << issues.toStdString();
     EXPECT_FALSE(issues.contains(QStringLiteral("No issues detected")));
+    EXPECT_EQ(issuesRecord.match(issues).captured(1), QStringLiteral("Warning"));
     form.reset();
     MainCreateHooks().ConfigIssues = nullptr;
 

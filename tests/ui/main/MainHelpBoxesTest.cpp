@@ -76,9 +76,9 @@ TEST(HelpBoxes, ADependencyRowPrintsOnlyTheFieldsItHas)
         + QStringLiteral("[/color]\r\n\r\n[color=#0FA4C3][b]Product[/b][/color] uses the following libraries:"
                          "\r\n\r\n⮩ [color=#8CA413][b]crc[/b][/color]: Copyright 2012 A. Author"
                          "\r\n\r\n⮩ [color=#8CA413][b]Video[/b][/color]: https://v.invalid Licensed under the LGPL 2.1."
-                         "\r\nSource code:https://v.invalid/src"
+                         "\r\nSource code: https://v.invalid/src"
                          "\r\n\r\n⮩ [color=#8CA413][b]Full[/b][/color]: https://f.invalid Copyright 2020 Makers "
-                         "Licensed under the MIT. https://l.invalid/mit\r\nSource code:https://f.invalid/src"
+                         "Licensed under the MIT. https://l.invalid/mit\r\nSource code: https://f.invalid/src"
                          "\r\n\r\n⮩ [color=#8CA413][b]Bare[/b][/color]:");
     EXPECT_EQ(DependenciesHelpText(rows, QStringLiteral("Product"), QStringLiteral("Makers")).toStdString(),
               golden.toStdString());

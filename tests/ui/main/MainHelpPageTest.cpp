@@ -227,17 +227,31 @@ TEST_F(HelpPageTest, TheThreeQuestionButtonsShowOneBoxAndEveryBoxHasItsText)
     const struct {
         const char* button;
         const char* starts;
+        const char* title;
     } others[] = {
-        {"bDependencies", "Zentrovo is made by The Zentrovo developers."},
-        {"bCloudHelp", "This tab allows you to configure the main cloud services."},
-        {"bCloudCheckVolumeName", "Check drive name:"},
+        {"bDependencies", "Zentrovo is made by The Zentrovo developers.", "Dependencies"},
+        {"bCloudHelp", "This tab allows you to configure the main cloud services.", "Tips"},
+        {"bCloudCheckVolumeName", "Check drive name:", "Tips"},
     };
+    QStringList titles;
+    SetTipExecHook([&](TfTip& tip) {
+        boxes << tip.Text()->toPlainText();
+        titles << tip.windowTitle();
+    });
     for (const auto& other : others) {
         boxes.clear();
+        titles.clear();
         find<QAbstractButton>(other.button)->click();
         ASSERT_EQ(boxes.size(), 1) << other.button;
         EXPECT_TRUE(boxes[0].trimmed().startsWith(QLatin1String(other.starts))) << boxes[0].toStdString();
+        EXPECT_EQ(titles, QStringList{QLatin1String(other.title)}) << other.button;
     }
+    // Every link of the libraries follows its label after a blank.
+    boxes.clear();
+    find<QAbstractButton>("bDependencies")->click();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("Source code: http")));
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral(":http")));
     SetTipExecHook({});
 }
 

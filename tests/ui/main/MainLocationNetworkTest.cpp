@@ -10,6 +10,7 @@
 #include "sysinfo/QStringPrinter.h"
 #include "sysinfo/SysinfoDiskList.h"
 #include "ui/look/TreeEx.h"
+#include "ui/main/MainEnglishTexts.h"
 #include "ui/main/NetworkNodeTestSupport.h"
 #include "ui/main/folders/MainLocationView.h"
 
@@ -216,8 +217,43 @@ TEST_F(LocationNetworkTest, ShareEnumByAlgorithmAndHiddenShares)
     EXPECT_EQ(log.count("NetShareEnum error"), 1);
     Settings.NetEnumAlgo = 2;
     EXPECT_FALSE(view->ShareEnum(nas));
-    EXPECT_EQ(log.count(QStringLiteral("WNet error=%1. ").arg(EHOSTUNREACH)), 1);
-    EXPECT_EQ(log.count(" | libsmbclient"), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Server=nas error=%1. No route to host").arg(EHOSTUNREACH)), 2);
+    EXPECT_EQ(log.count(" | libsmbclient"), 2);
+}
+
+// A server added by hand that does not answer says so on its node, and the
+// log says why, under either way of listing; an answer clears the mark.
+TEST_F(LocationNetworkTest, AServerThatCannotBeReachedSaysSoOnItsNode)
+{
+    EnglishTexts english;
+    setManualHosts({"//nas"});
+    expandNetwork();
+    TTreeExNode* nas = view->NetworkRoot()->GetChild(0);
+    const struct {
+        int32_t algorithm;
+        int32_t error;
+        const char* why;
+    } cases[] = {
+        {2, EHOSTUNREACH, "No route to host"},
+        {2, ETIMEDOUT, "Connection timed out"},
+        {1, ECONNREFUSED, "Connection refused"},
+    };
+    for (const auto& c : cases) {
+        Settings.NetEnumAlgo = c.algorithm;
+        shares->shares.clear();
+        shares->error = c.error;
+        view->ShareEnum(nas);
+        EXPECT_EQ(nas->CaptionSuffix, QStringLiteral(" (cannot be reached)")) << c.why;
+        EXPECT_EQ(log.count(QStringLiteral("Server=nas error=%1. %2 | libsmbclient").arg(c.error).arg(c.why)), 1)
+            << c.why;
+
+        shares->shares = {{"photos", 0}};
+        shares->error = 0;
+        view->ShareEnum(nas);
+        EXPECT_TRUE(nas->CaptionSuffix.isEmpty()) << c.why;
+        while (nas->ChildCount() > 0)
+            tree.DeleteNode(nas->GetChild(0));
+    }
 }
 
 // A share lists the folder it is mounted on; one without a mount lists

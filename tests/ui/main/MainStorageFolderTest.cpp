@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDir>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -183,6 +186,90 @@ TEST_F(StorageFolderPage, EmptyingAsksTellsWhatWasLeftAndRefusesTheUsersOwnFolde
     }
     EXPECT_EQ(treeOf(home.path()), census);
     ::unlink(QFile::encodeName(linkToHome).constData());
+}
+
+// A folder typed into the field is judged as a chosen one, with the same
+// words; a refused one gives the field its former text back.
+TEST_F(StorageFolderPage, ATypedFolderIsRefusedAsAChosenOneAndTheFormerStays)
+{
+    const QString full = home.path() + QStringLiteral("/full");
+    const QString empty = home.path() + QStringLiteral("/empty");
+    makeFile(full + QStringLiteral("/x"));
+    makeFolder(empty);
+    const QString linkToHome = home.path() + QStringLiteral("-link");
+    makeLink(home.path(), linkToHome);
+    const QString storage = home.path() + QStringLiteral("/Storage");
+    makeFolder(storage);
+    storageEdit()->setText(storage);
+
+    const QString mustBeEmpty = GetMessageText(10980);
+    const QString noPath = GetMessageText(10870);
+    const struct {
+        QString typed;
+        QString refusal; // empty: taken
+    } cases[] = {
+        {home.path(), mustBeEmpty},
+        {linkToHome, mustBeEmpty},
+        {QStringLiteral("/"), mustBeEmpty},
+        {platform::workingDir(), mustBeEmpty},
+        {full, mustBeEmpty},
+        {QStringLiteral("rel/x"), noPath},
+        {QString(), noPath},
+        {empty, QString()},
+        {home.path() + QStringLiteral("/new"), QString()},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        // The user comes to the field, types over it and presses Enter.
+        QLineEdit* edit = storageEdit();
+        const QString former = edit->text();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(edit, &in);
+        edit->selectAll();
+        edit->del();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty()) << c.typed.toStdString();
+            EXPECT_EQ(edit->text(), c.typed);
+        } else {
+            EXPECT_EQ(shown, QStringList{c.refusal}) << c.typed.toStdString();
+            EXPECT_EQ(edit->text(), former) << c.typed.toStdString();
+        }
+    }
+    // Enter again on a text already taken asks nothing.
+    shown.clear();
+    QTest::keyClick(storageEdit(), Qt::Key_Return);
+    EXPECT_TRUE(shown.isEmpty());
+    ::unlink(QFile::encodeName(linkToHome).constData());
+}
+
+// The storage folder shown in the file manager, or why it is not.
+TEST_F(StorageFolderPage, OpeningTheStorageFolderSaysWhenItCannot)
+{
+    const QString folder = home.path() + QStringLiteral("/Storage2");
+    makeFolder(folder);
+    storageEdit()->setText(folder);
+    const struct {
+        bool exists;
+        bool opens;
+        QStringList calls;
+        QStringList said;
+    } cases[] = {
+        {true, true, {"Show " + folder}, {}},
+        {true, false, {"Show " + folder}, {GetMessageText(61903, {folder})}},
+        {false, true, {}, {GetMessageText(10900, {folder})}},
+    };
+    for (const auto& c : cases) {
+        if (!c.exists)
+            QDir(folder).removeRecursively();
+        desktop->Succeeds = c.opens;
+        desktop->Calls.clear();
+        shown.clear();
+        click("bTrashOpenExplorer");
+        EXPECT_EQ(desktop->Calls, c.calls);
+        EXPECT_EQ(shown, c.said);
+    }
 }
 
 TEST_F(StorageFolderPage, AChosenFolderMustBeEmptyAndTheFolderShowsInTheFileManager)

@@ -11,12 +11,14 @@
 #include "ui/results/ScanGridCellLayout.h"
 #include "ui/results/ScanGridCommandSite.h"
 #include "ui/results/ScanGridDesktop.h"
+#include "ui/results/ScanGridDistribution.h"
 #include "ui/results/ScanGridMaker.h"
 #include "ui/results/ScanGridSelectItems.h"
 #include "ui/scantab/ScanStatsChart.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -271,6 +273,66 @@ TEST_F(ScanGridMakerTest, TheStatusBarFollowsWhatACommandDidToTheFileUnderTheMou
     ASSERT_EQ(files[1]->GroupState->State, kItemInFault);
     EXPECT_TRUE(panel.text().startsWith(dir.filePath(QStringLiteral("renamed")) + QStringLiteral("  Err=")))
         << panel.text().toStdString();
+}
+
+// After a move, the bar says the file under the mouse is gone from where it
+// names it, and the selection it was part of is no more.
+TEST_F(ScanGridMakerTest, AfterAMoveTheStatusBarSaysSoAndDropsTheSelection)
+{
+    auto scan = MakeIdenticalScan();
+    QTemporaryDir dir;
+    std::vector<TScanItem*> files;
+    for (const char* name : {"kept", "moving"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("same");
+        file.close();
+        itemStore.push_back(Make(dir.path(), QString::fromLatin1(name), 4));
+        platform::FileFacts facts;
+        ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
+        itemStore.back()->LastWrite = facts.lastWriteTime;
+        files.push_back(itemStore.back().get());
+    }
+    groupStore.push_back(std::make_unique<TGroupItems>(nullptr, files[0], files[1], kGroupFound));
+    auto batch = std::make_unique<TGroupsUpdate>();
+    batch->Init(0);
+    batch->AddNewGroup(groupStore.back().get());
+    scan->AddResultGroups(std::move(batch));
+
+    TScanDrawGrid& grid = DrawGrid(*scan);
+    const QPoint cell = grid.CellRect(2, 1).center();
+    QMouseEvent rest(QEvent::MouseMove, QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid.viewport(), &rest);
+    scan->Results->SelectAllExceptMaster();
+    const QLabel& selection = *PageOf(*scan).StatusPanels[0];
+    const QLabel& file = *PageOf(*scan).StatusPanels[1];
+    EXPECT_FALSE(selection.text().isEmpty());
+    EXPECT_EQ(file.text(), dir.filePath(QStringLiteral("moving")));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&grid, &leave);
+
+    const QString away = dir.filePath(QStringLiteral("away"));
+    ASSERT_TRUE(QDir().mkpath(away));
+    // Moved through the popup to a folder of the group's own, as the
+    // distribution dialog answers.
+    SetDistributionMaker([&away](const TDistributionRequest&, QStringList& names, QString& folder) {
+        names = QStringList{QStringLiteral("one")};
+        folder = away;
+        return true;
+    });
+    SetMsgDlgExecHook([](TfMsgDlg&) { return kModalResultYes; });
+    auto* popup = grid.findChild<QMenu*>(QStringLiteral("pmScanGrid"));
+    ASSERT_NE(popup, nullptr);
+    popup->findChild<QAction*>(QStringLiteral("miMoveToSeparateFolders"))->trigger();
+    for (int i = 0; i < 10000 && scan->Grid->IsJobRunning(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    SetMsgDlgExecHook(nullptr);
+    SetDistributionMaker(nullptr);
+    ASSERT_EQ(files[1]->GroupState->State, kItemMoved);
+    ASSERT_TRUE(QFile::exists(away + QStringLiteral("/one/moving")));
+    EXPECT_EQ(selection.text(), QString());
+    EXPECT_EQ(file.text(), dir.filePath(QStringLiteral("moving")) + QStringLiteral("  (Duplicate moved)"));
 }
 
 TEST_F(ScanGridMakerTest, GridTakesTheStepOfThePagesTrackBar)

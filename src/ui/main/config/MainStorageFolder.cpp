@@ -2,7 +2,9 @@
 #include "ui/main/config/MainSettingsHandlers.h"
 
 #include "foundation/LibGenFolderTrees.h"
+#include "foundation/Logs.h"
 #include "platform/DirWalker.h"
+#include "platform/FileFacts.h"
 #include "platform/FileOps.h"
 #include "platform/Links.h"
 #include "platform/Locations.h"
@@ -21,6 +23,10 @@ namespace {
 // The text ids of this program's own storage messages.
 constexpr int32_t kStorageRefusedText = 61901;
 constexpr int32_t kStorageLeftText = 61902;
+constexpr int32_t kNoFileManagerText = 61903;
+// The chooser's words for a folder that is refused.
+constexpr int32_t kIncorrectPathText = 10870;
+constexpr int32_t kMustBeEmptyText = 10980;
 
 // The path with its links resolved when it exists, else as written.
 QString resolved(const QString& path)
@@ -51,6 +57,14 @@ QLineEdit* storageEdit(TfMain& form)
     return form.findChild<QLineEdit*>(QStringLiteral("eTrash"));
 }
 
+// The text the field held when the user came to it, or last took.
+constexpr const char* kAcceptedText = "AcceptedStorageFolder";
+
+int32_t choiceRefusal(const QString& folder)
+{
+    return StorageFolderChoiceRefusal(folder, platform::homeDir(), platform::workingDir());
+}
+
 void btTrashClick(TfMain& form, QObject*)
 {
     QLineEdit* edit = storageEdit(form);
@@ -59,16 +73,59 @@ void btTrashClick(TfMain& form, QObject*)
     const QStringList chosen = MainDesktop().ChooseFolders(&form, edit->text(), false);
     if (chosen.isEmpty())
         return;
-    if (platform::isFolderEmptyOrMissing(chosen.front()))
-        edit->setText(chosen.front());
-    else
-        ShowMsgDlg(GetMessageText(10980), mkError);
+    if (const int32_t refusal = choiceRefusal(chosen.front()); refusal != 0) {
+        ShowMsgDlg(GetMessageText(refusal), mkError);
+        return;
+    }
+    edit->setText(chosen.front());
+    edit->setProperty(kAcceptedText, chosen.front());
+}
+
+void eTrashEnter(TfMain& form, QObject*)
+{
+    if (QLineEdit* edit = storageEdit(form))
+        edit->setProperty(kAcceptedText, edit->text());
+}
+
+// A typed folder is judged as a chosen one; a refused one gives the field
+// its former text back, so that nothing refused is ever saved.
+void eTrashExit(TfMain& form, QObject*)
+{
+    QLineEdit* edit = storageEdit(form);
+    if (!edit)
+        return;
+    const QVariant accepted = edit->property(kAcceptedText);
+    const QString typed = edit->text();
+    if (accepted.isValid() && typed == accepted.toString())
+        return;
+    const int32_t refusal = choiceRefusal(typed);
+    if (refusal == 0) {
+        edit->setProperty(kAcceptedText, typed);
+        return;
+    }
+    // Put back before the message: the message takes the focus, and a
+    // second end of the edit then finds nothing to judge.
+    if (accepted.isValid())
+        edit->setText(accepted.toString());
+    ShowMsgDlg(GetMessageText(refusal), mkError);
 }
 
 void bTrashOpenExplorerClick(TfMain& form, QObject*)
 {
-    if (const QLineEdit* edit = storageEdit(form); edit && !edit->text().isEmpty())
-        MainDesktop().ShowInFileManager(edit->text());
+    const QLineEdit* edit = storageEdit(form);
+    const QString folder = edit ? edit->text() : QString();
+    if (folder.isEmpty())
+        return;
+    platform::FileFacts facts;
+    if (platform::readFileFacts(folder, facts, true) != 0 || !facts.isDirectory) {
+        ShowMsgDlg(GetMessageText(10900, {folder}), mkError);
+        return;
+    }
+    if (!MainDesktop().ShowInFileManager(folder)) {
+        ZT_LOG_AT(ZT_SOURCE_FILE, QStringLiteral("bTrashOpenExplorerClick"), QStringLiteral("ShellExecute failed!"),
+                  LOG_WARNING, folder);
+        ShowMsgDlg(GetMessageText(kNoFileManagerText, {folder}), mkError);
+    }
 }
 
 void bTrashEmptyClick(TfMain& form, QObject*)
@@ -112,6 +169,19 @@ TStorageRefusal StorageFolderRefusal(const QString& folder, const QString& home,
     return TStorageRefusal::None;
 }
 
+int32_t StorageFolderChoiceRefusal(const QString& folder, const QString& home, const QString& working)
+{
+    switch (StorageFolderRefusal(folder, home, working)) {
+    case TStorageRefusal::Empty:
+    case TStorageRefusal::Relative:
+        return kIncorrectPathText;
+    case TStorageRefusal::None:
+        return platform::isFolderEmptyOrMissing(folder) ? 0 : kMustBeEmptyText;
+    default:
+        return kMustBeEmptyText;
+    }
+}
+
 uint32_t RemoveStorageEntry(const QString& path, bool folder)
 {
     return folder ? DeleteFolderTree(path, false) : platform::deleteEntry(path);
@@ -141,6 +211,8 @@ void AddStorageFolderHandlers(TMainHandlerRows& handlers)
 {
     AddHandlerRows(handlers, {
         {"btTrashClick", btTrashClick},
+        {"eTrashEnter", eTrashEnter},
+        {"eTrashExit", eTrashExit},
         {"bTrashOpenExplorerClick", bTrashOpenExplorerClick},
         {"bTrashEmptyClick", bTrashEmptyClick},
     });

@@ -17,6 +17,12 @@ enum class TStorageRefusal { None, Empty, Relative, Root, Home, WorkingFolder };
 
 TStorageRefusal StorageFolderRefusal(const QString& folder, const QString& home, const QString& working);
 
+// Whether a folder may become the storage folder, chosen or typed: the text
+// that says why not (an empty or relative path is no path; a folder that
+// holds anything, or that emptying would refuse, is not empty), 0 when it
+// may.
+int32_t StorageFolderChoiceRefusal(const QString& folder, const QString& home, const QString& working);
+
 // Removes one entry of the folder: a folder tree, never entered through a
 // link (`folder` true), or a file or link. 0 once it is gone.
 using TStorageRemover = std::function<uint32_t(const QString& path, bool folder)>;

@@ -8,6 +8,7 @@
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/ShareMounts.h"
+#include "platform/WinErrors.h"
 #include "settings/Lang.h"
 #include "settings/Settings.h"
 #include "settings/SettingsNetServ.h"
@@ -16,8 +17,6 @@
 #include "ui/dialogs/AddServerName.h"
 #include "ui/look/TreeEx.h"
 #include "ui/main/lifecycle/MainWaitCursor.h"
-
-#include <cstring>
 
 namespace {
 
@@ -34,10 +33,18 @@ TTreeExOptions options(bool visible, bool sorted, bool arrow, bool releaseOnColl
     return o;
 }
 
+constexpr int32_t kServerUnreachableText = 61310;
+
 // Drawn after Network's caption while the first discovery runs.
 QString busyMark()
 {
     return QStringLiteral(" (\u23F3)");
+}
+
+// After a server's caption: its shares could not be listed.
+QString unreachableMark()
+{
+    return QStringLiteral(" (") + GetLangText(kServerUnreachableText) + u')';
 }
 
 bool isExistingFolder(const QString& path)
@@ -352,15 +359,20 @@ bool TDiskView::ShareEnum(TTreeExNode* server)
         if (DiskList)
             AddShareToDiskList(*DiskList, QStringLiteral("//") + host);
     }
+    // A server that does not answer says so on its node, until a listing
+    // works again.
+    server->SetCaptionSuffix(error == 0 || !shares.empty() ? QString() : unreachableMark());
     if (error == 0)
         return false;
+    const QString why = QStringLiteral("Server=%1 error=%2. %3 | libsmbclient")
+                            .arg(host)
+                            .arg(error)
+                            .arg(platform::errnoText(error));
     if (algorithm == 1) {
-        LOCATION_LOG("DiskView", "ShareEnum", QStringLiteral("NetShareEnum error"), LOG_WARNING, QString(), -1);
+        LOCATION_LOG("DiskView", "ShareEnum", QStringLiteral("NetShareEnum error"), LOG_WARNING, why, error);
         return true;
     }
-    LOCATION_LOG("DiskView", "WNetServerEnum", QStringLiteral("WNetServerEnum failed!"), LOG_ERROR,
-                 QStringLiteral("WNet error=%1. %2 | libsmbclient").arg(error).arg(QString::fromLocal8Bit(std::strerror(error))),
-                 error);
+    LOCATION_LOG("DiskView", "WNetServerEnum", QStringLiteral("WNetServerEnum failed!"), LOG_ERROR, why, error);
     return false;
 }
 

@@ -176,6 +176,9 @@ bool connectSignal(TfMain& form, QObject* control, TFormEvent event, const TMain
     case TFormEvent::Exit:
         if (auto* edit = qobject_cast<TLabeledEdit*>(control))
             return QObject::connect(edit, &TLabeledEdit::editingFinished, &form, call), true;
+        // Enter ends an edit as leaving it does.
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            return QObject::connect(edit, &QLineEdit::editingFinished, &form, call), true;
         return false;
     default:
         return false;

@@ -207,7 +207,10 @@ void TMainFormBuilder::buildParams(QWidget* tsParams)
         c->addWidget(cache);
         QGroupBox* trash = groupBox(p, QStringLiteral("gbTrash"), QStringLiteral("Storage folder"));
         auto* trashRow = new QHBoxLayout(trash);
-        trashRow->addWidget(make<QLineEdit>(trash, QStringLiteral("eTrash")), 1);
+        auto* trashEdit = make<QLineEdit>(trash, QStringLiteral("eTrash"));
+        on(trashEdit, TFormEvent::Enter, QStringLiteral("eTrashEnter"));
+        on(trashEdit, TFormEvent::Exit, QStringLiteral("eTrashExit"));
+        trashRow->addWidget(trashEdit, 1);
         const std::pair<const char*, const char*> trashButtons[] = {{"btTrash", "btTrashClick"},
                                                                     {"bTrashOpenExplorer", "bTrashOpenExplorerClick"},
                                                                     {"bTrashEmpty", "bTrashEmptyClick"}};

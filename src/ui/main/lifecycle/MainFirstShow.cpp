@@ -72,7 +72,9 @@ void ConfigIssues(TfMain& form)
 {
     const auto* memo = form.Control<QPlainTextEdit>(QStringLiteral("mConfigIssues"));
     const QString issues = memo ? memo->toPlainText() : QString();
-    ZT_LOG_AT(kModule, QStringLiteral("ConfigIssues"), QStringLiteral("Configuration Issues"), LOG_WARNING,
+    // Only an issue found is worth a warning.
+    ZT_LOG_AT(kModule, QStringLiteral("ConfigIssues"), QStringLiteral("Configuration Issues"),
+              issues.isEmpty() ? LOG_INFO : LOG_WARNING,
               issues.isEmpty() ? QStringLiteral("No issues detected") : QStringLiteral("\r\n") + issues);
 }
 

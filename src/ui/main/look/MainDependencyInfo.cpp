@@ -83,7 +83,7 @@ QString DependenciesHelpText(const TDependencyInfoList& rows, const QString& pro
         if (!row.LicenceLink.isEmpty())
             text += QLatin1Char(' ') + row.LicenceLink;
         if (!row.SourceLink.isEmpty())
-            text += QStringLiteral("\r\n") + GetLangText(11952) + colon + row.SourceLink;
+            text += QStringLiteral("\r\n") + GetLangText(11952) + colon + u' ' + row.SourceLink;
     }
     return text;
 }

@@ -12,6 +12,9 @@ constexpr int32_t kCriteriaHelpPicture = 6;
 constexpr int32_t kDependenciesHelpPicture = 11;
 constexpr int32_t kCloudHelpPicture = 12;
 
+// The title of the libraries' box: the text of its button's hint.
+constexpr int32_t kDependenciesTitle = 11955;
+
 // The blue of the boxes' headings and separator lines.
 constexpr int32_t kHelpHeadingColour = 0x097FA8;
 

@@ -1,3 +1,4 @@
+#include "settings/Lang.h"
 #include "ui/look/Tip.h"
 #include "ui/main/Main.h"
 #include "ui/main/look/MainDependencyInfo.h"
@@ -13,8 +14,9 @@ void TfMain::bCritPropertiesHelpClick(QObject*)
 
 void TfMain::bDependenciesClick(QObject*)
 {
+    // A list of libraries is no tip: the box takes the button's name.
     ShowHelpBox(DependenciesHelpText(MainDependencies(), AboutProductName(), AboutMakersName()),
-                kDependenciesHelpPicture);
+                kDependenciesHelpPicture, GetLangText(kDependenciesTitle));
 }
 
 void TfMain::bCloudHelpClick(QObject*)
