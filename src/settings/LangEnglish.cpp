@@ -659,6 +659,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {61901, "The folder \"%0%\" is not emptied: an empty or relative path, the root, the home folder, the "
             "working folder and the folders that hold them are never emptied."},
     {61902, "Entries left in the storage folder: %0%."},
+    {61903, "No file manager could be opened to show \"%0%\"."},
     // The program's own words: the expert page, its four pages, the archive
     // options, the excluded files and the confirmations.
     {62000, "Threads and archives"},
@@ -718,7 +719,6 @@ constexpr EnglishText kEnglishTexts[] = {
     {62112, "Symbolic link"},
     {62113, "Special file"},
     {62114, "File"},
-    {61903, "No file manager could be opened to show \"%0%\"."},
 };
 
 constexpr bool idsIncrease()
