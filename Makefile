@@ -51,13 +51,15 @@ uninstall:
 		rm -f $(BUILD_RUN)/install_manifest.txt; \
 	else echo "Nothing installed from $(BUILD_RUN)"; fi
 
-# Below four cores the benchmarks are compiled but not linked: their sanitized
-# links would take a third of a cold build's time.
-BENCH_LINK  := $(shell [ $(CORES) -ge 4 ] && echo ON || echo OFF)
+# Below four cores the benchmarks are compiled but not linked (their sanitized
+# links would take a third of a cold build's time), and the debug information
+# is line tables only (a fifth of the compile time): a cold run fits its hour.
+SMALL       := $(shell [ $(CORES) -ge 4 ] && echo OFF || echo ON)
+BENCH_LINK  := $(if $(filter ON,$(SMALL)),OFF,ON)
 
 $(BUILD_TEST)/build.ninja: | deps
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_SANITIZE=ON \
-	      -DZENTROVO_BENCH_LINK=$(BENCH_LINK)
+	      -DZENTROVO_BENCH_LINK=$(BENCH_LINK) -DZENTROVO_LINE_TABLES_ONLY=$(SMALL)
 
 test-build: deps $(BUILD_TEST)/build.ninja
 	cmake --build $(BUILD_TEST) -j $(JOBS)

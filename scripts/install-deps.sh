@@ -30,6 +30,7 @@ jdupes rmlint time rename
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
 tidy python3-html5lib libxml2-utils
 mate-backgrounds gnome-backgrounds python3-skimage findimagedupes
+openbox xdotool
 "
 
 case "${1:-tests}" in
