@@ -61,6 +61,29 @@ void cmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted)
     }
 }
 
+// Inside a decode's setjmp: the output's scale, colour space (`rgbSpace`
+// unless the picture is CMYK) and decoding method, and the refusal of a
+// picture larger than the program handles.
+void setUpOutput(jpeg_decompress_struct& info, ErrorManager& manager, int scaleDenom, JpegPerformance performance,
+                 J_COLOR_SPACE rgbSpace)
+{
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : rgbSpace;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(scaleDenom);
+    if (performance == JpegPerformance::Speed) {
+        info.dct_method = JDCT_IFAST;
+        info.do_fancy_upsampling = FALSE;
+    } else {
+        info.dct_method = JDCT_ISLOW;
+    }
+    jpeg_calc_output_dimensions(&info);
+    if (uint64_t(info.output_width) * info.output_height > kLargestPicturePixels) {
+        std::snprintf(manager.message, sizeof manager.message, "picture too large");
+        std::longjmp(manager.back, 1);
+    }
+}
+
 // Returns 0, or 1 with the message in `manager` after a libjpeg error. No
 // object with a destructor is created between setjmp and the jump.
 int decode(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* data, size_t size, int scaleDenom,
@@ -71,22 +94,8 @@ int decode(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* d
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-    info.scale_num = 1;
-    info.scale_denom = unsigned(scaleDenom);
-    if (performance == JpegPerformance::Speed) {
-        info.dct_method = JDCT_IFAST;
-        info.do_fancy_upsampling = FALSE;
-    } else {
-        info.dct_method = JDCT_ISLOW;
-    }
-    jpeg_calc_output_dimensions(&info);
-    if (uint64_t(info.output_width) * info.output_height > kLargestPicturePixels)
-    {
-        std::snprintf(manager.message, sizeof manager.message, "picture too large");
-        std::longjmp(manager.back, 1);
-    }
+    setUpOutput(info, manager, scaleDenom, performance, JCS_EXT_BGR);
+    const bool cmyk = info.out_color_space == JCS_CMYK;
     jpeg_start_decompress(&info);
     out.Width = int(info.output_width);
     out.Height = int(info.output_height);
@@ -137,21 +146,8 @@ int decodeToImage(jpeg_decompress_struct& info, ErrorManager& manager, const uin
         std::snprintf(manager.message, sizeof manager.message, "scale must be 1/1, 1/2, 1/4 or 1/8");
         std::longjmp(manager.back, 1);
     }
-    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-    info.scale_num = 1;
-    info.scale_denom = unsigned(scale);
-    if (performance == JpegPerformance::Speed) {
-        info.dct_method = JDCT_IFAST;
-        info.do_fancy_upsampling = FALSE;
-    } else {
-        info.dct_method = JDCT_ISLOW;
-    }
-    jpeg_calc_output_dimensions(&info);
-    if (uint64_t(info.output_width) * info.output_height > kLargestPicturePixels) {
-        std::snprintf(manager.message, sizeof manager.message, "picture too large");
-        std::longjmp(manager.back, 1);
-    }
+    setUpOutput(info, manager, scale, performance, JCS_EXT_BGRX);
+    const bool cmyk = info.out_color_space == JCS_CMYK;
     out = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     if (out.isNull()) {
         std::snprintf(manager.message, sizeof manager.message, "out of memory");

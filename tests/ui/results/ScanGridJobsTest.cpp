@@ -16,7 +16,6 @@
 #include "support/TempHome.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,23 +72,6 @@ TFileJob RunJob(uint32_t type, std::vector<TJobEntry> entries, bool recycle = fa
     return job;
 }
 
-// How many regular files below the folders hold each content (links not
-// followed): the census taken before and after a job.
-QMap<QByteArray, int> Census(const QStringList& folders)
-{
-    QMap<QByteArray, int> contents;
-    for (const QString& folder : folders) {
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            if (!path.endsWith(QLatin1String(".trashinfo")))
-                ++contents[readFile(path)];
-        }
-    }
-    return contents;
-}
-
 // Every content there before is still held by some real file.
 void ExpectNoContentLost(const QMap<QByteArray, int>& before, const QMap<QByteArray, int>& after)
 {
@@ -144,7 +126,7 @@ TEST_F(ScanGridJobsTest, DeletionMarksFilesAndKeepsEveryFileItCannotSafelyDelete
     std::vector<TJobEntry> forGood = {Scanned(gone), Scanned(rewritten), Scanned(vanished)};
     makeFile(rewritten, "new content the scan never saw");
     ASSERT_EQ(::unlink(QFile::encodeName(vanished).constData()), 0);
-    const auto before = Census({root});
+    const auto before = sha256Census({root});
 
     TFileJob toTrash = RunJob(jtDeleteFiles, {Scanned(trashed)}, true);
     TFileJob deleted = RunJob(jtDeleteFiles, forGood, false);
@@ -165,10 +147,10 @@ TEST_F(ScanGridJobsTest, DeletionMarksFilesAndKeepsEveryFileItCannotSafelyDelete
     EXPECT_EQ(log.count(QStringLiteral("Files deletion Begin")), 2);
     EXPECT_EQ(log.count(QStringLiteral("Files deletion End")), 2);
 
-    auto after = Census({root, Trash()});
-    after[QByteArrayLiteral("dup-c")] = 1; // deleted for good, as asked
+    auto after = sha256Census({root, Trash()});
+    after[sha256Of("dup-c")] = 1; // deleted for good, as asked
     auto expected = before;
-    expected.remove("dup-d"); // rewritten before the job
+    expected.remove(sha256Of("dup-d")); // rewritten before the job
     ExpectNoContentLost(expected, after);
 }
 
@@ -364,7 +346,7 @@ TEST_F(ScanGridJobsTest, MovesAndCopiesKeepContentModeAndTimesAcrossFileSystems)
     const QString b = File(QStringLiteral("sub/a.jpg"), "bbb");
     ::chmod(QFile::encodeName(a).constData(), 0640);
     setWriteTime(a, 1500000000);
-    const auto before = Census({root});
+    const auto before = sha256Census({root});
 
     for (const uint32_t type : {uint32_t(jtCopy), uint32_t(jtMove)}) {
         SCOPED_TRACE(type);
@@ -387,7 +369,7 @@ TEST_F(ScanGridJobsTest, MovesAndCopiesKeepContentModeAndTimesAcrossFileSystems)
         EXPECT_EQ(entryExists(a), type == jtCopy);
     }
     EXPECT_EQ(log.count(QStringLiteral("Name conflict")), 2);
-    ExpectNoContentLost(before, Census({shm.path() + QStringLiteral("/moved")}));
+    ExpectNoContentLost(before, sha256Census({shm.path() + QStringLiteral("/moved")}));
 }
 
 // A name valid on Linux that Windows file systems refuse.
@@ -618,7 +600,7 @@ TEST_F(ScanGridJobsTest, AFileSystemThatFillsUpLosesNoFile)
                                      File(QStringLiteral("src/c.bin"), c)};
         // Each check sets its own bit of the child's answer.
         const int answer = WithFullTmpfs(full, "64k", [&] {
-            const QMap<QByteArray, int> before = Census({root});
+            const QMap<QByteArray, int> before = sha256Census({root});
             std::vector<TJobEntry> entries;
             for (const QString& source : sources) {
                 entries.push_back(Scanned(source));
@@ -635,7 +617,7 @@ TEST_F(ScanGridJobsTest, AFileSystemThatFillsUpLosesNoFile)
             // part of it is left at the target.
             if (readFile(sources[1]) != b || treeOf(full) != QStringList({"a.bin", "c.bin"}))
                 faults |= 4;
-            const QMap<QByteArray, int> after = Census({root});
+            const QMap<QByteArray, int> after = sha256Census({root});
             for (auto it = before.begin(); it != before.end(); ++it)
                 if (after.value(it.key()) < 1)
                     faults |= 8;
@@ -793,7 +775,7 @@ TEST_F(ScanGridJobsTest, AReplacementThatCannotBeMadeSafelyLeavesTheFileWhereItW
         TJobEntry entry = Scanned(dup, c.master);
         if (c.after)
             c.after(dup);
-        const auto before = Census({root, shm.path()});
+        const auto before = sha256Census({root, shm.path()});
         TFileJob job = RunJob(jtReplaceByLinks, {entry}, false, c.kind, c.ops ? *c.ops : platform::realFileJobOps());
         EXPECT_EQ(job.Entries()[0].State, 1);
         EXPECT_EQ(job.Entries()[0].ErrorCode, c.code);
@@ -802,7 +784,7 @@ TEST_F(ScanGridJobsTest, AReplacementThatCannotBeMadeSafelyLeavesTheFileWhereItW
         ASSERT_EQ(platform::readFileFacts(dup, facts), 0u);
         EXPECT_TRUE(facts.isRegular);
         EXPECT_EQ(readFile(dup), "content");
-        EXPECT_EQ(Census({root, shm.path()}), before);
+        EXPECT_EQ(sha256Census({root, shm.path()}), before);
         if (c.master == linkBack)
             ::unlink(QFile::encodeName(linkBack).constData());
         setWriteTime(master, 2000000000);

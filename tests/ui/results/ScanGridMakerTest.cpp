@@ -75,6 +75,36 @@ protected:
         return made;
     }
 
+    // Two files of the same bytes made in `folder` and handed to the scan as
+    // one group, each with what a walk records of it; the second one rests
+    // under the mouse.
+    std::vector<TScanItem*> HandPairUnderTheMouse(TScan& scan, const QString& folder, const char* first,
+                                                  const char* second)
+    {
+        std::vector<TScanItem*> files;
+        for (const char* name : {first, second}) {
+            QFile file(folder + u'/' + QString::fromLatin1(name));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("same");
+            file.close();
+            itemStore.push_back(Make(folder, QString::fromLatin1(name), 4));
+            files.push_back(itemStore.back().get());
+        }
+        groupStore.push_back(std::make_unique<TGroupItems>(nullptr, files[0], files[1], kGroupFound));
+        auto batch = std::make_unique<TGroupsUpdate>();
+        batch->Init(0);
+        batch->AddNewGroup(groupStore.back().get());
+        scan.AddResultGroups(std::move(batch));
+
+        TScanDrawGrid& grid = DrawGrid(scan);
+        const QPoint cell = grid.CellRect(2, 1).center();
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
+        QMouseEvent rest(QEvent::MouseMove, QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid.viewport(), &rest);
+        return files;
+    }
+
     TScanGridResultsMaker maker;
     std::vector<std::unique_ptr<TScanItem>> itemStore;
     std::vector<std::unique_ptr<TGroupItems>> groupStore;
@@ -216,30 +246,8 @@ TEST_F(ScanGridMakerTest, TheStatusBarFollowsWhatACommandDidToTheFileUnderTheMou
 {
     auto scan = MakeIdenticalScan();
     QTemporaryDir dir;
-    std::vector<TScanItem*> files;
-    for (const char* name : {"kept", "hovered"}) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("same");
-        file.close();
-        itemStore.push_back(Make(dir.path(), QString::fromLatin1(name), 4));
-        platform::FileFacts facts;
-        ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
-        itemStore.back()->LastWrite = facts.lastWriteTime;
-        files.push_back(itemStore.back().get());
-    }
-    groupStore.push_back(std::make_unique<TGroupItems>(nullptr, files[0], files[1], kGroupFound));
-    auto batch = std::make_unique<TGroupsUpdate>();
-    batch->Init(0);
-    batch->AddNewGroup(groupStore.back().get());
-    scan->AddResultGroups(std::move(batch));
-
+    const std::vector<TScanItem*> files = HandPairUnderTheMouse(*scan, dir.path(), "kept", "hovered");
     TScanDrawGrid& grid = DrawGrid(*scan);
-    const QPoint cell = grid.CellRect(2, 1).center();
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell);
-    QMouseEvent rest(QEvent::MouseMove, QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid.viewport(), &rest);
     const QLabel& panel = *PageOf(*scan).StatusPanels[1];
     EXPECT_EQ(panel.text(), dir.filePath(QStringLiteral("hovered")));
     // Each dialog below takes the mouse from the grid while it is open.
@@ -281,29 +289,8 @@ TEST_F(ScanGridMakerTest, AfterAMoveTheStatusBarSaysSoAndDropsTheSelection)
 {
     auto scan = MakeIdenticalScan();
     QTemporaryDir dir;
-    std::vector<TScanItem*> files;
-    for (const char* name : {"kept", "moving"}) {
-        QFile file(dir.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("same");
-        file.close();
-        itemStore.push_back(Make(dir.path(), QString::fromLatin1(name), 4));
-        platform::FileFacts facts;
-        ASSERT_EQ(platform::readFileFacts(file.fileName(), facts), 0u);
-        itemStore.back()->LastWrite = facts.lastWriteTime;
-        files.push_back(itemStore.back().get());
-    }
-    groupStore.push_back(std::make_unique<TGroupItems>(nullptr, files[0], files[1], kGroupFound));
-    auto batch = std::make_unique<TGroupsUpdate>();
-    batch->Init(0);
-    batch->AddNewGroup(groupStore.back().get());
-    scan->AddResultGroups(std::move(batch));
-
+    const std::vector<TScanItem*> files = HandPairUnderTheMouse(*scan, dir.path(), "kept", "moving");
     TScanDrawGrid& grid = DrawGrid(*scan);
-    const QPoint cell = grid.CellRect(2, 1).center();
-    QMouseEvent rest(QEvent::MouseMove, QPointF(cell), grid.viewport()->mapToGlobal(QPointF(cell)), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid.viewport(), &rest);
     scan->Results->SelectAllExceptMaster();
     const QLabel& selection = *PageOf(*scan).StatusPanels[0];
     const QLabel& file = *PageOf(*scan).StatusPanels[1];
