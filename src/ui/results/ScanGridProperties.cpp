@@ -5,7 +5,6 @@
 #include "platform/FileNames.h"
 #include "platform/FileOwner.h"
 #include "platform/Links.h"
-#include "settings/Lang.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -29,7 +28,7 @@ QString TimeText(platform::FileTime time)
 
 QString SizeText(int64_t size)
 {
-    const QString bytes = GetMessageText(62111, {QLocale().toString(qlonglong(size))});
+    const QString bytes = QLocale().toString(qlonglong(size)) + QStringLiteral(" bytes");
     if (size < 1024)
         return bytes;
     return QLocale().formattedDataSize(size) + QStringLiteral(" (") + bytes + u')';
@@ -48,13 +47,13 @@ QString PermissionsText(uint32_t mode)
 QString TypeText(const QString& name, const platform::FileFacts& facts)
 {
     if (facts.isDirectory)
-        return GetMessageText(62102);
+        return QStringLiteral("Folder");
     if (facts.isSymlink)
-        return GetMessageText(62112);
+        return QStringLiteral("Symbolic link");
     if (!facts.isRegular)
-        return GetMessageText(62113);
+        return QStringLiteral("Special file");
     const QMimeType type = QMimeDatabase().mimeTypeForName(platform::mimeTypeOfName(name));
-    return type.isValid() ? type.comment() + QStringLiteral(" (") + type.name() + u')' : GetMessageText(62114);
+    return type.isValid() ? type.comment() + QStringLiteral(" (") + type.name() + u')' : QStringLiteral("File");
 }
 
 } // namespace
@@ -64,25 +63,25 @@ std::vector<std::pair<QString, QString>> FilePropertyLines(const QString& path)
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString name = path.mid(slash + 1);
     const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    std::vector<std::pair<QString, QString>> lines = {{GetMessageText(62101), platform::displayName(name)},
-                                                      {GetMessageText(62102), platform::displayName(folder)}};
+    std::vector<std::pair<QString, QString>> lines = {{QStringLiteral("Name"), platform::displayName(name)},
+                                                      {QStringLiteral("Folder"), platform::displayName(folder)}};
     platform::FileFacts facts;
     if (platform::readFileFacts(path, facts, false) != 0)
         return lines;
-    lines.emplace_back(GetMessageText(62103), TypeText(name, facts));
+    lines.emplace_back(QStringLiteral("Type"), TypeText(name, facts));
     if (facts.isSymlink) {
         QString target;
         platform::FileFacts targetFacts;
         platform::resolveLinkTarget(path, target, targetFacts);
-        lines.emplace_back(GetMessageText(62104), platform::displayName(target));
+        lines.emplace_back(QStringLiteral("Link target"), platform::displayName(target));
     }
     if (!facts.isDirectory)
-        lines.emplace_back(GetMessageText(62105), SizeText(facts.size));
-    lines.emplace_back(GetMessageText(62106), TimeText(facts.creationTime));
-    lines.emplace_back(GetMessageText(62107), TimeText(facts.lastWriteTime));
-    lines.emplace_back(GetMessageText(62108), TimeText(facts.lastAccessTime));
-    lines.emplace_back(GetMessageText(62109), PermissionsText(facts.mode));
-    lines.emplace_back(GetMessageText(62110), platform::fileOwnerText(path));
+        lines.emplace_back(QStringLiteral("Size"), SizeText(facts.size));
+    lines.emplace_back(QStringLiteral("Created"), TimeText(facts.creationTime));
+    lines.emplace_back(QStringLiteral("Modified"), TimeText(facts.lastWriteTime));
+    lines.emplace_back(QStringLiteral("Accessed"), TimeText(facts.lastAccessTime));
+    lines.emplace_back(QStringLiteral("Permissions"), PermissionsText(facts.mode));
+    lines.emplace_back(QStringLiteral("Owner"), platform::fileOwnerText(path));
     return lines;
 }
 
@@ -91,7 +90,7 @@ TfItemProperties::TfItemProperties(const QString& path, QWidget* parent)
 {
     setObjectName(QStringLiteral("fItemProperties"));
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    setWindowTitle(GetMessageText(62100, {platform::displayName(name)}));
+    setWindowTitle(platform::displayName(name) + QStringLiteral(" - Properties"));
     auto* form = new QFormLayout;
     for (const auto& [label, value] : FilePropertyLines(path)) {
         auto* text = new QLabel(value);

@@ -116,18 +116,13 @@ void TfMain::SetWildcardHints()
 
 void TfMain::FormKeyUp(QObject*)
 {
-    // The window's key filter (eventFilter) has run the shortcut before the
-    // key climbed to the form: nothing is left to do here.
-}
-
-bool TfMain::runConfigKey(int32_t key, int32_t modifiers)
-{
+    // Each key is taken once: the release that reaches the form's own
+    // widget afterwards finds none.
+    const int32_t key = std::exchange(m_keyUp, 0);
     const auto* pcMain = findChild<QTabWidget*>(QStringLiteral("pcMain"));
     if (!pcMain || pcMain->currentWidget() != widgetOf(*this, "tsScanConfig"))
-        return false;
-    const TConfigKeyCommand command = ConfigKeyCommand(key, modifiers);
-    if (command.Action == TConfigKey::None)
-        return false;
+        return;
+    const TConfigKeyCommand command = ConfigKeyCommand(key, m_keyUpModifiers);
     const auto* noSound = findChild<QAbstractButton*>(QStringLiteral("cbNoSoundEffects"));
     const QWidget* clearAll = widgetOf(*this, "bClearCacheAll");
     const std::vector<TConfigOperation> operations =
@@ -170,7 +165,6 @@ bool TfMain::runConfigKey(int32_t key, int32_t modifiers)
             break;
         }
     }
-    return true;
 }
 
 void TfMain::ToggleFullScreen()

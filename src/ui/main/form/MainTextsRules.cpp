@@ -41,12 +41,7 @@ QString expand(const QString& pattern, qsizetype& at, bool nested)
             end = inner;
             withArgument = true;
         }
-        QString word = withArgument ? GetLangText1(id, argument) : GetLangText(id);
-        // A number the language and the program's own table both lack is
-        // shown as such, and logged, rather than leaving its control blank.
-        if (word.isEmpty() && GetLang() && !LangHasText(id))
-            word = GetMessageText(id);
-        text += word;
+        text += withArgument ? GetLangText1(id, argument) : GetLangText(id);
         at = end + 1;
     }
     return text;
