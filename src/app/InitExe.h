@@ -60,3 +60,7 @@ void PrepareNetServStep1();
 // exists. The discovery is stopped and its threads are given a bounded time
 // to end before the logger goes.
 void ShutdownAppContext(TAppContext& app);
+
+// Set once a start-up step has said on standard error why the start fails,
+// so that the program's end adds no second line.
+bool& StartFailureToldOnStderr();

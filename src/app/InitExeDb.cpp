@@ -35,6 +35,7 @@ bool tableHeldElsewhere(const DBLiteTableSet& set)
 // Said on standard error too: a run that nobody watches logs its dialogs.
 void tellCannotOpen(const QString& folder, uint32_t error)
 {
+    StartFailureToldOnStderr() = true;
     std::fprintf(stderr, "Zentrovo cannot open its cache database in %s (error %u).\n", qUtf8Printable(folder),
                  unsigned(error));
 }
@@ -68,4 +69,10 @@ void PrepareDBStep1(TAppContext& app, bool noThreads)
     step.Abandon();
     throw ExceptionEx(QStringLiteral("InitExe"), __LINE__, QStringLiteral("PrepareDBStep1"),
                       GetLangText1(10133, kProductName), LOG_ERROR, QString(), -1);
+}
+
+bool& StartFailureToldOnStderr()
+{
+    static bool told = false;
+    return told;
 }

@@ -112,8 +112,10 @@ int main(int argc, char** argv)
                 return 0;
             // The log may not even have been written, and nobody reads an
             // unattended run's: the one line says why the start failed.
-            const QString why =
-                dialogMessages.LastError().isEmpty() ? QStringLiteral("see the log.") : dialogMessages.LastError();
+            // A step that failed with its own line has said it already.
+            const QString why = dialogMessages.LastError();
+            if (why.isEmpty())
+                return 1;
             if (CmdLineParams().Unattended())
                 std::fprintf(stderr, "Zentrovo could not start; nothing is searched: %s\n", qUtf8Printable(why));
             else
@@ -162,9 +164,9 @@ int main(int argc, char** argv)
             ShowFatalErrorBox(message);
         // The box's words as its one line: the run may have no log, and
         // nobody reads an unattended run's.
-        std::fprintf(stderr, "Zentrovo: %s\n",
-                     qUtf8Printable(dialogMessages.LastError().isEmpty() ? FatalErrorBoxText(message).simplified()
-                                                                         : dialogMessages.LastError()));
+        // A step that said why on its own line has said it already.
+        if (!dialogMessages.LastError().isEmpty() && !StartFailureToldOnStderr())
+            std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(dialogMessages.LastError()));
         // Ended from the box: what the start made is closed as at an end.
         if (!window && platform::terminationRequested())
             return endAskedDuringStart(1);
