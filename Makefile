@@ -41,11 +41,11 @@ run: build
 install: build
 	cmake --install $(BUILD_RUN) --prefix $(PREFIX)
 
-# What the last install wrote, as its manifest lists it, and the program's
-# folder once it is empty.
+# What the last install wrote, as its manifest lists it (its last line has
+# no newline), and the program's folder once it is empty.
 uninstall:
 	@if [ -f $(BUILD_RUN)/install_manifest.txt ]; then \
-		while IFS= read -r f; do rm -f "$$f" && echo "Removed $$f"; done < $(BUILD_RUN)/install_manifest.txt; \
+		while IFS= read -r f || [ -n "$$f" ]; do rm -f "$$f" && echo "Removed $$f"; done < $(BUILD_RUN)/install_manifest.txt; \
 		sed -n 's|/zentrovo/zentrovo$$||p' $(BUILD_RUN)/install_manifest.txt | while IFS= read -r d; do \
 			rmdir "$$d/zentrovo" 2>/dev/null || true; done; \
 		rm -f $(BUILD_RUN)/install_manifest.txt; \
