@@ -167,6 +167,12 @@ BoundedOutcome runBounded(const std::function<int()>& body, std::chrono::millise
     int report[2];
     if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0)
         return outcome;
+    // A descriptor duplicated onto itself would keep its close-on-exec.
+    if (report[1] == kReportDescriptor) {
+        const int moved = ::fcntl(report[1], F_DUPFD_CLOEXEC, 0);
+        ::close(report[1]);
+        report[1] = moved;
+    }
     std::fflush(nullptr);
     const pid_t pid = startChild(test, row, report[1]);
     ::close(report[1]);

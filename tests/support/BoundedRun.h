@@ -38,7 +38,7 @@ BoundedOutcome runBounded(const std::function<int()>& body, std::chrono::millise
 
 // The bounds the hostile-input tables use: a sound run of any row takes a
 // fraction of a second and a few megabytes, and a start of the test
-// executable about a second more.
+// executable a second or two more.
 constexpr std::chrono::milliseconds kHostileTimeLimit{20000};
 constexpr long kHostileMemoryBoundKiB = 256 * 1024;
 
