@@ -7,7 +7,7 @@ namespace {
 // A chunk-size line is a few hex digits and maybe an extension.
 constexpr qsizetype kMaxChunkLine = 1024;
 
-bool parseDecimal(const QByteArray& text, int64_t& value)
+bool parseDecimal(QByteArrayView text, int64_t& value)
 {
     if (text.isEmpty() || text.size() > 18)
         return false;
@@ -20,13 +20,21 @@ bool parseDecimal(const QByteArray& text, int64_t& value)
     return true;
 }
 
-bool parseHex(const QByteArray& text, int64_t& value)
+bool parseHex(QByteArrayView text, int64_t& value)
 {
     if (text.isEmpty() || text.size() > 15)
         return false;
-    bool ok = false;
-    value = text.toLongLong(&ok, 16);
-    return ok && value >= 0;
+    value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return false;
+        value = value * 16 + digit;
+    }
+    return true;
 }
 
 } // namespace
@@ -57,12 +65,12 @@ THttpReplyReader::TState THttpReplyReader::tooLong(const QString& error)
     return m_state = TooLong;
 }
 
-bool THttpReplyReader::takeLine(QByteArray& line)
+bool THttpReplyReader::takeLine(QByteArrayView& line)
 {
     const qsizetype end = m_pending.indexOf('\n', m_at);
     if (end < 0)
         return false;
-    line = m_pending.mid(m_at, end - m_at);
+    line = QByteArrayView(m_pending).sliced(m_at, end - m_at);
     if (line.endsWith('\r'))
         line.chop(1);
     m_at = end + 1;
@@ -133,7 +141,7 @@ THttpReplyReader::TState THttpReplyReader::step()
         case StatusLine:
         case HeaderLines:
         case Trailers: {
-            QByteArray line;
+            QByteArrayView line;
             const qsizetype before = m_at;
             const bool whole = takeLine(line);
             m_headBytes += whole ? m_at - before : 0;
@@ -146,7 +154,7 @@ THttpReplyReader::TState THttpReplyReader::step()
                 if (!line.startsWith("HTTP/1.") || line.size() < 12 || line.at(8) != ' ')
                     return fail(QStringLiteral("Not an HTTP answer"));
                 int64_t status = 0;
-                if (!parseDecimal(line.mid(9, 3), status) || status < 100)
+                if (!parseDecimal(line.sliced(9, 3), status) || status < 100)
                     return fail(QStringLiteral("Not an HTTP answer"));
                 m_status = int(status);
                 m_headers.clear();
@@ -158,7 +166,8 @@ THttpReplyReader::TState THttpReplyReader::step()
                     const qsizetype colon = line.indexOf(':');
                     if (colon <= 0)
                         return fail(QStringLiteral("Malformed header line"));
-                    m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                    m_headers.append({line.first(colon).trimmed().toByteArray(),
+                                      line.sliced(colon + 1).trimmed().toByteArray()});
                 }
                 continue;
             }
@@ -186,11 +195,11 @@ THttpReplyReader::TState THttpReplyReader::step()
             return Reading;
         }
         case ChunkSize: {
-            QByteArray line;
+            QByteArrayView line;
             if (!takeLine(line))
                 return available() > kMaxChunkLine ? fail(QStringLiteral("Malformed chunk")) : Reading;
             const qsizetype extension = line.indexOf(';');
-            if (!parseHex(line.left(extension < 0 ? line.size() : extension).trimmed(), m_left))
+            if (!parseHex(line.first(extension < 0 ? line.size() : extension).trimmed(), m_left))
                 return fail(QStringLiteral("Malformed chunk"));
             if (m_left > m_bodyCap - m_body.size())
                 return tooLong(QStringLiteral("Answer longer than %1 bytes").arg(m_bodyCap));
@@ -209,7 +218,7 @@ THttpReplyReader::TState THttpReplyReader::step()
             continue;
         }
         case ChunkEnd: {
-            QByteArray line;
+            QByteArrayView line;
             if (!takeLine(line))
                 return available() > 2 ? fail(QStringLiteral("Malformed chunk")) : Reading;
             if (!line.isEmpty())

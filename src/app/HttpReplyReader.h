@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -56,9 +57,10 @@ private:
     enum TPart { StatusLine, HeaderLines, FixedBody, ChunkSize, ChunkData, ChunkEnd, Trailers, UntilClosed };
     TState fail(const QString& error);
     TState tooLong(const QString& error);
-    // The next line of the head or of the chunk framing, without its CRLF;
-    // false when it has not come whole yet.
-    bool takeLine(QByteArray& line);
+    // The next line of the head or of the chunk framing, without its CRLF,
+    // seen in the pending bytes without a copy (a flood of tiny chunks costs
+    // no allocation per line); false when it has not come whole yet.
+    bool takeLine(QByteArrayView& line);
     TState startBody();
     TState step();
     qsizetype available() const { return m_pending.size() - m_at; }

@@ -194,9 +194,7 @@ TEST_F(HttpTest, OverlongAnswersAreRefusedWithoutWaitingForTheTimeOut)
 // one line of it, the chunk framing, and the proxy's answer to CONNECT. Each
 // is refused as too long, without waiting for the time-out; each row runs in
 // a child under a time limit and a memory bound.
-// Off until the flood rows end within their limit on the merged tree: the
-// header floods ran past the 20 s bound in the whole suite and alone.
-TEST_F(HttpTest, DISABLED_FloodedAnswersAreRefusedWithinTheirBounds)
+TEST_F(HttpTest, FloodedAnswersAreRefusedWithinTheirBounds)
 {
     struct Case {
         const char* name;

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -34,7 +35,10 @@ namespace {
 constexpr int kSampleRate = 22050;
 
 // A mono 16-bit sound: `silent` seconds of silence, then `audible` seconds
-// of a chord.
+// of a chord over a hiss, as a recording carries one. Without the hiss most
+// of the fingerprint's bands would hold nothing but a codec's own noise: a
+// Vorbis copy of the bare chord lands 6 bits from its WAV in one block, past
+// what the default level accepts, whatever the file's name.
 void writeWav(const QString& path, int silent, int audible)
 {
     const qint32 samples = (silent + audible) * kSampleRate;
@@ -49,14 +53,16 @@ void writeWav(const QString& path, int silent, int audible)
         << qint16(16);
     out.writeRawData("data", 4);
     out << qint32(samples * 2);
+    std::minstd_rand hiss(2);
     for (qint32 i = 0; i < samples; ++i) {
         double value = 0;
         if (i >= silent * kSampleRate) {
             const double t = double(i) / kSampleRate;
             for (const double frequency : {261.6, 329.6, 392.0})
-                value += std::sin(2 * M_PI * frequency * t * (1 + 0.05 * std::sin(t)));
+                value += 7000 * std::sin(2 * M_PI * frequency * t * (1 + 0.05 * std::sin(t)));
+            value += 2600 * (2.0 * double(hiss()) / double(std::minstd_rand::modulus) - 1);
         }
-        out << qint16(std::lround(value * 9000));
+        out << qint16(std::lround(value));
     }
 }
 
@@ -176,9 +182,7 @@ TEST_F(SimilarMediaWindow, EveryFormOfAPictureGroupsHeicIncluded)
 
 // A sound, a picture and a clip, each saved in several formats under names
 // whose bytes are not UTF-8: every form of each groups with the others.
-// Off until its groups come out as expected on the merged tree (one form
-// of each set is grouped apart).
-TEST_F(SimilarMediaWindow, DISABLED_EveryFormGroupsUnderNamesThatAreNotUtf8)
+TEST_F(SimilarMediaWindow, EveryFormGroupsUnderNamesThatAreNotUtf8)
 {
     const auto ffmpeg = [](QStringList arguments) {
         return runTool(QStringLiteral("ffmpeg"),
@@ -266,7 +270,9 @@ TEST_F(SimilarMediaWindow, DISABLED_EveryFormGroupsUnderNamesThatAreNotUtf8)
 
     QStringList groups = groupsOnShow(*grid);
     groups.sort();
-    EXPECT_EQ(groups, expected);
+    // Compared as the names' bytes, which a failure shows legibly.
+    EXPECT_EQ(platform::nameToBytes(groups.join(u'|')).toStdString(),
+              platform::nameToBytes(expected.join(u'|')).toStdString());
     EXPECT_EQ(log.count(QStringLiteral("File not compared: ")), 0);
 }
 
