@@ -21,27 +21,6 @@ function(zentrovo_library target folder)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-    if("Qt6::Widgets" IN_LIST ARG_DEPS)
-        zentrovo_precompiled(${target} WidgetsHeaders.h zentrovo_foundation_widgets)
-    else()
-        zentrovo_precompiled(${target} ProgramHeaders.h zentrovo_platform)
-    endif()
-endfunction()
-
-# The common headers are parsed once per build, by the first target that
-# needs them; the others of its kind reuse its precompiled header, so a
-# build makes three of them (program, widgets, tests) in place of one per
-# library.
-option(ZENTROVO_PRECOMPILED "Precompile the headers most files include" ON)
-function(zentrovo_precompiled target header first)
-    if(NOT ZENTROVO_PRECOMPILED)
-        return()
-    endif()
-    if(target STREQUAL first)
-        target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/precompiled/${header})
-    else()
-        target_precompile_headers(${target} REUSE_FROM ${first})
-    endif()
 endfunction()
 
 # One test executable per source folder, every test registered with CTest.
@@ -57,10 +36,9 @@ function(zentrovo_tests folder)
     add_executable(test_${name} ${sources})
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zentrovo_testsupport GTest::gtest GTest::gmock)
-    zentrovo_precompiled(test_${name} TestHeaders.h zentrovo_testsupport)
-    # Not position independent: a sanitized test program started for each
-    # of its tests spent a third of its start applying millions of
-    # relocations.
+    # Not position independent: a sanitized test program is started once for
+    # each of its tests, and applying its 3.6 million relocations was a sixth
+    # of that start's time.
     target_link_options(test_${name} PRIVATE -no-pie)
     gtest_discover_tests(test_${name}
         # Listing the tests of a sanitized program can take long on a loaded
