@@ -13,6 +13,7 @@
 #include "ui/main/Main.h"
 #include "ui/main/profiles/MainControlsSettings.h"
 #include "ui/main/profiles/MainProfiles.h"
+#include "ui/main/scans/MainScanStartScans.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,22 @@ protected:
         Open();
     }
 
+    // A frame added or taken away hides the window and shows it anew, and
+    // the application forgets that it was active. A window manager hands
+    // the focus back when it maps the window; the display of the tests has
+    // none and still counts the window as focused, so the focus goes to
+    // another window and back, as a click away and back would take it.
+    void GiveFocusBack()
+    {
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&elsewhere] { return elsewhere.isActiveWindow(); }));
+        elsewhere.hide();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
+    }
+
     template <typename T = QWidget>
     T* Find(const char* name) const
     {
@@ -112,8 +129,11 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
     form->Profiles().ProfileFolders->UncheckAll();
     // Far enough apart for the start guard.
     SetScanTickSource([tick = uint64_t(0)]() mutable { return tick += 2000; });
+    // Made as the profiles window's Create button makes them, with their
+    // choice of folders; an update (Profiles().SaveProfile) keeps a stored
+    // profile's choice and so cannot make a new one.
     for (int i = 0; i < 10; ++i)
-        form->Profiles().SaveProfile(QStringLiteral("P%1").arg(i));
+        SaveProfile(form->Profiles().ProfileHost(), QStringLiteral("P%1").arg(i), 0);
     form->Profiles().FillProfilesMenu();
     ASSERT_NE(form->Profiles().GetProfileItem(9), nullptr);
     auto* files = Find<QTableWidget>("sgFiles");
@@ -124,6 +144,8 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         std::function<void()> before;
+        // Waited for: a start tells what it found once its identification
+        // has run on its threads.
         std::function<bool()> done;
     };
     std::vector<Key> keys;
@@ -158,7 +180,11 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
     qsizetype shownBefore = 0;
     for (const auto& [name, key] : {std::pair{"F3", Qt::Key_F3}, std::pair{"F4", Qt::Key_F4}})
         keys.push_back({QLatin1String(name), key, Qt::NoModifier, [this, &shownBefore] { shownBefore = shown.size(); },
-                        [this, &shownBefore] { return shown.size() == shownBefore + 1; }});
+                        [this, &shownBefore] {
+                            // Once no identification is left, one start has
+                            // said that nothing is ticked, and only one.
+                            return form->Scans()->List().Forms.empty() && shown.size() == shownBefore + 1;
+                        }});
     keys.push_back({QStringLiteral("F5"), Qt::Key_F5, Qt::NoModifier, [files] { files->setRowCount(4); },
                     [files] { return files->rowCount() == 1; }});
     keys.push_back({QStringLiteral("F11"), Qt::Key_F11, Qt::NoModifier, [] {},
@@ -169,11 +195,12 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
                                form->windowFlags().testFlag(Qt::FramelessWindowHint))
                             form->ToggleFullScreen();
                         Settle(50);
+                        GiveFocusBack();
                         return maximized;
                     }});
 
-    // Where the focus is: the folder tree, an edit of the filters page, the
-    // mode page's Start button.
+    // Where the focus is: the folder tree, the file names' edit of the
+    // filters page, the mode page's Start button.
     const struct {
         const char* name;
         const char* page;
@@ -182,10 +209,9 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
         {"folder tree", "tsMode", [this] { return static_cast<QWidget*>(form->findChild<TTreeExView*>()); }},
         {"edit", "tsFilters",
          [this]() -> QWidget* {
-             for (QLineEdit* edit : Find("tsFilters")->findChildren<QLineEdit*>())
-                 if (edit->isVisible() && edit->isEnabled())
-                     return edit;
-             return nullptr;
+             // The file names' field, on the page that every search mode keeps.
+             Find<QTabWidget>("pcFilters")->setCurrentWidget(Find("tsFiltProperties"));
+             return Find<QComboBox>("cobFilenameWildcards")->lineEdit();
          }},
         {"button", "tsMode", [this] { return Find("bStart"); }},
     };
@@ -206,7 +232,9 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
                 QWidget* focus = target.widget();
                 ASSERT_NE(focus, nullptr);
                 form->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                // What a control's focus needs: the window active for the
+                // application, not only for the display.
+                ASSERT_TRUE(QTest::qWaitFor([this] { return form->isActiveWindow(); }));
                 focus->setFocus();
                 ASSERT_TRUE(focus->hasFocus());
                 key.before();
@@ -229,7 +257,7 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
                     QTest::keyClick(focus, key.key, key.modifiers);
                     break;
                 }
-                EXPECT_TRUE(key.done());
+                EXPECT_TRUE(QTest::qWaitFor(key.done));
             }
         }
     }
@@ -276,8 +304,11 @@ TEST_F(ConfigurationPage, WhatTheUserLeftComesBackAfterARestart)
         Find<TLabeledEdit>(name)->setText(QLatin1String(text));
     Find<QLineEdit>("eTrash")->setText(trash);
     form->setWindowState(Qt::WindowMaximized);
-    // A mode chosen and left without updating the default profile.
-    form->SetScanMode(2);
+    // A mode chosen and left without updating the default profile, which
+    // holds the mode of the first start.
+    const int32_t profileMode = form->GetScanMode();
+    const int32_t chosenMode = profileMode == 2 ? 0 : 2;
+    form->SetScanMode(chosenMode);
     form->RefreshScanConfigPanels();
 
     Restart();
@@ -292,17 +323,17 @@ TEST_F(ConfigurationPage, WhatTheUserLeftComesBackAfterARestart)
     EXPECT_EQ(pcParams->isTabVisible(pcParams->indexOf(Find("tsParamsExpert"))),
               Find<QAbstractButton>("cbShowParamsExpert")->isChecked());
     EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
-    EXPECT_EQ(form->GetScanMode(), 0);
+    EXPECT_EQ(form->GetScanMode(), profileMode);
 
     // Ctrl+U keeps the mode in the default profile, which the next start loads.
-    form->SetScanMode(2);
+    form->SetScanMode(chosenMode);
     form->RefreshScanConfigPanels();
     Find<QTabWidget>("pcMain")->setCurrentWidget(Find("tsScanConfig"));
     QTest::keyClick(form->windowHandle(), Qt::Key_U, Qt::ControlModifier);
     Find<QAbstractButton>("cbShowParamsExpert")->click();
     form->showNormal();
     Restart();
-    EXPECT_EQ(form->GetScanMode(), 2);
+    EXPECT_EQ(form->GetScanMode(), chosenMode);
     pcParams = Find<QTabWidget>("pcParams");
     EXPECT_FALSE(pcParams->isTabVisible(pcParams->indexOf(Find("tsParamsExpert"))));
     EXPECT_FALSE(form->windowState().testFlag(Qt::WindowMaximized));
