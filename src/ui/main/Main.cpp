@@ -514,14 +514,32 @@ void TfMain::TreeExDirsEvent(TTreeExNode* node, int32_t event)
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window's own surface gets each key once, before the focused
-    // control; an ignored key would reach the filter again for every
-    // control it climbs through.
-    if (event->type() == QEvent::KeyRelease && watched == static_cast<QObject*>(windowHandle())) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        m_keyUp = key->key();
-        m_keyUpModifiers = int32_t(key->modifiers());
-        FormKeyUp(this);
+    // The shortcuts act wherever the focus is. A key from the desktop
+    // reaches the window's surface before the focused control; one handed
+    // to a control (an input method, an accessibility tool) reaches only
+    // that control and its parents. Whichever of them gets it first runs
+    // the shortcut, and a key that ran one goes no further, so that it
+    // acts once. A key held down acts when it is let go, with the
+    // modifiers held when it went down: Ctrl let go a moment before P
+    // (as fingers and xdotool do) is still Ctrl+P.
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    const bool ours = watched == static_cast<QObject*>(windowHandle()) || (widget && widget->window() == this);
+    if (!ours || key->isAutoRepeat())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        m_keyDown = key->key();
+        m_keyDownModifiers = int32_t(key->modifiers());
+        return QWidget::eventFilter(watched, event);
+    }
+    int32_t modifiers = int32_t(key->modifiers());
+    if (key->key() == m_keyDown)
+        modifiers |= m_keyDownModifiers;
+    if (runConfigKey(key->key(), modifiers)) {
+        m_keyDown = 0;
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -295,9 +295,13 @@ private:
     std::unique_ptr<TMainCacheCommands> m_cacheCommands;
     bool m_busyCursor = false;
     bool m_keyPreview = false;
-    // The key released last, for FormKeyUp.
-    int32_t m_keyUp = 0;
-    int32_t m_keyUpModifiers = 0;
+    // The key pressed last and the modifiers held when it went down: a key
+    // let go after Ctrl still counts as pressed with Ctrl.
+    int32_t m_keyDown = 0;
+    int32_t m_keyDownModifiers = 0;
+    // The configuration page's shortcut of the key, when that page is shown;
+    // false when the key has none there.
+    bool runConfigKey(int32_t key, int32_t modifiers);
     // The criteria and filters pages choose their first page once a run.
     bool m_criteriaShown = false;
     bool m_filtersShown = false;

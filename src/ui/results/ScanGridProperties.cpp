@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/FileOwner.h"
 #include "platform/Links.h"
+#include "settings/Lang.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -28,7 +29,7 @@ QString TimeText(platform::FileTime time)
 
 QString SizeText(int64_t size)
 {
-    const QString bytes = QLocale().toString(qlonglong(size)) + QStringLiteral(" bytes");
+    const QString bytes = GetMessageText(62111, {QLocale().toString(qlonglong(size))});
     if (size < 1024)
         return bytes;
     return QLocale().formattedDataSize(size) + QStringLiteral(" (") + bytes + u')';
@@ -47,13 +48,13 @@ QString PermissionsText(uint32_t mode)
 QString TypeText(const QString& name, const platform::FileFacts& facts)
 {
     if (facts.isDirectory)
-        return QStringLiteral("Folder");
+        return GetMessageText(62102);
     if (facts.isSymlink)
-        return QStringLiteral("Symbolic link");
+        return GetMessageText(62112);
     if (!facts.isRegular)
-        return QStringLiteral("Special file");
+        return GetMessageText(62113);
     const QMimeType type = QMimeDatabase().mimeTypeForName(platform::mimeTypeOfName(name));
-    return type.isValid() ? type.comment() + QStringLiteral(" (") + type.name() + u')' : QStringLiteral("File");
+    return type.isValid() ? type.comment() + QStringLiteral(" (") + type.name() + u')' : GetMessageText(62114);
 }
 
 } // namespace
@@ -63,25 +64,25 @@ std::vector<std::pair<QString, QString>> FilePropertyLines(const QString& path)
     const qsizetype slash = path.lastIndexOf(u'/');
     const QString name = path.mid(slash + 1);
     const QString folder = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    std::vector<std::pair<QString, QString>> lines = {{QStringLiteral("Name"), platform::displayName(name)},
-                                                      {QStringLiteral("Folder"), platform::displayName(folder)}};
+    std::vector<std::pair<QString, QString>> lines = {{GetMessageText(62101), platform::displayName(name)},
+                                                      {GetMessageText(62102), platform::displayName(folder)}};
     platform::FileFacts facts;
     if (platform::readFileFacts(path, facts, false) != 0)
         return lines;
-    lines.emplace_back(QStringLiteral("Type"), TypeText(name, facts));
+    lines.emplace_back(GetMessageText(62103), TypeText(name, facts));
     if (facts.isSymlink) {
         QString target;
         platform::FileFacts targetFacts;
         platform::resolveLinkTarget(path, target, targetFacts);
-        lines.emplace_back(QStringLiteral("Link target"), platform::displayName(target));
+        lines.emplace_back(GetMessageText(62104), platform::displayName(target));
     }
     if (!facts.isDirectory)
-        lines.emplace_back(QStringLiteral("Size"), SizeText(facts.size));
-    lines.emplace_back(QStringLiteral("Created"), TimeText(facts.creationTime));
-    lines.emplace_back(QStringLiteral("Modified"), TimeText(facts.lastWriteTime));
-    lines.emplace_back(QStringLiteral("Accessed"), TimeText(facts.lastAccessTime));
-    lines.emplace_back(QStringLiteral("Permissions"), PermissionsText(facts.mode));
-    lines.emplace_back(QStringLiteral("Owner"), platform::fileOwnerText(path));
+        lines.emplace_back(GetMessageText(62105), SizeText(facts.size));
+    lines.emplace_back(GetMessageText(62106), TimeText(facts.creationTime));
+    lines.emplace_back(GetMessageText(62107), TimeText(facts.lastWriteTime));
+    lines.emplace_back(GetMessageText(62108), TimeText(facts.lastAccessTime));
+    lines.emplace_back(GetMessageText(62109), PermissionsText(facts.mode));
+    lines.emplace_back(GetMessageText(62110), platform::fileOwnerText(path));
     return lines;
 }
 
@@ -90,7 +91,7 @@ TfItemProperties::TfItemProperties(const QString& path, QWidget* parent)
 {
     setObjectName(QStringLiteral("fItemProperties"));
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
-    setWindowTitle(platform::displayName(name) + QStringLiteral(" - Properties"));
+    setWindowTitle(GetMessageText(62100, {platform::displayName(name)}));
     auto* form = new QFormLayout;
     for (const auto& [label, value] : FilePropertyLines(path)) {
         auto* text = new QLabel(value);

@@ -116,6 +116,11 @@ void TScanPage::RefreshStatisticsPanel()
     relook(lHistoTitle2, false, QStringLiteral("lHistoTitle"));
     setFontColour(lHistoTitle2, shiftedTitleColour(lHistoTitle1));
     lHistoTitle2->setText(GetLangText(11310));
+    // The sheets' tabs are small pictures: each says in its hint what it opens.
+    const std::pair<QWidget*, int32_t> tabHints[] = {
+        {tsStatsFiles, 11121}, {tsStatsHisto1, 11308}, {tsStatsHisto2, 11310}, {tsStatsFolders, 11303}};
+    for (const auto& [sheet, text] : tabHints)
+        pcStats->setTabToolTip(pcStats->indexOf(sheet), GetLangText(text));
 
     const QList<QLabel*> captions = {lNumFiles2Scan,   lNumGroupsFiles,    lNumFilesDupl,    lVolumeFilesDupl,
                                      lVolumeRecov,     lDurationFiles,     lNumFolders2Scan, lNumGroupsFolders,

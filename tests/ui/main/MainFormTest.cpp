@@ -9,6 +9,7 @@
 #include "platform/Locations.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
+#include "settings/Lang.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "support/LogCapture.h"
@@ -158,6 +159,7 @@ protected:
     }
     void TearDown() override
     {
+        SetLang(nullptr);
         MainCreateHooks() = {};
         platform::RegistryStore::setGlobalForTests(nullptr);
     }
@@ -187,6 +189,11 @@ TEST_F(MainFormTest, EveryDescribedNameExistsOnce)
 
 TEST_F(MainFormTest, ControlsHaveTheirClassParentAndDesignValues)
 {
+    // The fixed lists of the expert page take their words from the text
+    // table: the program's own English, as when no language file is there.
+    auto lang = std::make_shared<TLang>(home.path(), QStringLiteral("<Zentrovo>"));
+    ASSERT_TRUE(lang->SetSource(3));
+    SetLang(lang);
     TfMain form({});
     const struct {
         const char* name;

@@ -23,10 +23,12 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +38,7 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -406,6 +409,56 @@ TEST_F(ScanConfigTest, ShortcutsReachTheirOperationsOnTheConfigurationTabOnly)
     const Qt::WindowStates state = form->windowState();
     release(Qt::Key_F11);
     EXPECT_EQ(form->windowState(), state);
+}
+
+TEST_F(ScanConfigTest, AShortcutActsOnceHoweverItsKeysArriveAndLetGo)
+{
+    showForm();
+    auto owned = std::make_unique<TMainMaintenanceStandIn>();
+    TMainMaintenanceStandIn& maintenance = *owned;
+    form->SetMaintenance(std::move(owned));
+    find<QWidget>("bClearCacheAll")->setEnabled(true);
+    button("cbNoSoundEffects")->setChecked(true);
+    SetMsgDlgExecHook([](TfMsgDlg&) { return int32_t(mrOk); });
+    auto* edit = find<QLineEdit>("eFiltVideoFPS");
+    QWindow* window = form->windowHandle();
+    const QStringList once = {QStringLiteral("ClearCacheForceSimilarity"), QStringLiteral("ExcludedFilesClearAll")};
+    const struct {
+        const char* way;
+        std::function<void()> keys;
+        QStringList calls;
+    } cases[] = {
+        {"through the window", [&] { QTest::keyClick(window, Qt::Key_Delete, Qt::ControlModifier); }, once},
+        {"Ctrl let go before Delete",
+         [&] {
+             QTest::keyPress(window, Qt::Key_Control, Qt::ControlModifier);
+             QTest::keyPress(window, Qt::Key_Delete, Qt::ControlModifier);
+             QTest::keyRelease(window, Qt::Key_Control, Qt::NoModifier);
+             QTest::keyRelease(window, Qt::Key_Delete, Qt::NoModifier);
+         },
+         once},
+        {"handed to the edit", [&] { QTest::keyClick(edit, Qt::Key_Delete, Qt::ControlModifier); }, once},
+        {"held down, then let go",
+         [&] {
+             // The desktop repeats a held key as releases and presses.
+             QTest::keyPress(window, Qt::Key_Delete, Qt::ControlModifier);
+             for (int repeat = 0; repeat < 3; ++repeat)
+                 for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+                     QKeyEvent again(type, Qt::Key_Delete, Qt::ControlModifier, QString(), true);
+                     QCoreApplication::sendEvent(window, &again);
+                 }
+             QTest::keyRelease(window, Qt::Key_Delete, Qt::ControlModifier);
+         },
+         once},
+        {"Delete alone", [&] { QTest::keyClick(window, Qt::Key_Delete); }, {}},
+    };
+    for (const auto& c : cases) {
+        edit->setFocus();
+        maintenance.Calls.clear();
+        c.keys();
+        EXPECT_EQ(maintenance.Calls, c.calls) << c.way;
+    }
+    SetMsgDlgExecHook(nullptr);
 }
 
 TEST_F(ScanConfigTest, F11CyclesBackToANormalFramedWindowWithTheRibbonAsSet)

@@ -1,6 +1,7 @@
 #include "settings/Lang.h"
 #include "settings/LangTestSupport.h"
 #include "settings/Settings.h"
+#include "support/LogCapture.h"
 #include "support/TempHome.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/main/Main.h"
@@ -10,6 +11,7 @@
 #include "ui/main/form/MainTextsRules.h"
 #include "ui/main/folders/MainTreeEvents.h"
 #include "ui/main/MainWindowFixture.h"
+#include "foundation/widgets/LabeledEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -246,6 +249,87 @@ TEST_F(MainTextsTest, ALanguageSwitchKeepsTheChosenItemsAndTheLanguageListShowsN
     // A long kind caption stops short of the next kind.
     const QWidget* images = find<QWidget>("lImages");
     EXPECT_LT(images->x() + images->width(), find<QWidget>("sbVideos")->x());
+}
+
+TEST_F(MainTextsTest, TheExpertPageSpeaksTheLoadedLanguageAndNamesTheTextsItLacks)
+{
+    auto lang = english(home.path());
+    SetLang(lang);
+    form = std::make_unique<TfMain>(TMainStartOptions{});
+    SetMainTexts(*form);
+    const auto shown = [this](const char* name) -> QString {
+        QObject* control = form->findChild<QObject*>(QLatin1String(name));
+        if (auto* edit = qobject_cast<TLabeledEdit*>(control))
+            return edit->EditLabel()->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            return button->text();
+        if (auto* label = qobject_cast<QLabel*>(control))
+            return label->text();
+        if (auto* box = qobject_cast<QGroupBox*>(control))
+            return box->title();
+        if (auto* action = qobject_cast<QAction*>(control))
+            return action->text();
+        return control ? tabText(name) : QStringLiteral("<none>");
+    };
+    const auto items = [this](const char* name) {
+        QStringList texts;
+        const auto* combo = find<QComboBox>(name);
+        for (int i = 0; combo && i < combo->count(); ++i)
+            texts << combo->itemText(i);
+        return texts;
+    };
+    // In English the sub-pages are named, not numbered.
+    EXPECT_EQ(shown("tsParamsExpert0"), QStringLiteral("Threads and archives"));
+    EXPECT_EQ(shown("tsParamsExpert1"), QStringLiteral("Excluded files"));
+    EXPECT_EQ(shown("cbArchivesLikeFolder"), QStringLiteral("Treat archives as folders"));
+    EXPECT_EQ(items("cbConfirmMasterFileReplacement"),
+              QStringList({QStringLiteral("Always ask"), QStringLiteral("Always No"), QStringLiteral("Always Yes")}));
+
+    langtest::Entries french = langtest::languageEntries("Français", "12");
+    const std::map<uint16_t, QByteArray> words = {
+        {62000, "Fils et archives"},
+        {62001, "Fichiers exclus"},
+        {62012, "Taille de l'archive"},
+        {62016, "Traiter les archives comme des dossiers"},
+        {62024, "Traiter tous les fichiers exclus"},
+        {62025, "Effacer les plantages seulement"},
+        {62040, "Suppression des doublons"},
+        {62036, "Toujours oui"},
+        {15032, "Toujours demander"},
+    };
+    french.insert(words.begin(), words.end());
+    langtest::writeLanguage(home.path() + QStringLiteral("/LangFRx32.lng"), french);
+    lang = english(home.path());
+    ASSERT_GE(lang->LoadDllByName(QStringLiteral("LangFRx32.lng")), 0);
+    // The language's own texts alone: no English behind them.
+    ASSERT_TRUE(lang->SetSource(2));
+    SetLang(lang);
+    zt::test::LogCapture errors;
+    SetMainTexts(*form);
+
+    const std::pair<const char*, const char*> controls[] = {
+        {"tsParamsExpert0", "Fils et archives"},
+        {"tsParamsExpert1", "Fichiers exclus"},
+        {"tsParamsExpert2", "Text 62002"},
+        {"gbExcludedFiles", "Fichiers exclus"},
+        {"leArchivesSizeMax", "Taille de l'archive"},
+        {"cbArchivesLikeFolder", "Traiter les archives comme des dossiers"},
+        {"cbArchivesScanArchivesUnalterable", "Text 62014"},
+        {"cbProcessExcludedFiles", "Traiter tous les fichiers exclus"},
+        {"miExcludedFilesClearCrashOnly", "Effacer les plantages seulement"},
+        {"cbCrashMode", "Text 62021"},
+        {"lConfirmRemoveDupl", "Suppression des doublons"},
+    };
+    for (const auto& [name, text] : controls)
+        EXPECT_EQ(shown(name), QString::fromUtf8(text)) << name;
+    // The lists say what the message dialog's own choice says.
+    EXPECT_EQ(items("cbConfirmMasterFileReplacement"),
+              QStringList({GetLangText(15032), QStringLiteral("Text 62035"), QStringLiteral("Toujours oui")}));
+    EXPECT_EQ(items("cbConfirmRemoveDupl"),
+              QStringList({QStringLiteral("Toujours demander"), QStringLiteral("Toujours oui")}));
+    for (const char* missing : {"62002", "62014", "62021", "62035"})
+        EXPECT_EQ(errors.count(QStringLiteral("Message text %1 is missing.").arg(QLatin1String(missing))), 1)
+            << missing;
 }
 
 TEST_F(MainTextsTest, HiddenFoldersBoxFollowsTheSettingAndKeepsItsCheck)

@@ -20,6 +20,7 @@
 #include "ui/main/config/MainDefaultConfiguration.h"
 #include "ui/main/config/MainParamsRules.h"
 #include "ui/main/config/MainSensibilitySlider.h"
+#include "ui/main/form/MainTexts.h"
 #include "ui/main/profiles/ProfilesWindow.h"
 #include "ui/main/profiles/SregistryControls.h"
 
@@ -491,6 +492,10 @@ TEST_F(MainProfiles, BitCalculatorBusyPanelAndCacheAge)
 TEST_F(MainProfiles, SpeedBoxGoesBackUnlessTheCacheCouldBeCleared)
 {
     makeForm();
+    // The box with its words, as the window shows it: the click below lands
+    // on its caption, which the text table gives.
+    useEnglish();
+    SetMainTexts(*form);
     auto* box = find<QCheckBox>("cbSpeedVsAccuracyImgAlt");
     box->setChecked(true);
 

@@ -11,6 +11,9 @@
 #include "platform/FileFacts.h"
 #include "platform/FileNames.h"
 #include "platform/Locations.h"
+#include "settings/Lang.h"
+#include "settings/LangTestSupport.h"
+#include "support/LogCapture.h"
 #include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridFileCommands.h"
 #include "ui/results/ScanGridModel.h"
@@ -247,6 +250,12 @@ TEST_F(ScanGridDesktopTest, ThePlayerDecodesToTheCacheOnceAndASecondPressStops)
 
 TEST_F(ScanGridDesktopTest, PropertiesShowWhatTheFileSystemKnows)
 {
+    // The labels are the program's own English texts, as the start-up
+    // sets them up when no language file is there.
+    QTemporaryDir langFolder;
+    auto lang = std::make_shared<TLang>(langFolder.path(), QStringLiteral("<Zentrovo>"));
+    ASSERT_TRUE(lang->SetSource(3));
+    SetLang(lang);
     QTemporaryDir folder;
     const QString name = platform::nameFromBytes(QByteArray("caf\xe9.txt"));
     const QString file = folder.filePath(name);
@@ -281,6 +290,28 @@ TEST_F(ScanGridDesktopTest, PropertiesShowWhatTheFileSystemKnows)
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Permissions:")));
     EXPECT_TRUE(texts.contains(QStringLiteral("rw-r----- (0640)")));
+
+    // In another language the labels are its words; one it lacks reads as
+    // its number, logged, never English.
+    langtest::Entries french = langtest::languageEntries("Français", "12");
+    french.emplace(62100, "%0% - Propriétés");
+    french.emplace(62109, "Droits");
+    french.emplace(62111, "%0% octets");
+    langtest::writeLanguage(langFolder.path() + QStringLiteral("/LangFRx32.lng"), french);
+    lang = std::make_shared<TLang>(langFolder.path(), QStringLiteral("<Zentrovo>"));
+    ASSERT_GE(lang->LoadDllByName(QStringLiteral("LangFRx32.lng")), 0);
+    ASSERT_TRUE(lang->SetSource(2));
+    SetLang(lang);
+    zt::test::LogCapture log;
+    const auto frenchLines = FilePropertyLines(file);
+    EXPECT_EQ(valueOf(frenchLines, "Droits"), QStringLiteral("rw-r----- (0640)"));
+    EXPECT_TRUE(valueOf(frenchLines, "Text 62105").endsWith(QStringLiteral(" octets)")));
+    EXPECT_EQ(valueOf(frenchLines, "Text 62101"), platform::displayName(name));
+    EXPECT_EQ(valueOf(frenchLines, "Permissions"), QStringLiteral("<none>"));
+    EXPECT_EQ(log.count(QStringLiteral("Message text 62101 is missing.")), 1);
+    TfItemProperties frenchDialog(file, nullptr);
+    EXPECT_EQ(frenchDialog.windowTitle(), platform::displayName(name) + QStringLiteral(" - Propriétés"));
+    SetLang(nullptr);
 }
 
 } // namespace

@@ -119,6 +119,11 @@ TEST_F(ScanViewRefreshTest, LanguageChangesTheTextsWhileTheValuesStay)
     const int32_t designSize = Ref<QLabel>("lNumGroupsFilesRef")->font().pointSize();
     EXPECT_EQ(page.lHistoTitle1->text(), QStringLiteral("Analyzed file types"));
     EXPECT_EQ(page.miPanelSize->text(), QStringLiteral("Reduce the panel"));
+    // The statistics tabs are pictures; their hints name the sheets.
+    const auto tabHint = [&page](QWidget* sheet) { return page.pcStats->tabToolTip(page.pcStats->indexOf(sheet)); };
+    EXPECT_EQ(tabHint(page.tsStatsFiles), QStringLiteral("Duplicates"));
+    EXPECT_EQ(tabHint(page.tsStatsHisto1), QStringLiteral("Analyzed file types"));
+    EXPECT_EQ(tabHint(page.tsStatsHisto2), QStringLiteral("Duplicate types"));
 
     LoadLanguage({{11308, "Analysierte Dateitypen"}, {11310, "Duplikattypen"}, {11164, "Dateien"},
                   {11350, "Panel verkleinern"}, {18000, "2"}, {15970, "Kopieren"}, {15971, "Auf der Karte zeigen"}});
@@ -127,6 +132,8 @@ TEST_F(ScanViewRefreshTest, LanguageChangesTheTextsWhileTheValuesStay)
     page.RefreshTab(0);
     EXPECT_EQ(page.lHistoTitle1->text(), QStringLiteral("Analysierte Dateitypen"));
     EXPECT_EQ(page.lHistoTitle2->text(), QStringLiteral("Duplikattypen"));
+    EXPECT_EQ(tabHint(page.tsStatsHisto1), QStringLiteral("Analysierte Dateitypen"));
+    EXPECT_EQ(tabHint(page.tsStatsHisto2), QStringLiteral("Duplikattypen"));
     EXPECT_EQ(page.lNumFiles2Scan->text(), QStringLiteral("Zu analysierende Dateien"));
     EXPECT_EQ(page.lNumFilesDupl->text(), QStringLiteral("Dateien"));
     EXPECT_EQ(page.miPanelSize->text(), QStringLiteral("Panel verkleinern"));

@@ -116,13 +116,18 @@ void TfMain::SetWildcardHints()
 
 void TfMain::FormKeyUp(QObject*)
 {
-    // Each key is taken once: the release that reaches the form's own
-    // widget afterwards finds none.
-    const int32_t key = std::exchange(m_keyUp, 0);
+    // The window's key filter (eventFilter) has run the shortcut before the
+    // key climbed to the form: nothing is left to do here.
+}
+
+bool TfMain::runConfigKey(int32_t key, int32_t modifiers)
+{
     const auto* pcMain = findChild<QTabWidget*>(QStringLiteral("pcMain"));
     if (!pcMain || pcMain->currentWidget() != widgetOf(*this, "tsScanConfig"))
-        return;
-    const TConfigKeyCommand command = ConfigKeyCommand(key, m_keyUpModifiers);
+        return false;
+    const TConfigKeyCommand command = ConfigKeyCommand(key, modifiers);
+    if (command.Action == TConfigKey::None)
+        return false;
     const auto* noSound = findChild<QAbstractButton*>(QStringLiteral("cbNoSoundEffects"));
     const QWidget* clearAll = widgetOf(*this, "bClearCacheAll");
     const std::vector<TConfigOperation> operations =
@@ -165,6 +170,7 @@ void TfMain::FormKeyUp(QObject*)
             break;
         }
     }
+    return true;
 }
 
 void TfMain::ToggleFullScreen()

@@ -1,6 +1,7 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "ui/main/Main.h"
 #include "ui/main/form/MainFormBuild.h"
+#include "ui/main/form/MainTextsRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,21 @@ QBoxLayout* row(QBoxLayout* column)
 QMenu* menuOf(TfMain& form, const char* name)
 {
     return form.findChild<QMenu*>(QLatin1String(name));
+}
+
+// A fixed list's items in the current language, from the window's text
+// table, which also puts them back after a change of language.
+QStringList tableItems(const char* combo)
+{
+    QStringList items;
+    for (const TMainComboTexts& texts : MainComboTextTable()) {
+        if (qstrcmp(texts.Combo, combo) != 0)
+            continue;
+        for (const char* pattern : texts.Items)
+            if (*pattern)
+                items << ShownText(ExpandTextPattern(pattern));
+    }
+    return items;
 }
 
 } // namespace
@@ -230,33 +246,29 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
 
     {
         QFrame* p = nullptr;
-        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert0", "pParamsExpert0", "0", &p);
+        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert0", "pParamsExpert0", "", &p);
         QBoxLayout* threads = row(c);
-        threads->addWidget(label(p, QStringLiteral("lMaxThreads"), QStringLiteral("Threads")));
+        threads->addWidget(label(p, QStringLiteral("lMaxThreads"), QString()));
         QComboBox* maxThreads = list(p, QStringLiteral("cbMaxThreads"), {});
         maxThreads->setMaxVisibleItems(16);
         threads->addWidget(maxThreads);
         threads->addStretch(1);
-        QGroupBox* archives = groupBox(p, QStringLiteral("gbArchives"), QStringLiteral("Archives"));
+        QGroupBox* archives = groupBox(p, QStringLiteral("gbArchives"), QString());
         auto* grid = new QGridLayout(archives);
-        grid->addWidget(labeledEdit(archives, QStringLiteral("leArchivesSizeMax"), QStringLiteral("Archive size"),
-                                    QString(), true, 4),
+        grid->addWidget(labeledEdit(archives, QStringLiteral("leArchivesSizeMax"), QString(), QString(), true, 4),
                         0, 0);
         grid->addWidget(list(archives, QStringLiteral("cbArchivesSizeMax"), kSizeUnits, 0), 0, 1, Qt::AlignBottom);
-        grid->addWidget(labeledEdit(archives, QStringLiteral("leArchivesFileSizeMax"), QStringLiteral("File size"),
-                                    QString(), true, 4),
+        grid->addWidget(labeledEdit(archives, QStringLiteral("leArchivesFileSizeMax"), QString(), QString(), true, 4),
                         0, 2);
         grid->addWidget(list(archives, QStringLiteral("cbArchivesFileSizeMax"), kSizeUnits, 0), 0, 3,
                         Qt::AlignBottom);
-        grid->addWidget(check(archives, QStringLiteral("cbArchivesScanArchivesUnalterable"),
-                              QStringLiteral("Scan unalterable archives")),
+        grid->addWidget(check(archives, QStringLiteral("cbArchivesScanArchivesUnalterable"), QString()),
                         1, 0, 1, 4);
-        QCheckBox* alterable = check(archives, QStringLiteral("cbArchivesScanArchivesAlterable"),
-                                     QStringLiteral("Scan regular archives"), true);
+        QCheckBox* alterable = check(archives, QStringLiteral("cbArchivesScanArchivesAlterable"), QString(), true);
         alterable->setEnabled(false);
         grid->addWidget(alterable, 2, 0, 1, 4);
         grid->addWidget(
-            check(archives, QStringLiteral("cbArchivesLikeFolder"), QStringLiteral("Treat archives as folders"), true),
+            check(archives, QStringLiteral("cbArchivesLikeFolder"), QString(), true),
             3, 0, 1, 4);
         grid->addWidget(label(archives, QStringLiteral("lArchivesScanRegularArchives"), QStringLiteral(".zip .7z")),
                         4, 0, 1, 4);
@@ -267,15 +279,15 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
     }
     {
         QFrame* p = nullptr;
-        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert1", "pParamsExpert1", "1", &p);
-        QGroupBox* excluded = groupBox(p, QStringLiteral("gbExcludedFiles"), QStringLiteral("Excluded files"));
+        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert1", "pParamsExpert1", "", &p);
+        QGroupBox* excluded = groupBox(p, QStringLiteral("gbExcludedFiles"), QString());
         auto* column = columnLayout(excluded);
         QBoxLayout* top = row(column);
-        QToolButton* clear = splitButton(excluded, QStringLiteral("bClearExcludedFiles"), QStringLiteral("Clear"));
+        QToolButton* clear = splitButton(excluded, QStringLiteral("bClearExcludedFiles"), QString());
         clear->setMenu(menuOf(m_form, "pmClearExcludedFiles"));
         on(clear, TFormEvent::Click, QStringLiteral("bClearExcludedFilesClick"));
         top->addWidget(clear);
-        QCheckBox* crash = check(excluded, QStringLiteral("cbCrashMode"), QStringLiteral("Crash mode"));
+        QCheckBox* crash = check(excluded, QStringLiteral("cbCrashMode"), QString());
         on(crash, TFormEvent::Click, QStringLiteral("cbCrashModeClick"));
         top->addWidget(crash);
         top->addStretch(1);
@@ -283,53 +295,44 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
         files->setReadOnly(true);
         column->addWidget(files);
         QBoxLayout* bottom = row(column);
-        QPushButton* refresh = button(excluded, QStringLiteral("bRefreshExcludedFiles"), QStringLiteral("Refresh"));
+        QPushButton* refresh = button(excluded, QStringLiteral("bRefreshExcludedFiles"), QString());
         on(refresh, TFormEvent::Click, QStringLiteral("bRefreshExcludedFilesClick"));
         bottom->addWidget(refresh);
-        QPushButton* black = button(excluded, QStringLiteral("bExcludedFilesAdd2BlackList"), QStringLiteral("Exclude"));
+        QPushButton* black = button(excluded, QStringLiteral("bExcludedFilesAdd2BlackList"), QString());
         on(black, TFormEvent::Click, QStringLiteral("bExcludedFilesAdd2BlackListClick"));
         bottom->addWidget(black);
-        bottom->addWidget(check(excluded, QStringLiteral("cbProcessExcludedFiles"), QStringLiteral("Process them")));
+        bottom->addWidget(check(excluded, QStringLiteral("cbProcessExcludedFiles"), QString()));
         c->addWidget(excluded, 1);
     }
     {
         QFrame* p = nullptr;
-        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert2", "pParamsExpert2", "2", &p);
-        const std::pair<const char*, const char*> checks[] = {
-            {"cbRegroupEmptyMetadata", "Group duplicates with empty criteria"},
-            {"cbShowHiddenShares", "Show hidden network shares"},
-            {"cbAlsoDeleteEmptySystemDirs", "Also delete empty system folders"},
-            {"cbDuplFoldersFastMode", "Fast search for duplicate folders"},
-            {"cbSpeedVsAccuracyImgAlt", "Prioritize speed (Img alt)"}};
-        for (const auto& [name, caption] : checks)
-            c->addWidget(check(p, QLatin1String(name), QLatin1String(caption)));
+        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert2", "pParamsExpert2", "", &p);
+        for (const char* name : {"cbRegroupEmptyMetadata", "cbShowHiddenShares", "cbAlsoDeleteEmptySystemDirs",
+                                 "cbDuplFoldersFastMode", "cbSpeedVsAccuracyImgAlt"})
+            c->addWidget(check(p, QLatin1String(name), QString()));
         QObject* speed = m_form.findChild<QObject*>(QStringLiteral("cbSpeedVsAccuracyImgAlt"));
         on(speed, TFormEvent::KeyPress, QStringLiteral("cbSpeedVsAccuracyImgAltKeyPress"));
         on(speed, TFormEvent::MouseUp, QStringLiteral("cbSpeedVsAccuracyImgAltMouseUp"));
         auto* grid = new QGridLayout;
         c->addLayout(grid);
-        const QStringList askNoYes = {QStringLiteral("Always ask"), QStringLiteral("Always No"),
-                                      QStringLiteral("Always Yes")};
-        const QStringList askYes = {QStringLiteral("Always ask"), QStringLiteral("Always Yes")};
         int r = 0;
-        grid->addWidget(new QLabel(QStringLiteral("Replacing the master file"), p), r, 0);
-        grid->addWidget(list(p, QStringLiteral("cbConfirmMasterFileReplacement"), askNoYes), r++, 1);
-        const std::pair<const char*, const char*> confirmations[] = {
-            {"cbConfirmRemoveSystemFiles", "Deleting duplicates in system folders"},
-            {"cbConfirmRemoveAllDupl", "Deleting all the duplicates of a group"},
-            {"cbConfirmRemoveDupl", "Deleting duplicates"},
-            {"cbConfirmMove2StorageFolder", "Moving files to the storage folder"}};
-        for (const auto& [name, caption] : confirmations) {
-            grid->addWidget(new QLabel(QLatin1String(caption), p), r, 0);
-            QComboBox* confirm = list(p, QLatin1String(name), askYes);
+        grid->addWidget(label(p, QStringLiteral("lConfirmMasterFileReplacement"), QString()), r, 0);
+        grid->addWidget(
+            list(p, QStringLiteral("cbConfirmMasterFileReplacement"), tableItems("cbConfirmMasterFileReplacement")),
+            r++, 1);
+        // Each list has its label, named after it, for the words.
+        for (const char* name : {"ConfirmRemoveSystemFiles", "ConfirmRemoveAllDupl", "ConfirmRemoveDupl",
+                                 "ConfirmMove2StorageFolder"}) {
+            grid->addWidget(label(p, QStringLiteral("l") + QLatin1String(name), QString()), r, 0);
+            const QString combo = QStringLiteral("cb") + QLatin1String(name);
+            QComboBox* confirm = list(p, combo, tableItems(qPrintable(combo)));
             tag(confirm, 2);
             grid->addWidget(confirm, r++, 1);
         }
-        TLabeledEdit* openMax = labeledEdit(p, QStringLiteral("leSelectionOpenMaxFiles"),
-                                            QStringLiteral("Files opened at most"), QString(), true, 0);
+        TLabeledEdit* openMax =
+            labeledEdit(p, QStringLiteral("leSelectionOpenMaxFiles"), QString(), QString(), true, 0);
         grid->addWidget(openMax, r++, 0, 1, 2);
-        TLabeledEdit* margin = labeledEdit(p, QStringLiteral("leImageMargin100Value"), QStringLiteral("Image margin"),
-                                           QString(), true, 2);
+        TLabeledEdit* margin = labeledEdit(p, QStringLiteral("leImageMargin100Value"), QString(), QString(), true, 2);
         on(margin, TFormEvent::Enter, QStringLiteral("leImageMargin100ValueEnter"));
         on(margin, TFormEvent::KeyUp, QStringLiteral("leImageMargin100ValueKeyUp"));
         grid->addWidget(margin, r, 0);
@@ -338,9 +341,9 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
         on(marginMode, TFormEvent::Click, QStringLiteral("cbImageMargin100ModeClick"));
         on(marginMode, TFormEvent::Enter, QStringLiteral("cbImageMargin100ModeEnter"));
         grid->addWidget(marginMode, r++, 1, Qt::AlignBottom);
-        grid->addWidget(label(p, QStringLiteral("lVideoAnalysisMode"), QStringLiteral("Video analysis")), r, 0);
+        grid->addWidget(label(p, QStringLiteral("lVideoAnalysisMode"), QString()), r, 0);
         QComboBox* video = list(p, QStringLiteral("cmbVideoAnalysisMode"),
-                                {QStringLiteral("Default"), QStringLiteral("Thorough (Slow)")}, 0);
+                                tableItems("cmbVideoAnalysisMode"), 0);
         on(video, TFormEvent::Click, QStringLiteral("cmbVideoAnalysisModeClick"));
         on(video, TFormEvent::Enter, QStringLiteral("cmbVideoAnalysisModeEnter"));
         grid->addWidget(video, r++, 1);
@@ -349,30 +352,28 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
     }
     {
         QFrame* p = nullptr;
-        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert3", "pParamsExpert3", "3", &p);
+        QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert3", "pParamsExpert3", "", &p);
         QBoxLayout* top = row(c);
         top->addWidget(list(p, QStringLiteral("cbItemDateType"),
-                            {QStringLiteral("Creation date"), QStringLiteral("Last access date"),
-                             QStringLiteral("Last write date")},
-                            2));
+                            tableItems("cbItemDateType"), 2));
         QPushButton* proxy = button(p, QStringLiteral("bProxy"), QStringLiteral("Proxy"));
         on(proxy, TFormEvent::Click, QStringLiteral("bProxyClick"));
         top->addWidget(proxy);
         top->addStretch(1);
-        QGroupBox* issues = groupBox(p, QStringLiteral("gbConfigIssues"), QStringLiteral("Configuration"));
+        QGroupBox* issues = groupBox(p, QStringLiteral("gbConfigIssues"), QString());
         auto* issuesColumn = columnLayout(issues);
         QPlainTextEdit* text = make<QPlainTextEdit>(issues, QStringLiteral("mConfigIssues"));
         text->setReadOnly(true);
         issuesColumn->addWidget(text);
         c->addWidget(issues, 1);
-        QGroupBox* clean = groupBox(p, QStringLiteral("gbCacheClean"), QStringLiteral("Cache cleaning"));
+        QGroupBox* clean = groupBox(p, QStringLiteral("gbCacheClean"), QString());
         auto* cleanRow = new QHBoxLayout(clean);
-        cleanRow->addWidget(labeledEdit(clean, QStringLiteral("leAutoPurgeCacheFileSize"), QStringLiteral("Size"),
-                                        QString(), true, 4));
+        cleanRow->addWidget(
+            labeledEdit(clean, QStringLiteral("leAutoPurgeCacheFileSize"), QString(), QString(), true, 4));
         cleanRow->addWidget(list(clean, QStringLiteral("cbAutoPurgeCacheFileSize"), kSizeUnits, 0), 0,
                             Qt::AlignBottom);
-        cleanRow->addWidget(labeledEdit(clean, QStringLiteral("leAutoPurgeCacheFileDays"), QStringLiteral("Days"),
-                                        QString(), true, 4));
+        cleanRow->addWidget(
+            labeledEdit(clean, QStringLiteral("leAutoPurgeCacheFileDays"), QString(), QString(), true, 4));
         c->addWidget(clean);
     }
 }

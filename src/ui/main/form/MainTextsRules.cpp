@@ -41,7 +41,12 @@ QString expand(const QString& pattern, qsizetype& at, bool nested)
             end = inner;
             withArgument = true;
         }
-        text += withArgument ? GetLangText1(id, argument) : GetLangText(id);
+        QString word = withArgument ? GetLangText1(id, argument) : GetLangText(id);
+        // A number the language and the program's own table both lack is
+        // shown as such, and logged, rather than leaving its control blank.
+        if (word.isEmpty() && GetLang() && !LangHasText(id))
+            word = GetMessageText(id);
+        text += word;
         at = end + 1;
     }
     return text;

@@ -37,8 +37,9 @@ struct TMainComboTexts {
 };
 const std::vector<TMainComboTexts>& MainComboTextTable();
 
-// The pattern with every "{id}" replaced by that text; an unknown number or a
-// brace without its end is kept as written.
+// The pattern with every "{id}" replaced by that text; a brace without its
+// end is kept as written. A number that no table holds reads "Text <id>" and
+// is logged as an Error.
 QString ExpandTextPattern(const char* pattern);
 
 // Text as a widget shows it: Windows line breaks become one line feed.

@@ -1,7 +1,11 @@
 #include "ui/main/profiles/MainControlsSettings.h"
 
 #include "foundation/widgets/LabeledEdit.h"
+#include "foundation/Logs.h"
 #include "platform/Locations.h"
+#include "platform/Registry.h"
+#include "platform/RegistryError.h"
+#include "settings/ProgramKey.h"
 #include "settings/SettingsMainControls.h"
 #include "ui/main/Main.h"
 #include "ui/main/folders/MainClouds.h"
@@ -9,6 +13,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 
 #include <exception>
 
@@ -62,12 +67,63 @@ void applyState(TfMain& form, const TMainControlsState& state)
         showText(form.findChild<QWidget*>(it.key()), it.value());
 }
 
+// Two more choices a user expects back as they were left: whether the
+// expert page is shown, and a maximised window. They sit beside the other
+// values of the key but are read on their own, so that a key written before
+// they were kept reads whole and they take their defaults (off).
+const QString kControlsKey = QStringLiteral("Controls");
+const QString kShowParamsExpert = QStringLiteral("ShowParamsExpert");
+const QString kWindowMaximized = QStringLiteral("WindowMaximized");
+
+void showExpertPage(TfMain& form, bool shown)
+{
+    if (auto* box = form.findChild<QAbstractButton*>(QStringLiteral("cbShowParamsExpert")))
+        box->setChecked(shown);
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("pcParams"));
+    auto* expert = form.findChild<QWidget*>(QStringLiteral("tsParamsExpert"));
+    if (pages && expert && pages->indexOf(expert) >= 0)
+        pages->setTabVisible(pages->indexOf(expert), shown);
+}
+
+void restoreWindowChoices(TfMain& form)
+{
+    bool expert = false;
+    bool maximized = false;
+    try {
+        Registry registry(Registry::Access::Read);
+        if (registry.openKey(ProgramSubKey(kControlsKey), false)) {
+            expert = registry.valueExists(kShowParamsExpert) && registry.readInt32(kShowParamsExpert) != 0;
+            maximized = registry.valueExists(kWindowMaximized) && registry.readInt32(kWindowMaximized) != 0;
+        }
+    } catch (const RegistryError& error) {
+        ZT_LOG_AT(QStringLiteral("Main"), QStringLiteral("RegistryLoadStep2"),
+                  QStringLiteral("Window choices not read: %1").arg(QString::fromUtf8(error.what())), LOG_WARNING);
+    }
+    showExpertPage(form, expert);
+    // A window the command line minimised or maximised keeps that state.
+    if (maximized && form.windowState() == Qt::WindowNoState)
+        form.setWindowState(Qt::WindowMaximized);
+}
+
+void storeWindowChoices(const TfMain& form)
+{
+    const QWidget* box = form.findChild<QWidget*>(QStringLiteral("cbShowParamsExpert"));
+    const auto* expert = qobject_cast<const QAbstractButton*>(box);
+    Registry registry(Registry::Access::All);
+    if (!registry.openKey(ProgramSubKey(kControlsKey), true))
+        return;
+    registry.writeInt32(kShowParamsExpert, expert && expert->isChecked() ? 1 : 0);
+    // The full-screen look is a maximised window without its frame.
+    registry.writeInt32(kWindowMaximized, form.windowState().testFlag(Qt::WindowMaximized) ? 1 : 0);
+}
+
 } // namespace
 
 void RegistryLoadStep2(TfMain& form)
 {
     const auto* threads = form.findChild<QComboBox*>(QStringLiteral("cbMaxThreads"));
     applyState(form, LoadMainControls(platform::workingStorageDir(), threads ? threads->count() : 0));
+    restoreWindowChoices(form);
 }
 
 void SetControlsDefaults(TfMain& form)
@@ -82,6 +138,7 @@ void SaveControlsSettings(TfMain& form)
     std::exception_ptr first;
     try {
         SaveMainControls(controlsState(form), platform::workingStorageDir());
+        storeWindowChoices(form);
     } catch (...) {
         first = std::current_exception();
     }
