@@ -6,6 +6,7 @@
 #include "platform/FileNames.h"
 #include "platform/HeifLibrary.h"
 #include "platform/ImageFileBytes.h"
+#include "platform/PictureMemory.h"
 #include "settings/SettingsSwitches.h"
 
 #include <atomic>
@@ -220,11 +221,16 @@ int DecodeToImage(const QString& path, QImage& picture)
     if (!gLoaded.load(std::memory_order_acquire))
         return 1;
     return DecodeRows(path, kChromaRgb, [&](const uint8_t* plane, int stride, int w, int h) {
-        // The library's rows seen as a picture without a copy; Qt's bulk
-        // conversion writes the one picture that is kept.
-        const QImage rows(plane, w, h, stride, QImage::Format_RGB888);
-        picture = rows.convertToFormat(QImage::Format_RGB32);
-        return picture.isNull() ? 3 : 0;
+        picture = platform::newPicture(w, h, QImage::Format_RGB32);
+        if (picture.isNull())
+            return 3;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* source = plane + ptrdiff_t(y) * stride;
+            auto* target = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+            for (int x = 0; x < w; ++x, source += 3)
+                target[x] = 0xFF000000u | uint32_t(source[0]) << 16 | uint32_t(source[1]) << 8 | source[2];
+        }
+        return 0;
     });
 }
 

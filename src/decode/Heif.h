@@ -27,7 +27,7 @@ int GetInfo(const QString& path, MediaInfoRecord& record);
 int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format);
 
 // The same picture, opaque, into one Format_RGB32 picture whose rows are
-// converted from the library's in bulk: the viewer's way. Answers as Decode.
+// converted from the library's in one pass: the viewer's way. Answers as Decode.
 int DecodeToImage(const QString& path, QImage& picture);
 
 } // namespace heif

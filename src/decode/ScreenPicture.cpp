@@ -8,6 +8,7 @@
 #include "platform/JpegImage.h"
 #include "platform/PlatformError.h"
 #include "platform/PngImage.h"
+#include "settings/SettingsViewer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -77,7 +78,9 @@ TScreenPicture jpeg(const QString& path, const sGetImageOptions& options, QSize 
             reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
             [&](int width, int height) {
                 full = QSize(width, height);
-                return ScreenJpegScale(full, box, quarterTurn);
+                const QSize fit = ScreenFitSize(full, box, quarterTurn);
+                return platform::JpegDecodeTarget{ScreenJpegScale(full, box, quarterTurn),
+                                                  fit == full ? QSize() : fit};
             },
             (options.JpegFlags & 2) != 0 ? platform::JpegPerformance::Speed : platform::JpegPerformance::Quality);
         return loaded(picture, full, rotation);
@@ -217,6 +220,15 @@ int ScreenJpegScale(QSize full, QSize box, bool quarterTurn)
             return denominator;
     }
     return 1;
+}
+
+QSize ScreenFitSize(QSize full, QSize box, bool quarterTurn)
+{
+    if (box.isEmpty() || full.isEmpty())
+        return full;
+    const QSize upright = quarterTurn ? full.transposed() : full;
+    const QSize shown = ViewerShownSize(upright, box);
+    return quarterTurn ? shown.transposed() : shown;
 }
 
 TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const sGetImageOptions& options, QSize box)
