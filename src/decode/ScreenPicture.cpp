@@ -1,5 +1,6 @@
 #include "decode/ScreenPicture.h"
 
+#include "decode/AVcodec.h"
 #include "decode/AVcodecImage.h"
 #include "decode/BitmapEx.h"
 #include "decode/Heif.h"
@@ -28,6 +29,7 @@ enum : uint32_t {
     kExifPreview = 128,
     kHeif = 256,
     kPreviewShellWic = 512,
+    kFfmpeg = 8192,
     kShell = 16384,
 };
 
@@ -125,6 +127,22 @@ TScreenPicture qtReader(const QString& path)
         const QSize full = picture.size();
         return loaded(std::move(picture), full);
     });
+}
+
+// FFmpeg's still images (WebP, AVIF, JPEG 2000 and others) converted
+// straight from the decoder's frame, rotated as GetImage's decoder says.
+TScreenPicture ffmpegPicture(const QString& path, const IdCard& card)
+{
+    TAVcodec avcodec;
+    avcodec.BeginFile(path, path);
+    QImage picture;
+    if (avcodec.ProcessImageToPicture(card.FF, picture) != 0 || picture.isNull()) {
+        TScreenPicture failed;
+        failed.Status = 3;
+        return failed;
+    }
+    const QSize full = picture.size();
+    return loaded(std::move(picture), full, avcodec.Rotation);
 }
 
 // The decoders without a way of their own: GetImage into a bitmap, which
@@ -249,6 +267,8 @@ TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const 
         return preview(path, card, options, box);
     case kPreviewShellWic:
         return previewShellQt(path, card, options, box);
+    case kFfmpeg:
+        return ffmpegPicture(path, card);
     default:
         return throughBitmap(path, card, options);
     }

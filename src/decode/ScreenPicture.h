@@ -7,9 +7,9 @@
 // (turned as its EXIF orientation says), their rows shrunk as they come to
 // the exact size the viewer shows; embedded previews are decoded at such a
 // fraction too, through the EXIF reader's decoder installed below, and the
-// caller shrinks them. PNG, HEIF and the formats of Qt's readers are
-// decoded whole by their libraries' fastest way, rows converted in bulk;
-// the decoder codes without such a way go through GetImage.
+// caller shrinks them. PNG, HEIF, FFmpeg's stills and the formats of Qt's
+// readers are decoded whole by their libraries' fastest way, rows converted
+// in bulk; the decoder codes without such a way go through GetImage.
 
 #include "decode/GetImage.h"
 
