@@ -102,15 +102,21 @@ TScreenPicture png(const QString& path, const sGetImageOptions& options)
     });
 }
 
-TScreenPicture heifPicture(const QString& path)
+// Decoded upright by the library: shrunk to the box's fit as its rows are
+// converted.
+TScreenPicture heifPicture(const QString& path, QSize box)
 {
     QImage picture;
-    if (heif::DecodeToImage(path, picture) != 0) {
+    QSize full;
+    const auto fit = [&](QSize decoded) {
+        full = decoded;
+        return ScreenFitSize(decoded, box, false);
+    };
+    if (heif::DecodeToImage(path, picture, fit) != 0) {
         TScreenPicture failed;
         failed.Status = 3;
         return failed;
     }
-    const QSize full = picture.size();
     return loaded(std::move(picture), full);
 }
 
@@ -245,7 +251,7 @@ QSize ScreenFitSize(QSize full, QSize box, bool quarterTurn)
     if (box.isEmpty() || full.isEmpty())
         return full;
     const QSize upright = quarterTurn ? full.transposed() : full;
-    const QSize shown = ViewerShownSize(upright, box);
+    const QSize shown = ViewerFitSize(upright, box);
     return quarterTurn ? shown.transposed() : shown;
 }
 
@@ -257,7 +263,7 @@ TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const 
     case kPng:
         return png(path, options);
     case kHeif:
-        return heifPicture(path);
+        return heifPicture(path, box);
     case kGif:
     case kWic:
         return qtReader(path);

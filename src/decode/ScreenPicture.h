@@ -7,9 +7,11 @@
 // (turned as its EXIF orientation says), their rows shrunk as they come to
 // the exact size the viewer shows; embedded previews are decoded at such a
 // fraction too, through the EXIF reader's decoder installed below, and the
-// caller shrinks them. PNG, HEIF, FFmpeg's stills and the formats of Qt's
-// readers are decoded whole by their libraries' fastest way, rows converted
-// in bulk; the decoder codes without such a way go through GetImage.
+// caller shrinks them; HEIF pictures, decoded whole by the library, are
+// shrunk likewise as their rows are converted. PNG, FFmpeg's stills and the
+// formats of Qt's readers are decoded whole by their libraries' fastest
+// way, rows converted in bulk; the decoder codes without such a way go
+// through GetImage.
 
 #include "decode/GetImage.h"
 
@@ -57,6 +59,6 @@ TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const 
 int ScreenJpegScale(QSize full, QSize box, bool quarterTurn);
 
 // The size, as stored, that a picture of `full` size (as stored) is shown
-// at in `box` (ViewerShownSize of the upright picture); `full` itself for
-// an empty box.
+// at in `box` with Resize on (ViewerFitSize of the upright picture); `full`
+// itself for an empty box.
 QSize ScreenFitSize(QSize full, QSize box, bool quarterTurn);
