@@ -59,6 +59,18 @@ TScreenPicture guarded(Load load)
     }
 }
 
+// Qt converts a picture whose memory it does not own into a copy; this
+// one stays where it is.
+void premultiplyInPlace(QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            pixel[x] = qPremultiply(pixel[x]);
+    }
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 TScreenPicture loaded(QImage picture, QSize fullSize, int32_t rotation = 0)
 {
     TScreenPicture result;
@@ -96,7 +108,7 @@ TScreenPicture png(const QString& path, const sGetImageOptions& options)
         QImage picture =
             platform::PngImage::DecodeToImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
         if (options.bPremultiplyAlpha != 0 && picture.format() == QImage::Format_ARGB32)
-            picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+            premultiplyInPlace(picture);
         const QSize full = picture.size();
         return loaded(std::move(picture), full);
     });
