@@ -3,10 +3,10 @@
 # orientation 6, one with a large embedded preview), a 24 MP HEIC and PNG, a
 # video without a cached thumbnail and MP3 and FLAC files with covers, on
 # screens of 1920 x 1080 and 3840 x 2160 with Resize on and off; beside it
-# djpeg, heif-convert and ImageMagick (PNG to PPM) decode the same pictures,
-# the floor of a decode at full scale. Last, for each screen with Resize on,
-# the first shows over those decodes: the JPEGs' mean over the decoders'
-# mean, the HEIC's and the PNG's each over its own.
+# djpeg, heif-convert and ImageMagick (PNG and WebP to PPM) decode the same
+# pictures, the floor of a decode at full scale. Last, for each screen with
+# Resize on, the first shows over those decodes: the JPEGs' mean over the
+# decoders' mean, the HEIC's, the PNG's and the WebP's each over its own.
 # Usage: viewer_show.sh BUILD_DIR WORK_DIR
 set -eu
 build=$1
@@ -51,13 +51,20 @@ for f in "$files"/*.png; do
     timed "$(basename "$f")" convert "$f" ppm:-
 done
 
+# dwebp is not among the tools the project installs; ImageMagick decodes
+# WebP through the same libwebp.
+echo "== convert FILE.webp ppm:-"
+for f in "$files"/*.webp; do
+    timed "$(basename "$f")" convert "$f" ppm:-
+done
+
 echo "== first show over the decoder's time, Resize 1"
 for width in 1920 3840; do
     awk -v screen="$width" '
         FNR == NR { decoder[$1] = $2; next }
         $3 == "" || $2 !~ /^[0-9.]+$/ { next }
         $1 ~ /\.jpg$/ && ($1 in decoder) { show += $2; floor += decoder[$1]; n++ }
-        $1 ~ /\.(heic|png)$/ && ($1 in decoder) && decoder[$1] > 0 {
+        $1 ~ /\.(heic|png|webp)$/ && ($1 in decoder) && decoder[$1] > 0 {
             printf "screen %s: %s %.1f ms, %.2fx\n", screen, $1, $2, $2 / decoder[$1]
         }
         END { if (n > 0 && floor > 0) printf "screen %s: JPEG mean %.1f ms, %.2fx djpeg\n", screen, show / n, show / floor }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class TBitmapEx;
 class TScanItem;
 struct CodecIdCard;
@@ -87,6 +88,11 @@ public:
     // The same for the file BeginFile named, of file format `fileFormat`.
     int32_t ProcessImage(uint16_t fileFormat, bool bThumbnail, bool bHash, MediaInfoRecord* record,
                          TBitmapEx* bitmap);
+    // The file BeginFile named decoded as ProcessImage decodes it into a
+    // bitmap, its first frame converted in one pass straight into one
+    // opaque Format_RGB32 picture: the viewer's way, without the bitmap.
+    // Rotation as ProcessImage leaves it. 0, 3 failed, 1 aborted.
+    int32_t ProcessImageToPicture(uint16_t fileFormat, QImage& picture);
     // Decodes the stream's first frame and hands it on; 0, or -1.
     int32_t ProcessImageNext1(int32_t streamIndex, AVFormatContext* format, AVCodecContext* decoder, bool bThumbnail,
                               bool bHash, MediaInfoRecord* record, TBitmapEx* bitmap);
@@ -182,4 +188,6 @@ private:
     int32_t ReadPictureStreams(AVFormatContext* format, MediaInfoRecord& record, uint32_t remaining);
 
     const std::atomic<bool>* abort_ = nullptr;
+    // Where ProcessImageNext1 puts the frame instead, for ProcessImageToPicture.
+    QImage* pictureTarget_ = nullptr;
 };

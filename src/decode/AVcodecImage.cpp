@@ -8,7 +8,10 @@
 #include "filekinds/IdCardsCard.h"
 #include "filekinds/IdCardsCodecIds.h"
 #include "model/ScanItem.h"
+#include "platform/PictureMemory.h"
 #include "settings/SettingsLimits.h"
+
+#include <QImage>
 
 #include <cfloat>
 
@@ -34,6 +37,31 @@ constexpr TAVcodecOpenTexts kImageTexts{"ProcessImage",
 void LogImage(const char* function, const QString& message, const QString& dump, int32_t level = LOG_ERROR)
 {
     ZT_LOG_AT(QStringLiteral("AVcodec"), QLatin1String(function), message, level, dump);
+}
+
+// The frame at its size into `picture`, by the same point sampling the
+// bitmaps get; the fourth byte made opaque, as those bitmaps have none.
+bool FrameToPicture(const AVCodecContext* decoder, const AVFrame* frame, QImage& picture)
+{
+    picture = platform::newPicture(frame->width, frame->height, QImage::Format_RGB32);
+    if (picture.isNull())
+        return false;
+    SwsContext* scaler = gFfmpeg.sws_getContext(frame->width, frame->height, decoder->pix_fmt, frame->width,
+                                                frame->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    if (scaler == nullptr)
+        return false;
+    uint8_t* planes[4] = {picture.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(picture.bytesPerLine()), 0, 0, 0};
+    const int rows = gFfmpeg.sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    gFfmpeg.sws_freeContext(scaler);
+    if (rows != frame->height)
+        return false;
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* pixel = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            pixel[x] |= 0xFF000000u;
+    }
+    return true;
 }
 
 } // namespace
@@ -120,6 +148,18 @@ int32_t TAVcodec::ProcessImage(uint16_t fileFormat, bool bThumbnail, bool bHash,
     return IsAborted() ? 1 : result;
 }
 
+int32_t TAVcodec::ProcessImageToPicture(uint16_t fileFormat, QImage& picture)
+{
+    picture = QImage();
+    pictureTarget_ = &picture;
+    MediaInfoRecord record;
+    const int32_t result = ProcessImage(fileFormat, false, true, &record, nullptr);
+    pictureTarget_ = nullptr;
+    if (result != 0)
+        picture = QImage();
+    return result;
+}
+
 int32_t TAVcodec::ProcessImageNext1(int32_t streamIndex, AVFormatContext* format, AVCodecContext* decoder,
                                     bool bThumbnail, bool bHash, MediaInfoRecord* record, TBitmapEx* bitmap)
 {
@@ -153,6 +193,10 @@ int32_t TAVcodec::ProcessImageNext1(int32_t streamIndex, AVFormatContext* format
                 if (IsRotation90or270(Rotation))
                     std::swap(record->Width, record->Height);
             }
+        }
+        if (pictureTarget_ != nullptr) {
+            result = FrameToPicture(decoder, frame, *pictureTarget_) ? 0 : -1;
+            break;
         }
         sScaleLimits limits{FLT_MAX, FLT_MAX, 1008, 1008, 0};
         if (flags == kFrameThumbnail) {

@@ -6,11 +6,15 @@
 #include "platform/FileNames.h"
 #include "platform/HeifLibrary.h"
 #include "platform/ImageFileBytes.h"
+#include "platform/PictureMemory.h"
+#include "platform/PictureShrink.h"
 #include "settings/SettingsSwitches.h"
 
 #include <atomic>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <vector>
 
 namespace heif {
 
@@ -215,16 +219,32 @@ int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format)
                       });
 }
 
-int DecodeToImage(const QString& path, QImage& picture)
+int DecodeToImage(const QString& path, QImage& picture, const std::function<QSize(QSize)>& shrinkTo)
 {
     if (!gLoaded.load(std::memory_order_acquire))
         return 1;
     return DecodeRows(path, kChromaRgb, [&](const uint8_t* plane, int stride, int w, int h) {
-        // The library's rows seen as a picture without a copy; Qt's bulk
-        // conversion writes the one picture that is kept.
-        const QImage rows(plane, w, h, stride, QImage::Format_RGB888);
-        picture = rows.convertToFormat(QImage::Format_RGB32);
-        return picture.isNull() ? 3 : 0;
+        const QSize size = shrinkTo ? shrinkTo(QSize(w, h)) : QSize(w, h);
+        if (size.isEmpty() || size.width() > w || size.height() > h)
+            return 3;
+        picture = platform::newPicture(size.width(), size.height(), QImage::Format_RGB32);
+        if (picture.isNull())
+            return 3;
+        const bool shrinking = size != QSize(w, h);
+        // Shrunk, each row passes through one row of 32-bit pixels.
+        std::vector<uint32_t> band(shrinking ? size_t(w) : 0);
+        std::optional<platform::PictureShrinker> shrinker;
+        if (shrinking)
+            shrinker.emplace(picture, w, h);
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* source = plane + ptrdiff_t(y) * stride;
+            auto* target = shrinking ? band.data() : reinterpret_cast<uint32_t*>(picture.scanLine(y));
+            for (int x = 0; x < w; ++x, source += 3)
+                target[x] = 0xFF000000u | uint32_t(source[0]) << 16 | uint32_t(source[1]) << 8 | source[2];
+            if (shrinking)
+                shrinker->AddRow(reinterpret_cast<const uint8_t*>(band.data()));
+        }
+        return 0;
     });
 }
 

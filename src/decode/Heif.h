@@ -2,7 +2,11 @@
 
 #include "decode/BitmapEx.h"
 
+#include <QImage>
+#include <QSize>
 #include <QString>
+
+#include <functional>
 
 #include <cstdint>
 
@@ -27,7 +31,10 @@ int GetInfo(const QString& path, MediaInfoRecord& record);
 int Decode(const QString& path, TBitmapEx& bitmap, TPixelFormat format);
 
 // The same picture, opaque, into one Format_RGB32 picture whose rows are
-// converted from the library's in bulk: the viewer's way. Answers as Decode.
-int DecodeToImage(const QString& path, QImage& picture);
+// converted from the library's in one pass: the viewer's way. When given,
+// `shrinkTo` answers for the picture's size (as turned) the size, at most
+// that, which the rows are shrunk to as they are converted (PictureShrink).
+// Answers as Decode.
+int DecodeToImage(const QString& path, QImage& picture, const std::function<QSize(QSize)>& shrinkTo = {});
 
 } // namespace heif

@@ -1,5 +1,6 @@
 #include "decode/ScreenPicture.h"
 
+#include "decode/AVcodec.h"
 #include "decode/AVcodecImage.h"
 #include "decode/BitmapEx.h"
 #include "decode/Heif.h"
@@ -8,6 +9,7 @@
 #include "platform/JpegImage.h"
 #include "platform/PlatformError.h"
 #include "platform/PngImage.h"
+#include "settings/SettingsViewer.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -27,6 +29,7 @@ enum : uint32_t {
     kExifPreview = 128,
     kHeif = 256,
     kPreviewShellWic = 512,
+    kFfmpeg = 8192,
     kShell = 16384,
 };
 
@@ -56,6 +59,18 @@ TScreenPicture guarded(Load load)
     }
 }
 
+// Qt converts a picture whose memory it does not own into a copy; this
+// one stays where it is.
+void premultiplyInPlace(QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            pixel[x] = qPremultiply(pixel[x]);
+    }
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 TScreenPicture loaded(QImage picture, QSize fullSize, int32_t rotation = 0)
 {
     TScreenPicture result;
@@ -77,7 +92,9 @@ TScreenPicture jpeg(const QString& path, const sGetImageOptions& options, QSize 
             reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()),
             [&](int width, int height) {
                 full = QSize(width, height);
-                return ScreenJpegScale(full, box, quarterTurn);
+                const QSize fit = ScreenFitSize(full, box, quarterTurn);
+                return platform::JpegDecodeTarget{ScreenJpegScale(full, box, quarterTurn),
+                                                  fit == full ? QSize() : fit};
             },
             (options.JpegFlags & 2) != 0 ? platform::JpegPerformance::Speed : platform::JpegPerformance::Quality);
         return loaded(picture, full, rotation);
@@ -91,21 +108,27 @@ TScreenPicture png(const QString& path, const sGetImageOptions& options)
         QImage picture =
             platform::PngImage::DecodeToImage(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
         if (options.bPremultiplyAlpha != 0 && picture.format() == QImage::Format_ARGB32)
-            picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+            premultiplyInPlace(picture);
         const QSize full = picture.size();
         return loaded(std::move(picture), full);
     });
 }
 
-TScreenPicture heifPicture(const QString& path)
+// Decoded upright by the library: shrunk to the box's fit as its rows are
+// converted.
+TScreenPicture heifPicture(const QString& path, QSize box)
 {
     QImage picture;
-    if (heif::DecodeToImage(path, picture) != 0) {
+    QSize full;
+    const auto fit = [&](QSize decoded) {
+        full = decoded;
+        return ScreenFitSize(decoded, box, false);
+    };
+    if (heif::DecodeToImage(path, picture, fit) != 0) {
         TScreenPicture failed;
         failed.Status = 3;
         return failed;
     }
-    const QSize full = picture.size();
     return loaded(std::move(picture), full);
 }
 
@@ -122,6 +145,22 @@ TScreenPicture qtReader(const QString& path)
         const QSize full = picture.size();
         return loaded(std::move(picture), full);
     });
+}
+
+// FFmpeg's still images (WebP, AVIF, JPEG 2000 and others) converted
+// straight from the decoder's frame, rotated as GetImage's decoder says.
+TScreenPicture ffmpegPicture(const QString& path, const IdCard& card)
+{
+    TAVcodec avcodec;
+    avcodec.BeginFile(path, path);
+    QImage picture;
+    if (avcodec.ProcessImageToPicture(card.FF, picture) != 0 || picture.isNull()) {
+        TScreenPicture failed;
+        failed.Status = 3;
+        return failed;
+    }
+    const QSize full = picture.size();
+    return loaded(std::move(picture), full, avcodec.Rotation);
 }
 
 // The decoders without a way of their own: GetImage into a bitmap, which
@@ -219,6 +258,15 @@ int ScreenJpegScale(QSize full, QSize box, bool quarterTurn)
     return 1;
 }
 
+QSize ScreenFitSize(QSize full, QSize box, bool quarterTurn)
+{
+    if (box.isEmpty() || full.isEmpty())
+        return full;
+    const QSize upright = quarterTurn ? full.transposed() : full;
+    const QSize shown = ViewerFitSize(upright, box);
+    return quarterTurn ? shown.transposed() : shown;
+}
+
 TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const sGetImageOptions& options, QSize box)
 {
     switch (options.eCodec) {
@@ -227,7 +275,7 @@ TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const 
     case kPng:
         return png(path, options);
     case kHeif:
-        return heifPicture(path);
+        return heifPicture(path, box);
     case kGif:
     case kWic:
         return qtReader(path);
@@ -237,6 +285,8 @@ TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const 
         return preview(path, card, options, box);
     case kPreviewShellWic:
         return previewShellQt(path, card, options, box);
+    case kFfmpeg:
+        return ffmpegPicture(path, card);
     default:
         return throughBitmap(path, card, options);
     }

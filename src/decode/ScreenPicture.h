@@ -4,11 +4,14 @@
 // picture that is kept: no bitmap in between and no full-size copy. With a
 // box, JPEG files are decoded by the library's scaled DCT at the smallest
 // of 1/8, 1/4 and 1/2 that still covers the picture fitted in the box
-// (turned as its EXIF orientation says); the caller scales that once to the
-// exact size; embedded previews likewise, through the EXIF reader's
-// decoder installed below. PNG, HEIF and the formats of Qt's readers are decoded whole
-// by their libraries' fastest way, rows converted in bulk; the decoder codes
-// without such a way go through GetImage as before.
+// (turned as its EXIF orientation says), their rows shrunk as they come to
+// the exact size the viewer shows; embedded previews are decoded at such a
+// fraction too, through the EXIF reader's decoder installed below, and the
+// caller shrinks them; HEIF pictures, decoded whole by the library, are
+// shrunk likewise as their rows are converted. PNG, FFmpeg's stills and the
+// formats of Qt's readers are decoded whole by their libraries' fastest
+// way, rows converted in bulk; the decoder codes without such a way go
+// through GetImage.
 
 #include "decode/GetImage.h"
 
@@ -24,7 +27,8 @@ struct TScreenPicture {
     // GetImage's status: 1 loaded, others none (Picture null).
     int32_t Status = 0;
     // 32-bit (Format_RGB32, or premultiplied with alpha), as stored: not
-    // turned. At least the box's fit of the picture, or at full size.
+    // turned. At least the box's fit of the picture (a JPEG file's exactly
+    // that), or at full size.
     QImage Picture;
     // The stored picture's own size, which Picture may be a reduction of.
     QSize FullSize;
@@ -53,3 +57,8 @@ TScreenPicture LoadScreenPicture(const QString& path, const IdCard& card, const 
 // picture is shown turned by a quarter, which fits it the other way round.
 // An empty box, or a picture that fits in it, gives 1.
 int ScreenJpegScale(QSize full, QSize box, bool quarterTurn);
+
+// The size, as stored, that a picture of `full` size (as stored) is shown
+// at in `box` with Resize on (ViewerFitSize of the upright picture); `full`
+// itself for an empty box.
+QSize ScreenFitSize(QSize full, QSize box, bool quarterTurn);

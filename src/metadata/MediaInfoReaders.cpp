@@ -104,8 +104,10 @@ TScreenPicture decodeExifPreviewForScreen(const QString& path, const sGetImageOp
         result.Picture = platform::JpegImage::DecodeToImage(picture->JpegData, picture->DataLength,
                                                             [&](int width, int height) {
                                                                 result.FullSize = QSize(width, height);
-                                                                return ScreenJpegScale(result.FullSize, box,
-                                                                                       quarterTurn);
+                                                                return platform::JpegDecodeTarget{
+                                                                    ScreenJpegScale(result.FullSize, box,
+                                                                                    quarterTurn),
+                                                                    QSize()};
                                                             });
         result.Status = 1;
     } catch (const platform::PlatformError&) {

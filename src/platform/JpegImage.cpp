@@ -1,12 +1,15 @@
 #include "platform/JpegImage.h"
 
 #include "platform/ImageFileBytes.h"
+#include "platform/PictureMemory.h"
+#include "platform/PictureShrink.h"
 #include "platform/PlatformError.h"
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <jpeglib.h>
 #include <jerror.h>
 
@@ -131,43 +134,62 @@ void cmykToBgrxInPlace(uint8_t* pixels, int width, bool inverted)
     }
 }
 
-// As decode, into `out`'s rows; the scale comes from `chooseScale` once the
-// header is read (0 when it answers none of 1, 2, 4 and 8).
+// As decode, into `out`'s rows, or through `band` into `shrinker` when the
+// target asks for a smaller size; `choose` answers once the header is read.
 int decodeToImage(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* data, size_t size,
-                  const std::function<int(int, int)>& chooseScale, JpegPerformance performance, QImage& out)
+                  const std::function<JpegDecodeTarget(int, int)>& choose, JpegPerformance performance, QImage& out,
+                  std::vector<uint8_t>& band, std::unique_ptr<PictureShrinker>& shrinker)
 {
     if (setjmp(manager.back) != 0)
         return 1;
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    const int scale = chooseScale(int(info.image_width), int(info.image_height));
+    const JpegDecodeTarget target = choose(int(info.image_width), int(info.image_height));
+    const int scale = target.ScaleDenom;
     if (scale != 1 && scale != 2 && scale != 4 && scale != 8) {
         std::snprintf(manager.message, sizeof manager.message, "scale must be 1/1, 1/2, 1/4 or 1/8");
         std::longjmp(manager.back, 1);
     }
     setUpOutput(info, manager, scale, performance, JCS_EXT_BGRX);
     const bool cmyk = info.out_color_space == JCS_CMYK;
-    out = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+    const int decodedWidth = int(info.output_width);
+    const int decodedHeight = int(info.output_height);
+    const QSize shrunk = target.Shrunk.isEmpty() ? QSize(decodedWidth, decodedHeight) : target.Shrunk;
+    const bool shrinking = shrunk != QSize(decodedWidth, decodedHeight);
+    if (shrunk.width() > decodedWidth || shrunk.height() > decodedHeight) {
+        std::snprintf(manager.message, sizeof manager.message, "cannot shrink to a larger size");
+        std::longjmp(manager.back, 1);
+    }
+    constexpr JDIMENSION kRowsACall = 16;
+    // Allocations that fail throw out of the jump's reach: the caller's
+    // guard answers them.
+    out = newPicture(shrunk.width(), shrunk.height(), QImage::Format_RGB32);
     if (out.isNull()) {
         std::snprintf(manager.message, sizeof manager.message, "out of memory");
         std::longjmp(manager.back, 1);
     }
+    const qsizetype bandStride = qsizetype(decodedWidth) * 4;
+    if (shrinking) {
+        band.resize(size_t(bandStride) * kRowsACall);
+        shrinker = std::make_unique<PictureShrinker>(out, decodedWidth, decodedHeight);
+    }
     jpeg_start_decompress(&info);
-    uint8_t* const first = out.bits();
-    const qsizetype stride = out.bytesPerLine();
+    uint8_t* const first = shrinking ? band.data() : out.bits();
+    const qsizetype stride = shrinking ? bandStride : out.bytesPerLine();
     const bool inverted = info.saw_Adobe_marker;
-    constexpr JDIMENSION kRowsACall = 16;
     JSAMPROW rows[kRowsACall];
     while (info.output_scanline < info.output_height) {
         const JDIMENSION top = info.output_scanline;
         const JDIMENSION count = std::min(kRowsACall, info.output_height - top);
         for (JDIMENSION i = 0; i < count; ++i)
-            rows[i] = first + stride * qsizetype(top + i);
+            rows[i] = first + stride * qsizetype(shrinking ? i : top + i);
         const JDIMENSION read = jpeg_read_scanlines(&info, rows, count);
-        if (cmyk) {
-            for (JDIMENSION i = 0; i < read; ++i)
-                cmykToBgrxInPlace(rows[i], int(info.output_width), inverted);
+        for (JDIMENSION i = 0; i < read; ++i) {
+            if (cmyk)
+                cmykToBgrxInPlace(rows[i], decodedWidth, inverted);
+            if (shrinking)
+                shrinker->AddRow(rows[i]);
         }
         if (read == 0)
             break;
@@ -231,8 +253,8 @@ void JpegImage::LoadFromFile(const QString& path, int scaleDenom, JpegPerformanc
     LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), scaleDenom, performance);
 }
 
-QImage JpegImage::DecodeToImage(const uint8_t* data, size_t size, const std::function<int(int, int)>& chooseScale,
-                                JpegPerformance performance)
+QImage JpegImage::DecodeToImage(const uint8_t* data, size_t size,
+                                const std::function<JpegDecodeTarget(int, int)>& choose, JpegPerformance performance)
 {
     if (data == nullptr || size == 0)
         throw PlatformError("JPEG: no data");
@@ -242,7 +264,9 @@ QImage JpegImage::DecodeToImage(const uint8_t* data, size_t size, const std::fun
     manager.base.error_exit = onError;
     manager.base.emit_message = onMessage;
     QImage picture;
-    const int failed = decodeToImage(info, manager, data, size, chooseScale, performance, picture);
+    std::vector<uint8_t> band;
+    std::unique_ptr<PictureShrinker> shrinker;
+    const int failed = decodeToImage(info, manager, data, size, choose, performance, picture, band, shrinker);
     const bool truncated = failed == 0 && manager.dataMissing;
     jpeg_destroy_decompress(&info);
     if (failed != 0 || truncated)

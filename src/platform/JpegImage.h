@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstddef>
@@ -14,6 +15,15 @@ namespace platform {
 // How a JPEG is decoded: Quality uses the accurate integer DCT with smooth
 // chroma upsampling; Speed the fast DCT with plain pixel replication.
 enum class JpegPerformance { Quality, Speed };
+
+// What JpegImage::DecodeToImage makes of a picture of the size its header
+// gives: the DCT scale's denominator (1, 2, 4 or 8) and, when not empty, a
+// size at most the decoded one that the rows are shrunk to as they come
+// (PictureShrink), so that the decoded size is never kept whole.
+struct JpegDecodeTarget {
+    int ScaleDenom = 1;
+    QSize Shrunk;
+};
 
 // A JPEG picture through libjpeg-turbo: decoded into top-down rows of
 // blue, green, red bytes, width * 3 bytes each with no padding.
@@ -34,12 +44,14 @@ public:
                       JpegPerformance performance = JpegPerformance::Quality);
 
     // The picture decoded straight into the rows of one 32-bit picture
-    // (Format_RGB32), several rows a call, with no copy in between: the
-    // viewer's way to a large photograph. `chooseScale` gets the full width
-    // and height from the header and answers the denominator 1, 2, 4 or 8
-    // to decode at. Grey, CMYK and YCCK pictures as LoadFromMemory. Throws
-    // PlatformError as LoadFromMemory does.
-    static QImage DecodeToImage(const uint8_t* data, size_t size, const std::function<int(int, int)>& chooseScale,
+    // (Format_RGB32, PictureMemory's), several rows a call: the viewer's way
+    // to a large photograph. `choose` gets the full width and height from
+    // the header and answers the scale to decode at and the size to shrink
+    // to; shrunk, the rows pass through one small band instead. Grey, CMYK
+    // and YCCK pictures as LoadFromMemory. Throws PlatformError as
+    // LoadFromMemory does, and for a shrunk size larger than the decoded.
+    static QImage DecodeToImage(const uint8_t* data, size_t size,
+                                const std::function<JpegDecodeTarget(int, int)>& choose,
                                 JpegPerformance performance = JpegPerformance::Quality);
 
     // A baseline JPEG (not progressive) of `height` rows of `width` pixels

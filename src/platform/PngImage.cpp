@@ -1,6 +1,7 @@
 #include "platform/PngImage.h"
 
 #include "platform/ImageFileBytes.h"
+#include "platform/PictureMemory.h"
 #include "platform/PlatformError.h"
 
 #include <csetjmp>
@@ -129,7 +130,7 @@ int decodeToImage(png_structp png, png_infop info, QImage& out, std::vector<png_
     png_read_update_info(png, info);
     if (png_get_channels(png, info) != 4 || png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "unexpected channel count");
-    out = QImage(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    out = newPicture(int(width), int(height), transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         png_error(png, "out of memory");
     uint8_t* const first = out.bits();

@@ -12,7 +12,14 @@ bool ViewerCacheMustDrop(uint32_t pictureCount, int64_t pixelSum)
 
 QSize ViewerShownSize(const QSize& picture, const QSize& screen)
 {
-    if (ReadSetting(Settings.Resize) == 0 || screen.width() <= 0 || screen.height() <= 0)
+    if (ReadSetting(Settings.Resize) == 0)
+        return picture;
+    return ViewerFitSize(picture, screen);
+}
+
+QSize ViewerFitSize(const QSize& picture, const QSize& screen)
+{
+    if (screen.width() <= 0 || screen.height() <= 0)
         return picture;
     if (picture.width() <= screen.width() && picture.height() <= screen.height())
         return picture;

@@ -18,3 +18,5 @@ bool ViewerCacheMustDrop(uint32_t pictureCount, int64_t pixelSum);
 // picture wider or taller than the screen shrinks to fit it, keeping its
 // proportions; otherwise, or when it fits, its own size.
 QSize ViewerShownSize(const QSize& picture, const QSize& screen);
+// The same as if Resize were on.
+QSize ViewerFitSize(const QSize& picture, const QSize& screen);

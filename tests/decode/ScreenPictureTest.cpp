@@ -136,6 +136,35 @@ TEST(ScreenPicture, AJpegLargerThanTheBoxIsDecodedReducedWithItsFullSize)
     EXPECT_LE(worst, 8);
 }
 
+TEST(ScreenPicture, AHeifLargerThanTheBoxIsShrunkToItsFitAsItsRowsAreConverted)
+{
+    zt::test::TempHome home;
+    if (heif::LoadRessources() != 0)
+        GTEST_SKIP() << "libheif is not installed";
+    IdCard card;
+    card.FT = FT_IMAGE;
+    const TScreenPicture full = LoadScreenPicture(data("turn1.heic"), card, viewerOptions(256), QSize());
+    ASSERT_EQ(full.Status, 1);
+    const QSize box(full.Picture.width() / 3, full.Picture.height() / 2);
+    const TScreenPicture reduced = LoadScreenPicture(data("turn1.heic"), card, viewerOptions(256), box);
+    ASSERT_EQ(reduced.Status, 1);
+    EXPECT_EQ(reduced.FullSize, full.Picture.size());
+    const QSize fit = ScreenFitSize(full.Picture.size(), box, false);
+    ASSERT_EQ(reduced.Picture.size(), fit);
+    EXPECT_LE(fit.width(), box.width());
+    EXPECT_LE(fit.height(), box.height());
+    const QImage expected = full.Picture.scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int worst = 0;
+    for (int y = 0; y < fit.height(); ++y)
+        for (int x = 0; x < fit.width(); ++x) {
+            const QRgb a = reduced.Picture.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 3);
+}
+
 TEST(ScreenPicture, FilesTheDecodersRefuseAnswer3)
 {
     zt::test::TempHome home;

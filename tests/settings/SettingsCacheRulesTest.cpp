@@ -179,5 +179,10 @@ TEST_F(SettingsCacheRulesTest, ViewerCacheAndFitting)
     for (const Fit& c : fits) {
         Settings.Resize.store(c.resize);
         EXPECT_EQ(ViewerShownSize(c.picture, screen), c.shown) << c.picture.width() << "x" << c.picture.height();
+        // The decoders' fit is Resize's, whatever the setting says.
+        if (c.resize == 1) {
+            Settings.Resize.store(0);
+            EXPECT_EQ(ViewerFitSize(c.picture, screen), c.shown);
+        }
     }
 }

@@ -12,6 +12,7 @@
 #include "model/ScanItemPaths.h"
 #include "model/ScanItemThumbnails.h"
 #include "platform/JpegImage.h"
+#include "platform/PictureShrink.h"
 #include "settings/Settings.h"
 #include "settings/SettingsViewer.h"
 #include "similarity/Videohash.h"
@@ -153,17 +154,25 @@ QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen, QS
     QSize shown = ViewerShownSize(uprightFull, screen);
     if (quarterTurn(orientation))
         shown.transpose();
-    // Turned after the scaling, on the smaller picture.
-    if (shown != picture.size())
-        picture = picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    switch (orientation) {
-    case 6:
-        return picture.transformed(QTransform().rotate(90));
-    case 8:
-        return picture.transformed(QTransform().rotate(-90));
-    case 3:
-        return picture.transformed(QTransform().rotate(180));
-    default:
-        return picture;
+    // Turned after the scaling, on the smaller picture; 32-bit pictures by
+    // the platform's shrinking and turning, into memory that is cheap to
+    // write for the first time.
+    const bool ownWays =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied;
+    if (shown != picture.size()) {
+        QImage shrunk;
+        if (ownWays)
+            shrunk = platform::shrunkPicture(picture, shown);
+        picture = !shrunk.isNull() ? std::move(shrunk)
+                                   : picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    const int degrees = orientation == 6 ? 90 : orientation == 8 ? 270 : orientation == 3 ? 180 : 0;
+    if (degrees == 0)
+        return picture;
+    if (ownWays) {
+        QImage turned = platform::turnedPicture(picture, degrees);
+        if (!turned.isNull())
+            return turned;
+    }
+    return picture.transformed(QTransform().rotate(degrees));
 }

@@ -5,13 +5,13 @@
 #   make-viewer-fixtures.sh <folder> [small|large]
 #
 # small (the tests): a JPEG stored sideways with orientation 6, a PNG with
-# alpha, a HEIC, a 24 MP JPEG and the same turned by orientation 6, an MP4 without a thumbnail, MP3 and FLAC
+# alpha, a HEIC, a WebP, a 24 MP JPEG and the same turned by orientation 6, an MP4 without a thumbnail, MP3 and FLAC
 # files with covers, and files no decoder takes: a truncated JPEG, an empty
 # JPEG, and an MP4 that is no video. Beside them, ImageMagick's own reading
 # of the pictures, upright: ref-<name>.png.
 #
 # large (the benchmark): 24 MP JPEGs, some sideways (orientation 6), one
-# with a large embedded preview, a 24 MP HEIC and a 24 MP PNG, the same
+# with a large embedded preview, a 24 MP HEIC, PNG and WebP, the same
 # video, MP3 and FLAC.
 set -eu
 OUT="$1"
@@ -59,6 +59,8 @@ if [ "$SET" = small ]; then
     cp alpha.png ref-alpha.png
     heif-enc -q 90 stored.png -o picture.heic > /dev/null
     convert picture.heic ref-picture.png
+    convert stored.png -quality 90 picture.webp
+    convert picture.webp ref-picturewebp.png
     scene 6000 4000 11 big.jpg
     convert big.jpg -auto-orient -resize 1920x1080 ref-big.png
     cp big.jpg turnedbig.jpg
@@ -80,6 +82,7 @@ else
     exiftool -q -overwrite_original "-PreviewImage<=preview.jpg" photo3.jpg
     scene 6000 4000 6 photo.png
     heif-enc -q 80 photo.png -o photo.heic > /dev/null
+    convert photo.png -quality 80 photo.webp
     rm -f preview.jpg
     media
 fi

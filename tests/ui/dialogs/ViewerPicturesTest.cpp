@@ -120,10 +120,15 @@ QTemporaryDir* ViewerPicturesTest::folder = nullptr;
 
 TEST_F(ViewerPicturesTest, PicturesAgreeWithImageMagicksUprightReading)
 {
-    Group({{"turned6.jpg", nullptr}, {"alpha.png", nullptr}, {"picture.heic", nullptr}, {"big.jpg", nullptr}});
+    Group({{"turned6.jpg", nullptr},
+           {"alpha.png", nullptr},
+           {"picture.heic", nullptr},
+           {"big.jpg", nullptr},
+           {"picture.webp", nullptr}});
     Open();
-    const char* references[] = {"ref-turned6.png", "ref-alpha.png", "ref-picture.png", "ref-big.png"};
-    for (int col = 1; col <= 4; ++col) {
+    const char* references[] = {"ref-turned6.png", "ref-alpha.png", "ref-picture.png", "ref-big.png",
+                                "ref-picturewebp.png"};
+    for (int col = 1; col <= 5; ++col) {
         SCOPED_TRACE(references[col - 1]);
         const QImage shown = Shown(col);
         EXPECT_EQ(viewer->PictureItem(), At(col, 1));
