@@ -45,6 +45,8 @@ QString ScanSkipText(eScanSkip reason)
         return QStringLiteral("Files changed during the search");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("Audio too short to be compared");
+    case eScanSkip::PictureTooSmall:
+        return QStringLiteral("Pictures too small to be compared");
     case eScanSkip::Undecodable:
         return QStringLiteral("Files that cannot be decoded");
     }
@@ -114,6 +116,8 @@ QString ItemSkipText(eScanSkip reason)
         return QStringLiteral("changed during the search.");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("audio too short to be compared.");
+    case eScanSkip::PictureTooSmall:
+        return QStringLiteral("picture too small to be compared.");
     case eScanSkip::Undecodable:
         return QStringLiteral("cannot be decoded.");
     default:

@@ -21,9 +21,10 @@ enum class eScanSkip : int {
     Changed,          // another size, time or file at the reading than at the walk
     // Met by the similar-media searches, which compare fingerprints only:
     AudioTooShort,    // too short, or too little audible sound, for an audio fingerprint
+    PictureTooSmall,  // a picture with a side below what its fingerprint samples
     Undecodable,      // a picture, video or sound that does not decode
 };
-inline constexpr int kScanSkipReasons = 8;
+inline constexpr int kScanSkipReasons = 9;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.

@@ -1,9 +1,9 @@
 // Similar-media searches chosen and started in the real main window: the
 // forms of one picture group whatever their format, HEIC included; files
-// that give no fingerprint (sounds too short to be compared, a picture that
-// does not decode) are named in the log with their reason, counted at the
-// scan's end, counted among the files to scan and listed by the
-// unique-files view.
+// that give no fingerprint (sounds too short to be compared, pictures too
+// small to be compared, a picture that does not decode) are named in the
+// log with their reason, counted at the scan's end, counted among the files
+// to scan and listed by the unique-files view.
 
 #include "MainWindowRun.h"
 #include "model/ScanGroupItems.h"
@@ -278,6 +278,10 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
     zt::test::makeFile(folder + QStringLiteral("/broken.jpg"),
                        QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x'));
     const QImage picture = photograph();
+    // Valid icons, smaller than the fingerprint's grid, through the PNG
+    // decoder and through FFmpeg.
+    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.png")));
+    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.jpg"), "JPEG", 90));
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.png")));
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.jpg"), "JPEG", 80));
 
@@ -296,27 +300,30 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
         {"tone.wav", "audio too short to be compared."},
         {"late.wav", "audio too short to be compared."},
         {"broken.jpg", "cannot be decoded."},
+        {"icon.png", "picture too small to be compared."},
+        {"icon.jpg", "picture too small to be compared."},
     };
     for (const auto& n : named) {
         const QString record = QStringLiteral("Desc: File not compared: ") + QLatin1String(n.Reason)
             + QStringLiteral("\r\nDump: [Filename=") + folder + u'/' + QLatin1String(n.File) + u']';
         EXPECT_EQ(text.count(record), 1) << n.File;
     }
-    EXPECT_EQ(text.count(QStringLiteral("File not compared: ")), 3);
-    EXPECT_TRUE(text.contains(QStringLiteral("Items left out: 3\r\n"
+    EXPECT_EQ(text.count(QStringLiteral("File not compared: ")), 5);
+    EXPECT_TRUE(text.contains(QStringLiteral("Items left out: 5\r\n"
                                              "  Audio too short to be compared: 2\r\n"
+                                             "  Pictures too small to be compared: 2\r\n"
                                              "  Files that cannot be decoded: 1\r\n")));
 
     // The page counts them among the files to scan.
     const auto* files = form->findChild<QLabel*>(QStringLiteral("lNumFiles2ScanValue"));
     ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->text(), QStringLiteral("5"));
+    EXPECT_EQ(files->text(), QStringLiteral("7"));
 
     // F3 lists them, apart from the files found unique.
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F3);
     ASSERT_TRUE(grid->Model().IsUniqueView());
-    EXPECT_EQ(groupsOnShow(*grid).join(u'|').toStdString(), "broken.jpg|late.wav tone.wav");
+    EXPECT_EQ(groupsOnShow(*grid).join(u'|').toStdString(), "broken.jpg icon.jpg icon.png|late.wav tone.wav");
 }
 
 } // namespace
