@@ -2,11 +2,13 @@
 
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
+#include "model/ScanGroupCriteria.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemPaths.h"
 #include "platform/FileFacts.h"
 #include "platform/WinErrors.h"
+#include "settings/SettingsLimits.h"
 
 #include <cerrno>
 
@@ -162,7 +164,16 @@ void LeaveItemUncompared(TScanItem& item, eScanSkip reason)
               QStringLiteral("Filename=") + GetItemPathFileName(item));
 }
 
-eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio)
+eScanSkip UncomparedReasonOfRow(const TScanItem& item, int32_t kind)
 {
-    return audio && item.RowImage.Get(kTfHasInfo) != 0 ? eScanSkip::AudioTooShort : eScanSkip::Undecodable;
+    const DBLiteFileRecord& row = item.RowImage;
+    if (row.Get(kTfHasInfo) == 0)
+        return eScanSkip::Undecodable;
+    if (kind == skAudio)
+        return eScanSkip::AudioTooShort;
+    const int64_t width = row.Get(kTfWidth);
+    const int64_t height = row.Get(kTfHeight);
+    if (kind == skImage && width > 0 && height > 0 && !EmbeddedPictureLargeEnough(width, height))
+        return eScanSkip::PictureTooSmall;
+    return eScanSkip::Undecodable;
 }

@@ -68,6 +68,8 @@ bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure);
 // counted in its scan's skips and listed among the unique files.
 void LeaveItemUncompared(TScanItem& item, eScanSkip reason);
 // Why a file refused by an earlier search (its row keeps "no fingerprint")
-// is not compared in this one: audio whose stream values were kept was
-// decoded and found too short; anything else did not decode.
-eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio);
+// is not compared in this one, for a pool of `kind` (eScanKind): audio
+// whose stream values were kept was decoded and found too short, a picture
+// whose kept sides are below what the fingerprint needs is too small;
+// anything else did not decode.
+eScanSkip UncomparedReasonOfRow(const TScanItem& item, int32_t kind);
