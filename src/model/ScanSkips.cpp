@@ -2,11 +2,13 @@
 
 #include "foundation/ExceptionEx.h"
 #include "foundation/Logs.h"
+#include "model/ScanGroupCriteria.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemPaths.h"
 #include "platform/FileFacts.h"
 #include "platform/WinErrors.h"
+#include "settings/SettingsLimits.h"
 
 #include <cerrno>
 
@@ -45,6 +47,8 @@ QString ScanSkipText(eScanSkip reason)
         return QStringLiteral("Files changed during the search");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("Audio too short to be compared");
+    case eScanSkip::PictureTooSmall:
+        return QStringLiteral("Pictures too small to be compared");
     case eScanSkip::Undecodable:
         return QStringLiteral("Files that cannot be decoded");
     }
@@ -114,6 +118,8 @@ QString ItemSkipText(eScanSkip reason)
         return QStringLiteral("changed during the search.");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("audio too short to be compared.");
+    case eScanSkip::PictureTooSmall:
+        return QStringLiteral("picture too small to be compared.");
     case eScanSkip::Undecodable:
         return QStringLiteral("cannot be decoded.");
     default:
@@ -158,7 +164,16 @@ void LeaveItemUncompared(TScanItem& item, eScanSkip reason)
               QStringLiteral("Filename=") + GetItemPathFileName(item));
 }
 
-eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio)
+eScanSkip UncomparedReasonOfRow(const TScanItem& item, int32_t kind)
 {
-    return audio && item.RowImage.Get(kTfHasInfo) != 0 ? eScanSkip::AudioTooShort : eScanSkip::Undecodable;
+    const DBLiteFileRecord& row = item.RowImage;
+    if (row.Get(kTfHasInfo) == 0)
+        return eScanSkip::Undecodable;
+    if (kind == skAudio)
+        return eScanSkip::AudioTooShort;
+    const int64_t width = row.Get(kTfWidth);
+    const int64_t height = row.Get(kTfHeight);
+    if (kind == skImage && width > 0 && height > 0 && !EmbeddedPictureLargeEnough(width, height))
+        return eScanSkip::PictureTooSmall;
+    return eScanSkip::Undecodable;
 }

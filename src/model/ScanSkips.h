@@ -21,9 +21,10 @@ enum class eScanSkip : int {
     Changed,          // another size, time or file at the reading than at the walk
     // Met by the similar-media searches, which compare fingerprints only:
     AudioTooShort,    // too short, or too little audible sound, for an audio fingerprint
+    PictureTooSmall,  // a picture with a side below what its fingerprint samples
     Undecodable,      // a picture, video or sound that does not decode
 };
-inline constexpr int kScanSkipReasons = 8;
+inline constexpr int kScanSkipReasons = 9;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.
@@ -67,6 +68,8 @@ bool SkipItemOnReadFailure(TScanItem& item, const ExceptionEx& failure);
 // counted in its scan's skips and listed among the unique files.
 void LeaveItemUncompared(TScanItem& item, eScanSkip reason);
 // Why a file refused by an earlier search (its row keeps "no fingerprint")
-// is not compared in this one: audio whose stream values were kept was
-// decoded and found too short; anything else did not decode.
-eScanSkip UncomparedReasonOfRow(const TScanItem& item, bool audio);
+// is not compared in this one, for a pool of `kind` (eScanKind): audio
+// whose stream values were kept was decoded and found too short, a picture
+// whose kept sides are below what the fingerprint needs is too small;
+// anything else did not decode.
+eScanSkip UncomparedReasonOfRow(const TScanItem& item, int32_t kind);

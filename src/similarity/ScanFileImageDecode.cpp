@@ -14,6 +14,7 @@
 #include "settings/SettingsSwitches.h"
 #include "similarity/ScanFileImageDecodeMethods.h"
 #include "similarity/ScanFileImageWork.h"
+#include "similarity/ScanMediaItem.h"
 
 namespace scanfileimage_detail {
 
@@ -23,11 +24,20 @@ void Fail(const char* function, const QString& message, int32_t level, const QSt
                       -1);
 }
 
+void FailOnSize(const char* function, const QString& message, int64_t width, int64_t height, const QString& detail)
+{
+    // Only what the scan leaves the picture out for tells the two apart: the
+    // log's record stays the same.
+    const bool tooSmall = width > 0 && height > 0 && !EmbeddedPictureLargeEnough(width, height);
+    throw ExceptionEx(QStringLiteral("ScanFileImage"), __LINE__, QLatin1String(function), message, LOG_VERBOSE, detail,
+                      -1, tooSmall ? ScanMediaItem::kPictureTooSmallFlag : 0);
+}
+
 void TestSize(const char* function, int64_t width, int64_t height, const QString& detail)
 {
     if (!ImageDimensionsAccepted(width, height))
-        Fail(function, QStringLiteral("Bad image dimension!"), LOG_VERBOSE,
-             detail + QStringLiteral("%1x%2").arg(width).arg(height));
+        FailOnSize(function, QStringLiteral("Bad image dimension!"), width, height,
+                   detail + QStringLiteral("%1x%2").arg(width).arg(height));
 }
 
 void SampleBitmap(TImageGridSampler& sampler, TBitmapEx& bitmap, MediaInfoRecord& info, int32_t angle)
@@ -37,8 +47,8 @@ void SampleBitmap(TImageGridSampler& sampler, TBitmapEx& bitmap, MediaInfoRecord
     bitmap.UpdateCache();
     // The sampler needs a whole grid's worth of pixels.
     if (bitmap.Width() < kImageGridSize || bitmap.Height() < kImageGridSize)
-        Fail("File2Hash", QStringLiteral("Bad image dimension!"), LOG_VERBOSE,
-             QStringLiteral("%1x%2").arg(bitmap.Width()).arg(bitmap.Height()));
+        FailOnSize("File2Hash", QStringLiteral("Bad image dimension!"), bitmap.Width(), bitmap.Height(),
+                   QStringLiteral("%1x%2").arg(bitmap.Width()).arg(bitmap.Height()));
     const int32_t bits = StorageBits(bitmap.PixelFormat());
     const int32_t height = bitmap.Height();
     const uint8_t* bottom = bitmap.ScanLine(height - 1);

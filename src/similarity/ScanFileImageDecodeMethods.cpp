@@ -23,6 +23,7 @@
 #include <exception>
 
 using scanfileimage_detail::Fail;
+using scanfileimage_detail::FailOnSize;
 using scanfileimage_detail::LogText;
 using scanfileimage_detail::SampleBitmap;
 using scanfileimage_detail::TestSize;
@@ -74,9 +75,10 @@ void File2HashMethod_LibAvCodec(TScanFileImageWork& work, TScanItem& item)
 {
     CacheFile4Analysis(item, true, work.Terminated);
     MediaInfoRecord record;
+    // The record keeps the sides FFmpeg read, when the failure was their test.
     if (!work.Avcodec || work.Avcodec->ProcessImage(item, false, true, &record, nullptr) != 0)
-        Fail("File2HashMethod_LibAvCodec", QStringLiteral("File skipped: Cannot be processed!"), LOG_VERBOSE,
-             LogText(item));
+        FailOnSize("File2HashMethod_LibAvCodec", QStringLiteral("File skipped: Cannot be processed!"), record.Width,
+                   record.Height, LogText(item));
 }
 
 void File2HashMethod_TJPEGImage(TScanFileImageWork& work, TScanItem& item, int32_t rotation)

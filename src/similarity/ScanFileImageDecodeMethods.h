@@ -50,6 +50,11 @@ namespace scanfileimage_detail {
 
 [[noreturn]] void Fail(const char* function, const QString& message, int32_t level, const QString& detail);
 
+// Raises `message` for a picture of these sides, marked as too small for a
+// fingerprint when one of them is.
+[[noreturn]] void FailOnSize(const char* function, const QString& message, int64_t width, int64_t height,
+                             const QString& detail);
+
 // The size tests of the image information; "Bad image dimension!" with
 // `detail` + width "x" height when they fail.
 void TestSize(const char* function, int64_t width, int64_t height, const QString& detail);

@@ -118,6 +118,29 @@ void StoreFingerprint(TScanFileImageWork& work, TScanItem& item)
         WriteMediaInfo(*tables, item.RowId, row, kImageFingerprintFields);
 }
 
+// A picture refused as too small keeps its headers' values in its row, so
+// that a later search meeting the row gives the same reason. Call only from
+// a catch block.
+void KeepInfoOfATooSmallPicture(TScanFileImageWork& work, TScanItem& item)
+{
+    try {
+        throw;
+    } catch (const ExceptionEx& e) {
+        if (e.Flag != ScanMediaItem::kPictureTooSmallFlag || item.RowImage.Get(kTfHasInfo) != 0)
+            return;
+    } catch (...) {
+        return;
+    }
+    try {
+        RetrieveInfoNext(item, work.Avcodec.get(), work.Terminated);
+        const std::optional<CacheTables> tables = ScanItemCacheTables();
+        if (tables && item.RowId != 0 && item.RowImage.Get(kTfHasInfo) != 0)
+            WriteMediaInfo(*tables, item.RowId, item.RowImage, kImageInfoFields);
+    } catch (...) {
+        // The row then says only that the picture gave no fingerprint.
+    }
+}
+
 } // namespace
 
 void CalculateHash(TScanFileImageWork& work, TScanItem& item)
@@ -132,6 +155,7 @@ void CalculateHash(TScanFileImageWork& work, TScanItem& item)
         if (work.IsTerminated())
             return;
         item.SetHashFailed();
+        KeepInfoOfATooSmallPicture(work, item);
         ScanMediaItem::LeaveUndecodedItemOut(item);
         RethrowAsExceptionEx(QStringLiteral("CalculateHash"), QStringLiteral("Exception ..."));
     }

@@ -33,6 +33,10 @@ void LeaveUndecodedItemOut(TScanItem& item)
     } catch (const ExceptionEx& e) {
         if (SkipItemOnReadFailure(item, e))
             return;
+        if (e.Flag == kPictureTooSmallFlag) {
+            LeaveItemUncompared(item, eScanSkip::PictureTooSmall);
+            return;
+        }
     } catch (...) {
     }
     LeaveItemUncompared(item, eScanSkip::Undecodable);

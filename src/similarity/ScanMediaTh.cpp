@@ -99,9 +99,11 @@ bool TScanMediaTh::ProcessItems(int32_t from)
         } else {
             Log(__LINE__, QStringLiteral("Run"), QStringLiteral("File excluded (NotWorkable)!"), LOG_VERBOSE,
                 item.GetLogText(2) + QStringLiteral(" Status=") + QString::number(item.ProcessState()));
-            // Refused by an earlier search and not tried again: said as if met now.
-            if (item.ProcessState() == kProcessNoFingerprint)
-                LeaveItemUncompared(item, UncomparedReasonOfRow(item, MediaPool->Kind == skAudio));
+            // Refused by an earlier search and not tried again: said as if met
+            // now. A row whose information failed later (the grid reading
+            // the file for its list) was refused all the same.
+            if (item.ProcessState() == kProcessNoFingerprint || item.ProcessState() == kProcessNoInfo)
+                LeaveItemUncompared(item, UncomparedReasonOfRow(item, MediaPool->Kind));
         }
         m_nextIndex = index + 1;
     }

@@ -1,9 +1,9 @@
 // Similar-media searches chosen and started in the real main window: the
 // forms of one picture group whatever their format, HEIC included; files
-// that give no fingerprint (sounds too short to be compared, a picture that
-// does not decode) are named in the log with their reason, counted at the
-// scan's end, counted among the files to scan and listed by the
-// unique-files view.
+// that give no fingerprint (sounds too short to be compared, pictures too
+// small to be compared, a picture that does not decode) are named in the
+// log with their reason, counted at the scan's end, counted among the files
+// to scan and listed by the unique-files view.
 
 #include "MainWindowRun.h"
 #include "model/ScanGroupItems.h"
@@ -284,6 +284,10 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
     zt::test::makeFile(folder + QStringLiteral("/broken.jpg"),
                        QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x'));
     const QImage picture = photograph();
+    // Valid icons, smaller than the fingerprint's grid, through the PNG
+    // decoder and through FFmpeg.
+    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.png")));
+    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.jpg"), "JPEG", 90));
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.png")));
     ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.jpg"), "JPEG", 80));
 
@@ -302,27 +306,77 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
         {"tone.wav", "audio too short to be compared."},
         {"late.wav", "audio too short to be compared."},
         {"broken.jpg", "cannot be decoded."},
+        {"icon.png", "picture too small to be compared."},
+        {"icon.jpg", "picture too small to be compared."},
     };
     for (const auto& n : named) {
         const QString record = QStringLiteral("Desc: File not compared: ") + QLatin1String(n.Reason)
             + QStringLiteral("\r\nDump: [Filename=") + folder + u'/' + QLatin1String(n.File) + u']';
         EXPECT_EQ(text.count(record), 1) << n.File;
     }
-    EXPECT_EQ(text.count(QStringLiteral("File not compared: ")), 3);
-    EXPECT_TRUE(text.contains(QStringLiteral("Items left out: 3\r\n"
+    EXPECT_EQ(text.count(QStringLiteral("File not compared: ")), 5);
+    EXPECT_TRUE(text.contains(QStringLiteral("Items left out: 5\r\n"
                                              "  Audio too short to be compared: 2\r\n"
+                                             "  Pictures too small to be compared: 2\r\n"
                                              "  Files that cannot be decoded: 1\r\n")));
 
     // The page counts them among the files to scan.
     const auto* files = form->findChild<QLabel*>(QStringLiteral("lNumFiles2ScanValue"));
     ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->text(), QStringLiteral("5"));
+    EXPECT_EQ(files->text(), QStringLiteral("7"));
 
     // F3 lists them, apart from the files found unique.
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_F3);
     ASSERT_TRUE(grid->Model().IsUniqueView());
-    EXPECT_EQ(groupsOnShow(*grid).join(u'|').toStdString(), "broken.jpg|late.wav tone.wav");
+    EXPECT_EQ(groupsOnShow(*grid).join(u'|').toStdString(), "broken.jpg icon.jpg icon.png|late.wav tone.wav");
+}
+
+// A second search finds the files refused by the first in the cache and
+// leaves them out without decoding them again, for the same reasons, also
+// after the first one's list of them was looked at.
+TEST_F(SimilarMediaWindow, ASecondSearchGivesTheFirstOnesReasons)
+{
+    writeWav(folder + QStringLiteral("/tone.wav"), 0, 4);
+    zt::test::makeFile(folder + QStringLiteral("/broken.jpg"),
+                       QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x'));
+    const QImage picture = photograph();
+    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.png")));
+    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.jpg"), "JPEG", 90));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.png")));
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.jpg"), "JPEG", 80));
+
+    SearchSimilarMedia();
+    // The files not compared, listed as a user looks at them: the grid
+    // reads them for their pictures and sizes.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F3);
+    ASSERT_TRUE(grid->Model().IsUniqueView());
+    Settle(500);
+    const QString summary = QStringLiteral("Items left out: 4\r\n"
+                                           "  Audio too short to be compared: 1\r\n"
+                                           "  Pictures too small to be compared: 2\r\n"
+                                           "  Files that cannot be decoded: 1\r\n");
+    const qsizetype firstSummaries = log.text().count(summary);
+    ASSERT_GT(firstSummaries, 0);
+    Scan();
+
+    const QString text = log.text();
+    const struct {
+        const char* File;
+        const char* Reason;
+    } named[] = {
+        {"tone.wav", "audio too short to be compared."},
+        {"broken.jpg", "cannot be decoded."},
+        {"icon.png", "picture too small to be compared."},
+        {"icon.jpg", "picture too small to be compared."},
+    };
+    for (const auto& n : named) {
+        const QString record = QStringLiteral("Desc: File not compared: ") + QLatin1String(n.Reason)
+            + QStringLiteral("\r\nDump: [Filename=") + folder + u'/' + QLatin1String(n.File) + u']';
+        EXPECT_EQ(text.count(record), 2) << n.File;
+    }
+    EXPECT_EQ(text.count(summary), 2 * firstSummaries);
 }
 
 } // namespace

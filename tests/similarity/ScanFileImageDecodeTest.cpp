@@ -7,6 +7,7 @@
 
 #include "decode/MediaInfoRecord.h"
 #include "similarity/ScanFileImageDecodeMethods.h"
+#include "similarity/ScanMediaItem.h"
 
 #include <QtEndian>
 
@@ -192,33 +193,43 @@ TEST(HistogramHash, SetsTheBinsAtLeastAsFullAsTheMean)
     EXPECT_EQ(HistogramHash(two), uint64_t(1) | uint64_t(1) << 63);
 }
 
-TEST_F(ScanFileImageDecode, UnusableSizesFail)
+// A picture too small for the grid is told apart from one too large only
+// by the flag the scan reads; its log record is that of any size failure.
+TEST_F(ScanFileImageDecode, UnusableSizesFailAndTooSmallOnesSaySo)
 {
     struct Case {
         QString path;
         int32_t minSide;
         QString message;
+        bool tooSmall;
     };
     const auto plain = [&](const QString& name, const QString& size) {
         return Convert(name, {QStringLiteral("-size"), size, QStringLiteral("xc:gray")});
     };
     const QString bad = QStringLiteral("Bad image dimension!");
+    const QString unprocessed = QStringLiteral("File skipped: Cannot be processed!");
     const std::vector<Case> cases = {
-        {plain(QStringLiteral("narrow.png"), QStringLiteral("23x1000")), 8, bad},
-        {plain(QStringLiteral("small.png"), QStringLiteral("100x100")), 200, bad},
-        {plain(QStringLiteral("narrow.gif"), QStringLiteral("1000x20")), 8, bad},
-        {plain(QStringLiteral("narrow.bmp"), QStringLiteral("20x30")), 8, bad},
-        {plain(QStringLiteral("narrow.tif"), QStringLiteral("30x20")), 8, bad},
+        {plain(QStringLiteral("narrow.png"), QStringLiteral("23x1000")), 8, bad, true},
+        {plain(QStringLiteral("small.png"), QStringLiteral("100x100")), 200, bad, true},
+        {plain(QStringLiteral("narrow.gif"), QStringLiteral("1000x20")), 8, bad, true},
+        {plain(QStringLiteral("narrow.bmp"), QStringLiteral("20x30")), 8, bad, true},
+        {plain(QStringLiteral("narrow.tif"), QStringLiteral("30x20")), 8, bad, true},
+        {plain(QStringLiteral("icon.ico"), QStringLiteral("16x16")), 8, bad, true},
         // Over the default resolution limit, stated by the header alone.
-        {Write(QStringLiteral("large.png"), PngHeader(10000, 6000)), 8, bad},
-        // FFmpeg's route reports every failure alike.
-        {plain(QStringLiteral("small.jpg"), QStringLiteral("100x100")), 200,
-         QStringLiteral("File skipped: Cannot be processed!")},
+        {Write(QStringLiteral("large.png"), PngHeader(10000, 6000)), 8, bad, false},
+        // FFmpeg's route reports every failure alike; the sides it read tell.
+        {plain(QStringLiteral("small.jpg"), QStringLiteral("100x100")), 200, unprocessed, true},
+        {plain(QStringLiteral("icon.jpg"), QStringLiteral("16x16")), 8, unprocessed, true},
+        {Write(QStringLiteral("broken.jpg"), QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x')), 8,
+         unprocessed, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         Settings.ImagePixelSizeMin.store(c.minSide);
-        EXPECT_EQ(Failure(c.path), c.message);
+        const ExceptionEx raised = Raised(c.path);
+        EXPECT_EQ(raised.Message, c.message);
+        EXPECT_EQ(raised.ErrorCode, -1);
+        EXPECT_EQ(raised.Flag == ScanMediaItem::kPictureTooSmallFlag, c.tooSmall);
     }
 }
 

@@ -132,19 +132,21 @@ protected:
         return {hashes.begin(), hashes.end()};
     }
     // The message File2Hash raises for the file; empty when it raises none.
-    QString Failure(const QString& path)
+    // The exception decoding the file raised; an empty message when none.
+    ExceptionEx Raised(const QString& path)
     {
         const auto item = ItemOf(path);
-        QString message;
+        ExceptionEx raised(QString(), 0, QString(), QString(), 0, QString(), -1);
         try {
             File2Hash(*work, *item);
         } catch (const ExceptionEx& e) {
-            message = e.Message;
+            raised = e;
         }
         EXPECT_FALSE(work->Picture);
         EXPECT_FALSE(work->Png);
-        return message;
+        return raised;
     }
+    QString Failure(const QString& path) { return Raised(path).Message; }
 
     // Whether the grid's bottom row is dark and its top row bright.
     testing::AssertionResult DarkBelow() const

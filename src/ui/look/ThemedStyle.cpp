@@ -140,6 +140,25 @@ QSize TThemedStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return made;
 }
 
+int TThemedStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    if (!ownerDrawnMenu(widget))
+        return base;
+    switch (metric) {
+    // Themed items fill their whole rectangles. Without a frame of its own
+    // around them a menu has no edge, and a sub-menu that opens over another
+    // menu runs into that menu's items.
+    case PM_MenuPanelWidth:
+        return std::max(base, 1);
+    // A sub-menu's frame lies on its parent's, never on the parent's items.
+    case PM_SubMenuOverlap:
+        return 0;
+    default:
+        return base;
+    }
+}
+
 void UseThemedStyle()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || qobject_cast<TThemedStyle*>(QApplication::style()))

@@ -10,7 +10,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 #include <QStyleFactory>
+#include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -215,6 +220,64 @@ TEST_F(ThemedMenusTest, TheStyleDrawsOwnerDrawnMenusAtEveryDepth)
 
     SetMenuOwnerDraw(&root, false);
     EXPECT_NE(back(), QColor(200, 230, 200));
+}
+
+// The grid's popup and its sub-menus, drawn by the theme: each menu keeps a
+// frame around its items, and a sub-menu at any depth opens beside its
+// parent's items, never on them, on either side of the screen.
+TEST_F(ThemedMenusTest, SubMenusOpenBesideTheirParentsItemsWithinAFrame)
+{
+    TThemedStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QMenu root;
+    root.addAction(QStringLiteral("Open"));
+    QMenu* selection = root.addMenu(QStringLiteral("Selection"));
+    root.addAction(QStringLiteral("Refresh"));
+    selection->addAction(QStringLiteral("Delete"));
+    QMenu* replace = selection->addMenu(QStringLiteral("Replace the duplicates with"));
+    selection->addAction(QStringLiteral("Go to"));
+    replace->addAction(QStringLiteral("Symbolic links to the file in column 1"));
+    replace->addAction(QStringLiteral("Hard links to the file in column 1"));
+    for (QMenu* menu : {&root, selection, replace})
+        menu->setStyle(&style);
+    SetMenuOwnerDraw(&root, true);
+
+    const auto openSubMenu = [](QMenu& parent, QMenu* sub) {
+        parent.setActiveAction(sub->menuAction());
+        QTest::keyClick(&parent, Qt::Key_Right);
+        return sub->isVisible();
+    };
+    const auto itemsOf = [](const QMenu& menu) {
+        QRegion items;
+        for (QAction* action : menu.actions())
+            items += QRect(menu.mapToGlobal(menu.actionGeometry(action).topLeft()), menu.actionGeometry(action).size());
+        return items;
+    };
+    const QRect screen = root.screen()->availableGeometry();
+    const QPoint places[] = {screen.topLeft() + QPoint(10, 10), QPoint(screen.right() - 200, screen.top() + 10)};
+    for (const QPoint at : places) {
+        SCOPED_TRACE(at.x());
+        root.popup(at);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+        ASSERT_TRUE(openSubMenu(root, selection));
+        ASSERT_TRUE(openSubMenu(*selection, replace));
+        for (const auto& [parent, sub] : {std::pair{&root, selection}, std::pair{selection, replace}}) {
+            EXPECT_FALSE(itemsOf(*parent).intersects(sub->geometry()))
+                << "parent " << parent->geometry().x() << "+" << parent->geometry().width() << ", sub "
+                << sub->geometry().x() << "+" << sub->geometry().width();
+        }
+        for (QMenu* menu : {&root, selection, replace}) {
+            const QRect inside = menu->rect().adjusted(1, 1, -1, -1);
+            const QImage shot = menu->grab().toImage();
+            for (QAction* action : menu->actions()) {
+                EXPECT_TRUE(inside.contains(menu->actionGeometry(action))) << action->text().toStdString();
+            }
+            const QRect first = menu->actionGeometry(menu->actions().first());
+            EXPECT_NE(shot.pixelColor(0, first.center().y()), ToQColor(ThemeValues().MenuColorBack));
+            EXPECT_NE(shot.pixelColor(menu->width() - 1, first.center().y()), ToQColor(ThemeValues().MenuColorBack));
+        }
+        for (QMenu* menu : {replace, selection, &root})
+            menu->hide();
+    }
 }
 
 } // namespace

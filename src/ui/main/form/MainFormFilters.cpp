@@ -196,6 +196,10 @@ void TMainFormBuilder::buildFilterProperties(QWidget* surface)
            label(surface, QStringLiteral("lFilenameWildcards"), QStringLiteral("File names")));
     QComboBox* names = make<QComboBox>(surface, QStringLiteral("cobFilenameWildcards"));
     names->setEditable(true);
+    // Its lists of masks run to hundreds of pixels: sized by them, the field
+    // would widen the page past the panel and push the size units out.
+    names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    names->setMinimumContentsLength(12);
     names->setEditText(QStringLiteral("*.*"));
     grid->addWidget(names, row++, 1, 1, 3);
     inversion("cbFilenameWildcardsInv");
