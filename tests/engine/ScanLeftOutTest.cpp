@@ -394,7 +394,7 @@ TEST_F(ScanLeftOutTest, AFullCacheChangesNoGroupAndIsRepairedByTheNextScan)
             const QByteArray where = platform::nameToBytes(mount);
             const bool tmpfs = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
                 && ::mount("tmpfs", where.constData(), "tmpfs", 0, "size=2m") == 0;
-            std::printf("cache on %s, room %lld\n", tmpfs ? "tmpfs" : "a file-size limit", (long long)room);
+            std::fprintf(stderr, "cache on %s, room %lld\n", tmpfs ? "tmpfs" : "a file-size limit", (long long)room);
             zt::test::CacheFolders folders(mount + QStringLiteral("/work"));
             QDir().mkpath(folders.backup());
             auto set = std::make_unique<DBLiteTableSet>(folders.db(), 7);

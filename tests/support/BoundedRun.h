@@ -10,12 +10,9 @@
 // machine. The bounds are far above what a sound run needs: they decide
 // nothing but a fault's end.
 //
-// The child is a fresh start of the test executable that runs the same test
-// and, at this same call, the piece itself (the calls before it answer as
-// passed without running their pieces again). A fork of the running test
-// would not do: its other threads (a loopback server's, the sanitizer's,
-// Qt's) are gone in the child with whatever locks they held at that moment,
-// and the child hung on them at its next allocation, at random.
+// The child is started as runInChild's (support/ChildProcess.h) is: a fresh
+// start of the test executable that takes the test's steps again up to this
+// call.
 namespace zt::test {
 
 struct BoundedOutcome {
@@ -30,9 +27,7 @@ struct BoundedOutcome {
     std::string Describe() const;
 };
 
-// `body` answers 0 when its checks hold, any other code when one fails. The
-// test must come to this call the same way each time it runs: its steps up
-// to here are taken again in the child.
+// `body` answers 0 when its checks hold, any other code when one fails.
 BoundedOutcome runBounded(const std::function<int()>& body, std::chrono::milliseconds timeLimit,
                           long memoryBoundKiB);
 

@@ -1,28 +1,51 @@
 #pragma once
 
-#include <cstdio>
 #include <functional>
+#include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
+// A piece of a test run in a child process, so that limits, identities and
+// mounts changed there, or a crash, stay out of the test process.
+//
+// The child is a fresh start of the test executable that runs the same test
+// and, at this same call, the piece itself (the calls before it answer as
+// passed without running their pieces again). A fork of the running test
+// would not do: its other threads (a loopback server's, the sanitizer's,
+// Qt's) are gone in the child with whatever locks they held at that moment,
+// and the child hung on them at its next allocation, at random.
+//
+// The test must come to each call the same way each time it runs: its steps
+// up to here are taken again in the child.
 namespace zt::test {
 
-// Runs `body` in a child process and answers its exit code; a child killed
-// by a signal answers 128 + the signal, one that cannot be started -1.
-inline int runInChild(const std::function<int()>& body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int code = body();
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+// Runs `body` in a child and answers its exit code (0..255); a child killed
+// by a signal answers 128 + the signal, one that could not be started or
+// never came to this call -1.
+int runInChild(const std::function<int()>& body);
+
+// The child of one call, for a caller that watches it while it runs.
+struct StartedChild {
+    bool Earlier = false; // in a child, a call before its own: the parent ran this piece
+    pid_t Pid = -1;       // -1 when no child could be started
+    // Read end (non-blocking) of a pipe on which the child writes its
+    // resident size in KiB (a long) as its piece starts.
+    int Report = -1;
+    // The child's temporary folder: its temporary home is left where its
+    // piece ended, so it is removed here once the child has ended.
+    std::string Scratch;
+};
+
+// In the test process: starts the child of this call. In a child, at its own
+// call: runs `body` and ends with its answer; at an earlier call: answers
+// Earlier.
+StartedChild startInChild(const std::function<int()>& body);
+
+// Once the child has ended and its report been read: closes the report and
+// removes the child's temporary folder.
+void cleanUpAfter(StartedChild& child);
+
+// The resident memory of a process in KiB, 0 when it cannot be read.
+long residentKiB(pid_t pid);
 
 } // namespace zt::test
