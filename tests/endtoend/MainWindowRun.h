@@ -8,10 +8,12 @@
 #include "settings/Profiles.h"
 #include "ui/main/Main.h"
 #include "ui/main/profiles/MainProfiles.h"
+#include "ui/main/scans/MainStartGuard.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QSize>
 
 #include <memory>
@@ -46,7 +48,16 @@ protected:
     // Presses Start and waits for the scan's end, no dialog shown.
     void Scan()
     {
+        // Start refuses a press within its debounce interval of the last
+        // one, as it does a double click's second press: a search that ends
+        // quickly must not make the next start depend on the machine's speed.
+        if (lastStart.isValid()) {
+            const qint64 left = qint64(TStartDebounce::kIntervalMs) + 100 - lastStart.elapsed();
+            if (left > 0)
+                Settle(int(left));
+        }
         form->findChild<QAbstractButton*>(QStringLiteral("bStart"))->click();
+        lastStart.start();
         ++scans;
         ASSERT_TRUE(RunUntil([&] { return log.count(QStringLiteral("SCAN   COMPLETED")) == scans || !shown.isEmpty(); }))
             << shown.join(u'|').toStdString();
@@ -58,6 +69,7 @@ protected:
     zt::test::LogCapture& log = services.Log();
     QStringList& shown = services.Shown();
     qsizetype scans = 0;
+    QElapsedTimer lastStart;
     std::unique_ptr<TfMain> form;
 };
 
