@@ -159,6 +159,27 @@ protected:
         ASSERT_NE(grid, nullptr);
     }
 
+    // A photograph saved twice, which groups, beside what a similar search
+    // leaves out: a broken JPEG and two valid icons smaller than the
+    // fingerprint's grid, through the PNG decoder and through FFmpeg.
+    void WritePairAndPicturesLeftOut()
+    {
+        zt::test::makeFile(folder + QStringLiteral("/broken.jpg"),
+                           QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x'));
+        const QImage picture = photograph();
+        ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.png")));
+        ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.jpg"), "JPEG", 90));
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.png")));
+        ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.jpg"), "JPEG", 80));
+    }
+
+    // The log's record of one file of the folder left out with its reason.
+    QString NotComparedRecord(const char* file, const char* reason) const
+    {
+        return QStringLiteral("Desc: File not compared: ") + QLatin1String(reason)
+            + QStringLiteral("\r\nDump: [Filename=") + folder + u'/' + QLatin1String(file) + u']';
+    }
+
     QString folder;
     TScanDrawGrid* grid = nullptr;
 };
@@ -281,15 +302,7 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
     writeWav(folder + QStringLiteral("/tone.wav"), 0, 4);
     // Twenty seconds, but only ten of them after the leading silence.
     writeWav(folder + QStringLiteral("/late.wav"), 10, 10);
-    zt::test::makeFile(folder + QStringLiteral("/broken.jpg"),
-                       QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x'));
-    const QImage picture = photograph();
-    // Valid icons, smaller than the fingerprint's grid, through the PNG
-    // decoder and through FFmpeg.
-    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.png")));
-    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.jpg"), "JPEG", 90));
-    ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.png")));
-    ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.jpg"), "JPEG", 80));
+    ASSERT_NO_FATAL_FAILURE(WritePairAndPicturesLeftOut());
 
     SearchSimilarMedia();
 
@@ -309,11 +322,8 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
         {"icon.png", "picture too small to be compared."},
         {"icon.jpg", "picture too small to be compared."},
     };
-    for (const auto& n : named) {
-        const QString record = QStringLiteral("Desc: File not compared: ") + QLatin1String(n.Reason)
-            + QStringLiteral("\r\nDump: [Filename=") + folder + u'/' + QLatin1String(n.File) + u']';
-        EXPECT_EQ(text.count(record), 1) << n.File;
-    }
+    for (const auto& n : named)
+        EXPECT_EQ(text.count(NotComparedRecord(n.File, n.Reason)), 1) << n.File;
     EXPECT_EQ(text.count(QStringLiteral("File not compared: ")), 5);
     EXPECT_TRUE(text.contains(QStringLiteral("Items left out: 5\r\n"
                                              "  Audio too short to be compared: 2\r\n"
@@ -338,13 +348,7 @@ TEST_F(SimilarMediaWindow, FilesWithoutAFingerprintAreLoggedCountedAndListedAsUn
 TEST_F(SimilarMediaWindow, ASecondSearchGivesTheFirstOnesReasons)
 {
     writeWav(folder + QStringLiteral("/tone.wav"), 0, 4);
-    zt::test::makeFile(folder + QStringLiteral("/broken.jpg"),
-                       QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(4000, 'x'));
-    const QImage picture = photograph();
-    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.png")));
-    ASSERT_TRUE(picture.scaled(16, 16).save(folder + QStringLiteral("/icon.jpg"), "JPEG", 90));
-    ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.png")));
-    ASSERT_TRUE(picture.save(folder + QStringLiteral("/photo.jpg"), "JPEG", 80));
+    ASSERT_NO_FATAL_FAILURE(WritePairAndPicturesLeftOut());
 
     SearchSimilarMedia();
     // The files not compared, listed as a user looks at them: the grid
@@ -371,11 +375,8 @@ TEST_F(SimilarMediaWindow, ASecondSearchGivesTheFirstOnesReasons)
         {"icon.png", "picture too small to be compared."},
         {"icon.jpg", "picture too small to be compared."},
     };
-    for (const auto& n : named) {
-        const QString record = QStringLiteral("Desc: File not compared: ") + QLatin1String(n.Reason)
-            + QStringLiteral("\r\nDump: [Filename=") + folder + u'/' + QLatin1String(n.File) + u']';
-        EXPECT_EQ(text.count(record), 2) << n.File;
-    }
+    for (const auto& n : named)
+        EXPECT_EQ(text.count(NotComparedRecord(n.File, n.Reason)), 2) << n.File;
     EXPECT_EQ(text.count(summary), 2 * firstSummaries);
 }
 
