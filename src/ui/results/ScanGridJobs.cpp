@@ -213,6 +213,11 @@ void TFileJob::DeleteItem()
             Fail(entry, kJobErrorChanged, QStringLiteral("File differs from its master, not deleted!"), LOG_WARNING);
             continue;
         }
+        if (MasterChangedSinceTheScan(entry)) {
+            Fail(entry, kJobErrorChanged,
+                 QStringLiteral("File deletion failed! Its master changed since the scan."), LOG_WARNING);
+            continue;
+        }
         const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(entry.Path) : m_ops.DeleteFile(entry.Path);
         if (code != 0) {
             Fail(entry, code, QStringLiteral("File deletion failed!"), LOG_WARNING);
@@ -441,6 +446,20 @@ bool TFileJob::MasterUnchanged(const TJobEntry& entry, const platform::FileFacts
         return false;
     return Unchanged(facts, entry.MasterSize, entry.MasterLastWrite,
                      ChangeTimeAfter(facts.device, facts.inode, entry.MasterChangeTime));
+}
+
+// A duplicate whose master was rewritten after the scan may hold the last
+// copy of what the user saw. A master that is gone (this job may have taken
+// it, as the user asked) does not stop the deletion.
+bool TFileJob::MasterChangedSinceTheScan(const TJobEntry& entry) const
+{
+    if (entry.MasterPath.isEmpty())
+        return false;
+    QString master;
+    platform::FileFacts facts;
+    if (m_ops.RealPath(entry.MasterPath, master, facts) != 0)
+        return false;
+    return !facts.isRegular || !MasterUnchanged(entry, facts);
 }
 
 uint64_t TFileJob::ChangeTimeAfter(uint64_t device, uint64_t inode, uint64_t recorded) const

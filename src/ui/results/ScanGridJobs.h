@@ -186,6 +186,8 @@ private:
     bool HoldsChangedFile(const QString& folder);
     // The same for the master as `facts` (followed) show it now.
     bool MasterUnchanged(const TJobEntry& entry, const platform::FileFacts& facts) const;
+    // The entry's master is there and no longer the file the scan compared.
+    bool MasterChangedSinceTheScan(const TJobEntry& entry) const;
     // The job changed the file `before` stood for (a name removed or added):
     // its change time moved from `before`'s to `after`.
     void RecordOwnChange(const platform::FileFacts& before, uint64_t after);

@@ -384,4 +384,40 @@ TEST_F(ScanGridChangedFileJobsTest, NoJobRemovesOrReplacesAFileChangedAfterTheSe
     }
 }
 
+// Once its master was rewritten after the search, a duplicate may hold the
+// last copy of what the search compared: neither deletion takes it.
+TEST_F(ScanGridChangedFileJobsTest, NoDeletionTakesADuplicateWhoseMasterChangedAfterTheSearch)
+{
+    const QByteArray content(4000, 'm');
+    const QString trash = platform::homeTrashDir();
+    for (const bool toTrash : {true, false}) {
+        SCOPED_TRACE(toTrash ? "trash" : "delete for good");
+        model = std::make_unique<TScanGridModel>(host, 2);
+        site.Shown.clear();
+        TGroupItems* group = FileGroup(2, false, content);
+        Add({group});
+        TScanItem* master = group->Items()[0];
+        TScanItem* duplicate = group->Items()[1];
+        const QString masterPath = GetItemPathFileName(*master);
+        const QString duplicatePath = GetItemPathFileName(*duplicate);
+        PassChangeTimeOf(masterPath, dir.path() + QStringLiteral("/probe"));
+        struct stat times {};
+        ASSERT_EQ(::lstat(QFile::encodeName(masterPath).constData(), &times), 0);
+        WriteByteAt(masterPath, 100);
+        const struct timespec back[2] = {times.st_atim, times.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(masterPath).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+        const QString duplicateBefore = Snapshot(duplicatePath);
+        const auto before = sha256Census({dir.path(), trash});
+
+        model->SelectItem(duplicate);
+        TGridFileCommands commands(*model, site);
+        ASSERT_TRUE(commands.DeleteSelectedItems(toTrash, true));
+        EXPECT_EQ(Snapshot(duplicatePath), duplicateBefore);
+        EXPECT_EQ(duplicate->GroupState->State, 1);
+        EXPECT_EQ(FaultText(duplicate->GroupState->ErrorCode), QStringLiteral("The file has changed since the search."));
+        EXPECT_EQ(std::count(site.Shown.begin(), site.Shown.end(), 11494), 1);
+        EXPECT_EQ(sha256Census({dir.path(), trash}), before);
+    }
+}
+
 } // namespace
