@@ -37,15 +37,27 @@ function(zentrovo_tests folder)
     target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} zentrovo_testsupport GTest::gtest GTest::gmock)
     # Not position independent: a sanitized test program is started once for
-    # each of its tests, and applying its 3.6 million relocations was a sixth
-    # of that start's time.
+    # each of its test suites, and applying its 3.6 million relocations was a
+    # sixth of that start's time.
     target_link_options(test_${name} PRIVATE -no-pie)
-    gtest_discover_tests(test_${name}
-        # Listing the tests of a sanitized program can take long on a loaded
-        # machine: a slow listing must not fail the build.
-        DISCOVERY_TIMEOUT 600
-        # One variable per property: the discovery script splits a list value.
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   ENVIRONMENT_MODIFICATION "ZENTROVO_TEST_DATA=set:${PROJECT_SOURCE_DIR}/tests/data"
-                   TIMEOUT 300)
+    # One CTest test per test suite, listed once the executable is linked.
+    set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_suites.cmake)
+    add_custom_command(TARGET test_${name} POST_BUILD
+        COMMAND ${CMAKE_COMMAND}
+                -D TEST_EXECUTABLE=$<TARGET_FILE:test_${name}>
+                -D TEST_PREFIX=test_${name}
+                -D CTEST_FILE=${suites_file}
+                -D WORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+                -D TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
+                -P ${PROJECT_SOURCE_DIR}/cmake/TestSuitesDiscovery.cmake
+        BYPRODUCTS ${suites_file}
+        VERBATIM)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+    file(WRITE ${include_file}
+        "if(EXISTS \"${suites_file}\")\n"
+        "    include(\"${suites_file}\")\n"
+        "else()\n"
+        "    add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
