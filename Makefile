@@ -57,8 +57,11 @@ uninstall:
 SMALL       := $(shell [ $(CORES) -ge 4 ] && echo OFF || echo ON)
 BENCH_LINK  := $(if $(filter ON,$(SMALL)),OFF,ON)
 
+# The sanitized tests' tree is built by clang: it compiles these files in
+# two thirds of GCC's time (half for the test files), the larger part of a
+# cold run. The program itself is built by GCC.
 $(BUILD_TEST)/build.ninja: | deps
-	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_SANITIZE=ON \
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DZENTROVO_SANITIZE=ON \
 	      -DZENTROVO_BENCH_LINK=$(BENCH_LINK) -DZENTROVO_LINE_TABLES_ONLY=$(SMALL)
 
 test-build: deps $(BUILD_TEST)/build.ninja

@@ -23,6 +23,7 @@ adwaita-icon-theme fonts-symbola
 "
 
 TEST_PACKAGES="
+clang libclang-rt-14-dev
 git iproute2 libqt6test6 dbus-daemon dbus-bin
 libgtest-dev libgmock-dev googletest libbenchmark-dev libsqlite3-dev libjpeg-turbo-progs
 ffmpeg imagemagick sox espeak-ng libchromaprint-tools sound-theme-freedesktop libimage-exiftool-perl libheif-examples libgdk-pixbuf2.0-bin python3 python3-numpy python3-scipy python3-pywt xvfb xxhash dosfstools unzip file desktop-file-utils

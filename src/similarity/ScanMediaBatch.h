@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-struct TScanItem;
+class TScanItem;
 
 // The grouping of one finished batch, as the similar-media searches do it:
 // the batch's items placed one after the other.

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class TCrashFiles;
-struct TScanItem;
+class TScanItem;
 
 // What the item processing of the similar-media pools shares.
 namespace ScanMediaItem {

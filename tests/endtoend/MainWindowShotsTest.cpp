@@ -77,7 +77,7 @@ TEST_F(MainWindowShots, TheMetadataListBesideTheGridWithAPhotoSelected)
 {
     const QString tree = services.Home() + QStringLiteral("/photos");
     const QString photo = QDir::cleanPath(QStringLiteral(ZENTROVO_SCRIPTS_DIR "/../tests/data/media/camera-II.jpg"));
-    for (const QString folder : {QStringLiteral("/holiday"), QStringLiteral("/backup")}) {
+    for (const QString& folder : {QStringLiteral("/holiday"), QStringLiteral("/backup")}) {
         ASSERT_TRUE(QDir().mkpath(tree + folder));
         ASSERT_TRUE(QFile::copy(photo, tree + folder + QStringLiteral("/camera.jpg")));
     }

@@ -64,7 +64,7 @@ TEST_F(WpdDeclarationLimitsTest, HostileDeclarationsAreBounded)
         wpdtest::Declare(devices);
     };
     const auto devicesListed = [&](size_t count) {
-        return [this, count] {
+        return [count] {
             QString problem;
             const auto backends = platform::portableDeviceBackends(problem);
             size_t declared = 0;

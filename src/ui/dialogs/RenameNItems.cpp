@@ -212,7 +212,7 @@ void TfRenameNItems::addHelpLines(int32_t mode)
 {
     QWidget* content = sbBalises->widget();
     const std::vector<TTagHelpLine> lines = TagHelpLines(mode);
-    auto addLabel = [content](QLabel* label, const QString& text, int x, int top, const char* colour) {
+    auto addLabel = [](QLabel* label, const QString& text, int x, int top, const char* colour) {
         label->setText(text);
         label->move(x, top);
         label->setStyleSheet(QStringLiteral("color: %1").arg(QLatin1String(colour)));

@@ -130,11 +130,6 @@ const char* const kDescribedNames[] = {
     "cmbFiltVideoOrientation",
 };
 
-QString str(const QString& text)
-{
-    return text;
-}
-
 // The nearest ancestor that carries a name of the description.
 QString namedParent(const QObject* object)
 {

@@ -386,7 +386,6 @@ TEST_F(ScanGridMenuTest, EveryItemReachesItsCommand)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 1).center());
     ASSERT_EQ(grid->MouseDownCell(), (TCell{2, 1}));
     TScanItem* clicked = a->Items()[1];
-    TGridChecks checks;
     const struct {
         const char* Item;
         const char* Site; // the site's last call, or ""
