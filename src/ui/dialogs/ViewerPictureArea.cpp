@@ -167,6 +167,9 @@ void TViewerPictureArea::paintEvent(QPaintEvent*)
         if (m_picture.hasAlphaChannel()) {
             const QRect shown = m_layout.Image.intersected(viewport()->rect());
             painter.save();
+            // The last squares of a row or column would reach past the
+            // picture's edge.
+            painter.setClipRect(shown);
             painter.translate(shown.topLeft());
             DrawCheckerboard(painter, shown.width(), shown.height(), kCheckerLight, kCheckerDark, kCheckerCell);
             painter.restore();

@@ -244,7 +244,8 @@ TEST_F(ViewerWindowTest, FailuresShowTheKindsPictureCacheNothingAndAreTriedAgain
 TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
 {
     OpenAt(1, 1, [](const TViewerJob&, TViewerCodec&) {
-        QImage picture(64, 48, QImage::Format_ARGB32);
+        // Not whole squares across nor down.
+        QImage picture(61, 45, QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.fillRect(QRect(16, 12, 32, 24), Qt::black);
@@ -252,7 +253,7 @@ TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
     });
     ASSERT_TRUE(WaitFor([&] { return viewer->PictureItem() == At(1, 1); }));
     const QRect image = Area().Layout().Image;
-    ASSERT_EQ(image.size(), QSize(64, 48));
+    ASSERT_EQ(image.size(), QSize(61, 45));
     const QImage shown = Area().viewport()->grab().toImage();
     const QColor back = shown.pixelColor(1, 1);
     EXPECT_LT(back.lightness(), 60);
@@ -260,6 +261,8 @@ TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
     EXPECT_GT(shown.pixelColor(image.bottomRight() - QPoint(2, 2)).lightness(), 180);
     EXPECT_EQ(shown.pixelColor(image.center()), QColor(Qt::black));
     EXPECT_EQ(shown.pixelColor(image.topLeft() - QPoint(3, 3)), back);
+    EXPECT_EQ(shown.pixelColor(image.right() + 1, image.center().y()), back);
+    EXPECT_EQ(shown.pixelColor(image.center().x(), image.bottom() + 1), back);
 }
 
 // A photograph's stand-in, larger than the area: gradients across, and
