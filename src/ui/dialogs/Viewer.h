@@ -66,6 +66,7 @@ public:
     const QImage& FullSizePicture() const { return m_fullPicture; }
     const TViewerPictureCache& Cache() const { return m_cache; }
     TViewerPictureArea* PictureArea() const { return m_area; }
+    // Closed by the user; it frees itself soon after.
     bool IsClosed() const { return m_closed; }
     QSize Screen() const { return m_screen; }
 

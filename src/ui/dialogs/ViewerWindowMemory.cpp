@@ -11,6 +11,8 @@
 
 namespace {
 
+// Written by each pass: 512 pages, a few tens of milliseconds of faults
+// even where each costs 50 microseconds.
 constexpr int kBytesPerPass = 2 << 20;
 
 // The store's picture while a paint is open on it; null where the platform
@@ -21,12 +23,12 @@ QImage* storePicture(QBackingStore& store)
     return device != nullptr && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
 }
 
-} // namespace
-
-int TViewerWindowMemory::RowsPerPass(int bytesPerLine)
+int rowsPerPass(int bytesPerLine)
 {
     return std::max(1, kBytesPerPass / std::max(1, bytesPerLine));
 }
+
+} // namespace
 
 void TViewerWindowMemory::Prepare(QWidget& window, const QColor& back, std::function<void()> ready)
 {
@@ -40,8 +42,7 @@ void TViewerWindowMemory::Prepare(QWidget& window, const QColor& back, std::func
     const QImage* picture = storePicture(*store);
     // The store's own rows, which may be more than the window's in device
     // pixels: the passes are counted in the window's.
-    const int rowsPerPass =
-        picture != nullptr ? RowsPerPass(int(picture->bytesPerLine() * picture->devicePixelRatio())) : 0;
+    const int rows = picture != nullptr ? rowsPerPass(int(picture->bytesPerLine() * picture->devicePixelRatio())) : 0;
     if (picture != nullptr)
         platform::preferHugePages(picture->constBits(), picture->sizeInBytes());
     store->endPaint();
@@ -49,16 +50,16 @@ void TViewerWindowMemory::Prepare(QWidget& window, const QColor& back, std::func
         ready();
         return;
     }
-    new TViewerWindowMemory(window, back, rowsPerPass, std::move(ready));
+    new TViewerWindowMemory(window, back, rows, std::move(ready));
 }
 
-TViewerWindowMemory::TViewerWindowMemory(QWidget& window, const QColor& back, int rowsPerPass,
+TViewerWindowMemory::TViewerWindowMemory(QWidget& window, const QColor& back, int rows,
                                          std::function<void()> ready)
     : QObject(&window)
     , m_window(window)
     , m_back(back)
     , m_ready(std::move(ready))
-    , m_rowsPerPass(rowsPerPass)
+    , m_rowsPerPass(rows)
 {
     m_pass.setInterval(0);
     connect(&m_pass, &QTimer::timeout, this, &TViewerWindowMemory::WriteSlice);

@@ -26,12 +26,8 @@ public:
     // `ready` never runs. Frees itself once done.
     static void Prepare(QWidget& window, const QColor& back, std::function<void()> ready);
 
-    // The rows written by each pass: a few megabytes, a few milliseconds
-    // of faults even on slow machines.
-    static int RowsPerPass(int bytesPerLine);
-
 private:
-    TViewerWindowMemory(QWidget& window, const QColor& back, int rowsPerPass, std::function<void()> ready);
+    TViewerWindowMemory(QWidget& window, const QColor& back, int rows, std::function<void()> ready);
     // Writes the next slice; the last one runs `ready`.
     void WriteSlice();
 
