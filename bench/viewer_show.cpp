@@ -9,6 +9,10 @@
 // (tests/data/viewer) makes the folder; viewer_show.sh runs it at two screen
 // sizes with Resize on and off beside djpeg and heif-convert.
 //
+// With ZENTROVO_BENCH_LONG_EVENTS=MS set, every event that kept the main
+// thread longer than MS is printed as it ends, nested ones indented under
+// the event that sent them: where a long gap went.
+//
 // Usage: viewer_show FOLDER WIDTH HEIGHT RESIZE
 
 #include "BenchGridHost.h"
@@ -27,6 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetrics>
+#include <QImage>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -80,8 +86,11 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
-            if (m_last != 0)
+            if (m_last != 0) {
                 LongestGapNs = std::max(LongestGapNs, now - m_last);
+                if (m_traceNs > 0 && now - m_last >= m_traceNs)
+                    std::printf("gap of %.1f ms ending at %.1f ms\n", double(now - m_last) / 1e6, double(now) / 1e6);
+            }
             m_last = now;
         });
         m_timer.start(kBeatMs);
@@ -92,6 +101,40 @@ private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = 0;
+    qint64 m_traceNs = qEnvironmentVariableIntValue("ZENTROVO_BENCH_LONG_EVENTS") * qint64(1000000);
+};
+
+// Times each event it hands out; prints the ones over the threshold.
+class TimedApplication : public QApplication {
+public:
+    TimedApplication(int& argc, char** argv)
+        : QApplication(argc, argv)
+        , m_thresholdNs(qEnvironmentVariableIntValue("ZENTROVO_BENCH_LONG_EVENTS") * qint64(1000000))
+    {
+        m_clock.start();
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_thresholdNs <= 0)
+            return QApplication::notify(receiver, event);
+        const qint64 start = m_clock.nsecsElapsed();
+        const int type = int(event->type());
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 took = m_clock.nsecsElapsed() - start;
+        if (took >= m_thresholdNs)
+            std::printf("%*sevent %d to %s %s at %.1f ms took %.1f ms\n", 2 * m_depth + 2, "", type,
+                        receiver->metaObject()->className(), qPrintable(receiver->objectName()),
+                        double(start) / 1e6, double(took) / 1e6);
+        return done;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_thresholdNs;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -104,7 +147,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     BenchProgramHome home;
     TStringsBank bank(true);
     gStringsBank = &bank;
@@ -135,6 +178,12 @@ int main(int argc, char** argv)
     batch.AddNewGroup(group.get());
     model.AddGroups(batch);
     model.LayoutRowsCols();
+
+    // What the program's own windows loaded before any viewer opens: the
+    // font database and the picture readers. Not the viewer's cost.
+    (void)QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("(1/12, 1/1)"));
+    if (QImage(QStringLiteral(":/look/HintHalftone.png")).isNull())
+        std::fprintf(stderr, "the program's pictures are missing\n");
 
     std::vector<double> coldMs(size_t(count), 0);
     std::vector<double> warmMs(size_t(count), 0);

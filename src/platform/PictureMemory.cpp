@@ -59,4 +59,16 @@ QImage newPicture(int width, int height, QImage::Format format)
     return picture;
 }
 
+bool preferHugePages(const uchar* start, qsizetype bytes)
+{
+    if (start == nullptr || bytes <= 0)
+        return false;
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+    const uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+    const uintptr_t end = (begin + uintptr_t(bytes)) / kHugePage * kHugePage;
+    if (end <= first)
+        return false;
+    return ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE) == 0;
+}
+
 } // namespace platform

@@ -14,4 +14,10 @@ namespace platform {
 // when the memory cannot be had, as QImage's own constructor answers.
 QImage newPicture(int width, int height, QImage::Format format);
 
+// Advice that the whole huge pages inside memory Qt allocated itself (a
+// window's backing store) be backed by huge pages when first written; what
+// lies outside them keeps small ones. Whether the kernel took the advice:
+// false for memory below one huge page, or where it allows none.
+bool preferHugePages(const uchar* start, qsizetype bytes);
+
 } // namespace platform

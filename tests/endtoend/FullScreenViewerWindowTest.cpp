@@ -52,7 +52,8 @@ TEST_F(FullScreenViewerWindow, SpaceShowsTheSelectedFileAndEscapeCloses)
 
     QPointer<TfViewer> viewer = grid->findChild<TfViewer*>();
     ASSERT_TRUE(viewer);
-    EXPECT_TRUE(viewer->isVisible());
+    // Shown once its window's memory is written.
+    EXPECT_TRUE(RunUntil([&] { return viewer->isVisible(); }, 10000));
     ASSERT_TRUE(RunUntil([&] { return viewer->PictureItem() == grid->Model().GetCellItem(1, 1); }, 60000));
     EXPECT_EQ(viewer->PictureArea()->Picture().size(), QSize(480, 360));
     EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("lCell"))->text(), QStringLiteral("(1/2, 1/1)"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTransform>
 
 #include <algorithm>
@@ -35,6 +36,29 @@ int worstChannelDifference(const QImage& a, const QImage& b)
                               std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
         }
     return worst;
+}
+
+// The kernel's THPeligible line of the mapping holding `address`: whether
+// huge pages may back it; -1 when /proc/self/smaps does not tell.
+int hugePageEligible(const void* address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const auto at = reinterpret_cast<quintptr>(address);
+    bool inside = false;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.contains(':' + QByteArray(" "))) {
+            const quintptr from = line.left(dash).toULongLong(nullptr, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+            inside = from <= at && at < to;
+        } else if (inside && line.startsWith("THPeligible:")) {
+            return line.mid(12).trimmed().toInt();
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -127,4 +151,25 @@ TEST(PictureMemory, LargePicturesAreOrdinaryPicturesThatDetachOnWrite)
     const QImage wide = platform::newPicture(1000001, 3, QImage::Format_RGB888);
     EXPECT_EQ(wide.bytesPerLine(), QImage(1000001, 3, QImage::Format_RGB888).bytesPerLine());
     EXPECT_TRUE(platform::newPicture(0, 10, QImage::Format_RGB32).isNull());
+}
+
+// A window's backing store is Qt's own memory: the advice covers its whole
+// huge pages and leaves its pixels as they were.
+TEST(PictureMemory, QtsOwnPicturesCanBeAdvisedToHugePages)
+{
+    QFile enabled(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled"));
+    if (!enabled.open(QIODevice::ReadOnly) || enabled.readAll().contains("[never]"))
+        GTEST_SKIP() << "this kernel gives no huge pages";
+    QImage store(3840, 2160, QImage::Format_RGB32);
+    store.fill(qRgb(7, 8, 9));
+    const uchar* bits = store.constBits();
+    const auto middle = bits + store.sizeInBytes() / 2;
+    ASSERT_TRUE(platform::preferHugePages(bits, store.sizeInBytes()));
+    EXPECT_EQ(hugePageEligible(middle), 1);
+    EXPECT_EQ(store.pixel(0, 0), qRgb(7, 8, 9));
+    EXPECT_EQ(store.pixel(3839, 2159), qRgb(7, 8, 9));
+    // Less than one whole huge page: nothing to advise.
+    const QImage small(500, 500, QImage::Format_RGB32);
+    EXPECT_FALSE(platform::preferHugePages(small.constBits(), small.sizeInBytes()));
+    EXPECT_FALSE(platform::preferHugePages(nullptr, 1 << 24));
 }

@@ -10,7 +10,9 @@
 #include "model/ScanItemPaths.h"
 #include "platform/FileNames.h"
 #include "settings/Lang.h"
+#include "ui/dialogs/ViewerKindPictures.h"
 #include "ui/dialogs/ViewerPictureArea.h"
+#include "ui/dialogs/ViewerWindowMemory.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/results/ScanGrid2Workers.h"
@@ -19,21 +21,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
 namespace {
 
 constexpr int kInfoBarHeight = 23;
-
-// The pictures of the kinds: images and files of other kinds, videos, audio.
-const QImage& defaultPicture(uint8_t kind)
-{
-    static const QImage image(QStringLiteral(":/viewer/ViewerImage.png"));
-    static const QImage video(QStringLiteral(":/viewer/ViewerVideo.png"));
-    static const QImage audio(QStringLiteral(":/viewer/ViewerAudio.png"));
-    return kind == FT_AUDIO ? audio : kind == FT_VIDEO ? video : image;
-}
 
 QLabel* infoLabel(QWidget* parent, const char* name, int x)
 {
@@ -68,7 +62,13 @@ TfViewer::TfViewer(const TViewerRequest& request, TViewerWorker::TDecode decode)
         [this](TScanItem* item, const TViewerPicture& picture, bool fullSize) {
             PictureReady(item, picture, fullSize);
         },
-        std::move(decode));
+        [decode = std::move(decode)](const TViewerJob& job, TViewerCodec& codec) {
+            TViewerPicture picture = decode(job, codec);
+            // After the first picture, which waits for nothing else; before
+            // its answer, which may be that the kind's picture is shown.
+            (void)ViewerKindPicture(FT_IMAGE);
+            return picture;
+        });
 }
 
 TfViewer::~TfViewer()
@@ -76,9 +76,13 @@ TfViewer::~TfViewer()
     // Closed by the user, the worker is abandoned, not awaited: a decode in
     // hand ends on its own. Going with the grid, it is awaited, since the
     // grid's files go next; the abort flag cuts an FFmpeg decode short.
-    if (!m_closed)
+    if (!m_closed) {
         m_worker->StopAndWait();
+        if (m_scaler)
+            m_scaler->StopAndWait();
+    }
     m_worker.reset();
+    m_scaler.reset();
 }
 
 void TfViewer::closeEvent(QCloseEvent* event)
@@ -127,7 +131,14 @@ void TfViewer::Open()
             windowHandle()->setScreen(screen);
         }
     }
+    if (windowHandle() == nullptr)
+        create();
     setWindowModality(Qt::ApplicationModal);
+    TViewerWindowMemory::Prepare(*this, ToQColor(ThemeValues().ColorFullScreenBack), [this] { ShowWindow(); });
+}
+
+void TfViewer::ShowWindow()
+{
     if (m_screenInjected)
         show();
     else
@@ -263,7 +274,7 @@ void TfViewer::ShowPicture(TScanItem* item, const TViewerPicture& picture)
 
 void TfViewer::ShowDefaultPicture(const TScanItem* item)
 {
-    m_area->SetPicture(defaultPicture(IdCardKind(*item->Card)));
+    m_area->SetPicture(ViewerKindPicture(IdCardKind(*item->Card)));
     m_pictureItem = nullptr;
     m_defaultShown = true;
     m_shownReduced = false;
@@ -344,6 +355,46 @@ void TfViewer::ApplyZoom(bool centre)
     m_area->ApplyLayout(ViewerZoomLayout(picture.size(), m_area->size(), m_zoomLevel, centre, m_area->ScrollPos(),
                                          m_area->BarExtent()));
     RequestFullSizeIfZoomedPast();
+    RequestDrawnCopy();
+}
+
+void TfViewer::RequestDrawnCopy()
+{
+    const QSize wanted = m_area->WantedCopySize();
+    if (wanted.isEmpty() || m_pictureItem == nullptr || m_area->DrawnCopy().size() == wanted)
+        return;
+    const QSize source = m_area->Picture().size();
+    if (m_copyItem == m_pictureItem && m_copySource == source && m_copySize == wanted)
+        return;
+    // Started at the first picture shown smaller than it is.
+    if (!m_scaler) {
+        m_scaler = std::make_unique<TViewerWorker>(
+            this,
+            [this](TScanItem* item, const TViewerPicture& copy, bool) {
+                Guarded("DrawnCopyReady", [&] { DrawnCopyReady(item, copy); });
+            },
+            ScaleViewerPicture);
+    }
+    TViewerJob job;
+    job.Item = m_pictureItem;
+    job.Source = m_area->Picture();
+    job.ScaleTo = wanted;
+    m_scaler->Submit(std::move(job));
+    m_copyItem = m_pictureItem;
+    m_copySource = source;
+    m_copySize = wanted;
+}
+
+void TfViewer::DrawnCopyReady(const TScanItem* item, const TViewerPicture& copy)
+{
+    if (item == m_copyItem && copy.FullSize == m_copySource && copy.Picture.size() == m_copySize)
+        m_copyItem = nullptr;
+    // Made for what is shown now: the same file's picture of the same size,
+    // laid out at the copy's size.
+    if (copy.Picture.isNull() || item != m_pictureItem || copy.FullSize != m_area->Picture().size()
+        || copy.Picture.size() != m_area->WantedCopySize())
+        return;
+    m_area->SetDrawnCopy(copy.Picture);
 }
 
 void TfViewer::ZoomSteps(int steps)
@@ -445,6 +496,13 @@ void TfViewer::RunCommand(TViewerCommand command)
 
 void OpenViewer(const TViewerRequest& request)
 {
+    // A second request while the first viewer prepares its window, before
+    // it shows and holds the keys and the mouse, is the same user's double
+    // click: it opens no second viewer.
+    static QPointer<TfViewer> opening;
+    if (opening != nullptr && !opening->isVisible() && !opening->IsClosed())
+        return;
     auto* viewer = new TfViewer(request);
+    opening = viewer;
     viewer->Open();
 }

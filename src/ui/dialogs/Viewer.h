@@ -12,7 +12,11 @@
 // not shown. A picture reduced to the screen that the zoom shows larger than
 // it is gets decoded at full size on the worker; that decode replaces it
 // while the file stays shown, for every zoom step, and goes with the next
-// file (it is no part of the cache). Everything here runs on the main thread.
+// file (it is no part of the cache). A picture shown smaller than it is
+// gets a copy at the shown size from the viewer's scaler, a second worker,
+// so that no paint scales it (ViewerPictureArea.h); the copy goes with the
+// picture or the zoom it was made for. Everything here runs on the main
+// thread.
 
 #include "ui/dialogs/ViewerCache.h"
 #include "ui/dialogs/ViewerKeys.h"
@@ -35,7 +39,9 @@ public:
     explicit TfViewer(const TViewerRequest& request, TViewerWorker::TDecode decode = LoadViewerPicture);
     ~TfViewer() override;
 
-    // Full screen on the screen of the grid's window, over it until closed.
+    // Full screen on the screen of the grid's window, over it until closed;
+    // shown once its window's memory is written (ViewerWindowMemory.h), a
+    // few passes of the event loop later.
     void Open();
     // The screen size the pictures are reduced to, in place of the real
     // screen's (benchmarks); the window takes that size.
@@ -60,6 +66,8 @@ public:
     const QImage& FullSizePicture() const { return m_fullPicture; }
     const TViewerPictureCache& Cache() const { return m_cache; }
     TViewerPictureArea* PictureArea() const { return m_area; }
+    // Closed by the user; it frees itself soon after.
+    bool IsClosed() const { return m_closed; }
     QSize Screen() const { return m_screen; }
 
 signals:
@@ -75,6 +83,7 @@ protected:
 
 private:
     void BuildControls();
+    void ShowWindow();
     void ApplyTheme();
     void Move(TViewerCommand command);
     void ApplyZoom(bool centre);
@@ -82,6 +91,10 @@ private:
     void ShowDefaultPicture(const TScanItem* item);
     void Request(TScanItem& item, bool fullSize);
     void PictureReady(TScanItem* item, const TViewerPicture& picture, bool fullSize);
+    // Asks the scaler for the shown picture at the size it is shown, when
+    // the area wants a copy it has not.
+    void RequestDrawnCopy();
+    void DrawnCopyReady(const TScanItem* item, const TViewerPicture& copy);
     // Asks for the shown file's full size when the zoom shows its reduced
     // picture larger than it is.
     void RequestFullSizeIfZoomedPast();
@@ -94,6 +107,11 @@ private:
     TViewerRequest m_request;
     TViewerPictureCache m_cache;
     std::unique_ptr<TViewerWorker> m_worker;
+    std::unique_ptr<TViewerWorker> m_scaler;
+    // The copy last asked of the scaler: its file, source size and size.
+    const TScanItem* m_copyItem = nullptr;
+    QSize m_copySource;
+    QSize m_copySize;
     std::set<const TScanItem*> m_outstanding;
     int32_t m_col = 0;
     int32_t m_row = 0;

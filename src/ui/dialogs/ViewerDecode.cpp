@@ -142,6 +142,18 @@ TViewerPicture LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec)
     return FinishViewerPicture(audioCover(job, path, codec), 1, job.Screen);
 }
 
+TViewerPicture ScaleViewerPicture(const TViewerJob& job, TViewerCodec&)
+{
+    if (job.Source.isNull() || job.ScaleTo.isEmpty())
+        return TViewerPicture();
+    QImage scaled;
+    if (job.Source.format() == QImage::Format_RGB32 || job.Source.format() == QImage::Format_ARGB32_Premultiplied)
+        scaled = platform::shrunkPicture(job.Source, job.ScaleTo);
+    if (scaled.isNull())
+        scaled = job.Source.scaled(job.ScaleTo, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return TViewerPicture(std::move(scaled), job.Source.size());
+}
+
 QImage FinishViewerPicture(QImage picture, uint8_t orientation, QSize screen, QSize uprightFull)
 {
     if (picture.isNull())

@@ -31,6 +31,10 @@ struct TViewerJob {
     // The picture at its full size whatever the setting Resize says: the
     // user zoomed past the reduced one.
     bool FullSize = false;
+    // For the viewer's scaler, in place of a file: the shown picture, to be
+    // scaled to `ScaleTo`.
+    QImage Source;
+    QSize ScaleTo;
 };
 
 // The viewer's own FFmpeg wrapper, made on the worker at its first use, so
@@ -53,6 +57,12 @@ private:
 // is decoded straight at a fraction of its size near the screen's. What a
 // decoder throws passes on.
 TViewerPicture LoadViewerPicture(const TViewerJob& job, TViewerCodec& codec);
+
+// The job's Source scaled to ScaleTo by one smooth scaling, as the viewer
+// draws it in place of scaling the picture at each paint; its FullSize is
+// the Source's size, which tells the copy of a reduced picture from the
+// copy of the same file's full-size one.
+TViewerPicture ScaleViewerPicture(const TViewerJob& job, TViewerCodec& codec);
 
 // A decoded picture as it is shown and cached: with the setting Resize on,
 // shrunk to fit the screen upright, by one smooth scaling; then turned by

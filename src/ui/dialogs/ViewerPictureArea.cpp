@@ -35,6 +35,9 @@ TViewerPictureArea::TViewerPictureArea(QWidget* parent)
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setFixedWidth(kViewerMessageWidth);
     m_message->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The paint covers every pixel itself.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TViewerPictureArea::SetColours(const QColor& back, const QColor& font)
@@ -50,6 +53,7 @@ void TViewerPictureArea::SetColours(const QColor& back, const QColor& font)
 void TViewerPictureArea::SetPicture(const QImage& picture)
 {
     m_picture = picture;
+    m_copy = QImage();
     if (picture.isNull()) {
         m_layout = TViewerLayout();
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,8 +67,26 @@ int32_t TViewerPictureArea::BarExtent() const
     return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
 }
 
+void TViewerPictureArea::SetDrawnCopy(const QImage& copy)
+{
+    m_copy = copy;
+    viewport()->update();
+}
+
+QSize TViewerPictureArea::WantedCopySize() const
+{
+    const QSize shown = m_layout.Image.size();
+    if (m_picture.isNull() || shown.isEmpty() || m_layout.HBar || m_layout.VBar)
+        return QSize();
+    if (shown.width() >= m_picture.width() && shown.height() >= m_picture.height())
+        return QSize();
+    return shown;
+}
+
 void TViewerPictureArea::ApplyLayout(const TViewerLayout& layout)
 {
+    if (layout.Image.size() != m_copy.size())
+        m_copy = QImage();
     m_layout = layout;
     setHorizontalScrollBarPolicy(layout.HBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(layout.VBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -133,20 +155,33 @@ void TViewerPictureArea::PlaceMessage()
 void TViewerPictureArea::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), m_back);
-    if (!m_picture.isNull() && !m_layout.Image.isEmpty()) {
+    const QRect area = viewport()->rect();
+    const bool picture = !m_picture.isNull() && !m_layout.Image.isEmpty();
+    const QRect opaque = picture && !m_picture.hasAlphaChannel() ? m_layout.Image.intersected(area) : QRect();
+    for (const QRect& back : QRegion(area).subtracted(opaque))
+        painter.fillRect(back, m_back);
+    if (picture) {
         // A transparent picture is drawn over light squares: the icons of
         // files without a picture are black on nothing, and the viewer's
         // near-black back would hide them. Only the part on show is laid.
         if (m_picture.hasAlphaChannel()) {
             const QRect shown = m_layout.Image.intersected(viewport()->rect());
             painter.save();
+            // The last squares of a row or column would reach past the
+            // picture's edge.
+            painter.setClipRect(shown);
             painter.translate(shown.topLeft());
             DrawCheckerboard(painter, shown.width(), shown.height(), kCheckerLight, kCheckerDark, kCheckerCell);
             painter.restore();
         }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(m_layout.Image, m_picture);
+        if (m_copy.size() == m_layout.Image.size()) {
+            painter.drawImage(m_layout.Image.topLeft(), m_copy);
+        } else if (m_picture.size() == m_layout.Image.size()) {
+            painter.drawImage(m_layout.Image.topLeft(), m_picture);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(m_layout.Image, m_picture);
+        }
     }
     if (m_markerShown) {
         painter.setPen(Qt::NoPen);

@@ -4,6 +4,13 @@
 // its zoom gives it, scrolled by the bars, with the edge marker over it and
 // the removed-file message in the middle. It paints what the viewer sets
 // and decides nothing itself.
+//
+// A picture larger than it is shown would be scaled at each paint, which
+// for a full-size photograph takes tens of milliseconds on the main thread:
+// while the whole picture is in view, the viewer's scaler makes a copy at
+// the shown size, and the area draws that pixel for pixel. Each paint
+// writes every pixel of the area once: the back only where no opaque
+// picture lies.
 
 #include "ui/dialogs/ViewerGeometry.h"
 
@@ -22,6 +29,13 @@ public:
     // The picture; a null image empties the area.
     void SetPicture(const QImage& picture);
     const QImage& Picture() const { return m_picture; }
+    // The picture scaled to the layout's size, drawn in its place; dropped
+    // with the picture and by a layout of another size.
+    void SetDrawnCopy(const QImage& copy);
+    const QImage& DrawnCopy() const { return m_copy; }
+    // The size a copy would be drawn at, or an empty size when the picture
+    // is drawn as it is: not shown smaller, or not all in view.
+    QSize WantedCopySize() const;
     // The zoom's layout for the present picture, bars and positions set.
     void ApplyLayout(const TViewerLayout& layout);
     const TViewerLayout& Layout() const { return m_layout; }
@@ -50,6 +64,7 @@ signals:
 
 private:
     QImage m_picture;
+    QImage m_copy;
     TViewerLayout m_layout;
     QColor m_back;
     QColor m_font;

@@ -16,6 +16,7 @@
 
 namespace {
 
+using viewertest::meanDifference;
 using viewertest::WaitFor;
 
 QString runTool(const QString& tool, const QStringList& arguments)
@@ -26,24 +27,6 @@ QString runTool(const QString& tool, const QStringList& arguments)
     EXPECT_EQ(process.exitCode(), 0) << tool.toStdString() << " " << arguments.join(u' ').toStdString() << "\n"
                                      << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The mean difference of the channels, alpha included, of two pictures of
-// one size; 255 for different sizes.
-double meanDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 255;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const auto* p = reinterpret_cast<const uint8_t*>(x.constScanLine(row));
-        const auto* q = reinterpret_cast<const uint8_t*>(y.constScanLine(row));
-        for (int i = 0; i < x.width() * 4; ++i)
-            sum += std::abs(int(p[i]) - int(q[i]));
-    }
-    return sum / (double(x.width()) * x.height() * 4);
 }
 
 // Real files of the fixture script, read by the real decoders, on a screen

@@ -19,6 +19,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -133,6 +136,24 @@ protected:
     std::unique_ptr<TGridItemCommands> itemCommands;
     QPointer<TfViewer> viewer;
 };
+
+// The mean difference of the channels, alpha included, of two pictures of
+// one size; 255 for different sizes.
+inline double meanDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const uint8_t*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const uint8_t*>(y.constScanLine(row));
+        for (int i = 0; i < x.width() * 4; ++i)
+            sum += std::abs(int(p[i]) - int(q[i]));
+    }
+    return sum / (double(x.width()) * x.height() * 4);
+}
 
 // A decoder that answers a plain picture of the given size at once.
 inline TViewerWorker::TDecode PlainPictures(QSize size)

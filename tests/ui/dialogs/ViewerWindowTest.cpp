@@ -244,7 +244,8 @@ TEST_F(ViewerWindowTest, FailuresShowTheKindsPictureCacheNothingAndAreTriedAgain
 TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
 {
     OpenAt(1, 1, [](const TViewerJob&, TViewerCodec&) {
-        QImage picture(64, 48, QImage::Format_ARGB32);
+        // Not whole squares across nor down.
+        QImage picture(61, 45, QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
         QPainter painter(&picture);
         painter.fillRect(QRect(16, 12, 32, 24), Qt::black);
@@ -252,7 +253,7 @@ TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
     });
     ASSERT_TRUE(WaitFor([&] { return viewer->PictureItem() == At(1, 1); }));
     const QRect image = Area().Layout().Image;
-    ASSERT_EQ(image.size(), QSize(64, 48));
+    ASSERT_EQ(image.size(), QSize(61, 45));
     const QImage shown = Area().viewport()->grab().toImage();
     const QColor back = shown.pixelColor(1, 1);
     EXPECT_LT(back.lightness(), 60);
@@ -260,6 +261,83 @@ TEST_F(ViewerWindowTest, TransparentPicturesLieOnLightSquares)
     EXPECT_GT(shown.pixelColor(image.bottomRight() - QPoint(2, 2)).lightness(), 180);
     EXPECT_EQ(shown.pixelColor(image.center()), QColor(Qt::black));
     EXPECT_EQ(shown.pixelColor(image.topLeft() - QPoint(3, 3)), back);
+    EXPECT_EQ(shown.pixelColor(image.right() + 1, image.center().y()), back);
+    EXPECT_EQ(shown.pixelColor(image.center().x(), image.bottom() + 1), back);
+}
+
+// A photograph's stand-in, larger than the area: gradients across, and
+// squares whose blue is the file's digit times 60 (a1.jpg 60, a2.jpg 120).
+TViewerPicture Photo(const TViewerJob& job, TViewerCodec&)
+{
+    const int blue = job.Path.at(job.Path.size() - 5).digitValue() * 60 % 256;
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb(x * 255 / 1599, y * 255 / 1199, (x / 40 + y / 40) % 2 == 0 ? blue : blue / 2);
+    }
+    return picture;
+}
+
+// What a paint drew before it had a copy: the picture scaled smoothly.
+QImage ScaledAtPaint(const QImage& picture, QSize size)
+{
+    QImage drawn(size, QImage::Format_RGB32);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(drawn.rect(), picture);
+    return drawn;
+}
+
+// A picture shown smaller than it is was scaled at every paint on the main
+// thread; now the scaler's copy at the shown size is drawn, made again for
+// the zoom it was made for and never drawn for another file.
+TEST_F(ViewerWindowTest, APictureShownSmallerIsDrawnFromACopyAtItsShownSize)
+{
+    OpenAt(1, 1, Photo);
+    ASSERT_TRUE(WaitFor([&] { return viewer->PictureItem() == At(1, 1); }));
+    const QSize fit = Area().Layout().Image.size();
+    ASSERT_LT(fit.width(), 1600);
+    ASSERT_TRUE(WaitFor([&] { return Area().DrawnCopy().size() == fit; }));
+    const QImage first = Area().DrawnCopy();
+    EXPECT_LT(viewertest::meanDifference(first, ScaledAtPaint(Area().Picture(), fit)), 4.0);
+    const QImage shown = Area().viewport()->grab().toImage().copy(Area().Layout().Image);
+    EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), first.convertToFormat(QImage::Format_RGB32));
+
+    // Zoomed past the area, the picture is scaled at paint as before; back
+    // at the fit, a copy is made again.
+    viewer->ZoomSteps(1);
+    ASSERT_TRUE(Area().Layout().HBar || Area().Layout().VBar);
+    EXPECT_TRUE(Area().DrawnCopy().isNull());
+    EXPECT_TRUE(Area().WantedCopySize().isEmpty());
+    viewer->ZoomSteps(-1);
+    ASSERT_TRUE(WaitFor([&] { return Area().DrawnCopy().size() == fit; }));
+    EXPECT_EQ(Area().DrawnCopy(), first);
+
+    // The next file, of the same size: its own copy, never the first's.
+    QTest::keyClick(viewer, Qt::Key_Right);
+    ASSERT_TRUE(WaitFor([&] { return viewer->PictureItem() == At(2, 1) && Area().DrawnCopy().size() == fit; }));
+    EXPECT_LT(viewertest::meanDifference(Area().DrawnCopy(), ScaledAtPaint(Area().Picture(), fit)), 4.0);
+    EXPECT_GT(viewertest::meanDifference(Area().DrawnCopy(), first), 4.0);
+}
+
+// The viewer shows a few passes of the event loop after it is asked for,
+// once its window's memory is written: a second request meanwhile, the
+// same double click, opens no second viewer over the first.
+TEST_F(ViewerWindowTest, ASecondRequestWhileTheViewerPreparesOpensNoSecondViewer)
+{
+    model->LayoutRowsCols();
+    TViewerRequest request;
+    request.Model = model.get();
+    request.Owner = &owner;
+    request.Cell = {1, 1};
+    OpenViewer(request);
+    OpenViewer(request);
+    ASSERT_TRUE(WaitFor([&] {
+        viewer = owner.findChild<TfViewer*>();
+        return viewer && viewer->isVisible();
+    }));
+    EXPECT_EQ(owner.findChildren<TfViewer*>().size(), 1);
 }
 
 // A decoder held until the test lets it go.
