@@ -10,6 +10,7 @@
 #include "ui/main/form/MainTexts.h"
 #include "ui/main/form/MainTextsRules.h"
 #include "ui/main/folders/MainTreeEvents.h"
+#include "ui/main/MainShownTexts.h"
 #include "ui/main/MainWindowFixture.h"
 #include "foundation/widgets/LabeledEdit.h"
 
@@ -259,17 +260,10 @@ TEST_F(MainTextsTest, TheExpertPageSpeaksTheLoadedLanguageAndNamesTheTextsItLack
     SetMainTexts(*form);
     const auto shown = [this](const char* name) -> QString {
         QObject* control = form->findChild<QObject*>(QLatin1String(name));
-        if (auto* edit = qobject_cast<TLabeledEdit*>(control))
-            return edit->EditLabel()->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            return button->text();
-        if (auto* label = qobject_cast<QLabel*>(control))
-            return label->text();
-        if (auto* box = qobject_cast<QGroupBox*>(control))
-            return box->title();
-        if (auto* action = qobject_cast<QAction*>(control))
-            return action->text();
-        return control ? tabText(name) : QStringLiteral("<none>");
+        if (control == nullptr)
+            return QStringLiteral("<none>");
+        const bool edit = qobject_cast<TLabeledEdit*>(control) != nullptr;
+        return maintest::shownInSlot(control, edit ? TTextSlot::EditLabel : TTextSlot::Caption);
     };
     const auto items = [this](const char* name) {
         QStringList texts;

@@ -2,6 +2,7 @@
 #include "settings/Lang.h"
 #include "ui/main/form/MainTexts.h"
 #include "ui/main/form/MainTextsRules.h"
+#include "ui/main/MainShownTexts.h"
 #include "ui/main/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,46 +20,6 @@
 #include <QTabWidget>
 
 namespace {
-
-// What the control shows in the slot, read the way the texts are written.
-QString shownInSlot(QObject* control, TTextSlot slot)
-{
-    auto* widget = qobject_cast<QWidget*>(control);
-    switch (slot) {
-    case TTextSlot::Caption:
-        if (auto* action = qobject_cast<QAction*>(control))
-            return action->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            return button->text();
-        if (auto* label = qobject_cast<QLabel*>(control))
-            return label->text();
-        if (auto* box = qobject_cast<QGroupBox*>(control))
-            return box->title();
-        if (!widget)
-            return {};
-        for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget())
-            if (auto* pages = qobject_cast<QTabWidget*>(parent); pages && pages->indexOf(widget) >= 0)
-                return pages->tabText(pages->indexOf(widget));
-        for (auto* label : widget->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label->objectName().isEmpty())
-                return label->text();
-        return {};
-    case TTextSlot::Hint:
-        if (auto* action = qobject_cast<QAction*>(control))
-            return action->toolTip();
-        return widget ? widget->toolTip() : QString();
-    case TTextSlot::EditLabel:
-    case TTextSlot::EditLabelHint:
-        if (auto* edit = qobject_cast<TLabeledEdit*>(control))
-            return slot == TTextSlot::EditLabel ? edit->EditLabel()->text() : edit->EditLabel()->toolTip();
-        return {};
-    case TTextSlot::CueBanner:
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            return edit->placeholderText();
-        return {};
-    }
-    return {};
-}
 
 const char* slotName(TTextSlot slot)
 {
@@ -115,7 +76,7 @@ TEST_F(MainWordsTest, EveryCaptionHintAndMenuItemOfTheBuiltFormHasWords)
         if (!asksForText(text.Pattern))
             continue;
         QObject* control = form->findChild<QObject*>(QLatin1String(text.Control));
-        if (control && blank(shownInSlot(control, text.Slot)))
+        if (control && blank(maintest::shownInSlot(control, text.Slot)))
             faults << QStringLiteral("%1: empty %2 (%3)")
                           .arg(QLatin1String(text.Control), QLatin1String(slotName(text.Slot)),
                                QString::fromUtf8(text.Pattern));
