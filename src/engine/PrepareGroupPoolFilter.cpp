@@ -165,7 +165,10 @@ void TPrepareGroupPoolFilter::ProcessFile(const QString& folder, const TFileEntr
     found.Path = &path;
     found.Identity = entry.Identity;
     found.ChangeTime = entry.ChangeTime;
-    found.Inode = entry.Identity.Inode;
+    // A device object's row is stamped by its size and date alone: the
+    // inode numbers of a device's mount need not last from one mount to
+    // the next, and a changed stamp would copy the object again.
+    found.Inode = wpd != nullptr ? 0 : entry.Identity.Inode;
     found.ArchivePathLength = archivePathLength;
     found.bFromSearchList = fromList;
     found.LocalOffsets = &m_localOffsets;

@@ -384,6 +384,11 @@ void TDevicePathsTh::ProcessWpdObject(const QString& folder, const TFileEntry& e
     m_filter.ProcessFile(folder, entry, &object, 0, false);
 }
 
+void TDevicePathsTh::NoteBusyDeviceObject(const QString& object)
+{
+    ::NoteBusyDeviceObject(m_scan, object);
+}
+
 void TDevicePathsTh::ShowProgress(const QString& folder, const QString& file)
 {
     const auto now = std::chrono::steady_clock::now();

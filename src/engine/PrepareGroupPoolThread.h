@@ -79,6 +79,8 @@ public:
 
     // For the portable-device walk, on this thread: one object of the device.
     void ProcessWpdObject(const QString& folder, const TFileEntry& entry, const TWpdObjectInfo& object);
+    // For the portable-device walk: an object left out, its device busy.
+    void NoteBusyDeviceObject(const QString& object);
     // Reports to the window when 20 ms have passed since the last report.
     void ShowProgress(const QString& folder, const QString& file);
     // A device folder entered.

@@ -63,6 +63,13 @@ bool NoteFolderNotListed(TPrepareGroupPoolScan& scan, const QString& path, uint3
     return true;
 }
 
+void NoteBusyDeviceObject(TPrepareGroupPoolScan& scan, const QString& object)
+{
+    PREPARE_LOG("ProcessWPD", QStringLiteral("Object skipped: device busy!"), LOG_WARNING, object, -1);
+    if (TScanSkips* skips = scan.Skips())
+        skips->Note(eScanSkip::DeviceBusy);
+}
+
 void NoteWalkProblem(TPrepareGroupPoolScan& scan, const platform::DirWalker::Problem& problem)
 {
     PREPARE_LOG("ProcessPath",

@@ -60,6 +60,9 @@ void NoteWalkSkip(TPrepareGroupPoolScan& scan, uint32_t error, bool folder);
 // Logs and counts a folder that could not be listed; true when it counts as
 // walked (every reason but having been walked before).
 bool NoteFolderNotListed(TPrepareGroupPoolScan& scan, const QString& path, uint32_t error);
+// Logs and counts an object of a portable device left out because the
+// device stayed busy; `object` names it in the log.
+void NoteBusyDeviceObject(TPrepareGroupPoolScan& scan, const QString& object);
 // Logs and counts what a listing passed over.
 void NoteWalkProblem(TPrepareGroupPoolScan& scan, const platform::DirWalker::Problem& problem);
 

@@ -2,6 +2,7 @@
 
 #include "db/DBLiteDescRows.h"
 #include "db/DBLiteRowLock.h"
+#include "engine/ScanFileXSameFile.h"
 #include "foundation/ContentHash.h"
 #include "foundation/Logs.h"
 #include "model/ScanItem.h"
@@ -337,9 +338,10 @@ bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b)
     const TFileIdentity& y = b.Identity();
     if (x.Inode == 0 || x.Device != y.Device || x.Inode != y.Inode)
         return false;
-    // A link is never one of its target's names: with a link on either
-    // side both paths end at the same name, hard-linked or not.
-    if (a.Link() || b.Link())
+    // A link, or a device read through a folder, is never one of its file's
+    // names: with one on either side both paths end at the same name,
+    // hard-linked or not.
+    if (ReachesFileThroughOther(a) || ReachesFileThroughOther(b))
         return true;
     return !x.IsHardLink();
 }

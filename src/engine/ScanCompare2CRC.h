@@ -40,9 +40,10 @@ public:
 
 // Two paths that reach one and the same name of one file: a link and the
 // file it points to (or another link to it), one file seen twice through a
-// bind mount. Deleting either would delete the other's content, so such
-// items are never paired. Two hard links are two names of one file and stay
-// pairable, unless one side reached its file through a link. The exact pool
+// bind mount or through a device read from a folder. Deleting either would
+// delete the other's content, so such items are never paired. Two hard links
+// are two names of one file and stay pairable, unless one side reached its
+// file through a link or a device (ReachesFileThroughOther). The exact pool
 // keeps one path per file before it compares anything
 // (SetAsideOtherPathsOfOneFile); this test is the pair test's own guard.
 bool AreTwoPathsOfOneFile(const TScanItem& a, const TScanItem& b);

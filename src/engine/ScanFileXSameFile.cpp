@@ -18,14 +18,14 @@ struct PathOfFile {
     TScanItem* Item = nullptr;
 };
 
-// Whether `a` stands for its file before `b`: not a link before a link, then
-// the lesser path.
+// Whether `a` stands for its file before `b`: an own path before another,
+// then the lesser path.
 bool StandsBefore(const TScanItem* a, const QString& pathA, const TScanItem* b, const QString& pathB)
 {
-    const bool linkA = a->Link() != nullptr;
-    const bool linkB = b->Link() != nullptr;
-    if (linkA != linkB)
-        return !linkA;
+    const bool otherA = ReachesFileThroughOther(*a);
+    const bool otherB = ReachesFileThroughOther(*b);
+    if (otherA != otherB)
+        return !otherA;
     return pathA < pathB;
 }
 
@@ -46,7 +46,7 @@ int32_t SetAsideInFile(std::vector<PathOfFile>::iterator first, std::vector<Path
     bool hardLinked = false;
     for (auto it = first; it != last; ++it) {
         paths.emplace_back(it->Item, GetItemPathFileName(*it->Item));
-        anyName = anyName || it->Item->Link() == nullptr;
+        anyName = anyName || !ReachesFileThroughOther(*it->Item);
         hardLinked = hardLinked || it->Item->Identity().IsHardLink();
     }
     std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) {
@@ -57,7 +57,7 @@ int32_t SetAsideInFile(std::vector<PathOfFile>::iterator first, std::vector<Path
     for (size_t i = 1; i < paths.size(); ++i) {
         TScanItem& item = *paths[i].first;
         // Names of a hard-linked file are files of their own to the scan.
-        if (anyName && hardLinked && item.Link() == nullptr)
+        if (anyName && hardLinked && !ReachesFileThroughOther(item))
             continue;
         SetAside(item, paths[i].second, kept);
         ++setAside;
@@ -66,6 +66,11 @@ int32_t SetAsideInFile(std::vector<PathOfFile>::iterator first, std::vector<Path
 }
 
 } // namespace
+
+bool ReachesFileThroughOther(const TScanItem& item)
+{
+    return item.Link() != nullptr || item.WpdRef() != nullptr;
+}
 
 int32_t SetAsideOtherPathsOfOneFile(TGroupPool& pool)
 {

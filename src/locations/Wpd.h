@@ -59,6 +59,11 @@ public:
     // The names the walks handed over, kept only while Verbose records are
     // written.
     QString usVisibleFilenames;
+    // How long the device's busy answers were waited out in all, over the
+    // client's life (one search, one build of the location tree): past
+    // PortableDeviceSearchRetryAllowed a busy answer is final at once.
+    std::atomic<int64_t> BusyWaitedMs{0};
+    std::atomic<bool> BusyBoundLogged{false};
 
 private:
     platform::PortableDeviceBackend& m_backend;

@@ -87,9 +87,18 @@ int32_t TWpdObject::AskWhileBusy(const char* function, const std::atomic<bool>* 
     TWpdClock& clock = Device.Clock;
     const int64_t start = clock.NowMs();
     int32_t result = request();
+    if (result != platform::kHrBusy)
+        return result;
     while (result == platform::kHrBusy) {
-        if (!PortableDeviceRetryAllowed(clock.NowMs() - start)) {
+        const int64_t waited = clock.NowMs() - start;
+        if (!PortableDeviceRetryAllowed(waited)) {
             WPD_LOG(function, QStringLiteral("WPD failed! Ressource busy!"), LOG_VERBOSE, Id4Logs(), -1);
+            break;
+        }
+        if (!PortableDeviceSearchRetryAllowed(Device.BusyWaitedMs.load() + waited)) {
+            if (!Device.BusyBoundLogged.exchange(true))
+                WPD_LOG(function, QStringLiteral("WPD device busy for too long! Busy objects are left out."),
+                        LOG_WARNING, Device.Id4Logs(), -1);
             break;
         }
         clock.SleepMs(kRetryStepMs);
@@ -97,6 +106,7 @@ int32_t TWpdObject::AskWhileBusy(const char* function, const std::atomic<bool>* 
             break;
         result = request();
     }
+    Device.BusyWaitedMs += clock.NowMs() - start;
     return result;
 }
 
@@ -119,6 +129,7 @@ int32_t TWpdObject::Open(const std::atomic<bool>* abort)
         return result;
     }
     m_attributes = std::move(properties);
+    Identity = m_attributes->Identity.value_or(platform::PortableObjectIdentity());
     RetrieveObjectNames();
     RetrieveContentType();
     RetrieveObjectSize();

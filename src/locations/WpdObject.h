@@ -6,7 +6,9 @@
 // is destroyed or lets go early (the walks hand files over without it), so
 // the objects of one device are used one thread at a time. While the device
 // answers busy, Open and Copy ask again every 200 ms for as long as the
-// setting WPDRetryDurationOnBusy allows (PortableDeviceRetryAllowed).
+// setting WPDRetryDurationOnBusy allows (PortableDeviceRetryAllowed), and
+// the device's waits over a whole search stay within their own bound
+// (PortableDeviceSearchRetryAllowed).
 
 #include "platform/FileFacts.h"
 #include "platform/PortableDevices.h"
@@ -82,6 +84,9 @@ public:
     bool bCanDelete = false;
     bool bSystem = false;
     int32_t eContentType = WPD_CONTENT_NOT_READ;
+    // The local file the object is, for a device read through a folder;
+    // zero when the device does not tell.
+    platform::PortableObjectIdentity Identity;
 
 private:
     int32_t RetrieveObjectNames();

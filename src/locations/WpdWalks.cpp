@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -69,6 +71,7 @@ TFileEntry findRecordOf(const TWpdObject& object)
     data.nFileSizeHigh = uint32_t(size >> 32);
     data.nFileSizeLow = uint32_t(size);
     data.cFileName = CutAtCodePoint(object.GetDisplayName(), kMaxFindName);
+    entry.Identity = TFileIdentity{object.Identity.Device, object.Identity.Inode, object.Identity.Links};
     return entry;
 }
 
@@ -90,6 +93,14 @@ public:
         , m_thread(thread)
         , m_finder(thread.FoldersFinder)
     {
+    }
+
+    // The walk's start object is entered once, whatever reaches it again.
+    void EnterStart(const QString& startId)
+    {
+        TWpdObject start(m_device, startId, QString());
+        if (start.Open(nullptr) >= 0)
+            FirstEntry(start);
     }
 
     // One folder and, with sub-folders, everything below it. False when
@@ -122,7 +133,10 @@ private:
     void Examine(const QString& id, const TPathToScan& record, int16_t depth, TFolderNode* node)
     {
         TWpdObject object(m_device, id, record.Path);
-        if (object.Open(nullptr) < 0 || object.iNamesRead == 0) {
+        const int32_t opened = object.Open(nullptr);
+        if (opened < 0 || object.iNamesRead == 0) {
+            if (opened == platform::kHrBusy)
+                m_thread.NoteBusyDeviceObject(object.Id4Logs());
             // Content the tree cannot see makes its folder unlike any other.
             MarkIncomplete(node);
             return;
@@ -131,6 +145,14 @@ private:
             if (!record.bWithSubFolders)
                 return;
             const QString name = object.GetDisplayName();
+            // A folder met again (a bind mount of an ancestor) would list
+            // its files twice, or for ever.
+            if (!FirstEntry(object)) {
+                WPD_LOG("RecursiveEnumerate", QStringLiteral("Folder skipped: already walked!"), LOG_INFO,
+                        record.Path + u'/' + name, -1);
+                MarkIncomplete(node);
+                return;
+            }
             object.ReleaseEarly();
             m_thread.ShowProgress(record.Path, QString());
             const TPathToScan childRecord = SetPathToScan(record.Path + u'/' + name, record.bWithSubFolders);
@@ -161,9 +183,19 @@ private:
             m_finder->MarkIncomplete(*node);
     }
 
+    // False when the walk entered the folder before; a device that does not
+    // tell which file an object is has no folder twice.
+    bool FirstEntry(const TWpdObject& folder)
+    {
+        if (folder.Identity.Inode == 0)
+            return true;
+        return m_entered.emplace(folder.Identity.Device, folder.Identity.Inode).second;
+    }
+
     TWpdDevice& m_device;
     TDevicePathsTh& m_thread;
     DuplicateFoldersFinder* const m_finder;
+    std::set<std::pair<uint64_t, uint64_t>> m_entered;
 };
 
 // The child of `parentId` named `component`, the last one or not; kind-10
@@ -223,6 +255,7 @@ void EnumerateAllContent(TWpdDevice& device, TDevicePathsTh& thread, const QStri
 {
     device.pCollector = &thread;
     TScanWalk walk(device, thread);
+    walk.EnterStart(startId);
     TFolderNode* node = nullptr;
     walk.Walk(startId, record, 0, node);
     if (DuplicateFoldersFinder* finder = thread.FoldersFinder; finder != nullptr && node != nullptr) {

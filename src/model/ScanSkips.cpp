@@ -45,6 +45,8 @@ QString ScanSkipText(eScanSkip reason)
         return QStringLiteral("Open file limit reached");
     case eScanSkip::Changed:
         return QStringLiteral("Files changed during the search");
+    case eScanSkip::DeviceBusy:
+        return QStringLiteral("Device objects left out, the device being busy");
     case eScanSkip::AudioTooShort:
         return QStringLiteral("Audio too short to be compared");
     case eScanSkip::PictureTooSmall:

@@ -19,12 +19,13 @@ enum class eScanSkip : int {
     PathTooLong,      // a path the system cannot open
     OpenFileLimit,    // out of descriptors (EMFILE, ENFILE)
     Changed,          // another size, time or file at the reading than at the walk
+    DeviceBusy,       // a portable-device object the device would not give while busy
     // Met by the similar-media searches, which compare fingerprints only:
     AudioTooShort,    // too short, or too little audible sound, for an audio fingerprint
     PictureTooSmall,  // a picture with a side below what its fingerprint samples
     Undecodable,      // a picture, video or sound that does not decode
 };
-inline constexpr int kScanSkipReasons = 9;
+inline constexpr int kScanSkipReasons = 10;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.

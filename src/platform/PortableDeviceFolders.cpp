@@ -79,9 +79,17 @@ public:
 
     int32_t EnumObjects(const QString& parentId, std::unique_ptr<PortableChildList>& children) override
     {
-        DIR* dir = ::opendir(PathOf(parentId).constData());
-        if (dir == nullptr)
+        // Only the device's folder itself is reached through a link.
+        const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parentId == kRootId ? 0 : O_NOFOLLOW);
+        const int fd = ::open(PathOf(parentId).constData(), flags);
+        if (fd < 0)
             return hresultFromErrno(errno);
+        DIR* dir = ::fdopendir(fd);
+        if (dir == nullptr) {
+            const int err = errno;
+            ::close(fd);
+            return hresultFromErrno(err);
+        }
         QList<QByteArray> names;
         while (const dirent* entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
@@ -106,10 +114,14 @@ public:
         const FolderObjectOverride declared = TakeTurn(objectId);
         if (declared.Busy != 0)
             return kHrBusy;
-        struct stat st {};
-        if (::stat(PathOf(objectId).constData(), &st) != 0)
-            return hresultFromErrno(errno);
         const bool root = objectId == kRootId;
+        // A link inside the folder is no object of the device: it is never
+        // followed, so no walk loops or reaches outside the device, and it
+        // is typed as nothing a walk lists. The folder itself may be a link.
+        struct stat st {};
+        const int read = root ? ::stat(PathOf(objectId).constData(), &st) : ::lstat(PathOf(objectId).constData(), &st);
+        if (read != 0)
+            return hresultFromErrno(errno);
         const QString name = lastComponent(root ? m_setup.Root : objectId);
         properties = PortableObjectProperties();
         if (!declared.NoName)
@@ -127,6 +139,7 @@ public:
         const QByteArray parent = root ? PathOf(kRootId) : folderOfPath(PathOf(objectId));
         properties.CanDelete = !root && ::access(parent.constData(), W_OK) == 0;
         properties.System = declared.System;
+        properties.Identity = PortableObjectIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), uint32_t(st.st_nlink)};
         return kHrOk;
     }
 
@@ -136,7 +149,7 @@ public:
         transferSize = m_setup.TransferSize;
         if (TakeTurn(objectId).Busy != 0)
             return kHrBusy;
-        const int fd = ::open(PathOf(objectId).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(PathOf(objectId).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0)
             return hresultFromErrno(errno);
         struct stat st {};

@@ -5,7 +5,8 @@
 // are paths relative to the folder ("DCIM/a.jpg"), "DEVICE" the folder
 // itself. Folders are folder objects; files are unspecified objects named
 // by their file name, which the callers type by extension. Names starting
-// with a dot are hidden.
+// with a dot are hidden. Links inside the folder are never followed: they
+// are objects of no kind. Each object tells the file it is (device, inode).
 
 #include "platform/PortableDevices.h"
 

@@ -42,6 +42,15 @@ struct PortableDeviceInfo {
     QString Description;
 };
 
+// Which file of the local system an object is, when the device is read
+// through a folder: its file system's device and inode numbers and its
+// number of names.
+struct PortableObjectIdentity {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint32_t Links = 0;
+};
+
 // What a device says of one object; a property it does not give stays unset.
 struct PortableObjectProperties {
     std::optional<QString> Name;
@@ -52,6 +61,7 @@ struct PortableObjectProperties {
     std::optional<bool> Hidden;
     std::optional<bool> CanDelete;
     std::optional<bool> System;
+    std::optional<PortableObjectIdentity> Identity;
 };
 
 class PortableObjectStream {

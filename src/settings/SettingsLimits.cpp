@@ -100,6 +100,12 @@ bool PortableDeviceRetryAllowed(int64_t elapsedMs)
     return elapsedMs < int64_t(ReadSetting(Settings.WPDRetryDurationOnBusy)) * 1000;
 }
 
+bool PortableDeviceSearchRetryAllowed(int64_t waitedMs)
+{
+    constexpr int64_t kObjectsRetriedInFull = 5;
+    return waitedMs < kObjectsRetriedInFull * int64_t(ReadSetting(Settings.WPDRetryDurationOnBusy)) * 1000;
+}
+
 QRect StoredWindowGeometry(const QRect& current, const QList<QRect>& screens)
 {
     QRect window = current;

@@ -54,6 +54,11 @@ TSizeWindow PortableFileSizeWindow();
 // Whether a busy portable device is asked again, `elapsedMs` after the first
 // attempt: while less than WPDRetryDurationOnBusy seconds have passed.
 bool PortableDeviceRetryAllowed(int64_t elapsedMs);
+// Whether a busy portable device is asked again once its busy answers were
+// waited out `waitedMs` in all, over a whole search: while less than five
+// times WPDRetryDurationOnBusy seconds, so that a device busy for good costs
+// a search the retries of five objects, not those of each one.
+bool PortableDeviceSearchRetryAllowed(int64_t waitedMs);
 
 // The main window's geometry at its creation: `current` with each stored
 // value (AppliLeft, AppliTop, AppliWidth, AppliHeight) that is not -1

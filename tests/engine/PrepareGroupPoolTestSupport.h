@@ -11,6 +11,7 @@
 #include "engine/ScanParams.h"
 #include "model/ScanGroupTestSupport.h"
 #include "model/ScanItemPaths.h"
+#include "model/ScanSkips.h"
 #include "platform/DirWalker.h"
 
 #include <QCoreApplication>
@@ -49,8 +50,11 @@ public:
     const TCrashFiles* CrashFiles() const override { return Crash; }
     platform::VisitedFolders& VisitedFolders() override { return *Visited; }
     TPrepareGroupPoolWpd* Wpd() override { return WpdSource; }
+    TScanSkips* Skips() override { return &Left; }
 
     ScanParams Param;
+    // What the walks left out, by reason.
+    TScanSkips Left;
     std::array<std::unique_ptr<TGroupPool>, 4> Pools;
     QStringList Search;
     const TCrashFiles* Crash = nullptr;

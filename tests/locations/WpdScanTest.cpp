@@ -15,13 +15,17 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemPaths.h"
 #include "platform/FileNames.h"
+#include "support/BoundedRun.h"
 #include "sysinfo/SysinfoDiskList.h"
 
 #include <QDirIterator>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace scantest;
 
@@ -97,6 +101,17 @@ protected:
         return texts;
     }
 
+    // Every file the walks handed to the comparison, sorted.
+    static QStringList ListedOf(const TScan& scan)
+    {
+        QStringList paths;
+        for (const auto& device : scan.Pools[skFiles]->Devices)
+            for (const auto& item : device->Items)
+                paths << GetItemPathFileName(*item);
+        paths.sort();
+        return paths;
+    }
+
     // The copies in the device-copy cache.
     static QStringList Copies()
     {
@@ -159,6 +174,74 @@ TEST_F(WpdScanTest, DeviceFilesGroupWithTheirLocalTwinsThroughReusedCopies)
     EXPECT_EQ(Copies(), copies);
     EXPECT_GT(WriteTime(copies[0]), kMarked) << "the copy is made again";
     EXPECT_EQ(zt::test::readFile(copies[0]), photo);
+}
+
+TEST_F(WpdScanTest, LinksInADeviceFolderAreNeverFollowed)
+{
+    const QByteArray photo = scanfilextest::RandomBytes(48 * 1024, 5);
+    const QString twin = tree->Write(QStringLiteral("Photos/a-twin.jpg"), photo);
+    const QString unique = tree->Write(QStringLiteral("Photos/x.jpg"), scanfilextest::RandomBytes(48 * 1024, 6));
+    zt::test::makeFile(phone + QStringLiteral("/DCIM/a.jpg"), photo);
+    wpdtest::Declare({wpdtest::Device(QStringLiteral("p"), QStringLiteral("Phone"), phone)});
+    struct Case {
+        const char* What;
+        QString Link; // below the device's folder
+        QString Target;
+    };
+    const Case cases[] = {
+        {"a loop to its own folder", QStringLiteral("DCIM/loop"), QStringLiteral(".")},
+        {"a link to the device's root", QStringLiteral("DCIM/up"), QStringLiteral("..")},
+        {"a link to a searched local folder", QStringLiteral("DCIM/local"), tree->Path(QStringLiteral("Photos"))},
+        {"a link to a file of the device", QStringLiteral("DCIM/b.jpg"), QStringLiteral("a.jpg")},
+        {"a link to a searched local file", QStringLiteral("DCIM/x.jpg"), unique},
+    };
+    // Each file once, and the one real pair of twins.
+    QStringList listed{QStringLiteral("#Phone/DCIM/a.jpg"), twin, unique};
+    listed.sort();
+    const QStringList groups{QStringLiteral("#Phone/DCIM/a.jpg ") + twin};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString link = phone + u'/' + c.Link;
+        ASSERT_EQ(::symlink(platform::nameToBytes(c.Target).constData(), platform::nameToBytes(link).constData()), 0);
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                const TScan* scan = ScanBoth();
+                const QStringList walked = ListedOf(*scan);
+                const QStringList found = GroupsOf(*scan);
+                if (walked == listed && found == groups)
+                    return 0;
+                std::fprintf(stderr, "%lld files listed, %lld groups, the first: %s\n", (long long)walked.size(),
+                             (long long)found.size(), qPrintable(found.value(0).left(300)));
+                return 1;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+        ASSERT_EQ(::unlink(platform::nameToBytes(link).constData()), 0);
+    }
+}
+
+TEST_F(WpdScanTest, AFileReachedThroughADeviceAndItsOwnFolderIsNeverItsOwnDuplicate)
+{
+    // The device's folder lies in the searched tree: each of its files is
+    // met by its own path and by its device path. A unique file must show
+    // in no group, or deleting "the duplicates" deletes its only copy; a
+    // file with a twin, or with a second name (a hard link), is grouped by
+    // its own paths alone.
+    const QString unique =
+        tree->Write(QStringLiteral("Shared/DCIM/unique.jpg"), scanfilextest::RandomBytes(48 * 1024, 7));
+    const QByteArray twinBytes = scanfilextest::RandomBytes(48 * 1024, 8);
+    const QString twin = tree->Write(QStringLiteral("Shared/DCIM/twin.jpg"), twinBytes);
+    const QString twinCopy = tree->Write(QStringLiteral("Photos/twin-copy.jpg"), twinBytes);
+    const QString named = tree->Write(QStringLiteral("Shared/DCIM/named.jpg"), scanfilextest::RandomBytes(48 * 1024, 9));
+    const QString secondName = tree->HardLink(QStringLiteral("Shared/DCIM/named.jpg"), QStringLiteral("Photos/second.jpg"));
+    wpdtest::Declare({wpdtest::Device(QStringLiteral("p"), QStringLiteral("Phone"), tree->Path(QStringLiteral("Shared")))});
+
+    const TScan* scan = ScanBoth();
+    EXPECT_EQ(GroupsOf(*scan), (QStringList{secondName + u' ' + named, twinCopy + u' ' + twin}));
+    // Both paths of each file were met: the device's were set aside.
+    const QStringList listed = ListedOf(*scan);
+    EXPECT_TRUE(listed.contains(unique));
+    EXPECT_TRUE(listed.contains(QStringLiteral("#Phone/DCIM/unique.jpg")));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "locations/WpdScanClient.h"
 #include "locations/WpdTestSupport.h"
 #include "model/ScanItem.h"
+#include "model/ScanSkips.h"
+#include "settings/Settings.h"
 
 #include <QJsonArray>
 
@@ -185,6 +187,48 @@ TEST_F(WpdWalksTest, StopAfterAnObjectLeavesTheDeviceFree)
     ASSERT_NE(device, nullptr);
     TWpdObject probe(*device, QStringLiteral("DCIM/f00.jpg"), QString());
     EXPECT_EQ(probe.Open(nullptr), 0);
+}
+
+TEST_F(WpdWalksTest, ABusyDeviceCostsTheWalkItsBoundAndItsBusyObjectsAreLeftOutWithTheirReason)
+{
+    // Five objects' retries of 2 s each, and the one step that crosses it.
+    constexpr int64_t kBoundMs = 5 * 2000 + 200;
+    struct Case {
+        const char* Name;
+        int Objects;
+        // Every n-th object answers busy for ever.
+        int BusyEvery;
+        int LeftOut;
+    };
+    const Case cases[] = {
+        {"every object busy", 100, 1, 100},
+        {"busy objects among free ones", 60, 2, 30},
+    };
+    Settings.WPDRetryDurationOnBusy = 2;
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = QStringLiteral("row%1").arg(++row);
+        QJsonObject objects;
+        for (int i = 0; i < c.Objects; ++i) {
+            const QString id = folder + QStringLiteral("/f%1.jpg").arg(i, 3, 10, QChar(u'0'));
+            zt::test::makeFile(phone + u'/' + id, "data");
+            if (i % c.BusyEvery == 0)
+                objects.insert(id, QJsonObject{{QStringLiteral("busy"), -1}});
+        }
+        DeclarePhone(objects);
+        const int64_t start = clock.Now;
+        const uint64_t leftBefore = idScan.Left.Count(eScanSkip::DeviceBusy);
+        const qsizetype linesBefore = Logged(QStringLiteral("Object skipped: device busy!"));
+        TDevicePathsTh& walker = Thread(QStringLiteral("#Phone/") + folder);
+        walks->Objects[QStringLiteral("#Phone/") + folder] = folder;
+        RunToEnd(walker);
+
+        EXPECT_LE(clock.Now - start, kBoundMs);
+        EXPECT_EQ(idScan.Left.Count(eScanSkip::DeviceBusy) - leftBefore, uint64_t(c.LeftOut));
+        EXPECT_EQ(Logged(QStringLiteral("Object skipped: device busy!")) - linesBefore, c.LeftOut);
+        EXPECT_EQ(Kept().filter(QStringLiteral("#Phone/") + folder + u'/').size(), c.Objects - c.LeftOut);
+    }
 }
 
 TEST_F(WpdWalksTest, PauseHoldsAfterItsBatch)
