@@ -1,6 +1,7 @@
 #include "DBLiteDescTestSupport.h"
 
 #include "db/DBLiteRowThreads.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -186,42 +187,41 @@ void report(int fd, const std::string& line)
     }
 }
 
-size_t threadCount()
-{
-    return size_t(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
+// The writer runs in a fresh start of this test program (a fork of the test
+// would keep no thread but the forking one, with whatever locks the others
+// held), handed the cache's folder and its first id.
+const char* const kWriter = "CacheDurability.DISABLED_Writer";
 
-// A forked copy of this process, not a new program: the start of a sanitized
-// test program would take longer than most kill delays. Safe because this
-// process has no other thread at the fork (checked by the caller).
-pid_t startWriter(const QString& root, uint32_t firstId, int reportFd)
-{
-    const pid_t child = ::fork();
-    if (child == 0)
-        writeUntilKilled(root, firstId, reportFd);
-    return child;
-}
-
-// Kills and reaps the writer however the round ends, so that a failed
-// assertion leaves no writer behind.
+// Starts the writer, and kills and reaps it however the round ends, so that
+// a failed assertion leaves no writer behind.
 class WriterProcess {
 public:
-    explicit WriterProcess(pid_t pid) : pid_(pid) {}
-    ~WriterProcess() { kill(); }
+    WriterProcess(const QString& root, uint32_t firstId)
+        : child_(startHelper(kWriter, QFile::encodeName(root).toStdString() + '\n' + std::to_string(firstId)))
+    {
+    }
+    ~WriterProcess()
+    {
+        kill();
+        cleanUpAfter(child_);
+    }
     WriterProcess(const WriterProcess&) = delete;
     WriterProcess& operator=(const WriterProcess&) = delete;
 
+    // What the writer reported, to its end once it is killed.
+    int reports() const { return child_.Report; }
+
     void kill()
     {
-        if (pid_ <= 0)
+        if (child_.Pid <= 0)
             return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = 0;
+        ::kill(child_.Pid, SIGKILL);
+        ::waitpid(child_.Pid, nullptr, 0);
+        child_.Pid = 0;
     }
 
 private:
-    pid_t pid_;
+    StartedChild child_;
 };
 
 // The next line the writer reports; empty once it ended.
@@ -293,24 +293,19 @@ TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
     int restores = 0;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_EQ(threadCount(), 1u) << "a thread of this process would be lost in the writer's fork";
-        int reports[2];
-        ASSERT_EQ(::pipe2(reports, O_CLOEXEC), 0);
-        WriterProcess writer(startWriter(root.path(), nextId, reports[1]));
-        ::close(reports[1]);
+        WriterProcess writer(root.path(), nextId);
         // One round in four kills the writer while it opens the cache (its
         // checks, its backup copy, its index builds), the others while it
         // writes.
         const bool whileOpening = std::uniform_int_distribution<int>(0, 3)(random) == 0;
         const int delayMs = std::uniform_int_distribution<int>(whileOpening ? 0 : 1, whileOpening ? 150 : 100)(random);
-        ASSERT_EQ(readLine(reports[0]), kOpening) << "the writer ended before it opened the cache";
+        ASSERT_EQ(readLine(writer.reports()), kOpening) << "the writer ended before it opened the cache";
         if (!whileOpening) {
-            ASSERT_EQ(readLine(reports[0]), kOpen) << "the writer could not open the cache";
+            ASSERT_EQ(readLine(writer.reports()), kOpen) << "the writer could not open the cache";
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         writer.kill();
-        const std::vector<uint32_t> committed = readReports(reports[0]);
-        ::close(reports[0]);
+        const std::vector<uint32_t> committed = readReports(writer.reports());
         reported.insert(committed.begin(), committed.end());
         // The one record the kill may have caught after it was written but
         // before it was reported.
@@ -364,4 +359,15 @@ TEST(CacheDurability, KilledWriterNeverLeavesAMixedOrWrongCache)
         nextId = maxId + 1;
     }
     RecordProperty("restores", restores);
+}
+
+TEST(CacheDurability, DISABLED_Writer)
+{
+    const int reportFd = helperReport();
+    if (reportFd < 0)
+        GTEST_SKIP() << "the writer of KilledWriterNeverLeavesAMixedOrWrongCache, started by it";
+    const std::string handed = handedToHelper();
+    const size_t split = handed.find('\n');
+    writeUntilKilled(QFile::decodeName(QByteArray::fromStdString(handed.substr(0, split))),
+                     uint32_t(std::stoul(handed.substr(split + 1))), reportFd);
 }

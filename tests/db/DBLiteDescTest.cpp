@@ -148,11 +148,13 @@ TEST(DBLiteTableSet, TableHeldByAnotherProcessIsLeftAlone)
     const QByteArray before = original.readAll();
     original.close();
 
+    const QByteArray bytes = path.toLocal8Bit();
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    // Safe in a threaded process: the child makes only raw system calls.
     const pid_t holder = ::fork();
     if (holder == 0) {
-        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR);
+        const int fd = ::open(bytes.constData(), O_RDWR);
         ::flock(fd, LOCK_EX);
         (void)!::write(ready[1], "x", 1);
         ::pause();

@@ -2,6 +2,7 @@
 
 #include "db/DBLiteSettings.h"
 #include "platform/WinErrors.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,13 @@ std::unique_ptr<DBLiteTable> smallTable(DBLiteFixture& db, const QString& name =
     return db.table(name, {dbField(kTypeInteger32, 4), dbField(kTypeInteger32, 4)});
 }
 
-// Runs `body` in a child process and answers its exit status (or -1 when it
-// died on a signal).
-template <typename Body>
-int inChildProcess(Body body)
+// Runs `body` in a child process on this process's table file (the child's
+// own steps make another one) and answers its exit status.
+int inChildProcess(const QString& path, const std::function<int(const QString&)>& body)
 {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return runInChild(QFile::encodeName(path).toStdString(), [&](const std::string& held) {
+        return body(QFile::decodeName(QByteArray::fromStdString(held)));
+    });
 }
 
 int errorCodeOf(const std::function<void()>& call)
@@ -56,14 +53,14 @@ TEST(DBLiteFileFailure, TableHeldByAnotherProcessIsBusyAndLeftAlone)
     insertRow(*table, 8, 0x5A);
     const QByteArray before = readWholeFile(path);
 
-    EXPECT_EQ(inChildProcess([&] {
-                  DBLiteFileMap other(path, 608);
+    EXPECT_EQ(inChildProcess(path, [](const QString& held) {
+                  DBLiteFileMap other(held, 608);
                   return errorCodeOf([&] { other.OpenTableMap(0); });
               }),
               int(platform::kErrorSharingViolation));
     // Creating over it is refused before the file is emptied.
-    EXPECT_EQ(inChildProcess([&] {
-                  DBLiteFileMap other(path, 608);
+    EXPECT_EQ(inChildProcess(path, [](const QString& held) {
+                  DBLiteFileMap other(held, 608);
                   return errorCodeOf([&] { other.CreateTableMap(24000); });
               }),
               int(platform::kErrorSharingViolation));
@@ -71,8 +68,8 @@ TEST(DBLiteFileFailure, TableHeldByAnotherProcessIsBusyAndLeftAlone)
 
     // Closing releases the file.
     table->FileMap().CloseTableMap(int64_t(table->DataEndOffset()));
-    EXPECT_EQ(inChildProcess([&] {
-                  DBLiteFileMap other(path, 608);
+    EXPECT_EQ(inChildProcess(path, [](const QString& held) {
+                  DBLiteFileMap other(held, 608);
                   return errorCodeOf([&] { other.OpenTableMap(0); });
               }),
               0);

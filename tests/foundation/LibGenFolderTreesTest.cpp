@@ -92,12 +92,16 @@ TEST_F(FolderTreeTest, DeleteFolderTreeStopsAtTheFirstFailure)
 {
     const QByteArray locked = QFile::encodeName(root + "/sub/subsub");
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
-    EXPECT_EQ(withoutPrivileges(home.path(), [&] { return int(DeleteFolderTree(root, false)); }),
+    EXPECT_EQ(withoutPrivileges(home.path(),
+                                [&] {
+                                    const int answer = int(DeleteFolderTree(root, false));
+                                    ::chmod(locked.constData(), 0755);
+                                    EXPECT_TRUE(entryExists(root + "/sub/subsub/c.txt"));
+                                    EXPECT_TRUE(entryExists(root + "/sub"));
+                                    expectOutsideUntouched();
+                                    return answerUnlessFailed(answer);
+                                }),
               int(platform::kErrorAccessDenied));
-    ::chmod(locked.constData(), 0755);
-    EXPECT_TRUE(entryExists(root + "/sub/subsub/c.txt"));
-    EXPECT_TRUE(entryExists(root + "/sub"));
-    expectOutsideUntouched();
 }
 
 TEST_F(FolderTreeTest, DeleteDirContentKeepsTheFolder)
@@ -130,13 +134,18 @@ TEST_F(FolderTreeTest, DeleteDirContentGoesOnAfterAFailure)
 {
     const QByteArray locked = QFile::encodeName(root + "/sub/subsub");
     ASSERT_EQ(::chmod(locked.constData(), 0555), 0);
-    EXPECT_EQ(withoutPrivileges(home.path(), [&] { return int(DeleteDirContent(root, true, true)); }), 1);
-    ::chmod(locked.constData(), 0755);
-    // The sub-folder's tree stopped at its failure; everything else went.
-    const QStringList left = treeOf(root);
-    EXPECT_TRUE(left.contains("sub/subsub/c.txt"));
-    EXPECT_TRUE(left.filter(QRegularExpression("^[^/]+$")) == QStringList({"sub"}));
-    expectOutsideUntouched();
+    EXPECT_EQ(withoutPrivileges(home.path(),
+                                [&] {
+                                    const int answer = int(DeleteDirContent(root, true, true));
+                                    ::chmod(locked.constData(), 0755);
+                                    // The sub-folder's tree stopped at its failure; everything else went.
+                                    const QStringList left = treeOf(root);
+                                    EXPECT_TRUE(left.contains("sub/subsub/c.txt"));
+                                    EXPECT_TRUE(left.filter(QRegularExpression("^[^/]+$")) == QStringList({"sub"}));
+                                    expectOutsideUntouched();
+                                    return answerUnlessFailed(answer);
+                                }),
+              1);
 }
 
 class DeleteFilesFromDirTest : public ::testing::Test {
@@ -201,20 +210,29 @@ TEST_F(DeleteFilesFromDirTest, FailuresBelowTheFolderLeaveTheAnswer)
     const QByteArray sub = QFile::encodeName(root + "/sub");
     ASSERT_EQ(::chmod(sub.constData(), 0555), 0);
     EXPECT_EQ(withoutPrivileges(home.path(),
-                                [&] { return DeleteFilesFromDir(root, kNoSizeLimit, limit(), false, true, true); }),
+                                [&] {
+                                    const int answer =
+                                        DeleteFilesFromDir(root, kNoSizeLimit, limit(), false, true, true);
+                                    EXPECT_TRUE(entryExists(root + "/sub/old.bin"));
+                                    EXPECT_FALSE(entryExists(root + "/old.bin"));
+                                    return answerUnlessFailed(answer);
+                                }),
               0);
-    EXPECT_TRUE(entryExists(root + "/sub/old.bin"));
-    EXPECT_FALSE(entryExists(root + "/old.bin"));
     ::chmod(sub.constData(), 0755);
 
     const QByteArray top = QFile::encodeName(root);
     ASSERT_EQ(::chmod(top.constData(), 0555), 0);
     const platform::FileTime later = platform::fileTimeFromUnix(kLimit + 50, 0);
     EXPECT_EQ(withoutPrivileges(home.path(),
-                                [&] { return DeleteFilesFromDir(root, kNoSizeLimit, later, false, true, false); }),
+                                [&] {
+                                    const int answer =
+                                        DeleteFilesFromDir(root, kNoSizeLimit, later, false, true, false);
+                                    ::chmod(top.constData(), 0755);
+                                    EXPECT_TRUE(entryExists(root + "/exact.bin"));
+                                    return answerUnlessFailed(answer);
+                                }),
               1);
     ::chmod(top.constData(), 0755);
-    EXPECT_TRUE(entryExists(root + "/exact.bin"));
 }
 
 } // namespace

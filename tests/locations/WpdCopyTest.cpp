@@ -2,6 +2,7 @@
 
 #include "locations/WpdTestSupport.h"
 #include "platform/PortableDeviceFolders.h"
+#include "support/ChildProcess.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -200,24 +201,22 @@ TEST_F(WpdCopyTest, FailedWriteLeavesNoFile)
     zt::test::makeFile(phone + QStringLiteral("/a.jpg"), RandomBytes(256 * 1024));
     DeclarePhone({}, {{QStringLiteral("transferSize"), 4096}});
     zt::test::makeFolder(target);
-    // The file-size limit binds the whole process: the copy runs in a child.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            ::_exit(3);
-        const auto wpd = wpdtest::Client(clock);
-        TWpdObject object(*wpd->FindDevice(QStringLiteral("Phone")), QStringLiteral("a.jpg"), QString());
-        if (object.Open(nullptr) != 0)
-            ::_exit(4);
-        ::_exit(object.Copy(target + QStringLiteral("/a.jpg"), nullptr) == platform::kHrFail ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(zt::test::treeOf(target), QStringList());
+    // The file-size limit binds the whole process: the copy runs in a child,
+    // and the target it leaves is the child's to check.
+    EXPECT_EQ(zt::test::runInChild([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{64 * 1024, 64 * 1024};
+                  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                      return 3;
+                  const auto wpd = wpdtest::Client(clock);
+                  TWpdObject object(*wpd->FindDevice(QStringLiteral("Phone")), QStringLiteral("a.jpg"), QString());
+                  if (object.Open(nullptr) != 0)
+                      return 4;
+                  if (object.Copy(target + QStringLiteral("/a.jpg"), nullptr) != platform::kHrFail)
+                      return 5;
+                  return zt::test::treeOf(target).isEmpty() ? 0 : 6;
+              }),
+              0);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ TEST_F(MappedFileLock, ALockPassingThroughAChildProcessIsWaitedFor)
 {
     platform::MappedFile held;
     ASSERT_EQ(held.open(path), 0u);
+    // Safe in a threaded process: the child only sleeps and exits.
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

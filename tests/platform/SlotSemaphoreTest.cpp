@@ -61,6 +61,7 @@ TEST(SlotSemaphore, TheSlotOfAHolderThatDiesIsFree)
     const QByteArray path = platform::nameToBytes(semaphore.slotPath(0));
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
+    // Safe in a threaded process: the child makes only raw system calls.
     const pid_t child = ::fork();
     if (child == 0) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0600);

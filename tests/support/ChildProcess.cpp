@@ -25,6 +25,8 @@ namespace {
 // it says that the piece starts and from what resident size.
 constexpr const char* kRowVariable = "ZT_CHILD_ROW";
 constexpr const char* kReportVariable = "ZT_CHILD_REPORT";
+// What the test process hands its child.
+constexpr const char* kHandedVariable = "ZT_CHILD_HANDED";
 // Far above the descriptors a test start opens.
 constexpr int kReportDescriptor = 213;
 
@@ -76,7 +78,8 @@ const std::vector<std::string> kStartEnvironment = [] {
     return variables;
 }();
 
-std::vector<std::string> childEnvironment(const std::string& row, const std::string& scratch)
+std::vector<std::string> childEnvironment(const std::string& row, const std::string& scratch,
+                                          const std::string& handed)
 {
     std::vector<std::string> variables;
     for (const std::string& variable : kStartEnvironment) {
@@ -90,6 +93,7 @@ std::vector<std::string> childEnvironment(const std::string& row, const std::str
     variables.push_back(std::string(kRowVariable) + '=' + row);
     variables.push_back(std::string(kReportVariable) + '=' + std::to_string(kReportDescriptor));
     variables.push_back("TMPDIR=" + scratch);
+    variables.push_back(std::string(kHandedVariable) + '=' + handed);
     return variables;
 }
 
@@ -132,7 +136,8 @@ int waitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-pid_t startExecutable(const std::string& test, const std::string& row, const std::string& scratch, int reportEnd)
+pid_t spawnExecutable(const std::string& test, const std::string& row, const std::string& scratch, int reportEnd,
+                      const std::string& handed)
 {
     const std::string executable = ownExecutable();
     posix_spawn_file_actions_t actions;
@@ -141,7 +146,7 @@ pid_t startExecutable(const std::string& test, const std::string& row, const std
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, reportEnd, kReportDescriptor);
     const pid_t pid = spawn(executable, {executable, "--gtest_filter=" + test, "--gtest_also_run_disabled_tests"},
-                            childEnvironment(row, scratch), &actions);
+                            childEnvironment(row, scratch, handed), &actions);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
@@ -170,6 +175,29 @@ std::string makeScratch()
     return pattern;
 }
 
+// Starts the executable on `test`, its child run told `row` and handed
+// `handed`, with its report pipe and scratch folder.
+StartedChild startExecutable(const std::string& test, const std::string& row, const std::string& handed)
+{
+    StartedChild child;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0)
+        return child;
+    // A descriptor duplicated onto itself would keep its close-on-exec.
+    if (report[1] == kReportDescriptor) {
+        const int moved = ::fcntl(report[1], F_DUPFD_CLOEXEC, 0);
+        ::close(report[1]);
+        report[1] = moved;
+    }
+    child.Scratch = makeScratch();
+    std::fflush(nullptr);
+    if (!child.Scratch.empty())
+        child.Pid = spawnExecutable(test, row, child.Scratch, report[1], handed);
+    ::close(report[1]);
+    child.Report = report[0];
+    return child;
+}
+
 } // namespace
 
 long residentKiB(pid_t pid)
@@ -184,32 +212,44 @@ long residentKiB(pid_t pid)
 
 StartedChild startInChild(const std::function<int()>& body)
 {
+    return startInChild(std::string(), [&body](const std::string&) { return body(); });
+}
+
+StartedChild startInChild(const std::string& handed, const std::function<int(const std::string&)>& body)
+{
     const std::string test = runningTest();
     const std::string row = test + '#' + std::to_string(callCounter().Take());
     StartedChild child;
     if (const char* chosen = std::getenv(kRowVariable)) {
-        if (row == chosen)
-            runPieceAndEnd(body, std::atoi(std::getenv(kReportVariable)));
+        if (row == chosen) {
+            const char* given = std::getenv(kHandedVariable);
+            runPieceAndEnd([&] { return body(given ? std::string(given) : std::string()); },
+                           std::atoi(std::getenv(kReportVariable)));
+        }
         child.Earlier = true;
         return child;
     }
+    return startExecutable(test, row, handed);
+}
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC | O_NONBLOCK) != 0)
-        return child;
-    // A descriptor duplicated onto itself would keep its close-on-exec.
-    if (report[1] == kReportDescriptor) {
-        const int moved = ::fcntl(report[1], F_DUPFD_CLOEXEC, 0);
-        ::close(report[1]);
-        report[1] = moved;
-    }
-    child.Scratch = makeScratch();
-    std::fflush(nullptr);
-    if (!child.Scratch.empty())
-        child.Pid = startExecutable(test, row, child.Scratch, report[1]);
-    ::close(report[1]);
-    child.Report = report[0];
+StartedChild startHelper(const std::string& helper, const std::string& handed)
+{
+    StartedChild child = startExecutable(helper, helper, handed);
+    if (child.Report >= 0)
+        ::fcntl(child.Report, F_SETFL, ::fcntl(child.Report, F_GETFL) & ~O_NONBLOCK);
     return child;
+}
+
+std::string handedToHelper()
+{
+    const char* handed = std::getenv(kHandedVariable);
+    return handed ? std::string(handed) : std::string();
+}
+
+int helperReport()
+{
+    const char* report = std::getenv(kReportVariable);
+    return report ? std::atoi(report) : -1;
 }
 
 void cleanUpAfter(StartedChild& child)
@@ -224,7 +264,12 @@ void cleanUpAfter(StartedChild& child)
 
 int runInChild(const std::function<int()>& body)
 {
-    StartedChild child = startInChild(body);
+    return runInChild(std::string(), [&body](const std::string&) { return body(); });
+}
+
+int runInChild(const std::string& handed, const std::function<int(const std::string&)>& body)
+{
+    StartedChild child = startInChild(handed, body);
     if (child.Earlier)
         return 0;
     const int code = child.Pid < 0 ? -1 : waitFor(child.Pid);

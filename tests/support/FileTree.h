@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildProcess.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,7 +17,6 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,30 +101,45 @@ inline QMap<QByteArray, int> sha256Census(const QStringList& folders)
 }
 
 // Runs `body` where folder permissions hold. Root may write anywhere, so
-// there the tree under `home` is handed to an unprivileged user and `body`
-// runs in a child process as that user; its answer must fit in 0..255.
-inline int withoutPrivileges(const QString& home, const std::function<int()>& body)
+// there `body` runs in a child process (support/ChildProcess.h) that hands
+// its own trees to an unprivileged user and becomes that user; its answer
+// must fit in 0..255. What `body` changes happens in the child's trees only:
+// the checks of them belong in `body`, which answers kChecksFailed when one
+// failed (see answerUnlessFailed), and a tree outside the temporary folder is
+// `body`'s to remove.
+inline int withoutPrivileges(const QStringList& trees, const std::function<int()>& body)
 {
     if (::geteuid() != 0)
         return body();
-    constexpr uid_t kNobody = 65534;
-    const QByteArray top = QFile::encodeName(home);
-    ::chmod(top.constData(), 0755);
-    ::lchown(top.constData(), kNobody, kNobody);
-    QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return runInChild([&] {
+        constexpr uid_t kNobody = 65534;
+        for (const QString& tree : trees) {
+            const QByteArray top = QFile::encodeName(tree);
+            ::chmod(top.constData(), 0755);
+            ::lchown(top.constData(), kNobody, kNobody);
+            QDirIterator it(tree, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext())
+                ::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody);
+        }
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(254);
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+            return 254;
+        return body() & 0xFF;
+    });
+}
+
+inline int withoutPrivileges(const QString& home, const std::function<int()>& body)
+{
+    return withoutPrivileges(QStringList{home}, body);
+}
+
+// What a body run by withoutPrivileges answers when a check it made of its
+// tree failed: in a child process its own report of the check is not seen.
+constexpr int kChecksFailed = 255;
+
+inline int answerUnlessFailed(int answer)
+{
+    return ::testing::Test::HasFailure() ? kChecksFailed : answer;
 }
 
 } // namespace zt::test

@@ -127,11 +127,13 @@ TEST(StorageFolder, EntriesThatCannotBeRemovedAreLeftAndCounted)
     makeFile(storage + QStringLiteral("/locked/z.txt"));
     ASSERT_EQ(::chmod(QFile::encodeName(storage + QStringLiteral("/locked")).constData(), 0555), 0);
     const int left = zt::test::withoutPrivileges(top.path(), [&storage] {
-        return EmptyStorageFolder(storage).Left;
+        const int answer = EmptyStorageFolder(storage).Left;
+        ::chmod(QFile::encodeName(storage + QStringLiteral("/locked")).constData(), 0755);
+        EXPECT_TRUE(entryExists(storage + QStringLiteral("/locked/z.txt")));
+        return zt::test::answerUnlessFailed(answer);
     });
     ::chmod(QFile::encodeName(storage + QStringLiteral("/locked")).constData(), 0755);
     EXPECT_EQ(left, 1);
-    EXPECT_TRUE(entryExists(storage + QStringLiteral("/locked/z.txt")));
 }
 
 // The storage group's buttons in the window.

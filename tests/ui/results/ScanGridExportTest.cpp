@@ -2,6 +2,7 @@
 
 #include "db/DBLiteDescTables.h"
 #include "platform/FileNames.h"
+#include "support/ChildProcess.h"
 #include "ui/results/ScanGridExport.h"
 #include "ui/results/ScanGridExportRun.h"
 
@@ -283,18 +284,17 @@ TEST_F(ScanGridExportTest, FailuresLeaveTheEarlierExport)
     untouched();
 
     // A file-size limit makes the writes fail for real, in a child so that
-    // the limit stays there.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64, 64};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        _exit(WriteExport(TExportFormat::Json, list, path, options) != 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // the limit stays there; the export it leaves is the child's to check.
+    EXPECT_EQ(zt::test::runInChild([&] {
+                  std::signal(SIGXFSZ, SIG_IGN);
+                  const rlimit limit{64, 64};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                  if (WriteExport(TExportFormat::Json, list, path, options) == 0)
+                      return 1;
+                  untouched();
+                  return ::testing::Test::HasFailure() ? 2 : 0;
+              }),
+              0);
     untouched();
 
     options.ReadTimes = [](const TScanItem&) -> TExportTimes { throw std::runtime_error("injected"); };

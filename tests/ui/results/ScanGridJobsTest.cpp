@@ -11,6 +11,7 @@
 #include "platform/Trash.h"
 #include "platform/WinErrors.h"
 #include "settings/Lang.h"
+#include "support/ChildProcess.h"
 #include "support/FileTree.h"
 #include "support/LogCapture.h"
 #include "support/TempHome.h"
@@ -83,17 +84,12 @@ void ExpectNoContentLost(const QMap<QByteArray, int>& before, const QMap<QByteAr
 // file; its answer must fit in 0..255.
 int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return runInChild([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit rl = {limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &rl);
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+        return body() & 0xFF;
+    });
 }
 
 class ScanGridJobsTest : public ::testing::Test {
@@ -332,10 +328,10 @@ TEST_F(ScanGridJobsTest, ADeletionInAReadOnlyFolderFailsWithItsCodeOnThatFileOnl
         TFileJob job = RunJob(jtDeleteFiles, {Scanned(locked), Scanned(free)});
         if (job.Entries()[1].State != kItemDeleted || job.Entries()[0].State != 1)
             return 255;
-        return int(job.Entries()[0].ErrorCode);
+        EXPECT_EQ(readFile(locked), "x");
+        return answerUnlessFailed(int(job.Entries()[0].ErrorCode));
     });
     EXPECT_EQ(code, int(platform::kErrorAccessDenied));
-    EXPECT_EQ(readFile(locked), "x");
 }
 
 TEST_F(ScanGridJobsTest, MovesAndCopiesKeepContentModeAndTimesAcrossFileSystems)
@@ -452,23 +448,18 @@ TEST_F(ScanGridJobsTest, MovesAndCopiesKeepTheUsersNamesUnlessTheTargetRefusesTh
 // on `folder`, gone with the child; 77 when it cannot be made or mounted.
 int WithFatImage(const QString& image, const QString& folder, const std::function<int()>& body)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return runInChild([&] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(77);
+            return 77;
         const QByteArray make = "truncate -s 8M '" + QFile::encodeName(image) + "' && mkfs.vfat '" +
                                 QFile::encodeName(image) + "' >/dev/null 2>&1 && mount -o loop '" +
                                 QFile::encodeName(image) + "' '" + QFile::encodeName(folder) + "' 2>/dev/null";
         if (std::system(make.constData()) != 0)
-            ::_exit(77);
+            return 77;
         const int answer = body();
         std::system(("umount '" + QFile::encodeName(folder) + "' 2>/dev/null").constData());
-        ::_exit(answer & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+        return answer & 0xFF;
+    });
 }
 
 TEST_F(ScanGridJobsTest, OntoAFatFileSystemTheRefusedCharactersAreReplacedAndLogged)
@@ -493,12 +484,13 @@ TEST_F(ScanGridJobsTest, OntoAFatFileSystemTheRefusedCharactersAreReplacedAndLog
         }
         if (log.count(QStringLiteral("refuses characters of the name")) != 2)
             faults |= 4;
+        if (entryExists(source))
+            faults |= 8;
         return faults;
     });
     if (answer == 77)
         GTEST_SKIP() << "no FAT file system can be made and mounted here (mkfs.vfat, loop devices, vfat module)";
     EXPECT_EQ(answer, 0);
-    EXPECT_FALSE(entryExists(source));
 }
 
 TEST_F(ScanGridJobsTest, ATargetThatIsTheFileItselfOrNoTargetChangesNothing)
@@ -560,30 +552,27 @@ TEST_F(ScanGridJobsTest, ATargetWithoutRoomFailsWithItsCodeAndLeavesTheSource)
         TFileJob job = RunJob(jtCopy, entries);
         if (job.Entries()[1].State != 0 || job.Entries()[0].State != 1)
             return 1;
+        if (readFile(big) != QByteArray(64 * 1024, 'b'))
+            return 3;
+        if (treeOf(root + QStringLiteral("/out")) != QStringList(QStringLiteral("small.bin")))
+            return 4;
         return job.Entries()[0].ErrorCode == platform::kErrorErrnoBase + EFBIG ? 0 : 2;
     });
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(readFile(big), QByteArray(64 * 1024, 'b'));
-    EXPECT_EQ(treeOf(root + QStringLiteral("/out")), QStringList(QStringLiteral("small.bin")));
 }
 
 // Runs `body` in a child process with a small tmpfs of its own mounted on
 // `folder`, gone with the child; 77 when no file system can be mounted here.
 int WithFullTmpfs(const QString& folder, const char* size, const std::function<int()>& body)
 {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return runInChild([&] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            ::_exit(77);
+            return 77;
         const QByteArray options = QByteArray("size=") + size;
         if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
-            ::_exit(77);
-        ::_exit(body() & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+            return 77;
+        return body() & 0xFF;
+    });
 }
 
 TEST_F(ScanGridJobsTest, AFileSystemThatFillsUpLosesNoFile)
@@ -638,16 +627,18 @@ TEST_F(ScanGridJobsTest, AMoveWhoseSourceCannotGoKeepsBothCopiesAndSaysSo)
     const QString source = File(QStringLiteral("locked/a.jpg"), "aaa");
     const QString target = shm.path() + QStringLiteral("/out/a.jpg");
     ::chmod(QFile::encodeName(shm.path()).constData(), 0777);
-    const int answer = withoutPrivileges(home.path(), [&] {
+    const int answer = withoutPrivileges({home.path(), shm.path()}, [&] {
         ::chmod(QFile::encodeName(root + QStringLiteral("/locked")).constData(), 0555);
         std::vector<TJobEntry> entries = {Scanned(source)};
         entries[0].DestPath = target;
         TFileJob job = RunJob(jtMove, entries);
-        return job.Entries()[0].State == 1 && job.Entries()[0].ErrorCode == platform::kErrorAccessDenied ? 0 : 1;
+        EXPECT_EQ(readFile(source), "aaa");
+        EXPECT_EQ(readFile(target), "aaa");
+        shm.remove();
+        return answerUnlessFailed(
+            job.Entries()[0].State == 1 && job.Entries()[0].ErrorCode == platform::kErrorAccessDenied ? 0 : 1);
     });
     EXPECT_EQ(answer, 0);
-    EXPECT_EQ(readFile(source), "aaa");
-    EXPECT_EQ(readFile(target), "aaa");
 }
 
 TEST_F(ScanGridJobsTest, TheCancelFlagIsReadBetweenFiles)
