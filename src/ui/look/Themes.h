@@ -67,8 +67,9 @@ void LoadStyle(const QString& styleFileName);
 QStringList RegisteredStyleNames();
 QString ActiveStyleName();
 
-// Private fonts: every file of the fonts folder is offered to the
-// application's font database; the loaded ones stay listed in Fonts.
+// Private fonts: every regular file of the fonts folder is offered to the
+// application's font database; the loaded ones stay listed in Fonts, the
+// others are logged with the reason when it is known.
 void InitThemeFonts(TTheme& theme);
 void AddFonts(TTheme& theme);
 void RemoveThemeFonts(TTheme& theme);
