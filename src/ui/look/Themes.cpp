@@ -143,6 +143,16 @@ QStringList ListThemes(const QString& root)
     return themes;
 }
 
+QString KnownThemeName(const QString& root, const QString& name, const QString& defaultName)
+{
+    const QStringList themes = ListThemes(root);
+    if (themes.contains(name))
+        return name;
+    ZT_LOG(QStringLiteral("Theme not found, the default theme is used"), LOG_WARNING,
+           QStringLiteral("Theme=") + name + QStringLiteral(" | Themes dir: ") + root, -1);
+    return defaultName;
+}
+
 int32_t FindThemeIndex(const QStringList& items, const QString& name)
 {
     return int32_t(items.indexOf(name));
