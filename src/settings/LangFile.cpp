@@ -1,7 +1,6 @@
 #include "settings/LangFile.h"
 
 #include "platform/RegularFile.h"
-
 #include "platform/WinErrors.h"
 
 #include <QtEndian>
@@ -9,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -110,10 +110,23 @@ QByteArray EncodeLangFile(const std::map<uint16_t, QByteArray>& entries)
     return out;
 }
 
-TLangTablePtr DecodeLangFile(const QByteArray& bytes, QString& error)
+namespace {
+
+// Reads `n` bytes at `at` of a language file (within its size) into `out`;
+// false with the reason when they cannot be read.
+using TReadAt = std::function<bool(qint64 at, qsizetype n, QByteArray& out, QString& error)>;
+
+// The entries of a language file of `size` bytes: with no `wanted`, all of
+// them, the file checked to its end; else only those, the walk ending once
+// each is found, and of each only what the table keeps. Every length is
+// checked against the size.
+TLangTablePtr decodeEntries(const TReadAt& readBytes, qint64 size, const std::set<uint16_t>* wanted, QString& error)
 {
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kMagic, 4) != 0) {
-        error = QStringLiteral("not a language file");
+    QByteArray bytes;
+    if (size < kHeaderSize || !readBytes(0, kHeaderSize, bytes, error) ||
+        std::memcmp(bytes.constData(), kMagic, 4) != 0) {
+        if (error.isEmpty())
+            error = QStringLiteral("not a language file");
         return nullptr;
     }
     if (readAt<uint16_t>(bytes, 4) != kVersion) {
@@ -122,30 +135,54 @@ TLangTablePtr DecodeLangFile(const QByteArray& bytes, QString& error)
     }
     const uint32_t count = readAt<uint32_t>(bytes, 6);
     std::map<uint16_t, QByteArray> entries;
-    qsizetype at = kHeaderSize;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (bytes.size() - at < kEntryHeaderSize) {
+    qint64 at = kHeaderSize;
+    uint32_t i = 0;
+    for (; i < count && (!wanted || entries.size() < wanted->size()); ++i) {
+        if (size - at < kEntryHeaderSize) {
             error = QStringLiteral("entry %1 of %2 cut short").arg(i).arg(count);
             return nullptr;
         }
-        const uint16_t id = readAt<uint16_t>(bytes, at);
-        const uint32_t length = readAt<uint32_t>(bytes, at + 2);
+        if (!readBytes(at, kEntryHeaderSize, bytes, error))
+            return nullptr;
+        const uint16_t id = readAt<uint16_t>(bytes, 0);
+        const uint32_t length = readAt<uint32_t>(bytes, 2);
         at += kEntryHeaderSize;
-        if (uint64_t(length) > uint64_t(bytes.size() - at)) {
+        if (qint64(length) > size - at) {
             error = QStringLiteral("text %1 longer than the data left").arg(id);
             return nullptr;
         }
-        if (!entries.emplace(id, bytes.mid(at, qsizetype(length))).second) {
-            error = QStringLiteral("text %1 given twice").arg(id);
-            return nullptr;
+        if (!wanted || wanted->count(id) != 0) {
+            // One byte past what the table keeps tells it where a character
+            // that the cut would split begins.
+            const qsizetype kept =
+                wanted ? std::min<qsizetype>(qsizetype(length), TLangTable::kMaxEntryBytes + 1) : qsizetype(length);
+            QByteArray text;
+            if (!readBytes(at, kept, text, error))
+                return nullptr;
+            if (!entries.emplace(id, text).second) {
+                error = QStringLiteral("text %1 given twice").arg(id);
+                return nullptr;
+            }
         }
-        at += qsizetype(length);
+        at += qint64(length);
     }
-    if (at != bytes.size()) {
-        error = QStringLiteral("%1 bytes after the last text").arg(bytes.size() - at);
+    if (i == count && at != size) {
+        error = QStringLiteral("%1 bytes after the last text").arg(size - at);
         return nullptr;
     }
     return std::make_shared<const TLangTable>(entries);
+}
+
+} // namespace
+
+TLangTablePtr DecodeLangFile(const QByteArray& bytes, QString& error)
+{
+    error.clear();
+    const TReadAt fromBytes = [&bytes](qint64 at, qsizetype n, QByteArray& out, QString&) {
+        out = bytes.mid(qsizetype(at), n);
+        return true;
+    };
+    return decodeEntries(fromBytes, bytes.size(), nullptr, error);
 }
 
 TLangTablePtr ReadLangFile(const QString& path, QString& error)
@@ -177,51 +214,8 @@ TLangTablePtr ReadLangFileEntries(const QString& path, const std::set<uint16_t>&
         return nullptr;
     }
     TWindowedFile file(fd.fd, size);
-    QByteArray bytes;
-    if (size < kHeaderSize || !file.read(0, kHeaderSize, bytes, error) ||
-        std::memcmp(bytes.constData(), kMagic, 4) != 0) {
-        if (error.isEmpty())
-            error = QStringLiteral("not a language file");
-        return nullptr;
-    }
-    if (readAt<uint16_t>(bytes, 4) != kVersion) {
-        error = QStringLiteral("language file version %1 not supported").arg(readAt<uint16_t>(bytes, 4));
-        return nullptr;
-    }
-    const uint32_t count = readAt<uint32_t>(bytes, 6);
-    std::map<uint16_t, QByteArray> entries;
-    qint64 at = kHeaderSize;
-    uint32_t i = 0;
-    for (; i < count && entries.size() < wanted.size(); ++i) {
-        if (size - at < kEntryHeaderSize) {
-            error = QStringLiteral("entry %1 of %2 cut short").arg(i).arg(count);
-            return nullptr;
-        }
-        if (!file.read(at, kEntryHeaderSize, bytes, error))
-            return nullptr;
-        const uint16_t id = readAt<uint16_t>(bytes, 0);
-        const uint32_t length = readAt<uint32_t>(bytes, 2);
-        at += kEntryHeaderSize;
-        if (qint64(length) > size - at) {
-            error = QStringLiteral("text %1 longer than the data left").arg(id);
-            return nullptr;
-        }
-        if (wanted.count(id) != 0) {
-            // One byte past what the table keeps tells it where a character
-            // that the cut would split begins.
-            QByteArray text;
-            if (!file.read(at, std::min<qsizetype>(qsizetype(length), TLangTable::kMaxEntryBytes + 1), text, error))
-                return nullptr;
-            if (!entries.emplace(id, text).second) {
-                error = QStringLiteral("text %1 given twice").arg(id);
-                return nullptr;
-            }
-        }
-        at += qint64(length);
-    }
-    if (i == count && at != size) {
-        error = QStringLiteral("%1 bytes after the last text").arg(size - at);
-        return nullptr;
-    }
-    return std::make_shared<const TLangTable>(entries);
+    const TReadAt fromFile = [&file](qint64 at, qsizetype n, QByteArray& out, QString& reason) {
+        return file.read(at, n, out, reason);
+    };
+    return decodeEntries(fromFile, size, &wanted, error);
 }
