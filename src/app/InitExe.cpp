@@ -14,9 +14,11 @@
 #include "locations/NetworkServers.h"
 #include "platform/FileFacts.h"
 #include "settings/Settings.h"
+#include "settings/SettingsComputedDefaults.h"
 #include "settings/StepLog.h"
 #include "sysinfo/SysinfoMemory.h"
 #include "sysinfo/SysinfoProduct.h"
+#include "ui/look/Themes.h"
 
 #include <QLockFile>
 
@@ -73,8 +75,12 @@ void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys)
 
 void PrepareLogsStep2()
 {
-    const QString name = Settings.Theme.get();
     const QString root = ThemesFolder();
+    // The stored name is one of the themes' folder names, never a path to
+    // list: anything else gives way to the default theme for good.
+    const QString name = KnownThemeName(root, Settings.Theme.get(), DefaultThemeName());
+    if (name != Settings.Theme.get())
+        Settings.Theme.set(name);
     QStringList files;
     ListFolder(root + u'/' + name, &files, nullptr, -1, QStringLiteral("*.*"));
     ReplaceListItemsPrefix(files, int(root.size()) + 1, QStringLiteral("\u2026"));

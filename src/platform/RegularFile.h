@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UniqueFd.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -17,5 +19,10 @@ enum class RegularFileRead {
 };
 
 RegularFileRead readRegularFile(const QString& path, qsizetype maxBytes, QByteArray& content, QString& problem);
+
+// Opens the file as readRegularFile does, for a reader that takes only some
+// of it: on Read, `file` holds the descriptor (-1 otherwise) and `size` the
+// file's size at the open. A file larger than `maxBytes` is refused.
+RegularFileRead openRegularFile(const QString& path, qint64 maxBytes, UniqueFd& file, qint64& size, QString& problem);
 
 } // namespace platform

@@ -69,7 +69,10 @@ void TLang::ScanDllDir()
 QString TLang::RetriveLangName(const QString& path) const
 {
     QString error;
-    const TLangTablePtr table = ReadLangFile(path, error);
+    // The list needs four short texts of each file: the rest, however
+    // large, is read only when the language is chosen.
+    const TLangTablePtr table = ReadLangFileEntries(
+        path, {kEntryLanguageMark, kEntryProductMarker, kEntryLanguageName, kEntryCodePage}, error);
     if (!table) {
         ZT_LOG(QStringLiteral("Language file refused: ") + error, LOG_WARNING, path, -1);
         return {};

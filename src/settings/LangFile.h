@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 
 // A language file ("LangDEx32.lng"): a table of texts by number, data only.
 // Little-endian layout:
@@ -28,3 +29,11 @@ TLangTablePtr DecodeLangFile(const QByteArray& bytes, QString& error);
 // The same for a file; also null when it cannot be read or is too large to be
 // one.
 TLangTablePtr ReadLangFile(const QString& path, QString& error);
+
+// Only the `wanted` entries of a file, for a caller that needs a few texts of
+// many files: the entries are walked from the start, every length checked
+// against the file's size, and the walk ends once each wanted entry is found,
+// so that what follows is neither read nor judged. Of a long text only what
+// the table keeps is read. Null with the reason when the file cannot be
+// read, is too large to be a language file, or is damaged where it is walked.
+TLangTablePtr ReadLangFileEntries(const QString& path, const std::set<uint16_t>& wanted, QString& error);

@@ -21,6 +21,11 @@ QString DefaultLangDll()
     return GetDefaultLangDll(uint32_t(primary));
 }
 
+QString DefaultThemeName()
+{
+    return QStringLiteral("ZTV Blue");
+}
+
 QString DefaultLastDestPath()
 {
     // A drive has no meaning here, and the root of the temporary folder's

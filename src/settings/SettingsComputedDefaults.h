@@ -11,6 +11,10 @@
 // ("LangDE", ...; "LangEN" for a language without one).
 QString DefaultLangDll();
 
+// The theme of a first start, which also stands in for a stored theme name
+// that names no theme.
+QString DefaultThemeName();
+
 // Where a copy or move to separate folders starts: the user's home folder.
 QString DefaultLastDestPath();
 

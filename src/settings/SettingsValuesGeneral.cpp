@@ -14,7 +14,7 @@ std::vector<SettingValue> MiscValues()
         NumberSetting("NumMaxThreadsX64", Settings.NumMaxThreadsX64, 32),
         Utf8TextSetting("ETDMM", Settings.ETDMM, "Panasonic:DMC-FX12|"),
         TextSetting("LangDll", Settings.LangDll, DefaultLangDll, full),
-        TextSetting("Theme", Settings.Theme, QStringLiteral("ZTV Blue")),
+        TextSetting("Theme", Settings.Theme, DefaultThemeName()),
         TextSetting("SubFolderPrefix", Settings.SubFolderPrefix, QString()),
         TextSetting("SubFolderDelimiter", Settings.SubFolderDelimiter, QStringLiteral("{}")),
         TextSetting("LastDestPath", Settings.LastDestPath, DefaultLastDestPath),

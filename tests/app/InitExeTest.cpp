@@ -9,6 +9,7 @@
 #include "platform/Locations.h"
 #include "settings/Settings.h"
 #include "settings/StepLog.h"
+#include "support/BoundedRun.h"
 #include "support/TempHome.h"
 #include "support/ZipReader.h"
 
@@ -169,6 +170,67 @@ TEST(InitExe, ThemeListingAndNetworkSettings)
     EXPECT_EQ(NetworkServers()->GetStatus(), 0);
     ShutdownAppContext(app);
     EXPECT_FALSE(NetworkServers()) << "freed at shutdown";
+}
+
+// The stored theme name is a folder name among the themes, never a path: a
+// name that is not one gives way to the default theme, with one log line,
+// and nothing outside that theme is listed. A name of "/" once listed the
+// whole file system into the log at every start.
+TEST(InitExe, StoredThemeNameThatNamesNoThemeGivesWayToTheDefault)
+{
+    struct Case {
+        const char* what;
+        QString stored;
+        QString used;
+    };
+    const QString fallback = QStringLiteral("ZTV Blue");
+    const Case cases[] = {
+        {"the parent folder", QStringLiteral(".."), fallback},
+        {"a climb out of the data folder", QStringLiteral("../../../../../../../.."), fallback},
+        {"an absolute path", QStringLiteral("/"), fallback},
+        {"a sub-folder of a theme", QStringLiteral("Other/Sub"), fallback},
+        {"the themes folder itself", QString(), fallback},
+        {"a file among the themes", QStringLiteral("Loose.ini"), fallback},
+        {"the fonts folder", QStringLiteral("__Fonts"), fallback},
+        {"a theme that is gone", QStringLiteral("Gone"), fallback},
+        {"a theme that is there", QStringLiteral("Other"), QStringLiteral("Other")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apptest::resetWorkingState();
+        writeFile(ThemesFolder() + QStringLiteral("/ZTV Blue/Common/imFond.png"), "p");
+        writeFile(ThemesFolder() + QStringLiteral("/Other/Sub/Theme.ini"), "x");
+        writeFile(ThemesFolder() + QStringLiteral("/Loose.ini"), "x");
+        writeFile(ThemesFolder() + QStringLiteral("/__Fonts/Face.ttf"), "x");
+        writeFile(GetWorkingDir() + QStringLiteral("/Outside.dat"), "x");
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                Settings.Theme.set(c.stored);
+                TAppContext app;
+                PrepareLogsStep1(app, TLogStartKeys{3, true});
+                PrepareLogsStep2();
+                const auto text = logtest::logText(readFile(logPath()));
+                ShutdownAppContext(app);
+                if (!text.has_value())
+                    return 10;
+                if (Settings.Theme.get() != c.used)
+                    return 1;
+                const bool fallsBack = c.used != c.stored;
+                if (text->count(QStringLiteral("Theme not found, the default theme is used")) != (fallsBack ? 1 : 0))
+                    return 2;
+                if (!text->contains(QStringLiteral("Current theme: ") + c.used + QStringLiteral("\r\n")))
+                    return 3;
+                // Only the theme in use is listed.
+                const QString inUse = QLatin1String(c.used == fallback ? "/imFond.png" : "/Sub/Theme.ini");
+                for (const char* file : {"/Outside.dat", "/Loose.ini", "/Face.ttf", "/imFond.png", "/Sub/Theme.ini"})
+                    if (text->contains(QLatin1String(file) + QStringLiteral("\r\n")) != (QLatin1String(file) == inUse))
+                        return 4;
+                return 0;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+    }
+    apptest::resetWorkingState();
 }
 
 } // namespace

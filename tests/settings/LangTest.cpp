@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QtEndian>
+
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -68,7 +73,9 @@ TEST_F(LangTest, ListingKeepsWellFormedFilesOfThisProductSortedByName)
     Entries nameless = languageEntries("", "9");
     nameless.erase(4);
     writeLanguage(folder + "/LangZZx32.lng", nameless);
-    writeBytes(folder + "/LangCUx32.lng", EncodeLangFile(languageEntries("Cut", "9")).chopped(2));
+    // Cut inside the language's name: damaged where the list reads.
+    const QByteArray whole = EncodeLangFile(languageEntries("Cut", "9"));
+    writeBytes(folder + "/LangCUx32.lng", whole.left(whole.indexOf("Cut") + 1));
     writeLanguage(folder + "/LangITx32.txt", languageEntries("Italiano", "16"));
     writeLanguage(folder + "/LangITx32.LNG", languageEntries("Italiano", "16"));
 
@@ -324,6 +331,95 @@ TEST_F(LangTest, HostileLanguageFilesNeitherHangNorSizeTheWindow)
                 if (GetLangIntWithin(18000, -kMaxLangFontCorrection, kMaxLangFontCorrection) != c.fontCorrection)
                     return 4;
                 return 0;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+    }
+}
+
+namespace {
+
+// The bytes this process has had from read calls so far (rchar of
+// /proc/self/io): what a piece of code read, whatever reader it used.
+long long bytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// An entry's header in a language file: id, then the text's length.
+QByteArray entryHeader(uint16_t id, uint32_t length)
+{
+    char bytes[6];
+    qToLittleEndian(id, bytes);
+    qToLittleEndian(length, bytes + 2);
+    return QByteArray(bytes, 6);
+}
+
+} // namespace
+
+// Listing the languages reads the few entries that name each file, however
+// large or damaged the rest is: the rest is read when the language is
+// chosen.
+TEST_F(LangTest, ListingReadsOnlyTheEntriesThatNameTheLanguage)
+{
+    constexpr qint64 kBulk = 63 * 1024 * 1024;
+    const QByteArray named = EncodeLangFile(languageEntries("Gross", "7"));
+    const auto withCount = [](QByteArray bytes, uint32_t count) {
+        qToLittleEndian(count, bytes.data() + 6);
+        return bytes;
+    };
+    // `head`, then `zeros` zero bytes (a hole, not written), then `tail`.
+    const auto writeSparse = [](const QString& path, const QByteArray& head, qint64 zeros, const QByteArray& tail) {
+        writeBytes(path, head);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(head.size() + zeros));
+        ASSERT_TRUE(file.seek(head.size() + zeros));
+        ASSERT_EQ(file.write(tail), tail.size());
+    };
+    // The name's entry: "Gross", then a NUL, where its text ends, then bulk.
+    Entries bulkyName = languageEntries("", "7");
+    bulkyName.erase(4);
+    const QByteArray identity = EncodeLangFile({{1, "<LANGUAGE>"}, {2, "<Zentrovo>"}});
+    const QByteArray rest = EncodeLangFile(bulkyName).mid(identity.size());
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> write;
+    };
+    const Case cases[] = {
+        {"63 MiB of text after the name",
+         [&](const QString& p) { writeSparse(p, withCount(named, 9) + entryHeader(20000, uint32_t(kBulk)), kBulk, {}); }},
+        {"63 MiB of text in the name after its end",
+         [&](const QString& p) {
+             writeSparse(p, withCount(identity, 8) + entryHeader(4, uint32_t(6 + kBulk)) + QByteArray("Gross\0", 6),
+                         kBulk, rest);
+         }},
+        {"a later entry longer than the file",
+         [&](const QString& p) { writeBytes(p, withCount(named, 9) + entryHeader(20000, 0xFFFFFFFFu)); }},
+        {"a count beyond the entries", [&](const QString& p) { writeBytes(p, withCount(named, 0xFFFFFFFFu)); }},
+        {"bytes after the last entry", [&](const QString& p) { writeBytes(p, named + "junk"); }},
+    };
+    const QString path = folder + "/LangGRx32.lng";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.write(path);
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                const long long before = bytesReadSoFar();
+                const auto lang = makeLang();
+                const long long read = bytesReadSoFar() - before;
+                if (before < 0)
+                    return 10;
+                // Deutsch, English, Français and this one.
+                if (lang->GetCount() != 4 || lang->GetLanguageName(3) != QStringLiteral("Gross"))
+                    return 1;
+                return read < 1024 * 1024 ? 0 : 2;
             },
             zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
         EXPECT_TRUE(outcome.Passed()) << outcome.Describe();

@@ -36,6 +36,8 @@ QString gActiveStyle = kSystemStyle;
 constexpr qsizetype kMaxThemeIniSize = 1 << 20;
 // Far beyond any style sheet a theme ships.
 constexpr qsizetype kMaxStyleSheetSize = 4 << 20;
+// Far beyond the largest font collections.
+constexpr qsizetype kMaxFontFileSize = 64 << 20;
 
 QString readThemeIni(const QString& path)
 {
@@ -141,6 +143,16 @@ QStringList ListThemes(const QString& root)
     return themes;
 }
 
+QString KnownThemeName(const QString& root, const QString& name, const QString& defaultName)
+{
+    const QStringList themes = ListThemes(root);
+    if (themes.contains(name))
+        return name;
+    ZT_LOG(QStringLiteral("Theme not found, the default theme is used"), LOG_WARNING,
+           QStringLiteral("Theme=") + name + QStringLiteral(" | Themes dir: ") + root, -1);
+    return defaultName;
+}
+
 int32_t FindThemeIndex(const QStringList& items, const QString& name)
 {
     return int32_t(items.indexOf(name));
@@ -176,6 +188,13 @@ int32_t InstallProgressCellLib(const QString& progressCellFolder)
     if (QFileInfo::exists(folder + QStringLiteral("/Anim/000.png")) ||
         QFileInfo::exists(folder + QStringLiteral("/Anim/000.pngx")))
         return 0;
+    // The unpacker opens the package by name and would wait on a FIFO for
+    // good: it gets a regular file only (the test does not open it).
+    if (!QFileInfo(package).isFile()) {
+        ZT_LOG(QStringLiteral("ProgressCell.lib installation failed!"), LOG_ERROR,
+               package + QStringLiteral(" | not a regular file"), -1);
+        return 1;
+    }
     const int32_t result = gInstaller ? gInstaller(package, folder) : 1;
     if (result != 0) {
         ZT_LOG(QStringLiteral("ProgressCell.lib installation failed!"), LOG_ERROR, package, -1);
@@ -239,13 +258,20 @@ void AddFonts(TTheme& theme)
     theme.FontIds.clear();
     QString loaded, notLoaded;
     for (const QString& path : std::as_const(paths)) {
-        const int id = QFontDatabase::addApplicationFont(path);
+        // The font database opens a name with a blocking read of all it
+        // gives: it gets the bytes of a regular file only.
+        QByteArray bytes;
+        QString problem;
+        const int id = platform::readRegularFile(path, kMaxFontFileSize, bytes, problem) ==
+                platform::RegularFileRead::Read
+            ? QFontDatabase::addApplicationFontFromData(bytes)
+            : -1;
         if (id >= 0) {
             theme.Fonts->append(path);
             theme.FontIds.append(id);
             loaded += path + QStringLiteral("\r\n");
         } else {
-            notLoaded += path + QStringLiteral("\r\n");
+            notLoaded += path + (problem.isEmpty() ? QString() : QStringLiteral(" | ") + problem) + QStringLiteral("\r\n");
         }
     }
     ZT_LOG(QStringLiteral("Loaded additional fonts"), LOG_INFO,

@@ -42,6 +42,10 @@ QString ThemeFontsFolder();
 // The themes under the root: folders only, sorted, without "__VclStyles" and
 // "__Fonts" (exact case: "__fonts" is a theme).
 QStringList ListThemes(const QString& root);
+// The theme a stored name stands for: `name` when it is one of the root's
+// themes, else `defaultName`, with one log line. A name is never a path:
+// "", "..", "/" or "a/b" name no theme.
+QString KnownThemeName(const QString& root, const QString& name, const QString& defaultName);
 // The index of the first item equal to `name` (exact case), or -1.
 int32_t FindThemeIndex(const QStringList& items, const QString& name);
 
@@ -67,8 +71,9 @@ void LoadStyle(const QString& styleFileName);
 QStringList RegisteredStyleNames();
 QString ActiveStyleName();
 
-// Private fonts: every file of the fonts folder is offered to the
-// application's font database; the loaded ones stay listed in Fonts.
+// Private fonts: every regular file of the fonts folder is offered to the
+// application's font database; the loaded ones stay listed in Fonts, the
+// others are logged with the reason when it is known.
 void InitThemeFonts(TTheme& theme);
 void AddFonts(TTheme& theme);
 void RemoveThemeFonts(TTheme& theme);

@@ -1,11 +1,13 @@
 #include "ui/look/ThemesPictures.h"
 
 #include "foundation/Logs.h"
+#include "platform/RegularFile.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesPngx.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -19,19 +21,53 @@ void warnUndecodable(const QString& path)
     ZT_LOG(QStringLiteral("Theme picture cannot be decoded, skipped"), LOG_WARNING, path, -1);
 }
 
+// 0 read, 1 missing, 2 not a regular file or unreadable (logged). The
+// readers get bytes, never a name: opening a FIFO or a device by name
+// waits, or reads, for good.
+int32_t readThemeFile(const QString& path, QByteArray& bytes)
+{
+    QString problem;
+    switch (platform::readRegularFile(path, kMaxThemePictureBytes, bytes, problem)) {
+    case platform::RegularFileRead::Read:
+        return 0;
+    case platform::RegularFileRead::Missing:
+        return 1;
+    case platform::RegularFileRead::Refused:
+        break;
+    }
+    ZT_LOG(QStringLiteral("Theme picture unreadable, skipped"), LOG_WARNING, path + QStringLiteral(" | ") + problem,
+           -1);
+    return 2;
+}
+
 // 0 read, 1 missing, 2 not a picture of its kind.
 int32_t readPicture(const QString& path, QImage& image, const char* format)
 {
     image = QImage();
-    if (!QFileInfo(path).isFile())
-        return 1;
-    QImageReader reader(path, format);
+    QByteArray bytes;
+    if (const int32_t read = readThemeFile(path, bytes); read != 0)
+        return read;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     if (!reader.read(&image) || image.isNull()) {
         image = QImage();
         warnUndecodable(path);
         return 2;
     }
     return 0;
+}
+
+// The .pngx file's picture, or null (missing, or logged).
+QImage readPngxPicture(const QString& path)
+{
+    QByteArray bytes;
+    if (readThemeFile(path, bytes) != 0)
+        return {};
+    const QImage picture = DecodePngxBytes(std::move(bytes));
+    if (picture.isNull())
+        warnUndecodable(path);
+    return picture;
 }
 
 template <typename T>
@@ -120,12 +156,10 @@ void loadAnimation(const QString& themeFolder, TThemeImageList& list)
     }
     for (int j = 0;; ++j) {
         const QString path = anim + frameName(j, "pngx");
-        if (!QFileInfo(path).isFile())
+        if (!QFileInfo::exists(path))
             break;
-        const QImage frame = ReadPngxImage(path);
-        if (frame.isNull())
-            warnUndecodable(path); // read but no picture: nothing added
-        else
+        // A frame that is no picture is logged and leaves no gap.
+        if (const QImage frame = readPngxPicture(path); !frame.isNull())
             list.Add(frame);
     }
 }
@@ -155,10 +189,7 @@ void LoadImageFile(const QString& path, QLabel* image)
 
 void ReadPngxStream(const QString& path, QLabel* image)
 {
-    const QImage picture = ReadPngxImage(path);
-    if (picture.isNull() && QFileInfo(path).isFile())
-        warnUndecodable(path);
-    showOn(image, picture);
+    showOn(image, readPngxPicture(path));
 }
 
 void LoadThemePictures(const QString& f, TThemeValues& v, QWidget* form)

@@ -11,11 +11,13 @@ class QLabel;
 class QWidget;
 struct TThemeValues;
 
-// A theme's picture files. A picture that exists but cannot be decoded counts
-// as missing and is logged at Warning: a damaged theme never stops the load.
+// A theme's picture files. A picture that exists but cannot be decoded, or is
+// no regular file that can be read, counts as missing and is logged at
+// Warning: a damaged theme never stops the load. The decoders get the bytes
+// of regular files only, never a name to open.
 
 // 0 when the picture was appended, 1 when the file is missing, 2 when it is
-// no picture (nothing appended either way).
+// no picture or cannot be read (nothing appended either way).
 int32_t AddPngToImageList(TThemeImageList& list, const QString& path);
 // The slot becomes the file's picture, or null.
 void LoadThemePicture(const QString& path, QImage& slot);

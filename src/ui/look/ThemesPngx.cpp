@@ -1,7 +1,7 @@
 #include "ui/look/ThemesPngx.h"
 
 #include "foundation/CharCryptBuffers.h"
-#include "foundation/widgets/CharCryptPictures.h"
+#include "platform/RegularFile.h"
 
 const QByteArray& PngxKey()
 {
@@ -23,16 +23,21 @@ const QByteArray& PngxKey()
     return key;
 }
 
+QImage DecodePngxBytes(QByteArray bytes)
+{
+    const QByteArray& key = PngxKey();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
+    return QImage::fromData(bytes, "PNG");
+}
+
 QImage ReadPngxImage(const QString& path)
 {
-    sByteBuffer buffer;
-    if (ReadFileToBuffer(buffer, path) != 0)
+    QByteArray bytes;
+    QString problem;
+    if (platform::readRegularFile(path, kMaxThemePictureBytes, bytes, problem) != platform::RegularFileRead::Read)
         return {};
-    XorBuffer(buffer, PngxKey());
-    QImage image;
-    if (LoadGraphicFromBuffer(buffer, image, "PNG") != 0)
-        return {};
-    return image;
+    return DecodePngxBytes(std::move(bytes));
 }
 
 int32_t WritePngxFile(const QString& sourcePath, const QString& pngxPath)

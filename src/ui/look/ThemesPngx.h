@@ -10,8 +10,14 @@
 // it makes every shipped .pngx unreadable.
 const QByteArray& PngxKey();
 
-// The picture of a .pngx file: a null image when the file is missing,
-// unreadable or not a PNG once unscrambled.
+// Far beyond any picture a theme ships: no theme picture is read further.
+inline constexpr qsizetype kMaxThemePictureBytes = 32 << 20;
+
+// The picture of a .pngx file's bytes: a null image when they are not a PNG
+// once unscrambled.
+QImage DecodePngxBytes(QByteArray bytes);
+// The same of a file: also null when it is missing, unreadable or no
+// regular file.
 QImage ReadPngxImage(const QString& path);
 
 // The theme tool's side: writes the scrambled copy of a picture file. 0 on

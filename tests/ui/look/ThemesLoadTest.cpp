@@ -19,7 +19,10 @@
 
 #include <functional>
 
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +67,19 @@ QByteArray pngBytes(int w, int h, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// Root reads every file whatever its mode: the calling thread gives up the
+// right to pass over permissions, so that a file of mode 000 is unreadable
+// to it as to anyone else. Only for a row's own child process.
+bool dropPermissionOverride()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    return ::syscall(SYS_capset, &header, data) == 0;
 }
 
 // A small stand-in for the main window: the controls the pictures fill.
@@ -506,6 +522,103 @@ TEST_F(ThemesLoad, PrivateFontsLoadAndTheDamagedOneIsListed)
     DoneThemeFonts(theme);
     EXPECT_FALSE(theme.Fonts.has_value());
     EXPECT_TRUE(theme.FontIds.isEmpty());
+}
+
+// A font or picture that is no regular file, or cannot be read, never
+// reaches the font database or a picture reader (which would wait on a FIFO
+// or read a device for good): it is left out and logged with the reason.
+TEST_F(ThemesLoad, OwnFilesOfTheWrongTypeAreLeftOutAndLogged)
+{
+    enum class Where { Fonts, Picture, ScrambledPicture, PicturePackage };
+    struct Case {
+        const char* what;
+        Where where;
+        std::function<void(const QString& path)> plant;
+        bool unreadable = false;
+    };
+    const auto fifo = [](const QString& p) { ASSERT_EQ(::mkfifo(qPrintable(p), 0600), 0); };
+    const auto linkToFifo = [](const QString& p) {
+        ASSERT_EQ(::mkfifo(qPrintable(p + QStringLiteral(".fifo")), 0600), 0);
+        ASSERT_EQ(::symlink(qPrintable(p + QStringLiteral(".fifo")), qPrintable(p)), 0);
+    };
+    const auto linkToZero = [](const QString& p) { ASSERT_EQ(::symlink("/dev/zero", qPrintable(p)), 0); };
+    const auto folder = [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); };
+    const auto modeNone = [](const QByteArray& bytes) {
+        return [bytes](const QString& p) {
+            writeFile(p, bytes);
+            ASSERT_EQ(::chmod(qPrintable(p), 0), 0);
+        };
+    };
+    const QByteArray font = readFile(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    ASSERT_FALSE(font.isEmpty());
+    const Case cases[] = {
+        {"a font that is a FIFO", Where::Fonts, fifo},
+        {"a font that links to a FIFO", Where::Fonts, linkToFifo},
+        {"a font that links to /dev/zero", Where::Fonts, linkToZero},
+        {"a font that cannot be read", Where::Fonts, modeNone(font), true},
+        {"a picture that is a FIFO", Where::Picture, fifo},
+        {"a picture that links to a FIFO", Where::Picture, linkToFifo},
+        {"a picture that links to /dev/zero", Where::Picture, linkToZero},
+        {"a picture that is a folder", Where::Picture, folder},
+        {"a picture that cannot be read", Where::Picture, modeNone(pngBytes(8, 8, Qt::red)), true},
+        {"a scrambled picture that is a FIFO", Where::ScrambledPicture, fifo},
+        {"a scrambled picture that links to /dev/zero", Where::ScrambledPicture, linkToZero},
+        {"a package of pictures that is a FIFO", Where::PicturePackage, fifo},
+    };
+    const QString fonts = root.filePath(QStringLiteral("__Fonts"));
+    const QString good = fonts + QStringLiteral("/Good.ttf");
+    writeFile(good, font);
+    QFile::remove(theme(kDefaultTheme) + QStringLiteral("/Scan/ProgressCell/ProgressCell.lib"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString inTheme = c.where == Where::Picture ? QStringLiteral("/Common/imFond.png")
+            : c.where == Where::ScrambledPicture           ? QStringLiteral("/Common/Ribbon/Ribbon.pngx")
+                                                           : QStringLiteral("/Scan/ProgressCell/ProgressCell.lib");
+        const QString path = c.where == Where::Fonts ? fonts + QStringLiteral("/Planted.ttf")
+                                                     : theme(kDefaultTheme) + inTheme;
+        const QByteArray original = readFile(path);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".fifo"));
+        c.plant(path);
+        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
+            [&] {
+                if (c.unreadable) {
+                    if (!dropPermissionOverride())
+                        return 20;
+                    const int fd = ::open(qPrintable(path), O_RDONLY);
+                    if (fd >= 0) {
+                        ::close(fd);
+                        return 21; // the row would test nothing
+                    }
+                }
+                bool leftOut = false;
+                if (c.where == Where::Fonts) {
+                    TTheme t;
+                    InitThemeFonts(t);
+                    leftOut = t.Fonts == QStringList{good};
+                    DoneThemeFonts(t);
+                } else {
+                    InitThemeValues();
+                    MainForm main;
+                    TTheme t;
+                    LoadTheme(t, kDefaultTheme, &main.form);
+                    leftOut = c.where == Where::Picture    ? ThemeValues().FondPicture.isNull()
+                        : c.where == Where::ScrambledPicture ? main.label("imgRibbon")->pixmap().isNull()
+                                                             : installs == 0;
+                }
+                if (!leftOut)
+                    return 1;
+                // Named with the reason it was left out.
+                return log.text().contains(path + QStringLiteral(" | ")) ? 0 : 2;
+            },
+            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".fifo"));
+        QDir(path).removeRecursively();
+        if (c.where == Where::Picture || c.where == Where::ScrambledPicture)
+            writeFile(path, original);
+    }
 }
 
 } // namespace
