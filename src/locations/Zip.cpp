@@ -5,8 +5,15 @@
 #include "locations/ZipExtractLimit.h"
 #include "locations/ZipLog.h"
 #include "locations/ZipRunObserver.h"
+#include "locations/ZipNameList.h"
+#include "platform/DirWalker.h"
 #include "platform/FileFacts.h"
+#include "platform/FileJobOps.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
+
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +57,21 @@ uint32_t clearName(const QString& path)
     if (platform::readFileFacts(path, facts, false) != 0 || facts.isDirectory)
         return 0;
     return platform::deleteEntry(path);
+}
+
+// What the tool said of an entry it could not extract: it asked for the
+// password that is never given, or found the entry's data damaged. Other
+// failures keep their code.
+int32_t entryFailureOf(int32_t result, const QString& output)
+{
+    if (output.contains(QStringLiteral("Enter password")) || output.contains(QStringLiteral("Wrong password")))
+        return kZipEncrypted;
+    for (const char* damage : {"CRC Failed", "Data Error", "Headers Error", "Unexpected end of data",
+                               "Unsupported Method"}) {
+        if (output.contains(QLatin1String(damage)))
+            return kZipDamaged;
+    }
+    return result;
 }
 
 } // namespace
@@ -149,19 +171,22 @@ const TZipItem* TZip::FindItem(const QString& innerPath) const
     return nullptr;
 }
 
-int32_t TZip::Extract(const QString& innerPath, const QString& destinationFolder, int32_t mode)
+int32_t TZip::Extract(const QString& innerPath, const QString& destinationFolder, int32_t mode,
+                      uint64_t statedSize)
 {
     m_capturedOutput.clear();
     ZIP_LOG("Extract", QStringLiteral("TZip::Extract enter"), LOG_VERBOSE, innerPath);
     if (RefuseUnsafePath(innerPath, "Extract"))
         return kZipFailed;
-    if (IsCacheDiskSpaceLow()) {
-        const QString message = QStringLiteral("TZip::Extract failed! NotEnoughMemory!");
-        ZIP_LOG("Extract", message, LOG_WARNING, innerPath);
-        if (m_observer)
-            m_observer->RunFailed(m_archivePath, kZipLowSpace, message);
-        return kZipLowSpace;
-    }
+    const int32_t result = ExtractMatching(innerPath, true, destinationFolder, mode, statedSize);
+    ZIP_LOG("Extract", QStringLiteral("TZip::Extract exit"), LOG_VERBOSE, innerPath);
+    return result;
+}
+
+int32_t TZip::ExtractMatching(const QString& pattern, bool literal, const QString& destinationFolder, int32_t mode,
+                              uint64_t statedSize)
+{
+    m_capturedOutput.clear();
     // e: the file lands in the folder without the entry's own folders; -y
     // replaces an existing file; -spd takes the name literally, never as a
     // wildcard. No password is given: an encrypted entry fails, and with an
@@ -169,13 +194,38 @@ int32_t TZip::Extract(const QString& innerPath, const QString& destinationFolder
     QStringList arguments = {QStringLiteral("e"), QStringLiteral("-y")};
     if (!destinationFolder.isEmpty())
         arguments << QStringLiteral("-o") + destinationFolder;
-    arguments << QStringLiteral("-bd") << QStringLiteral("-spd") << QStringLiteral("--") << m_archivePath
-              << innerPath;
+    arguments << QStringLiteral("-bd");
+    if (literal)
+        arguments << QStringLiteral("-spd");
+    // A wildcard, or a byte that is not UTF-8, reaches the tool through a
+    // list file only.
+    QTemporaryFile nameList;
+    if (!literal || platform::hasEscapedBytes(pattern)) {
+        const QByteArray content = ZipNameListContent(pattern);
+        if (!nameList.open() || nameList.write(content) != content.size() || !nameList.flush()) {
+            ReportExtractFailure("Extract", pattern + QStringLiteral(" Name list not written"));
+            return kZipFailed;
+        }
+        arguments << QStringLiteral("-scsUTF-16LE") << QStringLiteral("-i@") + nameList.fileName()
+                  << QStringLiteral("--") << m_archivePath;
+    } else {
+        arguments << QStringLiteral("--") << m_archivePath << pattern;
+    }
 
     int32_t result = kZipBroken;
     uint32_t slotError = 0;
     platform::SlotSemaphore::Slot slot =
         ExtractionSemaphore().acquire([this] { return ZipStopRequested(m_observer); }, slotError);
+    // What the entry would take is held before it is written, with what the
+    // extractions running beside it will write: no entry may fill the disk.
+    CacheSpaceReservation room;
+    if ((slot.held() || slotError != 0) && !room.Reserve(statedSize == kZipUnknownSize ? 0 : statedSize)) {
+        const QString message = QStringLiteral("TZip::Extract failed! NotEnoughMemory!");
+        ZIP_LOG("Extract", message, LOG_WARNING, pattern + QStringLiteral(" Size=") + QString::number(statedSize));
+        if (m_observer)
+            m_observer->RunFailed(m_archivePath, kZipLowSpace, message);
+        return kZipLowSpace;
+    }
     if (slot.held() || slotError != 0) {
         if (slotError != 0) {
             // Better an extraction outside the limit than none at all.
@@ -189,26 +239,28 @@ int32_t TZip::Extract(const QString& innerPath, const QString& destinationFolder
             (m_capturedOutput.contains(QStringLiteral("No files to process")) ||
              !m_capturedOutput.contains(QStringLiteral("Everything is Ok")))) {
             result = kZipFailed;
-            ReportExtractFailure("Extract", innerPath + QStringLiteral(" No file extracted"));
+            ReportExtractFailure("Extract", pattern + QStringLiteral(" No file extracted"));
+        } else if (result != kZipOk && mode != kZipCaptureNone) {
+            result = entryFailureOf(result, m_capturedOutput);
         }
         slot.release();
     }
-    ZIP_LOG("Extract", QStringLiteral("TZip::Extract exit"), LOG_VERBOSE, innerPath);
     return result;
 }
 
-int32_t TZip::ExtractWithRetry(const QString& innerPath, const QString& destinationFolder, int32_t mode)
+int32_t TZip::ExtractWithRetry(const QString& innerPath, const QString& destinationFolder, int32_t mode,
+                               uint64_t statedSize)
 {
-    int32_t result = Extract(innerPath, destinationFolder, mode);
+    int32_t result = Extract(innerPath, destinationFolder, mode, statedSize);
     for (const int waitMs : {200, 400}) {
         if (result != kZipRetry || !Pause(waitMs))
             return result;
-        result = Extract(innerPath, destinationFolder, mode);
+        result = Extract(innerPath, destinationFolder, mode, statedSize);
     }
     return result;
 }
 
-int32_t TZip::ExtractTo(const QString& innerPath, const QString& destinationFolder)
+int32_t TZip::ExtractTo(const QString& innerPath, const QString& destinationFolder, uint64_t statedSize)
 {
     if (RefuseUnsafePath(innerPath, "ExtractTo"))
         return kZipFailed;
@@ -221,8 +273,15 @@ int32_t TZip::ExtractTo(const QString& innerPath, const QString& destinationFold
         ReportExtractFailure("ExtractTo", expected + QStringLiteral(" Error=") + QString::number(error));
         return kZipFailed;
     }
+    // The tool takes its destination on the command line, as UTF-8 only.
+    if (platform::hasEscapedBytes(destinationFolder))
+        return ExtractThroughPrivateFolder(innerPath, true, destinationFolder, expected, statedSize);
     for (const int waitMs : {200, 400, 0}) {
-        const int32_t result = ExtractWithRetry(innerPath, destinationFolder, kZipCaptureNone);
+        const int32_t result = ExtractWithRetry(innerPath, destinationFolder, kZipCaptureFile, statedSize);
+        if (result == kZipFailed && innerPath.contains(u'_') &&
+            m_capturedOutput.contains(QStringLiteral("No files to process")))
+            return ExtractThroughPrivateFolder(QString(innerPath).replace(u'_', u'?'), false, destinationFolder,
+                                               expected, statedSize);
         if (result != kZipOk) {
             clearName(expected);
             return result;
@@ -241,4 +300,44 @@ int32_t TZip::ExtractTo(const QString& innerPath, const QString& destinationFold
     }
     ReportExtractFailure("ExtractTo", expected + QStringLiteral(" File not found"));
     return kZipFailed;
+}
+
+int32_t TZip::ExtractThroughPrivateFolder(const QString& pattern, bool literal, const QString& destinationFolder,
+                                          const QString& expected, uint64_t statedSize)
+{
+    // Made as the tool would make it, and the private folder on its file
+    // system, so that the file moves there without a copy.
+    if (const uint32_t error = platform::createFolders(destinationFolder); error != 0) {
+        ReportExtractFailure("ExtractTo", destinationFolder + QStringLiteral(" Error=") + QString::number(error));
+        return kZipFailed;
+    }
+    QString base = destinationFolder;
+    while (platform::hasEscapedBytes(base))
+        base = base.left(std::max<qsizetype>(base.lastIndexOf(u'/'), 0));
+    QTemporaryDir privateFolder((base.isEmpty() ? QStringLiteral(".") : base) + QStringLiteral("/.extract-XXXXXX"));
+    if (!privateFolder.isValid()) {
+        ReportExtractFailure("ExtractTo", base + QStringLiteral(" Private folder not made"));
+        return kZipFailed;
+    }
+    // Its content may hold names Qt cannot remove.
+    privateFolder.setAutoRemove(false);
+    const QString out = privateFolder.path() + QStringLiteral("/out");
+    int32_t result = ExtractMatching(pattern, literal, out, kZipCaptureFile, statedSize);
+    if (result == kZipOk) {
+        const QString fileName = expected.mid(expected.lastIndexOf(u'/') + 1);
+        QStringList landed;
+        bool regular = true;
+        platform::DirWalker walker(out, platform::DirWalker::RootLink::Refuse);
+        while (walker.next() == platform::DirWalker::Event::Entry) {
+            landed.append(platform::nameFromBytes(walker.name()));
+            regular = regular && walker.facts().isRegular;
+        }
+        if (landed.size() != 1 || !regular || QString(landed[0]).replace(u'\n', u'_') != fileName ||
+            platform::realFileJobOps().Move(out + u'/' + landed[0], expected) != 0) {
+            ReportExtractFailure("ExtractTo", expected + QStringLiteral(" No single entry of that name"));
+            result = kZipFailed;
+        }
+    }
+    platform::deleteTree(privateFolder.path());
+    return result;
 }

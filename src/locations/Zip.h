@@ -11,6 +11,9 @@
 
 class ZipRunObserver;
 
+// An entry's size that its listing did not give.
+constexpr uint64_t kZipUnknownSize = UINT64_MAX;
+
 // One archive file, looked into through the archive tool. One object serves
 // one archive on one thread: a listing, lookups in it, and extractions of
 // single entries. Every operation answers a result code (kZipOk, the tool's
@@ -40,19 +43,27 @@ public:
     // Extracts one entry, without its folders, into the destination folder
     // (the tool's own folder when empty), replacing a file of that name. An
     // entry whose path could lead outside the folder is refused (kZipFailed);
-    // kZipLowSpace when the cache folder's disk is nearly full. Waits for one
-    // of the slots of the extraction limit. With a capturing mode the output
-    // must say that the entry was extracted ("Everything is Ok" and not "No
-    // files to process"), else kZipFailed.
-    int32_t Extract(const QString& innerPath, const QString& destinationFolder, int32_t mode);
+    // kZipLowSpace when the cache folder's disk is nearly full, or would be
+    // once the entry's stated size (kZipUnknownSize: none) is written. Waits
+    // for one of the slots of the extraction limit. With a capturing mode the
+    // output must say that the entry was extracted ("Everything is Ok" and
+    // not "No files to process"), else kZipFailed; an entry the tool could
+    // not decrypt answers kZipEncrypted, one whose data is damaged kZipDamaged.
+    int32_t Extract(const QString& innerPath, const QString& destinationFolder, int32_t mode,
+                    uint64_t statedSize = kZipUnknownSize);
     // Extract, run again after 200 and 400 ms while it answers kZipRetry.
-    int32_t ExtractWithRetry(const QString& innerPath, const QString& destinationFolder, int32_t mode);
+    int32_t ExtractWithRetry(const QString& innerPath, const QString& destinationFolder, int32_t mode,
+                             uint64_t statedSize = kZipUnknownSize);
     // Extracts the entry to destination folder + "/" + its file name, and
     // answers kZipOk only once a regular file (not a link) stands there: up
     // to three passes of ExtractWithRetry, 200 and 400 ms apart, until it
     // shows. A run that fails leaves no file behind; whatever else stood
-    // under that name before is removed first, a folder excepted.
-    int32_t ExtractTo(const QString& innerPath, const QString& destinationFolder);
+    // under that name before is removed first, a folder excepted. The entry
+    // is found by its exact name, bytes that are not UTF-8 included; as the
+    // listing shows a line feed in a name as "_", an entry not found under
+    // its listed name is looked for with a line feed in place of any "_".
+    int32_t ExtractTo(const QString& innerPath, const QString& destinationFolder,
+                      uint64_t statedSize = kZipUnknownSize);
 
     const QString& ArchivePath() const { return m_archivePath; }
     // The console output of the last run that captured it.
@@ -60,6 +71,14 @@ public:
 
 private:
     int32_t RunTool(const QStringList& arguments, int32_t mode);
+    // Extract's run: the entries that match `pattern` (literally, or with the
+    // tool's wildcards), named on the command line or through a list file.
+    int32_t ExtractMatching(const QString& pattern, bool literal, const QString& destinationFolder,
+                            int32_t mode, uint64_t statedSize);
+    // Extracts into a folder of its own the one entry the pattern matches
+    // and moves it to `expected`, whose file name it must read as.
+    int32_t ExtractThroughPrivateFolder(const QString& pattern, bool literal, const QString& destinationFolder,
+                                        const QString& expected, uint64_t statedSize);
     bool RefuseUnsafePath(const QString& innerPath, const char* function);
     void ReportExtractFailure(const char* function, const QString& detail);
     // Waits, unless the observer asks to stop: false then.

@@ -1,6 +1,7 @@
 #include "locations/ZipAnalysisCopies.h"
 
 #include "locations/Zip.h"
+#include "locations/ZipEntryPath.h"
 #include "locations/ZipLocalCopy.h"
 #include "locations/ZipRunObserver.h"
 
@@ -37,13 +38,24 @@ bool TZipAnalysisCopies::IsCopyCurrent(const QString& copyPath, const QString& a
 }
 
 int32_t TZipAnalysisCopies::ExtractTo(const QString& archivePath, const QString& entryPath, const QString& folder,
-                                      const std::atomic<bool>* abort)
+                                      uint64_t statedSize, const std::atomic<bool>* abort)
 {
+    if (!IsInnerPathSafe(entryPath))
+        return kEntryUnsafeName;
     std::optional<AbortFlagObserver> observer;
     if (abort)
         observer.emplace(*abort);
     TZip zip(archivePath, observer ? &*observer : nullptr, m_toolPath);
-    return zip.ExtractTo(entryPath, folder);
+    switch (const int32_t result = zip.ExtractTo(entryPath, folder, statedSize)) {
+    case kZipLowSpace:
+        return kEntryNoSpace;
+    case kZipEncrypted:
+        return kEntryEncrypted;
+    case kZipDamaged:
+        return kEntryDamaged;
+    default:
+        return result;
+    }
 }
 
 TArchiveExtractor* ZipAnalysisCopies()

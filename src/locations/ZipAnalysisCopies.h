@@ -15,8 +15,9 @@ public:
     // A regular file not older than the archive (IsLocalCopyCurrent).
     bool IsCopyCurrent(const QString& copyPath, const QString& archivePath) override;
     // TZip::ExtractTo: entry paths that could leave the folder are refused.
+    // The entry's own failures answer their eArchiveEntryRefusal.
     int32_t ExtractTo(const QString& archivePath, const QString& entryPath, const QString& folder,
-                      const std::atomic<bool>* abort) override;
+                      uint64_t statedSize, const std::atomic<bool>* abort) override;
 
 private:
     QString m_toolPath;

@@ -12,6 +12,8 @@ namespace {
 std::mutex gSourceLock;
 CacheFreeBytesSource gSource;
 std::atomic<bool> gQueryFailureLogged{false};
+std::mutex gReservedLock;
+uint64_t gReserved = 0; // what the running extractions hold
 
 uint32_t readCacheFreeBytes(uint64_t& freeBytes)
 {
@@ -30,7 +32,7 @@ QString ZipCacheFolder()
     return platform::workingCacheDir();
 }
 
-bool IsCacheDiskSpaceLow()
+bool IsCacheDiskSpaceLow(uint64_t incoming)
 {
     uint64_t freeBytes = 0;
     if (const uint32_t error = readCacheFreeBytes(freeBytes); error != 0) {
@@ -39,11 +41,28 @@ bool IsCacheDiskSpaceLow()
                     ZipCacheFolder() + QStringLiteral(" Error=") + QString::number(error));
         return false;
     }
-    return freeBytes < kMinCacheFreeBytes;
+    return freeBytes < kMinCacheFreeBytes || freeBytes - kMinCacheFreeBytes < incoming;
 }
 
 void SetCacheFreeBytesSource(CacheFreeBytesSource source)
 {
     std::lock_guard lock(gSourceLock);
     gSource = std::move(source);
+}
+
+bool CacheSpaceReservation::Reserve(uint64_t bytes)
+{
+    std::lock_guard lock(gReservedLock);
+    const uint64_t incoming = gReserved + bytes < gReserved ? UINT64_MAX : gReserved + bytes;
+    if (IsCacheDiskSpaceLow(incoming))
+        return false;
+    gReserved += bytes;
+    m_bytes += bytes;
+    return true;
+}
+
+CacheSpaceReservation::~CacheSpaceReservation()
+{
+    std::lock_guard lock(gReservedLock);
+    gReserved -= m_bytes;
 }

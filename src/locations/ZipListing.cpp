@@ -119,22 +119,25 @@ ZipListing ParseListing(const QString& output)
     QStringView text(output);
     if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0)
         text = text.first(nul);
+    // A name may hold a carriage return, which the tool prints as it is:
+    // only a line feed ends a line, and a carriage return before it is taken
+    // off only when the table's rule line ends that way too.
+    bool crlf = false;
     qsizetype at = 0;
     while (at < text.size()) {
-        qsizetype end = at;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        const QStringView line = text.mid(at, end - at);
-        at = end;
-        if (at < text.size() && text[at] == u'\r')
-            ++at;
-        if (at < text.size() && text[at] == u'\n' && (at == end || text[end] == u'\r'))
-            ++at;
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.mid(at, end - at);
+        at = end + 1;
 
         if (!listing.hasTable) {
             listing.hasTable = isRuleLine(line);
+            crlf = listing.hasTable && line.endsWith(u'\r');
             continue;
         }
+        if (crlf && line.endsWith(u'\r'))
+            line.chop(1);
         if (isRuleLine(line))
             break;
         TZipItem item;

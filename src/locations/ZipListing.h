@@ -39,5 +39,8 @@ struct ZipListing {
 };
 
 // Finds the table between the rule lines of 19 "-" (the closing one may be
-// missing) in the tool's output and reads each of its lines.
+// missing) in the tool's output and reads each of its lines. Only a line
+// feed ends a line: a name keeps every other character as the tool printed
+// it, bytes that are not UTF-8 included (as escapes), while the tool prints
+// a line feed inside a name as "_".
 ZipListing ParseListing(const QString& output);

@@ -21,6 +21,8 @@ constexpr int32_t kZipRetry = 2;      // the tool's "fatal error", worth another
 constexpr int32_t kZipLowSpace = 8;   // refused: the cache folder's disk is nearly full
 constexpr int32_t kZipFailed = 257;   // not started, no listing, or no file extracted
 constexpr int32_t kZipBroken = -1;    // the tool crashed, or was killed because the work stopped
+constexpr int32_t kZipEncrypted = 258; // the entry needs a password, which is never given
+constexpr int32_t kZipDamaged = 259;   // the tool found the entry's data damaged
 
 struct ZipToolRun {
     int32_t result = kZipFailed;

@@ -24,10 +24,20 @@ public:
 
     // Extracts the entry at `entryPath` (inner folders joined by "/") into
     // `folder`, where it lands as folder + "/" + its file name, replacing what
-    // stood there. 0 once a regular file stands there, else an error code; a
-    // failed extraction leaves no file. A set `abort` flag stops the tool.
+    // stood there. 0 once a regular file stands there, else an error code,
+    // one of eArchiveEntryRefusal when the entry itself is the cause; a
+    // failed extraction leaves no file. `statedSize` is the entry's size by
+    // the listing (all bits set: unknown). A set `abort` flag stops the tool.
     virtual int32_t ExtractTo(const QString& archivePath, const QString& entryPath, const QString& folder,
-                              const std::atomic<bool>* abort) = 0;
+                              uint64_t statedSize, const std::atomic<bool>* abort) = 0;
+};
+
+// Why an extraction left an entry out, for the reasons of the entry itself.
+enum eArchiveEntryRefusal : int32_t {
+    kEntryNoSpace = 0x7A100001,  // the cache's disk has, or would have once it is written, too little space
+    kEntryUnsafeName = 0x7A100002, // its path could lead outside the extraction folder
+    kEntryEncrypted = 0x7A100003,  // it needs a password
+    kEntryDamaged = 0x7A100004,    // its data is damaged
 };
 
 // The program's implementation, installed at start-up. Without one (null)

@@ -8,6 +8,7 @@
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemKey.h"
 #include "model/ScanItemPaths.h"
+#include "model/ScanSkips.h"
 #include "platform/FileFacts.h"
 #include "platform/FileOps.h"
 #include "platform/Locations.h"
@@ -86,6 +87,23 @@ void markFailed(TScanItem& item, uint8_t& status)
     item.SetProcessError();
 }
 
+eScanSkip skipReasonOfExtraction(int32_t result)
+{
+    switch (result) {
+    case kEntryNoSpace:
+        return eScanSkip::ArchiveNoSpace;
+    case kEntryUnsafeName:
+    case int32_t(platform::kErrorInvalidName):
+        return eScanSkip::ArchiveUnsafeName;
+    case kEntryEncrypted:
+        return eScanSkip::ArchiveEncrypted;
+    case kEntryDamaged:
+        return eScanSkip::ArchiveDamaged;
+    default:
+        return eScanSkip::ArchiveUnextracted;
+    }
+}
+
 QString archiveEntryCopy(TScanItem& item, bool copy, const std::atomic<bool>* abort)
 {
     TArchiveItemRef& ref = *item.ArchiveRef();
@@ -115,13 +133,17 @@ QString archiveEntryCopy(TScanItem& item, bool copy, const std::atomic<bool>* ab
             const QString entryFolder = folderOf(path);
             result = int32_t(platform::createFolders(entryFolder, 0700));
             if (result == 0)
-                result = extractor->ExtractTo(archive, entry, entryFolder, abort);
+                result = extractor->ExtractTo(archive, entry, entryFolder, item.Size, abort);
         }
     }
     if (result != 0) {
         markFailed(item, ref.ExtractStatus);
         LOCALCOPY_LOG(kZipFailed, item.GetLogText(2) + QStringLiteral(" => ") + path + QStringLiteral(" Error=") +
                                       QString::number(result));
+        // A file in a group was compared already; any other is missing from
+        // the results, which must say so.
+        if (item.GroupState == nullptr)
+            LeaveItemUncompared(item, skipReasonOfExtraction(result));
         return path;
     }
     ref.ExtractStatus = kCopyDone;

@@ -8,6 +8,7 @@
 #include "model/ScanItemPaths.h"
 #include "platform/FileFacts.h"
 #include "platform/WinErrors.h"
+#include "settings/Lang.h"
 #include "settings/SettingsLimits.h"
 
 #include <cerrno>
@@ -53,6 +54,16 @@ QString ScanSkipText(eScanSkip reason)
         return QStringLiteral("Pictures too small to be compared");
     case eScanSkip::Undecodable:
         return QStringLiteral("Files that cannot be decoded");
+    case eScanSkip::ArchiveNoSpace:
+        return GetLangText(60670);
+    case eScanSkip::ArchiveUnsafeName:
+        return GetLangText(60671);
+    case eScanSkip::ArchiveEncrypted:
+        return GetLangText(60672);
+    case eScanSkip::ArchiveDamaged:
+        return GetLangText(60673);
+    case eScanSkip::ArchiveUnextracted:
+        return GetLangText(60674);
     }
     return QString();
 }
@@ -124,6 +135,16 @@ QString ItemSkipText(eScanSkip reason)
         return QStringLiteral("picture too small to be compared.");
     case eScanSkip::Undecodable:
         return QStringLiteral("cannot be decoded.");
+    case eScanSkip::ArchiveNoSpace:
+        return QStringLiteral("too large for the free space of the cache disk!");
+    case eScanSkip::ArchiveUnsafeName:
+        return QStringLiteral("name refused as unsafe!");
+    case eScanSkip::ArchiveEncrypted:
+        return QStringLiteral("encrypted.");
+    case eScanSkip::ArchiveDamaged:
+        return QStringLiteral("damaged!");
+    case eScanSkip::ArchiveUnextracted:
+        return QStringLiteral("cannot be extracted!");
     default:
         return QStringLiteral("cannot be read!");
     }

@@ -24,8 +24,14 @@ enum class eScanSkip : int {
     AudioTooShort,    // too short, or too little audible sound, for an audio fingerprint
     PictureTooSmall,  // a picture with a side below what its fingerprint samples
     Undecodable,      // a picture, video or sound that does not decode
+    // Archive entries that could not be extracted for a reading:
+    ArchiveNoSpace,     // too large for what the cache's disk has free
+    ArchiveUnsafeName,  // a path that could lead outside the extraction folder
+    ArchiveEncrypted,   // it needs a password
+    ArchiveDamaged,     // its data is damaged
+    ArchiveUnextracted, // any other failure of the extraction
 };
-inline constexpr int kScanSkipReasons = 10;
+inline constexpr int kScanSkipReasons = int(eScanSkip::ArchiveUnextracted) + 1;
 
 // The reason of an error code met opening or reading an item; `folder` for a
 // folder's listing.

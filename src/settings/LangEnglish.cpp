@@ -637,6 +637,12 @@ constexpr EnglishText kEnglishTexts[] = {
     {60656, "A file of that name is already there."},
     {60657, "The target's file system refuses this name."},
     {60658, "Symbolic links cannot be made here."},
+    // The program's own words: why members of archives were left out of a search.
+    {60670, "Archive members too large for the free space of the cache disk"},
+    {60671, "Archive members whose names are refused as unsafe"},
+    {60672, "Encrypted archive members"},
+    {60673, "Damaged archive members"},
+    {60674, "Archive members that cannot be extracted"},
     // The program's own words: the grid's and the search's refusals.
     {60700, "The files of these groups are similar, not identical: the content of each replaced file will be lost."},
     {60701, "Symbolic links cannot be created in the folder %0% (error %1%)."},

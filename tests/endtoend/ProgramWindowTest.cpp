@@ -7,10 +7,17 @@
 #include "engine/Scan.h"
 #include "engine/Scan2ForceSimilarity.h"
 #include "foundation/LibclassPlayer.h"
+#include "locations/ZipCacheSpace.h"
+#include "model/ScanGroup.h"
 #include "model/ScanGroupCriteria.h"
+#include "model/ScanGroupDevice.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemDevice.h"
 #include "model/ScanItemGroupState.h"
+#include "model/ScanItemLocalCopy.h"
+#include "model/ScanSkips.h"
+#include "platform/FileNames.h"
+#include "platform/ZipFile.h"
 #include "settings/Lang.h"
 #include "settings/Profiles.h"
 #include "sysinfo/SysinfoProduct.h"
@@ -37,6 +44,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -225,6 +237,140 @@ TEST_F(ProgramWindow, ArchiveEntriesGroupWithTheirCopiesOutside)
         EXPECT_EQ(groups, c.Groups);
         form.reset();
     }
+}
+
+// Archive members whatever their names and state: a member whose name holds
+// a byte that is not UTF-8 (stored without the UTF-8 flag) or a line feed
+// groups with its copy outside, in a .zip and in a .7z alike; a member that
+// cannot be extracted is listed among the files the search could not
+// compare, counted under its reason at the end of the search; and a member
+// larger than what the cache disk has free is never written there.
+TEST_F(ProgramWindow, ArchiveMembersGroupWhateverTheirNamesAndThoseLeftOutAreListedWithTheirReason)
+{
+    // The cache disk has room for the small members, not for the large one.
+    constexpr int kSmall = 3000;
+    constexpr int kLarge = 60000;
+    SetCacheFreeBytesSource([](uint64_t& freeBytes) { return freeBytes = kMinCacheFreeBytes + 20000, 0u; });
+    struct Row {
+        QString Member; // its path inside the archive
+        quint32 Seed;
+        int Size;
+        bool InSevenZip;                // the tool cannot store a climbing path in a .7z
+        bool Encrypted;
+        bool Damaged;
+        std::optional<eScanSkip> LeftOut; // grouped with its copy when none
+    };
+    const Row rows[] = {
+        {platform::nameFromBytes("caf\xe9.dat"), 1, kSmall, true, false, false, {}},
+        {QStringLiteral("new\nline.dat"), 2, kSmall, true, false, false, {}},
+        {platform::nameFromBytes("d\xe9r/in.dat"), 3, kSmall, true, false, false, {}},
+        {QStringLiteral("locked.dat"), 4, kSmall, true, true, false, eScanSkip::ArchiveEncrypted},
+        {QStringLiteral("broken.dat"), 5, kSmall, true, false, true, eScanSkip::ArchiveDamaged},
+        {QStringLiteral("../up.dat"), 6, kSmall, false, false, false, eScanSkip::ArchiveUnsafeName},
+        {QStringLiteral("big.dat"), 7, kLarge, true, false, false, eScanSkip::ArchiveNoSpace},
+    };
+    const auto run7zz = [](const QString& folder, const QStringList& arguments) {
+        QProcess tool;
+        tool.setWorkingDirectory(folder);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral("7zz"), arguments);
+        return tool.waitForFinished(60000) && tool.exitCode() == 0;
+    };
+    // A file under a name that may hold any byte.
+    const auto writeByName = [](const QString& path, const QByteArray& bytes) {
+        const QString folder = path.left(path.lastIndexOf(u'/'));
+        std::filesystem::create_directories(platform::nameToBytes(folder).toStdString());
+        std::ofstream(platform::nameToBytes(path).toStdString(), std::ios::binary).write(bytes.data(), bytes.size());
+    };
+    // Flips one byte inside the member's data, which both archives store as
+    // it is (the random bytes do not compress).
+    const auto damage = [](const QString& archive, const QByteArray& content) {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf(content.mid(1000, 64));
+        ASSERT_GE(at, 0);
+        bytes[at] = char(bytes[at] ^ 0x55);
+        file.seek(0);
+        file.write(bytes);
+    };
+
+    const QString staging = services.Home() + QStringLiteral("/staging");
+    QList<platform::ZipSource> zipped;
+    for (const Row& row : rows) {
+        const QByteArray content = randomBytes(row.Size, row.Seed);
+        writeFile(tree + QStringLiteral("/outside/") + QString::number(row.Seed) + QStringLiteral(".bin"), content);
+        const QString source = staging + QStringLiteral("/source/") + QString::number(row.Seed);
+        writeFile(source, content);
+        if (!row.Encrypted)
+            zipped.append({source, row.Member});
+        // The .7z's members are written from a folder of files under their
+        // names, the encrypted one apart.
+        if (row.InSevenZip && !row.Encrypted)
+            writeByName(staging + QStringLiteral("/7z/") + row.Member, content);
+        if (row.Encrypted)
+            writeByName(staging + QStringLiteral("/locked/") + row.Member, content);
+    }
+    ASSERT_EQ(platform::writeZipFile(tree + QStringLiteral("/names.zip"), zipped), 0u);
+    ASSERT_TRUE(run7zz(staging + QStringLiteral("/7z"), {"a", "-mx0", tree + QStringLiteral("/names.7z"), "*"}));
+    for (const char* archive : {"/locked.zip", "/locked.7z"})
+        ASSERT_TRUE(run7zz(staging + QStringLiteral("/locked"),
+                           {"a", "-mx0", "-pSECRET", tree + QLatin1String(archive), "locked.dat"}));
+    for (const char* archive : {"/names.zip", "/names.7z"})
+        damage(tree + QLatin1String(archive), randomBytes(kSmall, 5));
+
+    OpenWindow(smIdentical);
+    Check("cbScanArchives", true);
+    Scan();
+    TScan* scan = ActiveScan();
+    ASSERT_NE(scan, nullptr);
+    const std::vector<TScanItem*> uncompared = scan->SkippedItems.Uncompared();
+    std::map<eScanSkip, uint64_t> leftOut;
+    for (const char* kind : {"zip", "7z"}) {
+        for (const Row& row : rows) {
+            if (QLatin1String(kind) == QLatin1String("7z") && !row.InSevenZip)
+                continue;
+            SCOPED_TRACE(testing::Message() << kind << " member " << row.Seed);
+            const QString archive = tree + (row.Encrypted ? QStringLiteral("/locked.") : QStringLiteral("/names.")) +
+                                    QLatin1String(kind);
+            const QString outside = tree + QStringLiteral("/outside/") + QString::number(row.Seed) + QStringLiteral(".bin");
+            TScanItem* member = nullptr;
+            TScanItem* copy = nullptr;
+            // The listing shows a line feed in a name as "_".
+            const QString name = row.Member.mid(row.Member.lastIndexOf(u'/') + 1).replace(u'\n', u'_');
+            for (const auto& pool : scan->Pools)
+                for (const auto& device : pool->Devices)
+                    for (const auto& item : device->Items) {
+                        if (item->ArchiveRef() != nullptr && item->Folder->startsWith(archive) && *item->Name == name)
+                            member = item.get();
+                        if (pathOf(*item) == outside)
+                            copy = item.get();
+                    }
+            ASSERT_NE(member, nullptr) << "the member is found";
+            ASSERT_NE(copy, nullptr);
+            const bool listed = std::find(uncompared.begin(), uncompared.end(), member) != uncompared.end();
+            if (row.LeftOut) {
+                ++leftOut[*row.LeftOut];
+                EXPECT_TRUE(listed) << "a member left out is listed";
+                EXPECT_EQ(member->GroupState, nullptr);
+            } else {
+                EXPECT_FALSE(listed);
+                ASSERT_NE(member->GroupState, nullptr) << "the member groups with its copy";
+                ASSERT_NE(copy->GroupState, nullptr);
+                EXPECT_EQ(member->GroupState->Group, copy->GroupState->Group);
+            }
+            if (row.LeftOut == eScanSkip::ArchiveNoSpace)
+                EXPECT_FALSE(QFile::exists(CacheFile4Analysis(*member, false, nullptr))) << "never written";
+        }
+    }
+    // The end of the search counts them by reason.
+    for (const auto& [reason, count] : leftOut) {
+        EXPECT_EQ(scan->SkippedItems.Count(reason), count) << ScanSkipText(reason).toStdString();
+        EXPECT_GE(log.count(ScanSkipText(reason) + QStringLiteral(": ") + QString::number(count)), 1)
+            << ScanSkipText(reason).toStdString();
+    }
+    form.reset();
+    SetCacheFreeBytesSource({});
 }
 
 // The expert boxes reach the pair tests: two copies of a picture without a

@@ -3,12 +3,17 @@
 #include "foundation/SystemTime.h"
 #include "locations/Zip.h"
 #include "locations/ZipArchiveKind.h"
+#include "locations/ZipEntryPath.h"
+#include "platform/FileNames.h"
+#include "platform/ZipFile.h"
 #include "support/LogCapture.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -202,7 +207,8 @@ TEST_F(ZipArchives, AnEntryThatNeverAppearsIsAFailure)
     RecordingZipObserver observer;
     TZip zip(archive("t.zip"), &observer);
     EXPECT_EQ(zip.ExtractTo("photos/missing.jpg", out_), kZipFailed);
-    EXPECT_EQ(log_.count("TZip::Extract enter"), 3) << "three passes";
+    // The tool says it found no such entry: no second pass waits for it.
+    EXPECT_EQ(log_.count("TZip::Extract enter"), 1);
     EXPECT_EQ(log_.count("Zip file extract failed!"), 1);
     ASSERT_EQ(observer.failures.size(), 1);
     EXPECT_EQ(observer.failures[0].result, kZipFailed);
@@ -249,6 +255,56 @@ TEST_F(ZipArchives, LinksInsideArchivesAreNeverExtracted)
     EXPECT_GE(log_.count("Zip file extract failed!"), 1);
     ASSERT_EQ(zip.ExtractTo("root.txt", out_), kZipOk);
     EXPECT_EQ(treeOf(out_), QStringList{"root.txt"});
+}
+
+// Whatever bytes a member's name holds, the name the listing gives is the
+// one the extraction finds the member by, in a .zip (names stored without
+// the UTF-8 flag) and a .7z alike; a line feed, which the listing shows as
+// "_", is found too, and a member that has "_" there is still found as itself.
+TEST_F(ZipArchives, MembersOfAnyNameAreExtractedByTheirListedName)
+{
+    const struct {
+        QByteArray name; // the member's path, bytes
+        QByteArray content;
+    } members[] = {
+        {"caf\xe9.dat", "latin-1"},
+        {"d\xe9r/in\xff.dat", "in a folder that is no UTF-8"},
+        {"new\nline.dat", "line feed"},
+        {"new_line2.dat", "underscore"},
+        {"c\rr\t.dat", "control characters"},
+    };
+    // The files under their names, written by bytes.
+    const QString files = home_.path() + "/named";
+    QList<platform::ZipSource> sources;
+    for (const auto& member : members) {
+        const std::filesystem::path path = (platform::nameToBytes(files) + '/' + member.name).toStdString();
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << member.content.toStdString();
+        sources.append({platform::nameFromBytes(path.c_str()), platform::nameFromBytes(member.name)});
+    }
+    const QString zip = home_.path() + "/names.zip";
+    ASSERT_EQ(platform::writeZipFile(zip, sources), 0u);
+    const QString sevenZip = home_.path() + "/names.7z";
+    ASSERT_TRUE(ziptest::run7zz(files, {"a", "--", sevenZip, "*"}));
+
+    for (const QString& archive : {zip, sevenZip}) {
+        TZip tool(archive);
+        ASSERT_EQ(tool.List(kZipCaptureFile), kZipOk);
+        ASSERT_EQ(tool.GetItemCount(), int32_t(std::size(members)));
+        for (const auto& member : members) {
+            const QString listed = platform::nameFromBytes(QByteArray(member.name).replace('\n', '_'));
+            SCOPED_TRACE(archive.toStdString() + " " + listed.toStdString());
+            QString folder, fileName;
+            SplitInnerPath(listed, folder, fileName);
+            const TZipItem* item = tool.FindItem(listed);
+            ASSERT_NE(item, nullptr) << "listed as it is stored";
+            EXPECT_EQ(item->Size, member.content.size());
+            const QString dest = out_ + "/" + QFileInfo(archive).suffix() + "/" + folder;
+            ASSERT_EQ(tool.ExtractTo(listed, dest), kZipOk);
+            std::ifstream copy(platform::nameToBytes(dest + "/" + fileName).toStdString(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), member.content.toStdString());
+        }
+    }
 }
 
 } // namespace

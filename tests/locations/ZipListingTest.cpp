@@ -102,12 +102,22 @@ TEST(ZipListing, TablesWithoutEntriesOrWithoutEnd)
     EXPECT_TRUE(listing.hasTable);
     EXPECT_TRUE(listing.items.isEmpty());
 
-    // No closing rule: the entries run to the last line; lone CR and LF
-    // both end lines.
-    listing = ParseListing(kRule + "\r" + row(kDate, ".....", "1", "1", "a") + "\n" +
+    // No closing rule: the entries run to the last line.
+    listing = ParseListing(kRule + "\n" + row(kDate, ".....", "1", "1", "a") + "\n" +
                            row(kDate, ".....", "2", "2", "b"));
     ASSERT_EQ(listing.items.size(), 2);
     EXPECT_EQ(listing.items[1].Size, 2);
+
+    // Only a line feed ends a line: a name keeps a carriage return, also
+    // at its end, unless the table's lines end in CR LF.
+    listing = ParseListing(kRule + "\n" + row(kDate, ".....", "1", "1", "c\rr.dat") + "\n" +
+                           row(kDate, ".....", "2", "2", "end\r") + "\n" + kRule);
+    ASSERT_EQ(listing.items.size(), 2);
+    EXPECT_EQ(listing.items[0].FileName, "c\rr.dat");
+    EXPECT_EQ(listing.items[1].FileName, "end\r");
+    listing = ParseListing(kRule + "\r\n" + row(kDate, ".....", "1", "1", "c\rr.dat") + "\r\n" + kRule + "\r\n");
+    ASSERT_EQ(listing.items.size(), 1);
+    EXPECT_EQ(listing.items[0].FileName, "c\rr.dat");
 
     // A NUL ends the text.
     listing = ParseListing(kRule + "\n" + row(kDate, ".....", "1", "1", "a") + QChar(0) + "\n" +

@@ -20,7 +20,8 @@ using zt::test::makeLink;
 
 // A stand-in for the tool: it notes each run, its arguments, its locale and
 // how many bytes its standard input held, then runs the test's "action"
-// snippet, prints the test's "out" file and exits with the code in "code".
+// snippet, prints the test's "out" file (else what a success prints) and
+// exits with the code in "code".
 constexpr char kFakeTool[] = R"(d="$HOME"
 echo run >> "$d/calls"
 : > "$d/args"
@@ -31,7 +32,7 @@ for a in "$@"; do case "$a" in -o*) dest="${a#-o}";; esac; last="$a"; done
 name="${last##*/}"
 [ -n "$dest" ] && mkdir -p "$dest"
 [ -f "$d/action" ] && . "$d/action"
-[ -f "$d/out" ] && cat "$d/out"
+if [ -f "$d/out" ]; then cat "$d/out"; else echo "Everything is Ok"; fi
 exit $(cat "$d/code" 2>/dev/null || echo 0))";
 
 const QString kRule =
@@ -222,6 +223,19 @@ TEST_F(ZipTool, ExtractionNeedsFreeSpaceOnTheCacheDisk)
 
     SetCacheFreeBytesSource([](uint64_t& free) { return free = kMinCacheFreeBytes, 0u; });
     EXPECT_EQ(zip.ExtractTo("a.jpg", dest_), kZipOk);
+
+    // An entry is refused before it is written when what it states it
+    // holds would leave too little; an unknown size passes.
+    SetCacheFreeBytesSource([](uint64_t& free) { return free = kMinCacheFreeBytes + 100, 0u; });
+    const struct {
+        uint64_t size;
+        int32_t result;
+    } sizes[] = {{100, kZipOk}, {101, kZipLowSpace}, {UINT64_MAX - 1, kZipLowSpace}, {kZipUnknownSize, kZipOk}};
+    for (const auto& [size, result] : sizes) {
+        QFile::remove(home_.path() + "/calls");
+        EXPECT_EQ(zip.ExtractTo("a.jpg", dest_, size), result) << size;
+        EXPECT_EQ(runs(), result == kZipOk ? 1 : 0) << size;
+    }
 
     // A query that fails is logged once and does not stop extractions.
     SetCacheFreeBytesSource([](uint64_t&) { return 5u; });

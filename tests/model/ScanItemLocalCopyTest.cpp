@@ -41,7 +41,7 @@ public:
         ++currentQuestions;
         return current;
     }
-    int32_t ExtractTo(const QString& archive, const QString& entry, const QString& folder,
+    int32_t ExtractTo(const QString& archive, const QString& entry, const QString& folder, uint64_t,
                       const std::atomic<bool>* abort) override
     {
         extractions.append({archive, entry, folder, abort});

@@ -881,7 +881,8 @@ class PackedEntries : public TArchiveExtractor {
 public:
     int32_t Extractions = 0;
     bool IsCopyCurrent(const QString&, const QString&) override { return false; }
-    int32_t ExtractTo(const QString&, const QString& entry, const QString& folder, const std::atomic<bool>*) override
+    int32_t ExtractTo(const QString&, const QString& entry, const QString& folder, uint64_t,
+                      const std::atomic<bool>*) override
     {
         ++Extractions;
         const QString name = entry.mid(entry.lastIndexOf(u'/') + 1);
