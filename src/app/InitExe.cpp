@@ -13,12 +13,11 @@
 #include "foundation/Stringsbank.h"
 #include "locations/NetworkServers.h"
 #include "platform/FileFacts.h"
+#include "platform/InstanceLock.h"
 #include "settings/Settings.h"
 #include "settings/StepLog.h"
 #include "sysinfo/SysinfoMemory.h"
 #include "sysinfo/SysinfoProduct.h"
-
-#include <QLockFile>
 
 #include <algorithm>
 #include <chrono>
@@ -112,8 +111,6 @@ void ShutdownAppContext(TAppContext& app)
     // Nobody may reach the logger once its destruction begins.
     delete gLogs.exchange(nullptr, std::memory_order_acq_rel);
     SetNetworkServers(nullptr);
-    if (app.MutexHandle)
-        app.MutexHandle->unlock();
     app.MutexHandle.reset();
     delete std::exchange(gMemLeak, nullptr);
 }

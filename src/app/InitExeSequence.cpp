@@ -110,7 +110,7 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     SetMsgDlgUnattended(CmdLineParams().Unattended());
     SetInstallTimeSource(&GetUninstallerTime);
     if (CheckSingleInstance(app))
-        return TInitOutcome::EndAsMeant;
+        return CmdLineParams().Unattended() ? TInitOutcome::Failed : TInitOutcome::EndAsMeant;
     if (endAsked())
         return TInitOutcome::EndAsked;
     if (!uninstall && !clearAfterFreshInstall())
