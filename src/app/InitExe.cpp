@@ -13,14 +13,13 @@
 #include "foundation/Stringsbank.h"
 #include "locations/NetworkServers.h"
 #include "platform/FileFacts.h"
+#include "platform/InstanceLock.h"
 #include "settings/Settings.h"
 #include "settings/SettingsComputedDefaults.h"
 #include "settings/StepLog.h"
 #include "sysinfo/SysinfoMemory.h"
 #include "sysinfo/SysinfoProduct.h"
 #include "ui/look/Themes.h"
-
-#include <QLockFile>
 
 #include <algorithm>
 #include <chrono>
@@ -118,8 +117,6 @@ void ShutdownAppContext(TAppContext& app)
     // Nobody may reach the logger once its destruction begins.
     delete gLogs.exchange(nullptr, std::memory_order_acq_rel);
     SetNetworkServers(nullptr);
-    if (app.MutexHandle)
-        app.MutexHandle->unlock();
     app.MutexHandle.reset();
     delete std::exchange(gMemLeak, nullptr);
 }

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
+namespace platform {
+class InstanceLock;
+}
 
 // The application object: made first at program entry, it lives for the
 // whole run.
@@ -19,7 +21,7 @@ struct TAppContext {
     TAppContext& operator=(const TAppContext&) = delete;
 
     // The single-instance lock while this run holds it; null otherwise.
-    std::unique_ptr<QLockFile> MutexHandle;
+    std::unique_ptr<platform::InstanceLock> MutexHandle;
     // This run's cache-purge request: 0 none, else the age in days beyond
     // which cached rows go.
     int32_t PurgeCacheDays = 0;

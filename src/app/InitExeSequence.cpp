@@ -10,6 +10,7 @@
 #include "app/InitExeWorkingDir.h"
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
+#include "app/SettingsSaveFailure.h"
 #include "app/StartLog.h"
 #include "app/StartMessages.h"
 #include "foundation/LibGenFolderTrees.h"
@@ -97,6 +98,9 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     // A signal's end takes effect at the next step: a step that waited (a
     // message, a file, another process) is never followed by the next one.
     const auto endAsked = [] { return platform::terminationRequested(); };
+    // A settings file that cannot be saved is written in the log, not on a
+    // standard error that an unattended run keeps for its one line.
+    LogRegistryWarnings();
     gMemLeak = new TMemLeak;
     ParseCommandLine(arguments);
     const bool uninstall = CmdLineParams().Uninstall;
@@ -110,7 +114,7 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     SetMsgDlgUnattended(CmdLineParams().Unattended());
     SetInstallTimeSource(&GetUninstallerTime);
     if (CheckSingleInstance(app))
-        return TInitOutcome::EndAsMeant;
+        return CmdLineParams().Unattended() ? TInitOutcome::Failed : TInitOutcome::EndAsMeant;
     if (endAsked())
         return TInitOutcome::EndAsked;
     if (!uninstall && !clearAfterFreshInstall())

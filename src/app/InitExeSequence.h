@@ -10,9 +10,10 @@ struct TAppContext;
 // The start-up sequence: everything the main window needs before it is made.
 
 // How the start-up sequence ended: the window may be made; the run ends as
-// it was meant to (another instance runs, an uninstall run); or it ends on a
-// failure (a folder that cannot be made, a missing file, a failed package),
-// which the user has been told and the exit code must say; or an end asked
+// it was meant to (another instance runs and the user was told, an uninstall
+// run); or it ends on a failure (a folder that cannot be made, a missing
+// file, a failed package, an unattended run that another instance keeps
+// out), which the user has been told and the exit code must say; or an end asked
 // for by a signal (SIGTERM, Ctrl+C) took effect between two steps.
 enum class TInitOutcome { Run, EndAsMeant, Failed, EndAsked };
 
@@ -22,7 +23,9 @@ enum class TInitOutcome { Run, EndAsMeant, Failed, EndAsked };
 TInitOutcome InitExe(TAppContext& app, const QStringList& arguments);
 
 // The single-instance lock: held by this run from here to the shutdown. True
-// when another instance holds it (the user has been told).
+// when another running instance holds it (the user has been told: in an
+// unattended run by one line on standard error). A file or a link at the
+// lock's name that no running instance holds is taken over.
 bool CheckSingleInstance(TAppContext& app);
 // Where the lock lies: the runtime folder (the working folder without one),
 // under the instance name with what a file name cannot hold replaced.

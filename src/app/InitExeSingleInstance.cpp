@@ -1,12 +1,14 @@
 #include "app/InitExeSequence.h"
 
 #include "app/InitExe.h"
+#include "app/InitExeCommandLine.h"
 #include "app/StartMessages.h"
+#include "platform/FileNames.h"
 #include "platform/FileOps.h"
+#include "platform/InstanceLock.h"
 #include "platform/Locations.h"
+#include "platform/WinErrors.h"
 #include "settings/LangDefault.h"
-
-#include <QLockFile>
 
 #include <cstdio>
 
@@ -37,19 +39,24 @@ bool CheckSingleInstance(TAppContext& app)
     // Without a runtime folder the lock lies in a working folder that may
     // not be made yet.
     platform::createFolders(platform::runtimeDir(), 0700);
-    auto lock = std::make_unique<QLockFile>(SingleInstanceLockPath());
-    // Only a holder that is gone frees the lock: a long run never makes it
-    // stale.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    auto lock = std::make_unique<platform::InstanceLock>();
+    const platform::InstanceLock::Outcome outcome = lock->take(SingleInstanceLockPath());
+    if (outcome == platform::InstanceLock::Outcome::Held) {
         app.MutexHandle = std::move(lock);
         return false;
     }
-    // A lock that cannot be read for its rights is another user's instance.
-    if (lock->error() != QLockFile::LockFailedError && lock->error() != QLockFile::PermissionError) {
-        std::fprintf(stderr, "Zentrovo cannot take its single-instance lock %s: it starts without it.\n",
-                     qUtf8Printable(SingleInstanceLockPath()));
+    if (outcome == platform::InstanceLock::Outcome::Failed) {
+        std::fprintf(stderr, "Zentrovo cannot take its single-instance lock %s (%s): it starts without it.\n",
+                     qUtf8Printable(platform::displayName(SingleInstanceLockPath())),
+                     qUtf8Printable(platform::errnoText(lock->error())));
         return false;
+    }
+    // Nobody reads a box in a run nobody watches: its words are the run's one
+    // line, and the refusal is no success for the script that started it.
+    if (CmdLineParams().Unattended()) {
+        std::fprintf(stderr, "Zentrovo is already running; nothing is searched: %s\n",
+                     qUtf8Printable(GetAlreadyRunningText().simplified()));
+        return true;
     }
     std::fprintf(stderr, "Zentrovo is already running: this start ends.\n");
     StartMessages().ShowMsgDlg(GetAlreadyRunningText(), MsgWarning);

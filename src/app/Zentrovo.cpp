@@ -5,6 +5,7 @@
 #include "app/InitExeWorkingDir.h"
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
+#include "app/SettingsSaveFailure.h"
 #include "app/StartMessages.h"
 #include "app/StartMessagesDialog.h"
 #include "app/WebService.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv)
         // The window saves its own controls when its close is accepted.
         exitCode = QApplication::exec();
         RegistrySaveStep1();
+        exitCode = SettingsSaveExitCode(exitCode);
     } catch (...) {
         const QString message = LogEntryException(QStringLiteral("wWinMain"));
         // An end asked for meanwhile (from the step's own message, say) is

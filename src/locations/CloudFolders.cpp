@@ -121,7 +121,8 @@ void WriteCloudEntry(const QString& programKey, int32_t row, const TCloudRowText
         throw RegistryError(QStringLiteral("Cannot open ") + GetCloudRegistryKey(programKey, row));
     registry.writeString(QStringLiteral("Name"), text.Name);
     registry.writeString(QStringLiteral("PathFilename"), text.Folder);
-    registry.closeKey();
+    // Saved as the accessor goes: a settings file that cannot be saved keeps
+    // the row in memory for a later save, and its store has told why once.
 }
 
 std::vector<TCloudRowText> ReadCloudRows(const QString& programKey)

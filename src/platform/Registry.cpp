@@ -69,14 +69,10 @@ bool Registry::openKey(const QString& path, bool create)
     if (create) {
         bool created = false;
         key = platform::createKeyPath(store_.rootLocked(), parts, created);
-        if (created) {
-            try {
-                changedLocked(false, parts);
-            } catch (const RegistryError& error) {
-                // The key exists in memory and is saved with the next change.
-                platform::registryWarning(error.message());
-            }
-        }
+        // A key that could not be saved yet exists in memory and is saved
+        // with the next change.
+        if (created)
+            changedLocked(false, parts);
     } else {
         key = platform::findKeyPath(store_.rootLocked(), parts);
     }
@@ -107,9 +103,9 @@ void Registry::closeQuietlyLocked()
 {
     try {
         closeLocked();
-    } catch (const RegistryError& error) {
-        // The store keeps the change and tries again at its next save.
-        platform::registryWarning(error.message());
+    } catch (const RegistryError&) {
+        // The store has told why, keeps the change and tries again at its
+        // next save.
     }
 }
 
@@ -135,8 +131,21 @@ void Registry::changedLocked(bool deletion, const QStringList& keyPath)
 {
     store_.changedLocked();
     changed_ = true;
-    if (deletion ? store_.deletionWritesThroughLocked(keyPath) : store_.writesThroughLocked(keyPath))
-        store_.saveLocked();
+    // A removal of keys was asked for by its caller, who must learn that it
+    // did not reach the disk.
+    if (deletion) {
+        if (store_.deletionWritesThroughLocked(keyPath))
+            store_.saveLocked();
+        return;
+    }
+    // A written-through value is saved here, at once. One the disk refuses
+    // (full, read-only) stays in memory for the store's next save, and the
+    // store has told why: the bookkeeping of a running search never stops on
+    // it, nor does the close of the key try again.
+    if (store_.writesThroughLocked(keyPath)) {
+        store_.saveQuietlyLocked();
+        changed_ = false;
+    }
 }
 
 bool Registry::deleteKey(const QString& path)

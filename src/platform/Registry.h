@@ -60,8 +60,9 @@ public:
     // is missing; throws only for a value of another type.
     QString readString(const QString& name) const;
 
-    // Throw RegistryError when there is no current key, no write access, or
-    // a write-through save fails.
+    // Throw RegistryError when there is no current key or no write access.
+    // Under a write-through key the value is saved before the call returns;
+    // a save that fails is told by the store, not thrown.
     void writeInt32(const QString& name, int32_t value);
     void writeInt64(const QString& name, int64_t value);
     void writeString(const QString& name, const QString& value);

@@ -90,6 +90,21 @@ void RegistryStore::save()
     saveLocked();
 }
 
+QString RegistryStore::saveFailure()
+{
+    std::lock_guard lock(mutex_);
+    return changeCount_ == savedChangeCount_ ? QString() : saveFailure_;
+}
+
+void RegistryStore::saveQuietlyLocked()
+{
+    try {
+        saveLocked();
+    } catch (const RegistryError&) {
+        // Told by the save; the change waits for the next one.
+    }
+}
+
 void RegistryStore::markWriteThrough(const QString& keyPath)
 {
     const QStringList parts = splitKeyPath(keyPath);
@@ -144,10 +159,19 @@ void RegistryStore::saveLocked()
     if (changeCount_ == savedChangeCount_)
         return;
     const uint64_t count = changeCount_;
-    if (const int err = replaceFile(nameToBytes(filePath_), registryToJson(*root_)))
-        throw RegistryError(
-            QStringLiteral("Failed to save the registry file \"%1\": %2").arg(displayName(filePath_), errnoText(err)));
+    if (const int err = replaceFile(nameToBytes(filePath_), registryToJson(*root_))) {
+        const QString failure =
+            QStringLiteral("Failed to save the registry file \"%1\": %2").arg(displayName(filePath_), errnoText(err));
+        // A full or read-only folder fails every later save the same way:
+        // the first one says it for all.
+        if (!saveFailureTold_)
+            registryWarning(failure);
+        saveFailureTold_ = true;
+        saveFailure_ = failure;
+        throw RegistryError(failure);
+    }
     savedChangeCount_ = count;
+    saveFailure_.clear();
 }
 
 bool RegistryStore::writesThroughLocked(const QStringList& keyPath) const

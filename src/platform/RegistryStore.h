@@ -41,8 +41,14 @@ public:
     void load();
 
     // Writes the file when something changed since the last save. Throws
-    // RegistryError when the file cannot be written; the old file then stays.
+    // RegistryError when the file cannot be written; the old file then stays,
+    // and the changes wait in memory for the next save.
     void save();
+
+    // Why the changes held in memory are not on disk: the failure of the
+    // last save, empty when none failed or everything was saved since. Only
+    // the first failure of the store's life is told as a warning.
+    QString saveFailure();
 
     // Writes under this key and its sub-keys (and deletions of it or of a key
     // holding it) are saved before the call returns.
@@ -56,6 +62,8 @@ private:
 
     void loadLocked();
     void saveLocked();
+    // A save whose failure is told (once) but not thrown.
+    void saveQuietlyLocked();
     void changedLocked() { ++changeCount_; }
     bool writesThroughLocked(const QStringList& keyPath) const;
     bool deletionWritesThroughLocked(const QStringList& keyPath) const;
@@ -67,11 +75,13 @@ private:
     bool loaded_ = false;
     uint64_t changeCount_ = 0;
     uint64_t savedChangeCount_ = 0;
+    bool saveFailureTold_ = false;
+    QString saveFailure_;
     std::vector<QStringList> writeThrough_;
 };
 
-// Where the store's warnings go (a file set aside, a save that failed where
-// no one could be told). Until a sink is set they go to qWarning. The sink is
+// Where the store's warnings go (a file set aside, the first save that
+// failed). Until a sink is set they go to qWarning. The sink is
 // called with the store's mutex held, so it must not use the registry.
 using RegistryWarningSink = std::function<void(const QString& text)>;
 void setRegistryWarningSink(RegistryWarningSink sink);

@@ -1,6 +1,7 @@
 #include "platform/SlotSemaphore.h"
 
 #include "platform/FileNames.h"
+#include "platform/InstanceLock.h"
 #include "platform/Locations.h"
 #include "platform/WinErrors.h"
 
@@ -57,18 +58,15 @@ SlotSemaphore::Slot SlotSemaphore::acquire(const std::function<bool()>& shouldSt
                 errorCode = winErrorFromErrno(errno, ErrnoContext::General, path);
                 continue;
             }
-            int locked;
-            do
-                locked = ::flock(fd, LOCK_EX | LOCK_NB);
-            while (locked != 0 && errno == EINTR);
+            const int locked = tryLockExclusive(fd);
             if (locked == 0) {
                 errorCode = kErrorSuccess;
                 return Slot(fd);
             }
-            if (errno == EWOULDBLOCK)
+            if (locked == EWOULDBLOCK)
                 ++busy;
             else
-                errorCode = winErrorFromErrno(errno, ErrnoContext::General, path);
+                errorCode = winErrorFromErrno(locked, ErrnoContext::General, path);
             ::close(fd);
         }
         // Only slots that another holder keeps are worth waiting for.

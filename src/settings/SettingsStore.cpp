@@ -149,11 +149,17 @@ void RegistrySaveStep1()
 {
     TLogStep step(kSource, __LINE__, kSaveStep);
     Registry registry(Registry::Access::All);
+    // A settings folder that takes no file (full, read-only) costs this save,
+    // not the run: the store has told why, every value is kept in memory for
+    // a later save, and the end of the run reports the failure.
     for (const SettingsKey& key : SettingsKeys()) {
         registry.openKey(keyPathOf(key), true);
         for (const SettingValue& value : key.Values)
             value.Write(registry);
-        registry.closeKey();
+        try {
+            registry.closeKey();
+        } catch (const RegistryError&) {
+        }
     }
 }
 

@@ -16,11 +16,12 @@ void SetDefaultSettings(bool full);
 // is replaced by the full defaults, written back at once; only the settings'
 // own keys are removed for it, never other modules' (Profiles, Crash, ...).
 // A single value that cannot be read keeps its default and is logged.
-// Throws (RegistryError) only when the defaults cannot be stored.
+// Defaults that cannot be stored stay in memory: the run goes on with them.
 void RegistryLoadStep1();
 
-// Writes every setting, key by key in the fixed order. Throws RegistryError at
-// the first key that cannot be written; the keys before it stay written.
+// Writes every setting, key by key in the fixed order. A settings file that
+// cannot be saved is told by the registry store (its first failure) and
+// leaves every value in memory; nothing is thrown for it.
 void RegistrySaveStep1();
 
 // One tip counter of key Tips: the occasions left before its tip shows.

@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 
 #include <cstdlib>
 #include <stdexcept>

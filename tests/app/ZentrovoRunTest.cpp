@@ -3,6 +3,7 @@
 // runs that end early.
 
 #include "foundation/LogReadBack.h"
+#include "platform/InstanceLock.h"
 #include "platform/MappedFile.h"
 #include "support/ZipReader.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -51,7 +53,8 @@ public:
     QString runtime() const { return dir.path() + QStringLiteral("/run"); }
     QString working() const { return dir.path() + QStringLiteral("/data/Zentrovo"); }
 
-    void prepare(QProcess& process, const QStringList& arguments) const
+    // `unset` names variables of the home's environment the run goes without.
+    void prepare(QProcess& process, const QStringList& arguments, const QStringList& unset = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZENTROVO_SYSROOT"})
@@ -63,6 +66,8 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         env.insert(QStringLiteral("TMPDIR"), path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (const QString& name : unset)
+            env.remove(name);
         process.setProcessEnvironment(env);
         process.setProgram(programPath());
         process.setArguments(arguments);
@@ -159,12 +164,14 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
         }));
 
         if (round == 1) {
+            // Refused, an unattended run did not do what its script asked.
             const ProgramHome::Outcome second = home.run(kUnattended);
-            EXPECT_EQ(second.exitCode, 0);
+            EXPECT_EQ(second.exitCode, 1);
+            EXPECT_EQ(second.standardError.trimmed().count(u'\n'), 0) << second.standardError.toStdString();
             EXPECT_TRUE(second.standardError.contains(QStringLiteral("Zentrovo is already running")))
                 << second.standardError.toStdString();
             EXPECT_TRUE(second.standardError.contains(QStringLiteral("Only one instance at a time can be executed.")))
-                << "the already-running text, logged since nobody watches";
+                << "the already-running text, said since nobody watches";
             EXPECT_EQ(first.state(), QProcess::Running) << "the first instance runs on";
         }
         ::kill(pid_t(first.processId()), SIGTERM);
@@ -354,11 +361,11 @@ constexpr int kHostileRunMs = kRunBoundMs;
 constexpr long kHostileRunKiB = 1536 * 1024;
 
 BoundedProgramRun runBounded(const ProgramHome& home, const QStringList& arguments,
-                             const std::function<void(QProcess&)>& whileRunning = {})
+                             const std::function<void(QProcess&)>& whileRunning = {}, const QStringList& unset = {})
 {
     BoundedProgramRun run;
     QProcess process;
-    home.prepare(process, arguments);
+    home.prepare(process, arguments, unset);
     process.start();
     if (!process.waitForStarted())
         return run;
@@ -530,5 +537,72 @@ TEST(ZentrovoRun, AnEndAskedForDuringTheStartTakesEffect)
         EXPECT_TRUE(QFile::exists(home.working() + QStringLiteral("/Logs.zip")));
         EXPECT_FALSE(QFile::exists(home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock")));
         EXPECT_GE(indexOfPrefix(home.logDescriptions(), QStringLiteral("End asked for during the start-up")), 0);
+    }
+}
+
+namespace {
+
+const QString kLockName = QStringLiteral("Pdihmd_DMPJL0230375832RELEASE.lock");
+
+} // namespace
+
+// Whatever lies at the single-instance lock's name and is held by no running
+// instance keeps no start out, and no link there leads the program to write
+// what it names; only a lock that a running process holds refuses a start,
+// and an unattended run so refused says so and fails.
+TEST(ZentrovoRun, OnlyALockThatARunningInstanceHoldsKeepsAStartOut)
+{
+    const QByteArray precious("the user's own words\n");
+    struct Case {
+        const char* what;
+        bool runtimeFolder; // false: no XDG_RUNTIME_DIR, the lock lies in the working folder
+        std::function<void(const QString& lock, const QString& outside)> make;
+        bool heldByARunningInstance;
+    };
+    const auto writeJunk = [](const QByteArray& bytes) {
+        return [bytes](const QString& lock, const QString&) { writeBytes(lock, bytes); };
+    };
+    const Case cases[] = {
+        {"an empty file", true, writeJunk({}), false},
+        {"junk", true, writeJunk(QByteArray("\xff\xfe junk\n\x00\x01", 10)), false},
+        {"junk in the working folder", false, writeJunk("x\ny\nz\n"), false},
+        {"a link to a file elsewhere", true,
+         [](const QString& lock, const QString& outside) { ASSERT_TRUE(QFile::link(outside, lock)); }, false},
+        {"a link to nothing", true,
+         [](const QString& lock, const QString& outside) {
+             ASSERT_TRUE(QFile::link(outside + QStringLiteral(".new"), lock));
+         },
+         false},
+        {"held by a running process", true, writeJunk({}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const QString folder = c.runtimeFolder ? home.runtime() : home.working();
+        const QString lock = folder + u'/' + kLockName;
+        const QString outside = home.path() + QStringLiteral("/precious.txt");
+        writeBytes(outside, precious);
+        QDir().mkpath(folder);
+        c.make(lock, outside);
+        platform::InstanceLock holder;
+        if (c.heldByARunningInstance)
+            ASSERT_EQ(holder.take(lock), platform::InstanceLock::Outcome::Held);
+        const QStringList removed = c.runtimeFolder ? QStringList() : QStringList{QStringLiteral("XDG_RUNTIME_DIR")};
+        const BoundedProgramRun run = runBounded(home, kUnattended, {}, removed);
+        ASSERT_TRUE(run.Finished) << run.Describe();
+        EXPECT_NE(run.ExitCode, 0) << run.Describe();
+        const QStringList said = run.StandardError.trimmed().split(u'\n');
+        if (c.heldByARunningInstance) {
+            ASSERT_EQ(said.size(), 1) << run.Describe();
+            EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo is already running"))) << run.Describe();
+            EXPECT_TRUE(holder.held());
+            EXPECT_EQ(readAll(lock), QByteArray::number(qint64(::getpid())) + '\n') << "the holder's file is untouched";
+        } else {
+            EXPECT_FALSE(run.StandardError.contains(QStringLiteral("already running"))) << run.Describe();
+            EXPECT_TRUE(run.StandardError.contains(kNoSuchProfile)) << run.Describe();
+            EXPECT_FALSE(QFileInfo(lock).exists() || QFileInfo(lock).isSymLink()) << "the run's lock went with it";
+        }
+        EXPECT_EQ(readAll(outside), precious);
+        EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
     }
 }

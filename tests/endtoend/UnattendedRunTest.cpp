@@ -229,6 +229,72 @@ TEST_F(UnattendedHome, ARunThatCannotDoWhatItWasAskedFailsInOneLine)
     }
 }
 
+// A settings folder that takes no file: the run's first save fails, yet the
+// run searches and exports, the failure is logged once, and the run ends
+// with code 1 and one line on standard error; the next start is not kept
+// out. The folder is a small disk of its own in a mount namespace of the
+// run's own, holding the stored settings, then filled up or made read-only.
+TEST_F(UnattendedHome, ASettingsFolderThatTakesNoFileFailsTheRunButNotItsSearch)
+{
+    ASSERT_FALSE(tree.isEmpty());
+    const ProgramHome program;
+    const QString settings = home->path() + QStringLiteral("/.config/Zentrovo");
+    const QString stored = home->path() + QStringLiteral("/stored-registry.json");
+    QFile::remove(stored);
+    ASSERT_TRUE(QFile::copy(settings + QStringLiteral("/registry.json"), stored));
+    const struct {
+        const char* Name;
+        const char* Disk; // "full" or "read-only"
+        const char* Said;
+    } cases[] = {
+        {"FullDisk", "full", "No space left on device"},
+        {"ReadOnlyDisk", "read-only", "Read-only file system"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        program.ForgetLog();
+        const QString exports = home->path() + QStringLiteral("/exports/settings/") + QLatin1String(c.Name);
+        ASSERT_TRUE(QDir().mkpath(exports));
+        const QStringList arguments{QStringLiteral("Profile=Daily"), QStringLiteral("AutoStart=yes"),
+                                    QStringLiteral("Export0=") + exports + QStringLiteral("/all.csv"),
+                                    QStringLiteral("AutoClose=yes")};
+        const QStringList onRefusingDisk{
+            QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("d=$0; stored=$1; disk=$2; shift 2; mount -t tmpfs -o size=1m tmpfs \"$d\" || exit 97; "
+                           "cp \"$stored\" \"$d/registry.json\" || exit 98; "
+                           "if [ \"$disk\" = full ]; then cat /dev/zero > \"$d/filler\" 2>/dev/null; fi; "
+                           "if [ \"$disk\" = read-only ]; then mount -o remount,ro \"$d\" || exit 99; fi; "
+                           "exec \"$@\""),
+            settings, stored, QLatin1String(c.Disk)};
+
+        const Outcome run = program.RunWith(arguments, {}, onRefusingDisk);
+        EXPECT_EQ(run.ExitCode, 1) << run.StandardError.toStdString();
+        const QStringList said = run.StandardError.trimmed().split(u'\n');
+        EXPECT_EQ(said.size(), 1) << run.StandardError.toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo: its settings could not be saved")))
+            << run.StandardError.toStdString();
+        EXPECT_TRUE(said.first().contains(QLatin1String(c.Said))) << run.StandardError.toStdString();
+        const Outcome check = RunScript(QStringLiteral("check-unattended-export.py"),
+                                        {tree, exports + QStringLiteral("/all.csv"), QStringLiteral("--files=all")});
+        EXPECT_EQ(check.ExitCode, 0) << check.StandardError.toStdString();
+        const QList<LogLine> log = program.LogLines();
+        qsizetype told = 0;
+        for (const LogLine& line : log)
+            told += line.Description.startsWith(QStringLiteral("Failed to save the registry file")) ? 1 : 0;
+        EXPECT_EQ(told, 1);
+        qsizetype at = 0;
+        for (const char* milestone : {"Starting new scan", "Ending Scan.", "Begin Export", "End Export"}) {
+            at = IndexOfPrefix(log, QLatin1String(milestone), at);
+            EXPECT_GE(at, 0) << milestone;
+        }
+
+        // The disk went with the run: the next start is not kept out.
+        const Outcome next = program.Run(arguments, Display::Offscreen);
+        EXPECT_EQ(next.ExitCode, 0) << next.StandardError.toStdString();
+        EXPECT_FALSE(next.StandardError.contains(QStringLiteral("already running")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, UnattendedRun, ::testing::Values(Display::Offscreen, Display::Xvfb),
                          [](const ::testing::TestParamInfo<Display>& info) {
                              return info.param == Display::Xvfb ? std::string("Xvfb") : std::string("Offscreen");

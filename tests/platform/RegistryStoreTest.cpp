@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/resource.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -265,6 +266,68 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndKeepsTheOldFile)
     Registry again(Access::Read, *next);
     ASSERT_TRUE(again.openKey("Software\\Zentrovo", false));
     EXPECT_EQ(again.readString("New"), QString(4096, u'x'));
+}
+
+// A disk that refuses the file (full, over a limit) costs the written-through
+// bookkeeping of a running search its durability, never its progress: no
+// write throws, the first failure is told once for all, the values wait in
+// memory, and the next save that can be made writes them. A save the caller
+// asked for still throws. Tests run as root, for whom no folder is read-only:
+// a file-size limit makes the write of the new file fail as a full disk does.
+TEST_F(RegistryFixture, AWriteThroughTheDiskRefusesIsToldOnceAndKeptForTheNextSave)
+{
+    store.markWriteThrough("Software\\Zentrovo\\Crash");
+    {
+        Registry reg(Access::All, store);
+        ASSERT_TRUE(reg.openKey("Software\\Zentrovo\\Crash", true));
+        reg.writeInt32("ScanRunning", 0);
+    }
+    const QByteArray before = readFile(file);
+    CapturedWarnings warnings;
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int thrown = 0;
+    const auto counting = [&](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const RegistryError&) {
+            ++thrown;
+        }
+    };
+    Registry crash(Access::All, store);
+    counting([&] { crash.openKey("Software\\Zentrovo\\Crash\\ProcessingFiles", true); });
+    for (int i = 0; i < 3; ++i)
+        counting([&] { crash.writeInt32(QStringLiteral("/media/f%1.jpg").arg(i), i); });
+    counting([&] { crash.deleteValue("/media/f0.jpg"); });
+    counting([&] { crash.closeKey(); });
+    const int bookkeepingThrown = std::exchange(thrown, 0);
+    Registry asked(Access::All, store);
+    counting([&] {
+        asked.openKey("Software\\Zentrovo\\Misc", true);
+        asked.writeInt32("Theme", 2);
+        asked.closeKey();
+    });
+    const QString failure = store.saveFailure();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(bookkeepingThrown, 0);
+    EXPECT_EQ(thrown, 1) << "a save its caller asked for";
+    ASSERT_EQ(warnings.texts.size(), 1) << warnings.texts.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.texts[0].startsWith("Failed to save the registry file")) << warnings.texts[0].toStdString();
+    EXPECT_EQ(failure, warnings.texts[0]);
+    EXPECT_EQ(readFile(file), before);
+
+    store.save();
+    EXPECT_TRUE(store.saveFailure().isEmpty());
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Crash\\ProcessingFiles", "/media/f0.jpg"), -1);
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Crash\\ProcessingFiles", "/media/f2.jpg"), 2);
+    EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Misc", "Theme"), 2);
+    EXPECT_EQ(warnings.texts.size(), 1);
 }
 
 } // namespace

@@ -282,9 +282,9 @@ TEST_F(SettingsStoreTest, ResetTipCountersSparesTurnedOffTipsUnlessForced)
     }
 }
 
-// When the defaults cannot be stored the load fails once with the registry's
-// error: it does not reload again and again.
-TEST_F(SettingsStoreTest, ResetThatCannotBeStoredEndsWithTheError)
+// When the defaults cannot be stored the load keeps them in memory, once:
+// it does not reload again and again, and the store has the failure to tell.
+TEST_F(SettingsStoreTest, ResetThatCannotBeStoredKeepsTheDefaultsInMemory)
 {
     RegistryLoadStep1();
     writeText(ProgramRegistryKey(), "Version", "13.003 (x32)");
@@ -301,8 +301,10 @@ TEST_F(SettingsStoreTest, ResetThatCannotBeStoredEndsWithTheError)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    EXPECT_THROW(RegistryLoadStep1(), RegistryError);
+    EXPECT_NO_THROW(RegistryLoadStep1());
     EXPECT_EQ(logCount("Begin Step "), 2 + 3);
     EXPECT_TRUE(Settings.bDefaultsSet);
+    EXPECT_TRUE(broken.saveFailure().startsWith(QStringLiteral("Failed to save the registry file")))
+        << broken.saveFailure().toStdString();
     platform::RegistryStore::setGlobalForTests(store.get());
 }

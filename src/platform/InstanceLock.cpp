@@ -1,0 +1,125 @@
+#include "platform/InstanceLock.h"
+
+#include "platform/FileNames.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Each round either holds the lock, meets its holder, or removes one entry
+// that was in the way; a few rounds are enough unless other starts keep
+// racing for the name.
+constexpr int kRounds = 8;
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Open errors that say the entry at the name is no lock file of ours: a
+// link (O_NOFOLLOW), a socket, a file whose rights shut us out.
+bool notALockFile(int err)
+{
+    return err == ELOOP || err == ENXIO || err == EACCES;
+}
+
+// 0 once nothing is at `path` any more, else the errno.
+int removeEntry(const QByteArray& path)
+{
+    return ::unlink(path.constData()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+void writeHolder(int fd)
+{
+    // Only for people who look: the lock is the flock, not these bytes.
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) != 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.constData(), size_t(pid.size()), 0);
+}
+
+} // namespace
+
+int tryLockExclusive(int fd)
+{
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
+}
+
+InstanceLock::Outcome InstanceLock::take(const QString& path)
+{
+    release();
+    path_ = nameToBytes(path);
+    error_ = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        int fd;
+        do
+            // O_NONBLOCK: a FIFO at the name must not wait for a writer.
+            fd = ::open(path_.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            error_ = errno;
+            if (!notALockFile(error_))
+                return Outcome::Failed;
+            if ((error_ = removeEntry(path_)) != 0)
+                return Outcome::Failed;
+            continue;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            error_ = errno;
+            ::close(fd);
+            return Outcome::Failed;
+        }
+        if (!S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            if ((error_ = removeEntry(path_)) != 0)
+                return Outcome::Failed;
+            continue;
+        }
+        if (const int err = tryLockExclusive(fd); err != 0) {
+            ::close(fd);
+            if (err == EWOULDBLOCK)
+                return Outcome::HeldByAnother;
+            error_ = err;
+            return Outcome::Failed;
+        }
+        // A holder that ended removed the name after we opened its file: only
+        // the file the name gives now counts.
+        struct stat named {};
+        if (::lstat(path_.constData(), &named) != 0 || !sameFile(opened, named)) {
+            ::close(fd);
+            continue;
+        }
+        writeHolder(fd);
+        fd_ = fd;
+        return Outcome::Held;
+    }
+    error_ = EAGAIN;
+    return Outcome::Failed;
+}
+
+void InstanceLock::release()
+{
+    if (fd_ < 0)
+        return;
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd_, &opened) == 0 && ::lstat(path_.constData(), &named) == 0 && sameFile(opened, named))
+        ::unlink(path_.constData());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace platform
