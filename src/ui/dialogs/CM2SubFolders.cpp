@@ -37,6 +37,8 @@ constexpr int kBoxTop = 10;
 constexpr int kBoxStep = 24;
 constexpr int kBoxLeft = 16;
 constexpr int kLabelHeight = 18;
+// The step numbers' column, left of the controls they mark, which start at 30.
+constexpr int kStepsWidth = 28;
 constexpr int kModalOk = 1;
 constexpr int kModalCancel = 2;
 constexpr int32_t kHelpPicture = 10;
@@ -142,7 +144,7 @@ TfCM2SubFolders::TfCM2SubFolders(QWidget* owner, uint8_t copy, QString* destinat
     lArrowUpDown->resize(10, 25);
     bHelp = MakeDialogButton(this, "bHelp", {710, 376, 24, 24});
     bHelp->setText(QStringLiteral("?"));
-    im123 = makePicture(pTop, "im123", {0, 12, 50, 300}, SubFolderStepsPicture(50, 300));
+    im123 = makePicture(pTop, "im123", {0, 12, kStepsWidth, 300}, SubFolderStepsPicture(kStepsWidth, 300));
 
     pmCriteria = new QMenu(this);
     pmCriteria->setObjectName(QStringLiteral("pmCriteria"));

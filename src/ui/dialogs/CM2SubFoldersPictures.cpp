@@ -45,14 +45,16 @@ QPixmap SubFolderStepsPicture(int width, int height)
     QPixmap picture = blank(width, height);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Beside the criteria list, the parent folder and the mode.
-    const int centres[] = {12, 184, 228};
+    // Level with the top of the criteria list, the parent folder's edit and
+    // the mode's choices, in the rows of the picture, which starts 12 pixels
+    // down the panel.
+    const int centres[] = {20, 188, 228};
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(14);
     painter.setFont(font);
     for (int step = 0; step < 3; ++step) {
-        const QRectF disc(width / 2.0 - 11, centres[step] - 11 + 8, 22, 22);
+        const QRectF disc(width / 2.0 - 11, centres[step] - 11, 22, 22);
         painter.setPen(Qt::NoPen);
         painter.setBrush(kStepColour);
         painter.drawEllipse(disc);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -327,6 +330,81 @@ TEST_F(CM2SubFoldersDialogTest, EnterCancelsAndEscapeDoesNothing)
     }));
     EXPECT_FALSE(StillOpen);
     EXPECT_TRUE(Lines.isEmpty());
+}
+
+// The painted parts of a picture label that its picture fills, one
+// rectangle per band of rows, in its parent's coordinates.
+std::vector<QRect> paintedBands(const QLabel& picture)
+{
+    const QImage shot = picture.pixmap().toImage();
+    EXPECT_EQ(shot.size(), picture.size());
+    std::vector<QRect> bands;
+    bool inBand = false;
+    for (int y = 0; y < shot.height(); ++y) {
+        int left = shot.width(), right = -1;
+        for (int x = 0; x < shot.width(); ++x)
+            if (qAlpha(shot.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = x;
+            }
+        if (right < 0) {
+            inBand = false;
+            continue;
+        }
+        const QRect line(left, y, right - left + 1, 1);
+        if (inBand)
+            bands.back() |= line;
+        else
+            bands.push_back(line);
+        inBand = true;
+    }
+    for (QRect& band : bands)
+        band.translate(picture.pos());
+    return bands;
+}
+
+// The round step numbers beside the criteria, the parent folder and the
+// mode stand left of those controls: they cover no control, and their
+// picture leaves every control free to be clicked. The dialog keeps its
+// size over a main window at either screen size.
+TEST_F(CM2SubFoldersDialogTest, TheStepNumbersStandBesideTheirStepsCoveringNothing)
+{
+    for (const QSize screen : {QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        QWidget owner;
+        owner.resize(screen);
+        owner.show();
+        QStringList lines;
+        QString destination = dir.path();
+        TfCM2SubFolders dialog(&owner, 1, &destination, &lines, Request());
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        const auto inTop = [&](const QWidget* control) {
+            return QRect(control->mapTo(dialog.pTop, QPoint(0, 0)), control->size());
+        };
+        const std::vector<QRect> badges = paintedBands(*dialog.im123);
+        ASSERT_EQ(badges.size(), 3u);
+        const struct {
+            const char* step;
+            const QWidget* control;
+        } steps[] = {{"criteria", dialog.sbCriteria},
+                     {"parent folder", dialog.leParentPath->Edit()},
+                     {"1 folder", dialog.rb1SubFolderMode}};
+        for (size_t n = 0; n < 3; ++n) {
+            SCOPED_TRACE(steps[n].step);
+            const QRect control = inTop(steps[n].control);
+            EXPECT_LT(badges[n].right(), control.left()) << "the badge ends at " << badges[n].right();
+            EXPECT_TRUE(badges[n].top() <= control.bottom() && control.top() <= badges[n].bottom())
+                << "the badge stands beside its step";
+            EXPECT_FALSE(dialog.im123->geometry().intersects(control)) << "the picture lies over the control";
+        }
+        for (const QWidget* control : dialog.pTop->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control == dialog.im123 || !control->isVisible())
+                continue;
+            for (const QRect& badge : badges)
+                EXPECT_FALSE(badge.intersects(control->geometry())) << control->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(CM2SubFoldersDialogTest, TheHelpBoxShowsItsText)

@@ -229,6 +229,8 @@ TEST_F(MainFormTest, ControlsHaveTheirClassParentAndDesignValues)
         {"lNumFolders2ScanValueRef", "QLabel", "tsStatsFoldersRef"},
         {"dgScanRef", "QTableWidget", "pRightRef"},
         {"sbRef", "QStatusBar", "pRightRef"},
+        {"lCloudName", "QLabel", "sbClouds"},
+        {"lCloudPath", "QLabel", "sbClouds"},
         {"cbMaxThreads", "QComboBox", "pParamsExpert0"},
         {"bClearCacheAll", "QToolButton", "gbCache"},
         {"mExcludedFiles", "QPlainTextEdit", "gbExcludedFiles"},

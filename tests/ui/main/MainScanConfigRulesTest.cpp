@@ -528,7 +528,7 @@ TEST(ScanConfigRules, FullScreenCyclesThroughThreeLooks)
     const TFullScreenStep first = NextFullScreenStep(TWindowLook::Normal, false);
     EXPECT_TRUE(first.Maximized);
     EXPECT_FALSE(first.Frameless);
-    EXPECT_FALSE(first.RibbonFromSetting);
+    EXPECT_TRUE(first.RibbonFromSetting);
     const TFullScreenStep second = NextFullScreenStep(TWindowLook::Maximized, false);
     EXPECT_TRUE(second.NormalFirst);
     EXPECT_TRUE(second.Maximized);

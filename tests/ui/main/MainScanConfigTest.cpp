@@ -40,6 +40,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -461,26 +462,37 @@ TEST_F(ScanConfigTest, AShortcutActsOnceHoweverItsKeysArriveAndLetGo)
     SetMsgDlgExecHook(nullptr);
 }
 
-TEST_F(ScanConfigTest, F11CyclesBackToANormalFramedWindowWithTheRibbonAsSet)
+// F11 steps through maximised, full screen and normal whichever look it
+// starts from; only the full screen gives up the ribbon, every other look
+// shows it as the setting says.
+TEST_F(ScanConfigTest, F11CyclesTheLooksAndOnlyTheFullScreenHidesTheRibbon)
 {
+    enum class Look { Normal, Maximized, FullScreen };
+    const struct {
+        const char* from;
+        Look start;
+        Look steps[3];
+    } cycles[] = {
+        {"a normal window", Look::Normal, {Look::Maximized, Look::FullScreen, Look::Normal}},
+        {"a maximised window", Look::Maximized, {Look::FullScreen, Look::Normal, Look::Maximized}},
+    };
     showForm();
-    for (const bool ribbon : {true, false}) {
-        button("cbRibbonVisible")->setChecked(ribbon);
-        release(Qt::Key_F11);
-        EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
-        EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_TRUE(find("pRibbon")->isHidden());
-        release(Qt::Key_F11);
-        EXPECT_TRUE(form->windowState().testFlag(Qt::WindowMaximized));
-        EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_TRUE(find("pRibbon")->isHidden());
-        EXPECT_TRUE(form->isVisible());
-        release(Qt::Key_F11);
-        EXPECT_EQ(form->windowState(), Qt::WindowNoState);
-        EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-        EXPECT_EQ(find("pRibbon")->isHidden(), !ribbon);
-        EXPECT_TRUE(form->isVisible());
-    }
+    for (const bool ribbon : {true, false})
+        for (const auto& cycle : cycles) {
+            SCOPED_TRACE(std::string(cycle.from) + (ribbon ? ", ribbon on" : ", ribbon off"));
+            form->setWindowState(cycle.start == Look::Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+            button("cbRibbonVisible")->setChecked(ribbon);
+            find("pRibbon")->setVisible(ribbon);
+            int step = 0;
+            for (const Look look : cycle.steps) {
+                SCOPED_TRACE(++step);
+                release(Qt::Key_F11);
+                EXPECT_EQ(form->windowState(), look == Look::Normal ? Qt::WindowNoState : Qt::WindowMaximized);
+                EXPECT_EQ(form->windowFlags().testFlag(Qt::FramelessWindowHint), look == Look::FullScreen);
+                EXPECT_EQ(find("pRibbon")->isHidden(), look == Look::FullScreen || !ribbon);
+                EXPECT_TRUE(form->isVisible());
+            }
+        }
 }
 
 TEST_F(ScanConfigTest, StartTextsAndWildcardHints)

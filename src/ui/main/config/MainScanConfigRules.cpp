@@ -379,7 +379,9 @@ TFullScreenStep NextFullScreenStep(TWindowLook look, bool frameless)
 {
     TFullScreenStep step;
     if (look == TWindowLook::Normal) {
+        // Only the frameless full screen gives up the ribbon.
         step.Maximized = true;
+        step.RibbonFromSetting = true;
         return step;
     }
     if (look == TWindowLook::Maximized && !frameless) {

@@ -29,6 +29,17 @@ QLineEdit* flatEdit(QWidget* parent, const QRect& place, const QString& text)
     return edit;
 }
 
+// A column's head fills the space above the first row over the column, its
+// words just above the row's edit.
+void placeHead(QWidget* parent, const char* name, const QRect& column)
+{
+    auto* head = parent->findChild<QLabel*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    if (!head)
+        return;
+    head->setGeometry(column.left(), 0, column.width(), column.top());
+    head->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+}
+
 } // namespace
 
 TCloudRowPlace CloudRowPlace(int32_t row, double scale, int32_t iconWidth, int32_t iconHeight, int32_t editHeight)
@@ -84,6 +95,8 @@ void TDiskCloud::CreateCloudRows()
         controls.FolderEdit = flatEdit(m_parent, place.FolderEdit, texts[size_t(row)].Folder);
         m_rows.push_back(controls);
     }
+    placeHead(m_parent, "lCloudName", m_rows.front().NameEdit->geometry());
+    placeHead(m_parent, "lCloudPath", m_rows.front().FolderEdit->geometry());
     m_spacer = new QWidget(m_parent);
     m_spacer->setGeometry(CloudSpacerPlace(m_scale, editHeight));
     m_spacer->show();

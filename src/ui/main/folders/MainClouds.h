@@ -33,7 +33,8 @@ public:
     ~TDiskCloud() override;
 
     // Builds the 13 rows once, each from its key, or from its defaults when
-    // it has none.
+    // it has none, and puts the column heads "lCloudName" and "lCloudPath"
+    // that `parent` holds over the first row's name and folder.
     void CreateCloudRows();
     // Writes every row; throws the first registry failure afterwards.
     void SaveCloudRows();

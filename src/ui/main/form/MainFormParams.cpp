@@ -148,11 +148,11 @@ void TMainFormBuilder::buildParams(QWidget* tsParams)
     {
         QFrame* p = nullptr;
         QBoxLayout* c = settingsPage(*this, pcParams, "tsParamsClouds", "pParamsClouds", "Clouds", &p);
-        QBoxLayout* heads = row(c);
-        heads->addWidget(label(p, QStringLiteral("lCloudName"), QStringLiteral("Cloud name:")), 1);
-        heads->addWidget(label(p, QStringLiteral("lCloudPath"), QStringLiteral("Path:")), 2);
         QWidget* clouds = nullptr;
         c->addWidget(scrollBox(p, QStringLiteral("sbClouds"), &clouds), 1);
+        // The column heads live with the rows, which place them over their columns.
+        label(clouds, QStringLiteral("lCloudName"), QStringLiteral("Cloud name:"));
+        label(clouds, QStringLiteral("lCloudPath"), QStringLiteral("Path:"));
         QBoxLayout* line = row(c);
         line->addWidget(check(p, QStringLiteral("cbCloudCheckVolumeName"), QStringLiteral("Check the volume name")));
         QPushButton* volume = button(p, QStringLiteral("bCloudCheckVolumeName"), QStringLiteral("..."));
@@ -365,6 +365,8 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
         QPlainTextEdit* text = make<QPlainTextEdit>(issues, QStringLiteral("mConfigIssues"));
         text->setReadOnly(true);
         issuesColumn->addWidget(text);
+        // Hidden while there is no issue to list, so no empty box stands on the page.
+        issues->hide();
         c->addWidget(issues, 1);
         QGroupBox* clean = groupBox(p, QStringLiteral("gbCacheClean"), QString());
         auto* cleanRow = new QHBoxLayout(clean);
@@ -375,5 +377,7 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
         cleanRow->addWidget(
             labeledEdit(clean, QStringLiteral("leAutoPurgeCacheFileDays"), QString(), QString(), true, 4));
         c->addWidget(clean);
+        // Takes the page's spare height only while the issues' box is hidden.
+        c->addStretch(0);
     }
 }

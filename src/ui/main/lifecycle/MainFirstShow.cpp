@@ -85,6 +85,8 @@ void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy)
         memo->appendPlainText(remedy);
         memo->appendPlainText(QString());
     }
+    if (auto* box = form.Control<QWidget>(QStringLiteral("gbConfigIssues")))
+        box->setVisible(true);
 }
 
 void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid)

@@ -44,6 +44,7 @@ void PrepareLogsStep3(TfMain& form, const QString& thumbCacheReport);
 // here, so nothing adds an issue of its own yet.
 void ConfigIssues(TfMain& form);
 // Lists an issue for the user: its line, the remedy's line and an empty one.
+// The issues' box stays hidden until it has one to show.
 void AddConfigIssue(TfMain& form, const QString& issue, const QString& remedy);
 // Shows the ribbon's line when there is one.
 void ShowReady4ReleaseText(TfMain& form, bool startFileFound, bool startFileValid);
