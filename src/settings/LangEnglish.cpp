@@ -637,6 +637,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {60656, "A file of that name is already there."},
     {60657, "The target's file system refuses this name."},
     {60658, "Symbolic links cannot be made here."},
+    {60659, "The file in column 1 has changed since the search."},
     // The program's own words: the grid's and the search's refusals.
     {60700, "The files of these groups are similar, not identical: the content of each replaced file will be lost."},
     {60701, "Symbolic links cannot be created in the folder %0% (error %1%)."},
