@@ -11,11 +11,12 @@ struct TFaultText {
     int32_t TextId;
 };
 
-// The codes of the file jobs (the job's own 1006 and 22, what the platform
-// answers for a trash that cannot be used, 17) and of the failures a user
-// meets most.
+// The codes of the file jobs (the job's own 1006, kFaultMasterChanged and
+// 22, what the platform answers for a trash that cannot be used, 17) and of
+// the failures a user meets most.
 constexpr TFaultText kFaultTexts[] = {
     {1006, 60650},
+    {kFaultMasterChanged, 60659},
     {platform::kErrorFileNotFound, 60651},
     {platform::kErrorPathNotFound, 60651},
     {platform::kErrorAccessDenied, 60652},

@@ -637,6 +637,7 @@ constexpr EnglishText kEnglishTexts[] = {
     {60656, "A file of that name is already there."},
     {60657, "The target's file system refuses this name."},
     {60658, "Symbolic links cannot be made here."},
+    {60659, "The file in column 1 has changed since the search."},
     // The program's own words: why members of archives were left out of a search.
     {60670, "Archive members too large for the free space of the cache disk"},
     {60671, "Archive members whose names are refused as unsafe"},

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <system_error>
 
 namespace zt::test {
@@ -28,5 +30,15 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Every name below `root` (given as its bytes), as the bytes the disk holds:
+// what a test compares to see that nothing was made or taken away.
+inline std::set<std::string> NamesBelow(const QByteArray& root)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root.toStdString()))
+        names.insert(entry.path().native());
+    return names;
+}
 
 } // namespace zt::test

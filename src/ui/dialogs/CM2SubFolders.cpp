@@ -6,7 +6,7 @@
 #include "settings/Lang.h"
 #include "settings/Settings.h"
 #include "ui/dialogs/CM2SubFoldersPictures.h"
-#include "ui/dialogs/FileDialogRunner.h"
+#include "ui/look/FileDialogRunner.h"
 #include "ui/dialogs/SmallDialog.h"
 #include "ui/look/BbcodeMarkup.h"
 #include "ui/look/MsgDlg.h"

@@ -3,8 +3,8 @@
 #include "foundation/StringtoolsTrim.h"
 #include "foundation/widgets/LabeledEdit.h"
 #include "settings/Lang.h"
-#include "ui/dialogs/FileDialogRunner.h"
 #include "ui/dialogs/SmallDialog.h"
+#include "ui/look/FileDialogRunner.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -7,6 +7,7 @@
 #include "model/ScanGroupItems.h"
 #include "settings/Lang.h"
 #include "sysinfo/SysinfoDiskList.h"
+#include "ui/look/FileDialogRunner.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemedTabs.h"
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -483,7 +483,7 @@ void TfSelectItems::leSelectDegSimToExit()
 
 void TfSelectItems::BrowseInto(QLineEdit* edit)
 {
-    const QString picked = QFileDialog::getExistingDirectory(this, QString(), edit->text());
+    const QString picked = ChooseKeptFolder(this, QString(), edit->text());
     if (picked.isEmpty())
         return;
     edit->setText(ResolvePickedFolder(picked, [](const QString& path) {

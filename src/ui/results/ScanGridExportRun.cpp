@@ -3,6 +3,7 @@
 #include "foundation/Logs.h"
 #include "foundation/widgets/LibGenWidgets.h"
 #include "settings/Lang.h"
+#include "ui/look/FileDialogRunner.h"
 #include "ui/look/MsgDlg.h"
 
 #include <QFileDialog>
@@ -102,8 +103,8 @@ QString AskExportPath(TExportFormat format, QWidget* owner)
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(QString::fromLatin1(d.Suffix));
     dialog.setNameFilters(QString::fromLatin1(d.Filters).split(QStringLiteral(";;")));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QStringList chosen = ChooseKeptNames(dialog);
+    if (chosen.isEmpty())
         return {};
-    const QString path = dialog.selectedFiles().front();
-    return ConfirmOverwrite(path) ? path : QString();
+    return ConfirmOverwrite(chosen.front()) ? chosen.front() : QString();
 }

@@ -209,13 +209,15 @@ void TFileJob::DeleteItem()
             Fail(entry, code, QStringLiteral("File deletion failed!") + WhyLeft(code), LOG_WARNING);
             continue;
         }
-        if (!BytesConfirmed(entry)) {
-            Fail(entry, kJobErrorChanged, QStringLiteral("File differs from its master, not deleted!"), LOG_WARNING);
+        // A master that changed is named as the cause before any byte check
+        // finds the two files different.
+        if (MasterChangedSinceTheScan(entry)) {
+            Fail(entry, kJobErrorMasterChanged,
+                 QStringLiteral("File deletion failed! Its master changed since the scan."), LOG_WARNING);
             continue;
         }
-        if (MasterChangedSinceTheScan(entry)) {
-            Fail(entry, kJobErrorChanged,
-                 QStringLiteral("File deletion failed! Its master changed since the scan."), LOG_WARNING);
+        if (!BytesConfirmed(entry)) {
+            Fail(entry, kJobErrorChanged, QStringLiteral("File differs from its master, not deleted!"), LOG_WARNING);
             continue;
         }
         const uint32_t code = m_params.bRecycleBin ? m_ops.Trash(entry.Path) : m_ops.DeleteFile(entry.Path);
@@ -577,8 +579,12 @@ void TFileJob::ReplaceByLink(TJobEntry& entry)
              LOG_WARNING);
         return;
     }
-    if (CheckUnchanged(entry, item) != 0 || !MasterUnchanged(entry, masterFacts)) {
-        Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file or its master changed since the scan."),
+    if (CheckUnchanged(entry, item) != 0) {
+        Fail(entry, kJobErrorChanged, failed + QStringLiteral(" The file changed since the scan."), LOG_WARNING);
+        return;
+    }
+    if (!MasterUnchanged(entry, masterFacts)) {
+        Fail(entry, kJobErrorMasterChanged, failed + QStringLiteral(" Its master changed since the scan."),
              LOG_WARNING);
         return;
     }
@@ -653,7 +659,7 @@ void TFileJob::MakeLink(TJobEntry& entry, const platform::FileFacts& item, const
         return;
     }
     if (masterAsMade() != 0) {
-        giveUp(kJobErrorChanged, QStringLiteral("Link creation failed! The master changed since the scan."));
+        giveUp(kJobErrorMasterChanged, QStringLiteral("Link creation failed! The master changed since the scan."));
         return;
     }
     // The link gives up the file's own content: both files are read again,
@@ -667,8 +673,12 @@ void TFileJob::MakeLink(TJobEntry& entry, const platform::FileFacts& item, const
     // Once more between the comparison and the rename: a write during the
     // comparison moved a change time.
     platform::FileFacts itemNow;
-    if (CheckUnchanged(entry, itemNow) != 0 || itemNow.changeTime != item.changeTime || masterAsMade() != 0) {
-        giveUp(kJobErrorChanged, QStringLiteral("Link creation failed! The file or its master changed meanwhile."));
+    if (CheckUnchanged(entry, itemNow) != 0 || itemNow.changeTime != item.changeTime) {
+        giveUp(kJobErrorChanged, QStringLiteral("Link creation failed! The file changed meanwhile."));
+        return;
+    }
+    if (masterAsMade() != 0) {
+        giveUp(kJobErrorMasterChanged, QStringLiteral("Link creation failed! The master changed meanwhile."));
         return;
     }
     code = kind == kLinkShortcut ? m_ops.DeleteFile(entry.Path) : m_ops.RenameOver(made, entry.Path);

@@ -6,6 +6,8 @@
 // records what became of each file, and the main thread writes that back into
 // the items once the job is over.
 
+#include "model/ScanItemFaultText.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -44,12 +46,14 @@ enum : uint32_t {
 inline constexpr char16_t kTempLinkSuffix[] = u".TMP_LINK_ZTV";
 
 // Codes of the job's own: a file with no row in the grid has no destination,
-// and the file, or the master it would link to, is no longer what the scan
-// compared. A file gone since the scan has the system's code for a missing
-// file (2, or 3 when its folder went too).
+// the file is no longer what the scan compared, and the master it is kept
+// for or would link to is no longer what the scan compared: each file's
+// reason names the file that changed. A file gone since the scan has the
+// system's code for a missing file (2, or 3 when its folder went too).
 enum : uint16_t {
     kJobErrorNoRow = 1168,   // "Element not found."
     kJobErrorChanged = 1006, // "The volume for a file has been externally altered..."
+    kJobErrorMasterChanged = kFaultMasterChanged,
     kJobErrorNoMaster = 22,
     kJobErrorOnDevice = 15,
 };

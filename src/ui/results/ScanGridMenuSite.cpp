@@ -5,6 +5,7 @@
 #include "model/ScanItem.h"
 #include "model/ScanItemPaths.h"
 #include "settings/Lang.h"
+#include "ui/look/FileDialogRunner.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
@@ -18,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStandardPaths>
@@ -237,7 +237,7 @@ QString TScanGridMenuSite::OpenSelectedLimit() const
 
 QString TScanGridMenuSite::ChooseFolder(bool move)
 {
-    return QFileDialog::getExistingDirectory(m_grid, GetLangText(move ? 11230 : 11231));
+    return ChooseKeptFolder(m_grid, GetLangText(move ? 11230 : 11231));
 }
 
 bool TScanGridMenuSite::DistributeToFolders(bool copy, QStringList& groupFolderNames, QString& destFolder)

@@ -11,7 +11,7 @@
 #include "support/FileTree.h"
 #include "support/TempHome.h"
 #include "ui/dialogs/CM2SubFolders.h"
-#include "ui/dialogs/FileDialogRunner.h"
+#include "ui/look/FileDialogRunner.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/look/Tip.h"
 

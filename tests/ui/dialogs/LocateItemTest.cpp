@@ -8,7 +8,7 @@
 #include "foundation/widgets/LabeledEdit.h"
 #include "settings/Lang.h"
 #include "support/FileTree.h"
-#include "ui/dialogs/FileDialogRunner.h"
+#include "ui/look/FileDialogRunner.h"
 
 #include <QApplication>
 #include <QFileDialog>

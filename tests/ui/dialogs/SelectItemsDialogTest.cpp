@@ -4,6 +4,9 @@
 #include "foundation/widgets/ToggleSwitch.h"
 #include "model/ScanGroupItemsUpdate.h"
 #include "ui/dialogs/SelectItems.h"
+#include "platform/FileNames.h"
+#include "support/ByteNamedTempDir.h"
+#include "support/ScriptedPicker.h"
 #include "ui/look/MsgDlg.h"
 #include "ui/results/ScanGrid.h"
 
@@ -19,6 +22,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -262,6 +267,28 @@ TEST_F(SelectItemsDialogTest, OneAssistantPerGridHiddenWithItsPageAndGoneWithIts
     EXPECT_TRUE(form->ePath->text().isEmpty());
     grid.reset();
     EXPECT_TRUE(form.isNull());
+}
+
+// The folder picker of the selection: a folder name Qt could not decode is
+// refused in words and the picker shown again; a cancel keeps the field's
+// text, a folder that is kept takes its place.
+TEST_F(SelectItemsDialogTest, TheFolderPickerRefusesANameItCouldNotDecode)
+{
+    zt::test::ByteNamedTempDir dir;
+    ASSERT_EQ(::mkdir((platform::nameToBytes(dir.path()) + "/caf\xE9").constData(), 0755), 0);
+    const QString decoded = dir.path() + QStringLiteral("/caf") + QChar(QChar::ReplacementCharacter);
+    TfSelectItems* form = Open();
+    ASSERT_NE(form, nullptr);
+    form->tsSelectInDir->click();
+    for (const bool cancelSecond : {true, false}) {
+        SCOPED_TRACE(cancelSecond ? "then cancelled" : "then a kept folder");
+        messages = 0;
+        zt::test::ScriptedPicker script({decoded, cancelSecond ? std::nullopt : std::optional(dir.path())});
+        form->bSelectDir->click();
+        EXPECT_TRUE(script.AllTaken());
+        EXPECT_EQ(messages, 1);
+        EXPECT_EQ(form->ePath->text(), cancelSecond ? QStringLiteral("/data") : dir.path());
+    }
 }
 
 } // namespace

@@ -225,6 +225,36 @@ void WriteByteAt(const QString& path, qint64 offset)
     ::close(fd);
 }
 
+// The file jobs of the grid's menu that take a file from its place, give up
+// its content or copy it.
+enum Job { Trash, ForGood, MoveToFolder, ToStorage, SeparateFolders, HardLinks, SymbolicLinks, Shortcuts, CopySeparate };
+
+// Starts `job` on the selection: moves and copies go to `out`, into the
+// folder named for the group `group` where the job makes one.
+bool StartJob(TGridFileCommands& commands, Job job, const QString& out, size_t group)
+{
+    switch (job) {
+    case Trash:
+    case ForGood:
+        return commands.DeleteSelectedItems(job == Trash, true);
+    case MoveToFolder:
+        return commands.MoveSelectedItems(out, true, {}, false);
+    case ToStorage:
+        return commands.MoveSelectedItems(QString(), true, {}, true);
+    case SeparateFolders:
+        return commands.MoveSelectedItems(out, true, {QStringLiteral("G%1").arg(group)}, false);
+    case HardLinks:
+        return commands.ReplaceSelectedByLinks(kLinkHard);
+    case SymbolicLinks:
+        return commands.ReplaceBySymbolicLinks();
+    case Shortcuts:
+        return commands.ReplaceSelectedByLinks(kLinkShortcut);
+    case CopySeparate:
+        return commands.CopySelectedItems(out, true, {QStringLiteral("C%1").arg(group)});
+    }
+    return false;
+}
+
 class ScanGridChangedFileJobsTest : public ScanGridFileCommandsTest {
 protected:
     void SetUp() override
@@ -267,7 +297,6 @@ TEST_F(ScanGridChangedFileJobsTest, NoJobRemovesOrReplacesAFileChangedAfterTheSe
                        0);
          }},
     };
-    enum Job { Trash, ForGood, MoveToFolder, ToStorage, SeparateFolders, HardLinks, SymbolicLinks, Shortcuts, CopySeparate };
     const std::vector<std::pair<const char*, Job>> jobs = {
         {"trash", Trash},           {"delete for good", ForGood},   {"move", MoveToFolder},
         {"move to storage", ToStorage}, {"move to separate folders", SeparateFolders},
@@ -309,35 +338,7 @@ TEST_F(ScanGridChangedFileJobsTest, NoJobRemovesOrReplacesAFileChangedAfterTheSe
             const auto before = sha256Census({dir.path(), trash});
 
             TGridFileCommands commands(*model, site);
-            bool started = false;
-            switch (job) {
-            case Trash:
-            case ForGood:
-                started = commands.DeleteSelectedItems(job == Trash, true);
-                break;
-            case MoveToFolder:
-                started = commands.MoveSelectedItems(out, true, {}, false);
-                break;
-            case ToStorage:
-                started = commands.MoveSelectedItems(QString(), true, {}, true);
-                break;
-            case SeparateFolders:
-                started = commands.MoveSelectedItems(out, true, {QStringLiteral("G%1").arg(groups.size())}, false);
-                break;
-            case HardLinks:
-                started = commands.ReplaceSelectedByLinks(kLinkHard);
-                break;
-            case SymbolicLinks:
-                started = commands.ReplaceBySymbolicLinks();
-                break;
-            case Shortcuts:
-                started = commands.ReplaceSelectedByLinks(kLinkShortcut);
-                break;
-            case CopySeparate:
-                started = commands.CopySelectedItems(out, true, {QStringLiteral("C%1").arg(groups.size())});
-                break;
-            }
-            ASSERT_TRUE(started);
+            ASSERT_TRUE(StartJob(commands, job, out, groups.size()));
 
             const auto after = sha256Census({dir.path(), trash});
             // No content is gone but the one the user chose to give up, which
@@ -385,38 +386,68 @@ TEST_F(ScanGridChangedFileJobsTest, NoJobRemovesOrReplacesAFileChangedAfterTheSe
 }
 
 // Once its master was rewritten after the search, a duplicate may hold the
-// last copy of what the search compared: neither deletion takes it.
-TEST_F(ScanGridChangedFileJobsTest, NoDeletionTakesADuplicateWhoseMasterChangedAfterTheSearch)
+// last copy of what the search compared: no job that gives up its content
+// takes it. Its reason names the file that changed, so the user looks for the
+// change where it is: the file in column 1 when only the master changed, the
+// duplicate itself when it changed too.
+TEST_F(ScanGridChangedFileJobsTest, ADuplicateLeftForItsChangedMasterSaysSoAndOneChangedItselfSaysThat)
 {
+    const QString masterChanged = QStringLiteral("The file in column 1 has changed since the search.");
+    const QString itselfChanged = QStringLiteral("The file has changed since the search.");
+    const std::vector<std::pair<const char*, Job>> jobs = {
+        {"trash", Trash},           {"delete for good", ForGood}, {"hard links", HardLinks},
+        {"symbolic links", SymbolicLinks}, {"shortcuts", Shortcuts},
+    };
+    struct Rewritten {
+        const char* what;
+        bool master;
+        bool duplicate;
+        const QString& reason;
+    };
+    const std::vector<Rewritten> rewrites = {
+        {"master rewritten", true, false, masterChanged},
+        {"duplicate rewritten", false, true, itselfChanged},
+        {"both rewritten", true, true, itselfChanged},
+    };
     const QByteArray content(4000, 'm');
     const QString trash = platform::homeTrashDir();
-    for (const bool toTrash : {true, false}) {
-        SCOPED_TRACE(toTrash ? "trash" : "delete for good");
-        model = std::make_unique<TScanGridModel>(host, 2);
-        site.Shown.clear();
-        TGroupItems* group = FileGroup(2, false, content);
-        Add({group});
-        TScanItem* master = group->Items()[0];
-        TScanItem* duplicate = group->Items()[1];
-        const QString masterPath = GetItemPathFileName(*master);
-        const QString duplicatePath = GetItemPathFileName(*duplicate);
-        PassChangeTimeOf(masterPath, dir.path() + QStringLiteral("/probe"));
+    // A byte written in place, its times put back as `touch -r` does.
+    const auto rewrite = [&](const QString& path) {
+        PassChangeTimeOf(path, dir.path() + QStringLiteral("/probe"));
         struct stat times {};
-        ASSERT_EQ(::lstat(QFile::encodeName(masterPath).constData(), &times), 0);
-        WriteByteAt(masterPath, 100);
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &times), 0);
+        WriteByteAt(path, 100);
         const struct timespec back[2] = {times.st_atim, times.st_mtim};
-        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(masterPath).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
-        const QString duplicateBefore = Snapshot(duplicatePath);
-        const auto before = sha256Census({dir.path(), trash});
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), back, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    for (const auto& [jobName, job] : jobs) {
+        for (const Rewritten& r : rewrites) {
+            SCOPED_TRACE(std::string(jobName) + ": " + r.what);
+            model = std::make_unique<TScanGridModel>(host, 2);
+            site.Shown.clear();
+            TGroupItems* group = FileGroup(2, false, content);
+            Add({group});
+            TScanItem* master = group->Items()[0];
+            TScanItem* duplicate = group->Items()[1];
+            const QString masterPath = GetItemPathFileName(*master);
+            const QString duplicatePath = GetItemPathFileName(*duplicate);
+            if (r.master)
+                rewrite(masterPath);
+            if (r.duplicate)
+                rewrite(duplicatePath);
+            const QString duplicateBefore = Snapshot(duplicatePath);
+            const auto before = sha256Census({dir.path(), trash});
 
-        model->SelectItem(duplicate);
-        TGridFileCommands commands(*model, site);
-        ASSERT_TRUE(commands.DeleteSelectedItems(toTrash, true));
-        EXPECT_EQ(Snapshot(duplicatePath), duplicateBefore);
-        EXPECT_EQ(duplicate->GroupState->State, 1);
-        EXPECT_EQ(FaultText(duplicate->GroupState->ErrorCode), QStringLiteral("The file has changed since the search."));
-        EXPECT_EQ(std::count(site.Shown.begin(), site.Shown.end(), 11494), 1);
-        EXPECT_EQ(sha256Census({dir.path(), trash}), before);
+            model->SelectItem(duplicate);
+            TGridFileCommands commands(*model, site);
+            ASSERT_TRUE(StartJob(commands, job, QString(), groups.size()));
+            EXPECT_EQ(Snapshot(duplicatePath), duplicateBefore);
+            EXPECT_EQ(duplicate->GroupState->State, 1);
+            EXPECT_EQ(FaultText(duplicate->GroupState->ErrorCode), r.reason);
+            EXPECT_EQ(master->GroupState->State, 0);
+            EXPECT_EQ(std::count(site.Shown.begin(), site.Shown.end(), 11494), 1);
+            EXPECT_EQ(sha256Census({dir.path(), trash}), before);
+        }
     }
 }
 

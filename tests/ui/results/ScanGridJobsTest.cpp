@@ -748,7 +748,7 @@ TEST_F(ScanGridJobsTest, AReplacementThatCannotBeMadeSafelyLeavesTheFileWhereItW
         {"master is a device", QStringLiteral("/dev/null"), kLinkSymbolic, kJobErrorNoMaster, nullptr, {}},
         {"master links back", linkBack, kLinkSymbolic, kJobErrorNoMaster, nullptr, {}},
         {"hard link across devices", elsewhere, kLinkHard, platform::kErrorNotSameDevice, nullptr, {}},
-        {"master rewritten", master, kLinkSymbolic, kJobErrorChanged, nullptr,
+        {"master rewritten", master, kLinkSymbolic, kJobErrorMasterChanged, nullptr,
          [&](const QString&) { setWriteTime(master, 1000); }},
         {"file rewritten", master, kLinkHard, kJobErrorChanged, nullptr,
          [&](const QString& dup) { setWriteTime(dup, 1000); }},

@@ -2,6 +2,7 @@
 
 #include "foundation/LibGenLinks.h"
 #include "platform/FileManagerShow.h"
+#include "ui/look/FileDialogRunner.h"
 #include "ui/results/ScanGridProperties.h"
 
 #include <QAbstractItemView>
@@ -37,18 +38,14 @@ public:
         }
         if (!start.isEmpty())
             dialog.setDirectory(start);
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        return dialog.selectedFiles();
+        return ChooseKeptNames(dialog);
     }
     QStringList ChooseFiles(QWidget* owner) override
     {
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted)
-            return {};
-        return dialog.selectedFiles();
+        return ChooseKeptNames(dialog);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ui/main/folders/MainFolderShell.h"
 
 #include "platform/FileUrl.h"
+#include "ui/look/FileDialogRunner.h"
 
 #include <QClipboard>
 #include <QDesktopServices>
@@ -41,8 +42,6 @@ bool TDesktopFolderShell::ChooseFiles(QStringList& files)
     QFileDialog dialog(m_owner);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    files = dialog.selectedFiles();
-    return true;
+    files = ChooseKeptNames(dialog);
+    return !files.isEmpty();
 }

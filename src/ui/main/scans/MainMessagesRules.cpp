@@ -1,6 +1,7 @@
 #include "ui/main/scans/MainMessages.h"
 
 #include "model/ScanGroup.h"
+#include "platform/FileUrl.h"
 
 #include <algorithm>
 
@@ -36,6 +37,10 @@ bool SleepCountdownDue(uint64_t thresholdMs, uint64_t startTick, uint64_t nowMs,
 
 QString DroppedName(const QUrl& url)
 {
+    // The URL's percent-encoded bytes are the name's own: Qt's decoding
+    // would turn a byte that is not UTF-8 into U+FFFD, another name.
+    if (const QString path = platform::pathFromFileUrl(url.toEncoded()); !path.isEmpty())
+        return path;
     if (url.isLocalFile())
         return url.toLocalFile();
     if (url.scheme().compare(QLatin1String("smb"), Qt::CaseInsensitive) == 0 && !url.host().isEmpty()) {
