@@ -102,7 +102,10 @@ void PrepareNetServStep1()
 
 void ShutdownAppContext(TAppContext& app)
 {
-    RunStartUpHook(StartUpHooks().MFShutdownIfStarted, "MFShutdownIfStarted");
+    // Its hook comes with the scan services: a start that ended before
+    // them has nothing to end, and nothing to log about it.
+    if (const std::function<void()>& shutdown = StartUpHooks().MFShutdownIfStarted)
+        shutdown();
     delete std::exchange(gHttpRequest, nullptr);
     if (gMemLeak)
         gMemLeak->Dump(true);

@@ -12,6 +12,7 @@
 #include "app/ZentrovoApplication.h"
 #include "app/ZentrovoFatalError.h"
 #include "db/DBLiteDesc.h"
+#include "engine/ScanEndAutomation.h"
 #include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
 #include "platform/OpenFileLimit.h"
@@ -59,9 +60,11 @@ void freeWindowServices()
 
 // An end asked for by a signal before the window was made: what the start
 // made is closed as at a normal end, so that the log is archived and the
-// lock freed.
+// lock freed. A run nobody watches ends with the code of an interrupted one.
 int endAskedDuringStart(int exitCode)
 {
+    if (CmdLineParams().Unattended())
+        exitCode = platform::interruptedExitCode();
     SetStartMessages(nullptr);
     if (gLogs.load(std::memory_order_acquire))
         ZT_LOG_AT(QStringLiteral("Zentrovo"), QStringLiteral("wWinMain"),
@@ -179,7 +182,17 @@ int main(int argc, char** argv)
     // the services, and the log keeps no end line.
     if (!window)
         return exitCode;
+    // The window's end lets its searches end, and a search that had ended
+    // just before runs its exports then.
     window.reset();
+    // A signal that ended a run nobody watches before its exports must not
+    // look like success to the script that started it.
+    if (exitCode == 0 && platform::terminationRequested() && CmdLineParams().Unattended() && !AutomationDone) {
+        std::fprintf(stderr, "Zentrovo was asked to end (signal %d) before its unattended run was over; its "
+                             "exports are not written.\n",
+                     platform::terminationSignal());
+        exitCode = platform::interruptedExitCode();
+    }
     freeWindowServices();
     ShutdownAppContext(*AppContext);
     delete std::exchange(AppContext, nullptr);

@@ -32,9 +32,7 @@ ScanList::ScanList(TScanPageHost* pageHost, TScanTabStrip* tabStrip, TScanServic
 
 ScanList::~ScanList()
 {
-    while (!Forms.empty())
-        RemoveFormAndScan(Forms.front().Window);
-    CloseAll(false, true);
+    EndAll();
     // A scan that did not end in time may still have workers using it: it
     // is left behind rather than destroyed under them.
     for (auto& scan : Scans) {
@@ -43,6 +41,14 @@ ScanList::~ScanList()
                      + SStatusToText(scan->ScanStatus));
         (void)scan.release();
     }
+}
+
+void ScanList::EndAll()
+{
+    m_ending = true;
+    while (!Forms.empty())
+        RemoveFormAndScan(Forms.front().Window);
+    CloseAll(false, true);
 }
 
 int32_t ScanList::IndexOf(const TScan* scan) const

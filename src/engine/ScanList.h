@@ -30,8 +30,7 @@ public:
     // The results area and the strip of tabs may be null for scans without
     // windows; the services' pointers may not.
     ScanList(TScanPageHost* pageHost, TScanTabStrip* tabStrip, TScanServices services);
-    // Closes every identification window with its scan, then every scan,
-    // waiting for those still searching.
+    // Ends what EndAll has not ended yet.
     ~ScanList();
     ScanList(const ScanList&) = delete;
     ScanList& operator=(const ScanList&) = delete;
@@ -55,6 +54,12 @@ public:
     // the others and closes them once they have ended, running the event
     // loop meanwhile.
     void CloseAll(bool bActivate, bool bWait);
+    // Closes every identification window with its scan, then stops every
+    // scan and closes it once it has ended. The scans' ends come through
+    // the main window's messages: it must still take them.
+    void EndAll();
+    // EndAll has begun: the run is ending.
+    bool IsEnding() const { return m_ending; }
     void ArrangeTabs();
 
     // All scans, or those whose identification has reported.
@@ -95,4 +100,5 @@ private:
     bool WaitUntilEnded(TScan* scan);
 
     TScanServices m_services;
+    bool m_ending = false;
 };

@@ -12,10 +12,13 @@ namespace {
 
 int gWriteEnd = -1;
 volatile std::sig_atomic_t gRequested = 0;
+volatile std::sig_atomic_t gFirstSignal = 0;
 
-extern "C" void onTerminationSignal(int)
+extern "C" void onTerminationSignal(int signal)
 {
     const int saved = errno;
+    if (gRequested == 0)
+        gFirstSignal = signal;
     gRequested = 1;
     const char byte = 1;
     // A full pipe already says that an end was asked for.
@@ -43,6 +46,16 @@ int catchTerminationSignals()
 bool terminationRequested()
 {
     return gRequested != 0;
+}
+
+int terminationSignal()
+{
+    return gFirstSignal;
+}
+
+int interruptedExitCode()
+{
+    return 128 + (gFirstSignal != 0 ? int(gFirstSignal) : SIGTERM);
 }
 
 void drainTerminationSignals(int fd)

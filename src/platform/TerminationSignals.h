@@ -18,4 +18,11 @@ void drainTerminationSignals(int fd);
 // loop would see the descriptor (the start-up's steps).
 bool terminationRequested();
 
+// The first such signal that came, 0 before any.
+int terminationSignal();
+
+// The exit code of a run that such a signal cut short, as a shell gives for
+// a program the signal ended: 128 + the signal's number.
+int interruptedExitCode();
+
 } // namespace platform

@@ -536,7 +536,10 @@ TEST(ZentrovoRun, AnEndAskedForDuringTheStartTakesEffect)
         EXPECT_FALSE(QFile::exists(home.working() + QStringLiteral("/Logs.dat")));
         EXPECT_TRUE(QFile::exists(home.working() + QStringLiteral("/Logs.zip")));
         EXPECT_FALSE(QFile::exists(home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock")));
-        EXPECT_GE(indexOfPrefix(home.logDescriptions(), QStringLiteral("End asked for during the start-up")), 0);
+        const QStringList log = home.logDescriptions();
+        EXPECT_GE(indexOfPrefix(log, QStringLiteral("End asked for during the start-up")), 0);
+        // The scan services never started: their end is no fault to log.
+        EXPECT_LT(indexOfPrefix(log, QStringLiteral("MFShutdownIfStarted: not available")), 0);
     }
 }
 

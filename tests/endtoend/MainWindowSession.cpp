@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -52,6 +53,21 @@ void MakePictureTree(const QString& root, int count, unsigned seed)
     }
 }
 
+void MakeManyFiles(const QString& root, int count)
+{
+    QByteArray bytes(4096, '\0');
+    for (int i = 0; i < count; ++i) {
+        const QString folder = root + QStringLiteral("/part-%1").arg(i / 1000);
+        if (i % 1000 == 0)
+            ASSERT_TRUE(QDir().mkpath(folder));
+        for (int at = 0; at < 8; ++at)
+            bytes[at] = char((i / 2) >> (at * 4));
+        QFile file(folder + QStringLiteral("/file-%1.bin").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+}
+
 MainWindowSession::MainWindowSession()
     : m_services(ProgramServicesInProcess::AnswerYesWhereOffered, [](TMainCreateHooks& hooks) {
         hooks.RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
@@ -67,9 +83,11 @@ MainWindowSession::~MainWindowSession()
     m_form.reset();
 }
 
-void MainWindowSession::Open(const QString& folder, const QSize& size, int32_t mode)
+void MainWindowSession::Open(const QString& folder, const QSize& size, int32_t mode, const QString& profile)
 {
-    m_form = std::make_unique<TfMain>(TMainStartOptions{});
+    TMainStartOptions options;
+    options.Profile = profile;
+    m_form = std::make_unique<TfMain>(options);
     m_form->ApplyParamsDefaults();
     Choose(mode, folder);
     m_form->resize(size);

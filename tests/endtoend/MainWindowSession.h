@@ -25,6 +25,9 @@ namespace endtoend {
 // Pictures of `count` colours and sizes, each twice (in two folders), so
 // that a search of either kind finds groups and has decoding to do.
 void MakePictureTree(const QString& root, int count, unsigned seed);
+// `count` files of 4 KiB in folders of a thousand, every two of them alike,
+// so that a search has every file to hash and groups to make.
+void MakeManyFiles(const QString& root, int count);
 
 class MainWindowSession {
 public:
@@ -33,8 +36,10 @@ public:
     MainWindowSession(const MainWindowSession&) = delete;
     MainWindowSession& operator=(const MainWindowSession&) = delete;
 
-    // The window, shown at `size`, set to search `folder` alone in `mode`.
-    void Open(const QString& folder, const QSize& size, int32_t mode = 0);
+    // The window, shown at `size`, set to search `folder` alone in `mode`;
+    // with `profile`, the window of an unattended run of that profile whose
+    // search has not started by itself.
+    void Open(const QString& folder, const QSize& size, int32_t mode = 0, const QString& profile = QString());
     // The search mode, clicked on the mode page with a media kind ticked,
     // and the one folder searched.
     void Choose(int32_t mode, const QString& folder);
@@ -63,6 +68,9 @@ public:
     // Closes the window as its title bar's close does; true when the
     // close was accepted.
     bool CloseWindow();
+    // Destroys the window as the program does once its event loop has
+    // returned.
+    void EndWindow() { m_form.reset(); }
     // A check box of the window's settings turned over before a close,
     // and whether the settings the close wrote hold it so.
     void TurnOverSetting();

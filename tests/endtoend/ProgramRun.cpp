@@ -5,9 +5,11 @@
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 #include "settings/ProgramKey.h"
+#include "support/ChildProcess.h"
 #include "support/ZipReader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 
@@ -134,6 +136,54 @@ Outcome ProgramHome::RunWith(const QStringList& arguments, const QStringList& ov
         process.setArguments(wrapper.mid(1) + QStringList{ProgramPath()} + arguments);
     }
     return runToEnd(process);
+}
+
+std::string WatchedOutcome::Describe() const
+{
+    if (OverMemory)
+        return "killed: resident memory beyond the bound";
+    if (!Acted)
+        return "the program ended before the act";
+    if (!Finished)
+        return ExitCode >= 0 ? "ended by signal " + std::to_string(ExitCode - 128)
+                             : "killed: no end within the bound after the act";
+    return "exit " + std::to_string(ExitCode) + ", peak " + std::to_string(PeakKiB) + " KiB, stderr: "
+        + StandardError.toStdString();
+}
+
+WatchedOutcome ProgramHome::RunWatched(const QStringList& arguments, const std::function<bool(qint64 pid)>& act,
+                                       int boundAfterActMs, long memoryBoundKiB) const
+{
+    WatchedOutcome outcome;
+    QProcess process;
+    process.setProcessEnvironment(Environment(Display::Offscreen));
+    process.setProgram(ProgramPath());
+    process.setArguments(arguments);
+    process.start();
+    if (!process.waitForStarted())
+        return outcome;
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer sinceAct;
+    while (!process.waitForFinished(10)) {
+        outcome.PeakKiB = std::max(outcome.PeakKiB, zt::test::residentKiB(pid_t(process.processId())));
+        outcome.OverMemory = outcome.PeakKiB > memoryBoundKiB;
+        const bool late = outcome.Acted ? sinceAct.elapsed() > boundAfterActMs : clock.elapsed() > kRunBoundMs;
+        if (outcome.OverMemory || late) {
+            process.kill();
+            process.waitForFinished();
+            outcome.StandardError = QString::fromUtf8(process.readAllStandardError());
+            return outcome;
+        }
+        if (!outcome.Acted && act(process.processId())) {
+            outcome.Acted = true;
+            sinceAct.start();
+        }
+    }
+    outcome.Finished = process.exitStatus() == QProcess::NormalExit;
+    outcome.ExitCode = outcome.Finished ? process.exitCode() : 128 + process.exitCode();
+    outcome.StandardError = QString::fromUtf8(process.readAllStandardError());
+    return outcome;
 }
 
 void ProgramHome::ForgetLog() const

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <string>
+
 namespace endtoend {
 
 enum class Display { Offscreen, Xvfb };
@@ -23,6 +26,18 @@ struct Outcome {
     // -1 when the run did not end by itself within its bound.
     int ExitCode = -1;
     QString StandardError;
+};
+
+// A run that a test acted on while it ran (a signal sent, say).
+struct WatchedOutcome {
+    bool Acted = false;      // the act was done
+    bool Finished = false;   // the program ended by itself within the bound after the act
+    bool OverMemory = false; // killed: its resident memory passed the bound
+    int ExitCode = -1;       // when Finished; 128 + the signal when a signal ended it
+    long PeakKiB = 0;
+    QString StandardError;
+
+    std::string Describe() const;
 };
 
 struct LogLine {
@@ -45,6 +60,12 @@ public:
     // environment, and the program started through `wrapper` (a command and
     // its arguments, the program's path and arguments after them).
     Outcome RunWith(const QStringList& arguments, const QStringList& overrides, const QStringList& wrapper) const;
+    // The same off screen; `act` is asked every few milliseconds while the
+    // program runs, its process id given, until it answers that it acted.
+    // From then on the program has `boundAfterActMs` to end; it is killed
+    // past that, or once its resident memory passes `memoryBoundKiB`.
+    WatchedOutcome RunWatched(const QStringList& arguments, const std::function<bool(qint64 pid)>& act,
+                              int boundAfterActMs, long memoryBoundKiB) const;
 
     // The records of the last run's log, in their order, read from the log
     // or from its archive; the log and its archive are removed first by

@@ -4,15 +4,23 @@
 // python3 and compared with the groups the tree itself gives. A run that
 // cannot search says why and ends by itself.
 
+#include "MainWindowSession.h"
 #include "ProfileFromMainWindow.h"
 #include "ProgramRun.h"
+#include "foundation/Crashfiles.h"
+#include "platform/Locations.h"
 #include "platform/MappedFile.h"
+#include "platform/RegistryStore.h"
+#include "settings/ProgramKey.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <csignal>
 
 #include <memory>
 
@@ -292,6 +300,80 @@ TEST_F(UnattendedHome, ASettingsFolderThatTakesNoFileFailsTheRunButNotItsSearch)
         const Outcome next = program.Run(arguments, Display::Offscreen);
         EXPECT_EQ(next.ExitCode, 0) << next.StandardError.toStdString();
         EXPECT_FALSE(next.StandardError.contains(QStringLiteral("already running")));
+    }
+}
+
+// Stops the program, waits until it has stopped, and answers its log's
+// records then: it cannot move on between the look and what follows.
+QList<LogLine> StopAndReadLog(qint64 pid, const ProgramHome& program)
+{
+    ::kill(pid_t(pid), SIGSTOP);
+    for (int tries = 0; tries < 1000; ++tries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            break;
+        const QByteArray text = stat.readAll();
+        const qsizetype close = text.lastIndexOf(')');
+        if (close < 0 || text.mid(close + 2, 1) == "T")
+            break;
+        QThread::msleep(1);
+    }
+    return program.LogLines();
+}
+
+// A signal while an unattended run starts or searches ends it within seconds
+// with the code of an interrupted run (128 + the signal) and one line on
+// standard error, writes no export, archives its log and leaves no crash
+// for the next start to count.
+TEST_F(UnattendedHome, ASignalEndsTheRunAtOnceWithACodeThatSaysItWasInterrupted)
+{
+    const QString many = home->path() + QStringLiteral("/many");
+    MakeManyFiles(many, 40000);
+    QString why;
+    ASSERT_TRUE(SaveIdenticalFilesProfile(QStringLiteral("Many"), {many}, why)) << why.toStdString();
+    const ProgramHome program;
+    const QString csv = home->path() + QStringLiteral("/interrupted.csv");
+    const struct {
+        const char* Name;
+        int Signal;
+        // The run is in the row's phase once its log holds the first line
+        // and not yet the second.
+        const char* After;
+        const char* Before;
+    } cases[] = {
+        {"SIGTERM before the search", SIGTERM, "End Step 0", "Starting new scan"},
+        {"SIGINT before the search", SIGINT, "End Step 0", "Starting new scan"},
+        {"SIGTERM during the search", SIGTERM, "Starting new scan", "Ending Scan."},
+        {"SIGINT during the search", SIGINT, "Starting new scan", "Ending Scan."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        program.ForgetLog();
+        const WatchedOutcome run = program.RunWatched(
+            {QStringLiteral("Profile=Many"), QStringLiteral("AutoStart=yes"), QStringLiteral("Export0=") + csv,
+             QStringLiteral("AutoClose=yes")},
+            [&](qint64 pid) {
+                const QList<LogLine> log = StopAndReadLog(pid, program);
+                const bool inPhase = IndexOfPrefix(log, QLatin1String(c.After)) >= 0
+                    && IndexOfPrefix(log, QLatin1String(c.Before)) < 0;
+                if (inPhase)
+                    ::kill(pid_t(pid), c.Signal);
+                ::kill(pid_t(pid), SIGCONT);
+                return inPhase;
+            },
+            30000, 1536 * 1024);
+        ASSERT_TRUE(run.Acted) << run.Describe();
+        ASSERT_TRUE(run.Finished) << run.Describe();
+        EXPECT_EQ(run.ExitCode, 128 + c.Signal) << run.Describe();
+        const QStringList said = run.StandardError.trimmed().split(u'\n');
+        EXPECT_EQ(said.size(), 1) << run.StandardError.toStdString();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo"))) << run.StandardError.toStdString();
+        EXPECT_FALSE(QFile::exists(csv));
+        EXPECT_FALSE(QFile::exists(program.Working() + QStringLiteral("/Logs.dat")));
+        EXPECT_TRUE(QFile::exists(program.Working() + QStringLiteral("/Logs.zip")));
+        platform::RegistryStore store(platform::configDir() + QStringLiteral("/registry.json"));
+        const TCrashFiles nextStart(ProgramRegistryKey(), store);
+        EXPECT_FALSE(nextStart.ScanWasRunning());
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "decode/Avcodecid.h"
 #include "engine/Scan2ForceSimilarity.h"
+#include "engine/ScanList.h"
 #include "filekinds/IdCardsCodecCards.h"
 #include "filekinds/IdCardsMap.h"
 #include "foundation/Crashfiles.h"
@@ -188,6 +189,11 @@ TfMain::~TfMain()
     // show made, which QWidget's own destructor would ask of a window that
     // is already half gone.
     hide();
+    // The scans end while the window still takes their messages: a stopped
+    // scan reaches its end only through one, and the last end clears the
+    // scan-running mark, so that the next start counts no crash.
+    if (TMainScans* scans = Scans())
+        scans->List().EndAll();
     m_handle.store(0, std::memory_order_release);
     if (m_keyPreview)
         qApp->removeEventFilter(this);

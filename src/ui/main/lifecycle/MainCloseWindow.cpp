@@ -72,6 +72,9 @@ void TfMain::closeEvent(QCloseEvent* event)
 
 bool TfMain::CloseForTermination()
 {
+    // A second signal while the scans end changes nothing.
+    if (TMainScans* scans = Scans(); scans && scans->List().IsEnding())
+        return false;
     m_closeWithoutQuestions = true;
     return close();
 }

@@ -60,6 +60,14 @@ TScan* openScan(const TfMain& form, uintptr_t wParam)
     return nullptr;
 }
 
+// The window's end has begun: its scans are ending while it takes only
+// their messages.
+bool scansEnding(const TfMain& form)
+{
+    TMainScans* scans = form.Scans();
+    return scans && scans->List().IsEnding();
+}
+
 } // namespace
 
 TMainOutside& TfMain::Outside()
@@ -82,6 +90,10 @@ bool TfMain::IsCloseAccepted() const
 
 void TfMain::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
+    // While the window ends, only its scans' ends are news: no tip, close or
+    // discovery starts then.
+    if (scansEnding(*this) && message != ::WM_ScanChangeStatus && message != WM_ScanClose)
+        return;
     switch (message) {
     case ::WM_ScanChangeStatus:
         if (TScan* scan = openScan(*this, wParam))
@@ -144,7 +156,9 @@ void TfMain::OnScanEnded(TScan& scan)
     log(QStringLiteral("OnScanEnded"), QStringLiteral("Scan completed"), LOG_INFO,
         ScanBanner(QStringLiteral("SCAN   COMPLETED  "), scan.Params.SearchId));
     // The sound only calls back a user who works in another program.
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive && !checked(*this, "cbNoSoundEffects"))
+    const bool ending = scansEnding(*this);
+    if (!ending && QGuiApplication::applicationState() != Qt::ApplicationActive
+        && !checked(*this, "cbNoSoundEffects"))
         Outside().PlayEndSound();
     ScanList& list = Scans()->List();
     if (list.CountBusy() != 0) {
@@ -162,7 +176,7 @@ void TfMain::OnScanEnded(TScan& scan)
     if (TCrashFiles* crash = CrashFiles())
         crash->ClearScanRunning();
     const auto* threshold = findChild<TLabeledEdit*>(QStringLiteral("leSleepModeThresholdDuration"));
-    if (SleepCountdownDue(SleepThresholdMs(threshold ? threshold->text() : QString()), FirstScanStartTick,
+    if (!ending && SleepCountdownDue(SleepThresholdMs(threshold ? threshold->text() : QString()), FirstScanStartTick,
                           GetScanTick(), scan.ScanStatus.load()))
         Outside().ShowSleepCountdown(GetLangText(10966));
     FirstScanStartTick = 0;
