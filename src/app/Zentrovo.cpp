@@ -156,6 +156,11 @@ int main(int argc, char** argv)
         window = std::make_unique<TfMain>(mainStartOptions());
         CmdLineParams().bProfileNotFound = window->Profiles().bProfileNotFound ? 1 : 0;
         window->show();
+        // An end asked for while the window was made is carried out as soon
+        // as the loop runs.
+        if (platform::terminationRequested())
+            QMetaObject::invokeMethod(window.get(), [form = window.get()] { form->CloseForTermination(); },
+                                      Qt::QueuedConnection);
         // An unattended run whose search could not start ends with a failure code.
         // The window saves its own controls when its close is accepted.
         exitCode = QApplication::exec();

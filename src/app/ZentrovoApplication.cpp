@@ -30,9 +30,12 @@ void TZentrovoApplication::CloseOnTerminationSignals()
     m_terminationNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_terminationNotifier.get(), &QSocketNotifier::activated, this, [fd] {
         platform::drainTerminationSignals(fd);
-        if (fMain)
-            fMain->CloseForTermination();
-        else
+        if (fMain) {
+            // A window still being made would be shown after its close: main
+            // closes it once it shows.
+            if (fMain->isVisible())
+                fMain->CloseForTermination();
+        } else
             // Before the window: every loop ends, a start-up message's
             // included (quit() would leave a modal one open), and the
             // start-up's next step sees the end asked for.

@@ -398,11 +398,8 @@ void TfCM2SubFolders::bPathClick()
     picker.setOption(QFileDialog::DontConfirmOverwrite);
     // The folder of the last confirmation, whatever the edit holds now.
     picker.setDirectory(m_destination != nullptr ? *m_destination : QString());
-    if (RunFileDialog(picker) == QDialog::Accepted) {
-        const QString chosen = ChosenPath(picker);
-        if (!chosen.isEmpty())
-            leParentPath->setText(chosen);
-    }
+    if (const QStringList chosen = ChooseKeptNames(picker); !chosen.isEmpty())
+        leParentPath->setText(chosen.first());
 }
 
 void TfCM2SubFolders::bHelpClick()
