@@ -71,7 +71,14 @@ TMainControlsState loadPass(const QString& storageDir, int32_t maxThreadsItems, 
 {
     TLogStep step(kModule, __LINE__, kFunction);
     if (Settings.bDefaultsSet) {
-        SaveMainControls(MainControlsDefaults(storageDir), storageDir);
+        // A settings folder that takes no file (full, read-only) keeps the
+        // defaults in memory, where the read below finds them: the store has
+        // told why, and the end of the run reports it.
+        try {
+            SaveMainControls(MainControlsDefaults(storageDir), storageDir);
+        } catch (const RegistryError& e) {
+            logWarning(QStringLiteral("Defaults not saved: ") + e.message(), QString());
+        }
         Settings.bDefaultsSet = false;
         return loadPass(storageDir, maxThreadsItems, read, true);
     }
