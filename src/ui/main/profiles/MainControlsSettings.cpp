@@ -5,6 +5,7 @@
 #include "platform/Locations.h"
 #include "platform/Registry.h"
 #include "platform/RegistryError.h"
+#include "platform/RegistryStore.h"
 #include "settings/ProgramKey.h"
 #include "settings/SettingsMainControls.h"
 #include "ui/main/Main.h"
@@ -149,6 +150,14 @@ void SaveControlsSettings(TfMain& form)
         if (!first)
             first = std::current_exception();
     }
-    if (first)
+    if (!first)
+        return;
+    // A settings folder that takes no file has been told once by the store,
+    // and the end of the run reports it: the same failure is not told again.
+    try {
         std::rethrow_exception(first);
+    } catch (const RegistryError&) {
+        if (platform::RegistryStore::global().saveFailure().isEmpty())
+            throw;
+    }
 }
