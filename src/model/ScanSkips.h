@@ -30,6 +30,7 @@ enum class eScanSkip : int {
     ArchiveEncrypted,   // it needs a password
     ArchiveDamaged,     // its data is damaged
     ArchiveUnextracted, // any other failure of the extraction
+    // New reasons go before ArchiveUnextracted: the count below ends at it.
 };
 inline constexpr int kScanSkipReasons = int(eScanSkip::ArchiveUnextracted) + 1;
 
