@@ -100,14 +100,26 @@ public:
             if (const auto entries = zt::test::readZip(working() + QStringLiteral("/Logs.zip")))
                 if (!entries->empty())
                     bytes = entries->front().data;
+        return descriptionsOf(bytes);
+    }
+    // Only the log a running program writes: until it has one, the archive
+    // holds an earlier run's, whose lines must not be taken for its own.
+    QStringList runningLogDescriptions() const
+    {
+        return descriptionsOf(readAll(working() + QStringLiteral("/Logs.dat")));
+    }
+
+    QTemporaryDir dir;
+
+private:
+    static QStringList descriptionsOf(const QByteArray& bytes)
+    {
         QStringList descriptions;
         if (const auto records = logtest::scrambledRecords(bytes))
             for (const QString& record : *records)
                 descriptions.append(logtest::descOf(record) + QStringLiteral(" | ") + record);
         return descriptions;
     }
-
-    QTemporaryDir dir;
 };
 
 // Waits, within the bound, until `done` holds.
@@ -159,7 +171,7 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
         // An end asked for during the start-up ends it early: the session's
         // end comes once the window is being made.
         ASSERT_TRUE(waitFor([&] {
-            return home.logDescriptions().join(u'\n').contains(QStringLiteral("Fct:\"MainCreate\"")) ||
+            return home.runningLogDescriptions().join(u'\n').contains(QStringLiteral("Fct:\"MainCreate\"")) ||
                    first.state() == QProcess::NotRunning;
         }));
 
