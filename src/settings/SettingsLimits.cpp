@@ -81,7 +81,9 @@ bool MediaFileSizeAccepted(TMediaKind kind, int64_t size)
 
 bool ImageDimensionsAccepted(int64_t width, int64_t height)
 {
-    return sidesLargeEnough(width, height) && width * height <= ReadSetting(Settings.ImageResolutionMax);
+    // A header may state sides near 2^32 each, or more: their product is
+    // never formed. Sides large enough are never 0, so the division holds.
+    return sidesLargeEnough(width, height) && width <= ReadSetting(Settings.ImageResolutionMax) / height;
 }
 
 bool EmbeddedPictureLargeEnough(int64_t width, int64_t height)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using settingstest::SettingsFixture;
 using SettingsLimitsTest = SettingsFixture;
 
@@ -90,6 +92,9 @@ TEST_F(SettingsLimitsTest, ImageDimensionsForAFingerprint)
         {8, 24, 24, true, true},          {8, 23, 500, false, false},     {30, 29, 40, false, false},
         {30, 30, 30, true, true},         {8, 10000, 5000, true, true},   {8, 10001, 5000, false, true},
         {8, 100000, 100000, false, true}, // the product does not wrap
+        // The largest sides a PNG header can state, and more: beyond 64 bits.
+        {8, 4294967295, 4294967295, false, true},
+        {8, std::numeric_limits<int64_t>::max(), 24, false, true},
     };
     for (const Case& c : cases) {
         Settings.ImagePixelSizeMin.store(c.pixelSizeMin);
