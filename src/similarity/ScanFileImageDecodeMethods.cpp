@@ -3,6 +3,7 @@
 #include "decode/AVcodec.h"
 #include "decode/AVcodecThumbnails.h"
 #include "decode/BitmapEx.h"
+#include "decode/BmpHeader.h"
 #include "decode/Heif.h"
 #include "decode/MediaInfoRecord.h"
 #include "decode/Thumbnail2Image.h"
@@ -127,7 +128,14 @@ void File2HashMethod_TBitmap(TScanFileImageWork& work, TScanItem& item, const sH
     }
     const QString path = CacheFile4Analysis(item, true, work.Terminated);
     work.Picture = std::make_unique<TBitmapEx>();
-    Loading("File2HashMethod_TBitmap", LogText(item), [&] { work.Picture->LoadFromFile(path); });
+    Loading("File2HashMethod_TBitmap", LogText(item), [&] {
+        // The header's size is tested before the reader takes memory for
+        // the pixels of a picture the test would refuse anyway.
+        const BmpStatedSize stated = ReadBmpStatedSize(platform::readImageFileHead(path, kBmpStatedSizeBytes));
+        if (stated.bValid)
+            TestSize("File2HashMethod_TBitmap", stated.Width, stated.Height, LogText(item) + u' ');
+        work.Picture->LoadFromFile(path);
+    });
     TBitmapEx& bitmap = *work.Picture;
     TestSize("File2HashMethod_TBitmap", bitmap.Width(), bitmap.Height(), LogText(item) + u' ');
     record.Width = bitmap.Width();

@@ -4,6 +4,7 @@
 
 #include "ScanFileImageDecodeTestSupport.h"
 
+#include "support/HeapPeak.h"
 #include "support/MutationDriver.h"
 
 #include <QtEndian>
@@ -66,6 +67,66 @@ TEST_F(ScanFileImageDecodeDamaged, EachDamagedFileFailsWithItsMessage)
             Settings.JpegAlt.store(jpegAlt);
             EXPECT_FALSE(Failure(path).isEmpty()) << "JpegAlt " << jpegAlt;
         }
+    }
+}
+
+// A 24-bit BMP of `bytes` bytes with an information header stating the
+// size; rows stored top-down for a negative height.
+QByteArray StatingBmp(int32_t width, int32_t height, qsizetype bytes)
+{
+    QByteArray bmp("BM", 2);
+    const auto put = [&bmp](uint32_t value, int size) {
+        const uint32_t little = qToLittleEndian(value);
+        bmp.append(reinterpret_cast<const char*>(&little), size);
+    };
+    put(uint32_t(bytes), 4);
+    put(0, 4);
+    put(54, 4); // the pixels' start
+    put(40, 4);
+    put(uint32_t(width), 4);
+    put(uint32_t(height), 4);
+    put(1, 2);
+    put(24, 2);
+    bmp.append(QByteArray(54 - bmp.size(), '\0'));
+    return bmp + QByteArray(bytes - 54, '\x7f');
+}
+
+// A PNG signature and header stating the size, with no picture behind it.
+QByteArray StatingPng(uint32_t width, uint32_t height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (const uint32_t side : {width, height}) {
+        const uint32_t big = qToBigEndian(side);
+        png.append(reinterpret_cast<const char*>(&big), 4);
+    }
+    return png.append("\x08\x02\0\0\0\0\0\0\0", 9);
+}
+
+// Files of a few hundred bytes whose headers state far more pixels than the
+// resolution limit takes: refused for their size before a block of their
+// pixels' size is taken. The BMP's sides keep its 32-bit pixels just inside
+// the gigabyte the system's reader allows.
+TEST_F(ScanFileImageDecodeDamaged, StatedSizesOverTheLimitAreRefusedBeforeTheirMemoryIsTaken)
+{
+    if (!zt::test::heapPeakMeasurable())
+        GTEST_SKIP() << "the heap's peak is counted only in a sanitized build";
+    constexpr int64_t kBound = 64 << 20;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"tall.bmp", StatingBmp(8, 33553914, 200)},
+        {"tall-top-down.bmp", StatingBmp(8, -33553914, 200)},
+        {"widest.png", StatingPng(4294967295u, 4294967295u)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Write(QString::fromLatin1(c.name), c.bytes);
+        QString failure;
+        const int64_t peak = zt::test::heapPeakDuring([&] { failure = Failure(path); });
+        EXPECT_EQ(failure, QStringLiteral("Bad image dimension!"));
+        EXPECT_LT(peak, kBound);
     }
 }
 
