@@ -114,6 +114,7 @@ void TPsd::ReadResource(uint16_t id, uint64_t dataStart, uint64_t size)
         return;
     thumbnail_ = jpeg;
     thumbnailLength_ = int32_t(compressed);
+    thumbnailSize_ = QSize(int32_t(ReadBigEndian32(d + 4)), int32_t(ReadBigEndian32(d + 8)));
 }
 
 int32_t TPsd::LoadThumbnail(platform::JpegImage& jpeg, platform::JpegPerformance performance) const
@@ -122,8 +123,13 @@ int32_t TPsd::LoadThumbnail(platform::JpegImage& jpeg, platform::JpegPerformance
         return 1;
     // A copy of its own, so the picture does not depend on the mapping.
     const QByteArray stream(reinterpret_cast<const char*>(thumbnail_), thumbnailLength_);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.constData());
+    // The frame must be of the size the resource states: a larger one would
+    // cost a whole picture's memory for a few bytes of file.
+    if (platform::JpegImage::FrameSize(bytes, size_t(stream.size())) != thumbnailSize_)
+        return 2;
     try {
-        jpeg.LoadFromMemory(reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size()), 1, performance);
+        jpeg.LoadFromMemory(bytes, size_t(stream.size()), 1, performance);
     } catch (const platform::PlatformError&) {
         return 2;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -35,7 +36,8 @@ public:
     int32_t AnalyseBuffer(const uint8_t* data, uint64_t length, const QString& path);
     // 0 analysed (whatever was found), 1 no data, 2 not a PSD.
     int32_t Analyse();
-    // 1 no thumbnail, 0 loaded, 2 the JPEG could not be decoded.
+    // 1 no thumbnail, 0 loaded, 2 the JPEG could not be decoded or its
+    // frame is not of the size the thumbnail resource states.
     int32_t LoadThumbnail(platform::JpegImage& jpeg,
                           platform::JpegPerformance performance = platform::JpegPerformance::Quality) const;
 
@@ -58,4 +60,5 @@ private:
     uint16_t depth_ = 0;
     const uint8_t* thumbnail_ = nullptr;
     int32_t thumbnailLength_ = 0;
+    QSize thumbnailSize_; // as the resource states it
 };

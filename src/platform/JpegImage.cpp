@@ -198,6 +198,19 @@ int decodeToImage(jpeg_decompress_struct& info, ErrorManager& manager, const uin
     return 0;
 }
 
+// Returns 0 with the frame's size in `size`, or 1 after a libjpeg error.
+int readFrameSize(jpeg_decompress_struct& info, ErrorManager& manager, const uint8_t* data, size_t length,
+                  QSize& size)
+{
+    if (setjmp(manager.back) != 0)
+        return 1;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    jpeg_read_header(&info, TRUE);
+    size = QSize(int(info.image_width), int(info.image_height));
+    return 0;
+}
+
 int encode(jpeg_compress_struct& info, ErrorManager& manager, const uint8_t* topRow, ptrdiff_t rowStep, int width,
            int height, int bytesPerPixel, int quality, unsigned char** buffer, unsigned long* length)
 {
@@ -251,6 +264,21 @@ void JpegImage::LoadFromFile(const QString& path, int scaleDenom, JpegPerformanc
 {
     const QByteArray bytes = readImageFileBytes(path);
     LoadFromMemory(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()), scaleDenom, performance);
+}
+
+QSize JpegImage::FrameSize(const uint8_t* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return {};
+    jpeg_decompress_struct info {};
+    ErrorManager manager {};
+    info.err = jpeg_std_error(&manager.base);
+    manager.base.error_exit = onError;
+    manager.base.emit_message = onMessage;
+    QSize frame;
+    const int failed = readFrameSize(info, manager, data, size, frame);
+    jpeg_destroy_decompress(&info);
+    return failed != 0 ? QSize() : frame;
 }
 
 QImage JpegImage::DecodeToImage(const uint8_t* data, size_t size,

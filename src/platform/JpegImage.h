@@ -43,6 +43,10 @@ public:
     void LoadFromFile(const QString& path, int scaleDenom = 1,
                       JpegPerformance performance = JpegPerformance::Quality);
 
+    // The size the frame header states, read without decoding a pixel; an
+    // invalid size when the data holds no readable header.
+    static QSize FrameSize(const uint8_t* data, size_t size);
+
     // The picture decoded straight into the rows of one 32-bit picture
     // (Format_RGB32, PictureMemory's), several rows a call: the viewer's way
     // to a large photograph. `choose` gets the full width and height from

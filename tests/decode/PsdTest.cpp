@@ -2,11 +2,13 @@
 
 #include "decode/Psd.h"
 #include "platform/JpegImage.h"
+#include "support/HeapPeak.h"
 #include "support/MutationDriver.h"
 
 #include <QTemporaryDir>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +240,28 @@ TEST(Psd, UndecodableThumbnailAnswers2)
     platform::JpegImage jpeg;
     EXPECT_EQ(psd.LoadThumbnail(jpeg), 2);
     EXPECT_EQ(TPsd().LoadThumbnail(jpeg), 1);
+}
+
+// A file of a few hundred bytes: the resource states a thumbnail of 8 x 6
+// pixels, the JPEG's frame 18765 x 12354, 0.7 GB of rows.
+TEST(Psd, AThumbnailFrameLargerThanStatedIsRefusedBeforeItsMemoryIsTaken)
+{
+    if (!zt::test::heapPeakMeasurable())
+        GTEST_SKIP() << "the heap's peak is counted only in a sanitized build";
+    const std::vector<uint8_t> grey(8 * 6 * 3, 0x80);
+    QByteArray jpeg = platform::JpegImage::Encode(grey.data(), 8 * 3, 8, 6, 3, 50);
+    const qsizetype frame = jpeg.indexOf("\xff\xc0");
+    ASSERT_GT(frame, 0);
+    jpeg.replace(frame + 5, 4, QByteArray::fromHex("3042 494d"));
+    const QByteArray bytes = document(resource(0x040C, "", thumbnailData(jpeg)));
+    TPsd psd;
+    ASSERT_EQ(psd.AnalyseBuffer(decodetest::bytesOf(bytes), uint64_t(bytes.size()), {}), 0);
+    ASSERT_NE(psd.Thumbnail(), nullptr);
+    platform::JpegImage picture;
+    int32_t answer = -1;
+    const int64_t peak = zt::test::heapPeakDuring([&] { answer = psd.LoadThumbnail(picture); });
+    EXPECT_EQ(answer, 2);
+    EXPECT_LT(peak, 16 << 20);
 }
 
 TEST(PsdMutants, DamagedDocumentsNeverReadOutside)
