@@ -191,8 +191,7 @@ TEST_F(ConfigurationPage, EveryShortcutActsWhereverTheFocusIs)
                     [this] {
                         const bool maximized = form->windowState().testFlag(Qt::WindowMaximized);
                         // Back to the normal window for the next key.
-                        while (form->windowState() != Qt::WindowNoState ||
-                               form->windowFlags().testFlag(Qt::FramelessWindowHint))
+                        while (form->windowState() != Qt::WindowNoState)
                             form->ToggleFullScreen();
                         Settle(50);
                         GiveFocusBack();

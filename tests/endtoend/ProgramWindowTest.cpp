@@ -478,8 +478,8 @@ TEST_F(ProgramWindow, FullScreenKeyWalksThroughTheFourLooks)
     // The ribbon the first look leaves as it was.
     const bool ribbonAtStart = !ribbon->isHidden();
     const struct {
-        bool Maximized;
-        bool Frameless;
+        bool Maximized; // or full screen
+        bool FullScreen;
         bool Ribbon;
         bool Collapsed; // the group column and the side panel
     } looks[] = {
@@ -492,8 +492,9 @@ TEST_F(ProgramWindow, FullScreenKeyWalksThroughTheFourLooks)
         SCOPED_TRACE(&look - looks);
         QTest::keyClick(grid, Qt::Key_F11);
         Settle();
-        EXPECT_EQ(form->windowState().testFlag(Qt::WindowMaximized), look.Maximized);
-        EXPECT_EQ(form->windowFlags().testFlag(Qt::FramelessWindowHint), look.Frameless);
+        EXPECT_EQ(form->windowState().testAnyFlags(Qt::WindowMaximized | Qt::WindowFullScreen), look.Maximized);
+        EXPECT_EQ(form->windowState().testFlag(Qt::WindowFullScreen), look.FullScreen);
+        EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
         EXPECT_EQ(!ribbon->isHidden(), look.Ribbon);
         EXPECT_EQ(grid->Model().IsGroupColumnCollapsed(), look.Collapsed);
         EXPECT_EQ(page->IsPanelReduced(), look.Collapsed);

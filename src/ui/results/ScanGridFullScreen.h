@@ -7,7 +7,7 @@
 enum class TFullScreenStep {
     Maximize, // sizeable and maximised, nothing else changes
     HideChrome, // ribbon hidden, group column collapsed, side panel reduced
-    Borderless, // no border, maximised again over the whole screen
+    Borderless, // full screen: no border, the whole screen
     Restore, // sizeable, normal, ribbon as its option says, column and panel back
 };
 

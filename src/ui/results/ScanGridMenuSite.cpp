@@ -6,6 +6,7 @@
 #include "model/ScanItemPaths.h"
 #include "settings/Lang.h"
 #include "ui/look/FileDialogRunner.h"
+#include "ui/look/WindowShow.h"
 #include "ui/results/ScanGrid.h"
 #include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridExportRun.h"
@@ -154,17 +155,14 @@ void TScanGridMenuSite::ToggleFullScreen()
     TScanGridModel& model = m_grid->Model();
     TWindowLook look;
     look.bMaximized = (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
-    look.bSizeable = !window->windowFlags().testFlag(Qt::FramelessWindowHint);
+    look.bSizeable = !(window->windowState() & Qt::WindowFullScreen);
     look.bGroupColumnCollapsed = model.IsGroupColumnCollapsed();
     look.bSidePanelReduced = m_scan.IsPanelReduced();
     auto* ribbon = mainControl<QWidget>(m_grid, "pRibbon");
     const TFullScreenStep step = NextFullScreenStep(look);
-    // A new frame flag recreates the window, which then has to be shown again.
-    const bool wasVisible = window->isVisible();
     switch (step) {
     case TFullScreenStep::Maximize:
-        window->setWindowFlag(Qt::FramelessWindowHint, false);
-        window->setWindowState(Qt::WindowMaximized);
+        ShowWindowAs(*window, TWindowShow::Maximized);
         break;
     case TFullScreenStep::HideChrome:
         if (ribbon != nullptr)
@@ -173,13 +171,10 @@ void TScanGridMenuSite::ToggleFullScreen()
         m_scan.ReducePanel();
         break;
     case TFullScreenStep::Borderless:
-        window->setWindowFlag(Qt::FramelessWindowHint, true);
-        window->setWindowState(Qt::WindowNoState);
-        window->setWindowState(Qt::WindowMaximized);
+        ShowWindowAs(*window, TWindowShow::FullScreen);
         break;
     case TFullScreenStep::Restore: {
-        window->setWindowFlag(Qt::FramelessWindowHint, false);
-        window->setWindowState(Qt::WindowNoState);
+        ShowWindowAs(*window, TWindowShow::Normal);
         const auto* ribbonVisible = mainControl<QAbstractButton>(m_grid, "cbRibbonVisible");
         if (ribbon != nullptr)
             ribbon->setVisible(ribbonVisible != nullptr && ribbonVisible->isChecked());
@@ -188,8 +183,6 @@ void TScanGridMenuSite::ToggleFullScreen()
         break;
     }
     }
-    if (wasVisible && !window->isVisible())
-        window->show();
 }
 
 void TScanGridMenuSite::SelectionChanged()

@@ -525,24 +525,22 @@ TEST(ScanConfigRules, SaveAndClearBeepUnlessSilencedAndClearingWaitsForItsButton
 
 TEST(ScanConfigRules, FullScreenCyclesThroughThreeLooks)
 {
-    const TFullScreenStep first = NextFullScreenStep(TWindowLook::Normal, false);
-    EXPECT_TRUE(first.Maximized);
-    EXPECT_FALSE(first.Frameless);
-    EXPECT_TRUE(first.RibbonFromSetting);
-    const TFullScreenStep second = NextFullScreenStep(TWindowLook::Maximized, false);
-    EXPECT_TRUE(second.NormalFirst);
-    EXPECT_TRUE(second.Maximized);
-    EXPECT_TRUE(second.Frameless);
-    EXPECT_FALSE(second.RibbonFromSetting);
-    for (const auto& [look, frameless] : {std::pair{TWindowLook::Maximized, true}, std::pair{TWindowLook::Minimized, false},
-                                          std::pair{TWindowLook::Other, false}}) {
-        const TFullScreenStep back = NextFullScreenStep(look, frameless);
-        EXPECT_FALSE(back.Maximized);
-        EXPECT_FALSE(back.Frameless);
-        EXPECT_TRUE(back.RibbonFromSetting);
+    const struct {
+        TWindowLook from;
+        TWindowShow show;
+        bool ribbonFromSetting;
+    } steps[] = {
+        {TWindowLook::Normal, TWindowShow::Maximized, true},
+        {TWindowLook::Maximized, TWindowShow::FullScreen, false},
+        {TWindowLook::FullScreen, TWindowShow::Normal, true},
+        {TWindowLook::Minimized, TWindowShow::Normal, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(int(s.from));
+        const TFullScreenStep step = NextFullScreenStep(s.from);
+        EXPECT_EQ(step.Show, s.show);
+        EXPECT_EQ(step.RibbonFromSetting, s.ribbonFromSetting);
     }
-    // A normal window without its frame is still maximized with its frame.
-    EXPECT_FALSE(NextFullScreenStep(TWindowLook::Normal, true).Frameless);
 }
 
 TEST(ScanConfigRules, StartCaptionHintsAndWildcardHints)

@@ -487,8 +487,11 @@ TEST_F(ScanConfigTest, F11CyclesTheLooksAndOnlyTheFullScreenHidesTheRibbon)
             for (const Look look : cycle.steps) {
                 SCOPED_TRACE(++step);
                 release(Qt::Key_F11);
-                EXPECT_EQ(form->windowState(), look == Look::Normal ? Qt::WindowNoState : Qt::WindowMaximized);
-                EXPECT_EQ(form->windowFlags().testFlag(Qt::FramelessWindowHint), look == Look::FullScreen);
+                const Qt::WindowState state = look == Look::Normal      ? Qt::WindowNoState
+                                              : look == Look::Maximized ? Qt::WindowMaximized
+                                                                        : Qt::WindowFullScreen;
+                EXPECT_EQ(form->windowState(), state);
+                EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
                 EXPECT_EQ(find("pRibbon")->isHidden(), look == Look::FullScreen || !ribbon);
                 EXPECT_TRUE(form->isVisible());
             }

@@ -3,6 +3,7 @@
 #include "settings/Lang.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
+#include "ui/look/WindowShow.h"
 #include "ui/main/Main.h"
 #include "ui/main/config/MainConfigView.h"
 #include "ui/main/config/MainMaintenance.h"
@@ -176,25 +177,15 @@ bool TfMain::runConfigKey(int32_t key, int32_t modifiers)
 void TfMain::ToggleFullScreen()
 {
     const Qt::WindowStates state = windowState();
-    TWindowLook look = TWindowLook::Other;
+    TWindowLook look = TWindowLook::Normal;
     if (state & Qt::WindowMinimized)
         look = TWindowLook::Minimized;
     else if (state & Qt::WindowFullScreen)
-        look = TWindowLook::Other;
+        look = TWindowLook::FullScreen;
     else if (state & Qt::WindowMaximized)
         look = TWindowLook::Maximized;
-    else
-        look = TWindowLook::Normal;
-    const TFullScreenStep step = NextFullScreenStep(look, windowFlags().testFlag(Qt::FramelessWindowHint));
-    const bool wasVisible = isVisible();
-    if (step.NormalFirst)
-        setWindowState(Qt::WindowNoState);
-    // A new frame flag recreates the window, which then has to be shown again.
-    if (windowFlags().testFlag(Qt::FramelessWindowHint) != step.Frameless)
-        setWindowFlag(Qt::FramelessWindowHint, step.Frameless);
-    setWindowState(step.Maximized ? Qt::WindowMaximized : Qt::WindowNoState);
-    if (wasVisible && !isVisible())
-        show();
+    const TFullScreenStep step = NextFullScreenStep(look);
+    ShowWindowAs(*this, step.Show);
     if (QWidget* ribbon = widgetOf(*this, "pRibbon")) {
         const auto* visible = findChild<QAbstractButton*>(QStringLiteral("cbRibbonVisible"));
         ribbon->setVisible(step.RibbonFromSetting && visible && visible->isChecked());

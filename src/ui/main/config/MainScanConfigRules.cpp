@@ -375,21 +375,21 @@ std::vector<TConfigOperation> ConfigKeyOperations(const TConfigKeyCommand& comma
     return {};
 }
 
-TFullScreenStep NextFullScreenStep(TWindowLook look, bool frameless)
+TFullScreenStep NextFullScreenStep(TWindowLook look)
 {
     TFullScreenStep step;
-    if (look == TWindowLook::Normal) {
-        // Only the frameless full screen gives up the ribbon.
-        step.Maximized = true;
+    switch (look) {
+    case TWindowLook::Normal:
+        // Only full screen gives up the ribbon.
+        step.Show = TWindowShow::Maximized;
         step.RibbonFromSetting = true;
         return step;
-    }
-    if (look == TWindowLook::Maximized && !frameless) {
-        // Maximizing again makes the window fill the screen without its frame.
-        step.NormalFirst = true;
-        step.Maximized = true;
-        step.Frameless = true;
+    case TWindowLook::Maximized:
+        step.Show = TWindowShow::FullScreen;
         return step;
+    case TWindowLook::FullScreen:
+    case TWindowLook::Minimized:
+        break;
     }
     step.RibbonFromSetting = true;
     return step;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/ThemesParsers.h"
+#include "ui/look/WindowShow.h"
 
 #include <QList>
 #include <QString>
@@ -157,14 +158,12 @@ std::vector<TConfigOperation> ConfigKeyOperations(const TConfigKeyCommand& comma
                                                   bool clearCacheAllEnabled);
 
 // The window's next look in the full-screen cycle.
-enum class TWindowLook { Normal, Maximized, Minimized, Other };
+enum class TWindowLook { Normal, Maximized, FullScreen, Minimized };
 struct TFullScreenStep {
-    bool NormalFirst = false; // set normal before maximizing
-    bool Maximized = false;
-    bool Frameless = false;
+    TWindowShow Show = TWindowShow::Normal;
     bool RibbonFromSetting = false; // else hidden
 };
-TFullScreenStep NextFullScreenStep(TWindowLook look, bool frameless);
+TFullScreenStep NextFullScreenStep(TWindowLook look);
 
 // n spaces then the caption, n being 30 divided by the width of a space.
 QString StartCaption(int32_t spaceWidth, const QString& caption);
