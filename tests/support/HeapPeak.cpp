@@ -11,8 +11,11 @@
 #endif
 #endif
 
-#ifdef ZT_HEAP_HOOKS
+// GCC's sanitizers ship no allocator header: there the probe skips.
+#if defined(ZT_HEAP_HOOKS) && __has_include(<sanitizer/allocator_interface.h>)
 #include <sanitizer/allocator_interface.h>
+#else
+#undef ZT_HEAP_HOOKS
 #endif
 
 namespace zt::test {
