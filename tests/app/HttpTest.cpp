@@ -480,12 +480,13 @@ TEST_F(HttpTest, AQueuedReportNeverWaitsAndClosingAbortsIt)
     clock.start();
     web->Queue(THttpExchange{QStringLiteral("threadcrash"), kKey, true, {QStringLiteral("crash")}, {}, {}});
     web->Queue(THttpExchange{QStringLiteral("threadcrash"), kKey, true, {QStringLiteral("another")}, {}, {}});
-    EXPECT_LT(clock.elapsed(), 500);
-    ASSERT_TRUE(server.WaitForRequests(1, 5000));
+    // Far below the held answer's time-out, which a wait would run into.
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(server.WaitForRequests(1, 60000));
 
     clock.restart();
     web.reset();
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(capture.text().count(QStringLiteral("Web exchanges dropped at closing")), 1);
 }

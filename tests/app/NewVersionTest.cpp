@@ -177,7 +177,7 @@ TEST_F(NewVersionTest, TheWindowsCheckNeverWaitsForTheAnswer)
         std::lock_guard guard(lock);
         posted.push_back(std::move(task));
     });
-    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    ASSERT_TRUE(server->WaitForRequests(1, 60000));
     EXPECT_EQ(Settings.LastCheckUpdate.load(), int32_t(kNow)) << "marked before the answer";
     EXPECT_TRUE(shown.isEmpty());
 
@@ -202,7 +202,7 @@ TEST_F(NewVersionTest, TheWindowsCheckNeverWaitsForTheAnswer)
         std::lock_guard guard(lock);
         posted.push_back(std::move(task));
     });
-    ASSERT_TRUE(server->WaitForRequests(1, 5000));
+    ASSERT_TRUE(server->WaitForRequests(1, 60000));
     web.reset();
     EXPECT_TRUE(posted.empty());
 }

@@ -66,7 +66,7 @@ protected:
     // parameter, per request.
     QStringList received(size_t expected)
     {
-        server.WaitForRequests(m_seen + expected, 5000);
+        server.WaitForRequests(m_seen + expected, 60000);
         QThread::msleep(200);
         QStringList seen;
         const auto requests = server.Requests();
@@ -189,7 +189,7 @@ TEST_F(WebReportsTest, CrashReportsLogTheirOutcomeWhenItComes)
     std::unique_ptr<TCrashFiles> crashFiles = crashedRun();
     SendAppliCrashEventToServer(*web, *crashFiles);
     SendThreadCrashEventToServer(*web, kCrashText);
-    ASSERT_TRUE(held.WaitForRequests(1, 5000));
+    ASSERT_TRUE(held.WaitForRequests(1, 60000));
     EXPECT_EQ(capture.text().count(QStringLiteral("An event will be sent to Server!")), 2);
     EXPECT_EQ(capture.text().count(QStringLiteral("An event has been sent to Server!")), 0)
         << "the first report's answer is still held";

@@ -122,7 +122,7 @@ void MainWindowSession::Choose(int32_t mode, const QString& folder)
     ASSERT_EQ(m_form->Profiles().ProfileFolders->CheckPaths({{folder, true}}), 1);
 }
 
-bool MainWindowSession::StartScan(bool required)
+bool MainWindowSession::StartScan(bool required, const std::function<void(TScan&)>& made)
 {
     const int32_t before = int32_t(List().Scans.size());
     auto* start = m_form->findChild<QAbstractButton*>(QStringLiteral("bStart"));
@@ -134,8 +134,12 @@ bool MainWindowSession::StartScan(bool required)
     // Start takes no second click within a second and a half of the last.
     if (m_lastStart.isValid() && m_lastStart.elapsed() < 1600)
         Settle(int(1600 - m_lastStart.elapsed()));
+    // The click makes the scan and starts its identification; the rest of
+    // its start comes through the event loop.
     QTest::mouseClick(start, Qt::LeftButton);
     m_lastStart.start();
+    if (made && int32_t(List().Scans.size()) > before)
+        made(*List().Scans.back());
     // A tab comes once the files are identified; a search that finds
     // nothing to compare shows a message instead.
     const qsizetype messages = Shown().size();

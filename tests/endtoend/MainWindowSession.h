@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ScanList;
@@ -44,8 +45,9 @@ public:
     // and the one folder searched.
     void Choose(int32_t mode, const QString& folder);
     // Presses Start; false when no tab came within the bound, a failure
-    // of the test when `required`.
-    bool StartScan(bool required = true);
+    // of the test when `required`. `made` is given the new scan as soon as
+    // the click has made it, before its search goes on.
+    bool StartScan(bool required = true, const std::function<void(TScan&)>& made = {});
     // Presses Start and waits for the search's end.
     bool ScanToTheEnd();
 

@@ -4,6 +4,7 @@
 // keeps its settings. Run under the sanitizers, a use of freed memory or a
 // leak on any of these paths fails the run.
 
+#include "ComparisonHold.h"
 #include "MainWindowSession.h"
 
 #include "engine/Scan.h"
@@ -57,21 +58,23 @@ protected:
 };
 
 // What is going on when the close picture is clicked, and whether the
-// scan is still searching then (a question is asked first).
+// scan is still searching then (a question is asked first). A search that
+// must still be searching is held by its comparison's workers from its
+// start: its close cannot come after its end, however fast the machine.
 struct CloseCase {
     const char* name;
     int32_t mode;
     bool toTheEnd;
     // Brings the page into the state; false when it could not.
-    std::function<bool(MainWindowSession&, TScan&)> prepare;
+    std::function<bool(MainWindowSession&, TScan&, ComparisonHold&)> prepare;
 };
 
 TEST_F(ScanTabClose, EachStateOfThePageClosesByItsCloseButtonAndTheProgramStillEndsWell)
 {
     const CloseCase cases[] = {
-        {"after the search ended", smIdentical, true, [](MainWindowSession&, TScan&) { return true; }},
+        {"after the search ended", smIdentical, true, [](MainWindowSession&, TScan&, ComparisonHold&) { return true; }},
         {"while thumbnails and metadata are read", smIdentical, true,
-         [](MainWindowSession& s, TScan& scan) {
+         [](MainWindowSession& s, TScan& scan, ComparisonHold&) {
              TScanDrawGrid* grid = s.GridOf(scan);
              if (grid == nullptr || grid->Model().Groups().empty())
                  return false;
@@ -81,7 +84,7 @@ TEST_F(ScanTabClose, EachStateOfThePageClosesByItsCloseButtonAndTheProgramStillE
              return true;
          }},
         {"with the selection assistant open", smIdentical, true,
-         [](MainWindowSession& s, TScan& scan) {
+         [](MainWindowSession& s, TScan& scan, ComparisonHold&) {
              TScanDrawGrid* grid = s.GridOf(scan);
              if (grid == nullptr)
                  return false;
@@ -90,41 +93,50 @@ TEST_F(ScanTabClose, EachStateOfThePageClosesByItsCloseButtonAndTheProgramStillE
              return grid->SelectItemsForm() != nullptr;
          }},
         {"with the grid's popup menu open", smIdentical, true,
-         [](MainWindowSession& s, TScan& scan) {
+         [](MainWindowSession& s, TScan& scan, ComparisonHold&) {
              TScanDrawGrid* grid = s.GridOf(scan);
              QMenu* popup = grid != nullptr ? OpenGridPopup(*grid) : nullptr;
              return popup != nullptr && popup->isVisible();
          }},
         {"with the tab's popup menu open", smIdentical, true,
-         [](MainWindowSession& s, TScan& scan) {
+         [](MainWindowSession& s, TScan& scan, ComparisonHold&) {
              QMenu* popup = OpenTabPopup(*s.TabOf(scan));
              return popup->isVisible();
          }},
         {"while the search runs", smIdentical, false,
-         [](MainWindowSession& s, TScan& scan) { return !s.IsEnded(scan); }},
-        {"while the search is paused", smIdentical, false,
-         [](MainWindowSession&, TScan& scan) {
+         [](MainWindowSession&, TScan& scan, ComparisonHold& hold) {
+             return hold.WaitHeld() && scan.ScanStatus == ssRun;
+         }},
+        // The pause is asked for while a worker is held; let go, it stops at
+        // its pause point, which a similar-media worker meets before each
+        // file of the batch it holds.
+        {"while the search is paused", smMediaSimilarContent, false,
+         [](MainWindowSession&, TScan& scan, ComparisonHold& hold) {
              auto* page = dynamic_cast<TScanPage*>(scan.Page.get());
-             if (page == nullptr || scan.ScanStatus != ssRun)
+             if (page == nullptr || !hold.WaitHeld() || scan.ScanStatus != ssRun)
                  return false;
              QTest::mouseClick(page->sbPauseContinue, Qt::LeftButton);
-             return RunUntil([&] { return scan.ScanStatus == ssPause || scan.ScanStatus >= ssAboarted; }, 30000);
+             hold.Release();
+             return RunUntil([&] { return scan.ScanStatus == ssPause || scan.ScanStatus >= ssAboarted; }, 120000) &&
+                    scan.ScanStatus == ssPause;
          }},
     };
+    ComparisonHold hold;
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
         session.Choose(c.mode, tree);
-        ASSERT_TRUE(c.toTheEnd ? session.ScanToTheEnd() : session.StartScan()) << session.Shown().join(u'|').toStdString();
+        if (!c.toTheEnd)
+            hold.Hold();
+        ASSERT_TRUE(c.toTheEnd ? session.ScanToTheEnd()
+                               : session.StartScan(true, [&hold](TScan& made) { hold.Install(made); }))
+            << session.Shown().join(u'|').toStdString();
         TScan* scan = session.LastScan();
-        // A search that ended before it could be caught running says
-        // nothing of that state: the case is then only a close.
-        const bool prepared = c.prepare(session, *scan);
-        if (c.toTheEnd)
-            EXPECT_TRUE(prepared);
+        EXPECT_TRUE(c.prepare(session, *scan, hold));
         session.Shown().clear();
         session.ClickClose(*scan);
         ASSERT_TRUE(session.WaitUntilClosed(scan));
-        if (!c.toTheEnd && prepared)
+        hold.Release();
+        if (!c.toTheEnd)
             EXPECT_FALSE(session.Shown().isEmpty()) << "a running search closes only once the user agrees";
         Settle(100);
         EXPECT_EQ(session.OpenTabs(), 0);

@@ -5,6 +5,7 @@
 // not last minutes; the countdown is cancelled at once, so nothing asks
 // this machine to sleep.
 
+#include "ComparisonHold.h"
 #include "MainWindowSession.h"
 
 #include "ProgramServicesInProcess.h"
@@ -69,9 +70,13 @@ TEST_P(SleepCountdown, ALongSearchThatEndsNormallyOpensTheCountdownAndAShortOneD
     Settle(200);
     EXPECT_EQ(ShownCountdown(), nullptr) << "a search shorter than the threshold";
 
-    // Long: two minutes pass while it runs.
-    ASSERT_TRUE(session.StartScan());
+    // Long: two minutes pass while it runs, held so until they have.
+    ComparisonHold hold;
+    hold.Hold();
+    ASSERT_TRUE(session.StartScan(true, [&hold](TScan& made) { hold.Install(made); }));
+    ASSERT_TRUE(hold.WaitHeld());
     clock.AddMinutes(2);
+    hold.Release();
     TScan* scan = session.LastScan();
     ASSERT_TRUE(RunUntil([&] { return session.IsEnded(*scan); }, 120000));
     ASSERT_TRUE(RunUntil([] { return ShownCountdown() != nullptr; }, 5000))

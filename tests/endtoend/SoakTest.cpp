@@ -359,7 +359,7 @@ TEST(SoakOfTheMainWindow, RandomUserActionsLeaveTheProgramAnsweringAndClosingWel
     // Still answering: a posted call runs, and the searches left end.
     bool answered = false;
     QTimer::singleShot(0, &session.Form(), [&answered] { answered = true; });
-    EXPECT_TRUE(RunUntil([&] { return answered; }, 5000));
+    EXPECT_TRUE(RunUntil([&] { return answered; }, kActionBoundMs));
     EXPECT_TRUE(RunUntil([&] {
         for (const auto& scan : session.List().Scans)
             if (!session.IsEnded(*scan) || (scan->Grid != nullptr && scan->Grid->IsJobRunning()))

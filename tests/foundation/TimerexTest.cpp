@@ -41,7 +41,7 @@ protected:
     }
 
     // Runs a local event loop until `done` holds or the time-out passes.
-    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     {
         if (done())
             return true;

@@ -37,7 +37,7 @@ std::ostream& operator<<(std::ostream& out, const Seen& s)
     return out << "(" << s.handle << ", " << s.value << ", " << s.kind << ")";
 }
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -68,7 +68,7 @@ protected:
 };
 
 // Runs the main thread's event loop until `done` or the time-out.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

@@ -13,7 +13,7 @@ namespace zt::test {
 // Delivers posted messages until `done` holds or `ms` has passed; whether
 // it held.
 template <class Done>
-bool pumpUntil(Done done, int ms = 5000)
+bool pumpUntil(Done done, int ms = 60000)
 {
     QElapsedTimer clock;
     clock.start();

@@ -78,10 +78,22 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
     }
 
-    // Lets the paints, the jobs and the look-ahead run until nothing changes.
+    // Whether a file of the grid waits for its thumbnail job, or is in one.
+    bool ThumbnailJobsLeft() const
+    {
+        for (const TGroupItems* group : grid->Model().Groups())
+            for (const TScanItem* item : group->Items())
+                if (item->GroupState->ThumbStatus.load() == kThumbQueued)
+                    return true;
+        return false;
+    }
+
+    // Lets the paints, the jobs and the look-ahead run until nothing is left
+    // to do: no file waits for its thumbnail, however long a loaded machine
+    // takes over one decode, and then no report comes for a while, so that
+    // what the last one asked for (a paint, the look-ahead) is done too.
     void Settle()
     {
-        // Quiet for a while: a loaded machine may take long over one decode.
         int32_t before = -1;
         int quiet = 0;
         const QDeadlineTimer deadline(120000);
@@ -89,7 +101,7 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            quiet = grid->WorkerReports() == before ? quiet + 1 : 0;
+            quiet = grid->WorkerReports() == before && !ThumbnailJobsLeft() ? quiet + 1 : 0;
             before = grid->WorkerReports();
         }
     }
@@ -298,6 +310,11 @@ TEST_F(GridThumbsWidgetTest, AFailedStartRefusesEveryJobWhileCachedThumbnailsAnd
         return image;
     };
     Fill(1, [] { return false; }, [&](TScanDrawGrid& g) {
+        // The start fails on the thread, and only from then on are jobs
+        // refused: the first paint comes after it.
+        const QDeadlineTimer started(120000);
+        while (!g.ThumbnailTh().StartFailed() && !started.hasExpired())
+            QThread::msleep(2);
         TGridThumbnails& thumbs = g.Thumbnails();
         thumbs.OwnCacheExists = [](const TScanItem& item) { return *item.Name == QStringLiteral("g0_0.jpg"); };
         thumbs.OwnCache = [&](const TScanItem&, int32_t, QString&) { return solid(Qt::red); };

@@ -21,6 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace {
 
 using scangridtest::GridFixture;
@@ -31,6 +36,32 @@ constexpr TColor kTopBack = 0xEEEEEE;
 constexpr TColor kSelected = 0xFF0000; // blue
 constexpr TColor kDataBack = 0xDDDDDD;
 constexpr TColor kInk = 0x000000;
+
+// Holds every decode of the grid's thumbnail thread until the test lets them
+// go or the thread is told to stop, so that the cells stay as they are while
+// their thumbnails are being made, however fast the thread would be.
+class DecodeHold {
+public:
+    static void Install(TStackExtractThumbnailTh& worker, const std::shared_ptr<DecodeHold>& hold)
+    {
+        worker.BeforeDecode = [hold, thread = &worker](const TThumbnailJob&) {
+            std::unique_lock lock(hold->m_lock);
+            while (!hold->m_released && !thread->Terminated())
+                hold->m_changed.wait_for(lock, std::chrono::milliseconds(10));
+        };
+    }
+    void Release()
+    {
+        const std::lock_guard lock(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
 
 class ScanGridWidgetTest : public GridFixture {
 protected:
@@ -262,10 +293,15 @@ TEST_F(ScanGridWidgetTest, RefreshShowsFilesGoneFromDiskAsDeleted)
         group->AddItem(items.back().get());
     }
     groups.push_back(std::move(group));
+    // While its thumbnail is being made the file's picture box stays empty;
+    // a finished attempt would draw the type's icon there.
+    const auto hold = std::make_shared<DecodeHold>();
+    DecodeHold::Install(grid->ThumbnailTh(), hold);
     Take({groups.back().get()}, 1);
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/b.jpg")));
     const TCellParts parts = CellParts(grid->CellRect(2, 1), 2, 1, grid->LineHeight());
     EXPECT_FALSE(HasInk(Shot(), parts.ThumbBox, Rgb(kTopBack)));
+    EXPECT_EQ(State(items.back().get()).ThumbStatus.load(), kThumbQueued);
     host.WaitPanel = true;
     EXPECT_FALSE(grid->RefreshDisplay());
     EXPECT_EQ(State(items.back().get()).State, kItemInPlace);
@@ -275,6 +311,7 @@ TEST_F(ScanGridWidgetTest, RefreshShowsFilesGoneFromDiskAsDeleted)
     EXPECT_EQ(State(items[items.size() - 2].get()).State, kItemInPlace);
     EXPECT_TRUE(HasInk(Shot(), parts.ThumbBox, Rgb(kTopBack)));
     EXPECT_EQ(host.MetadataHides, 1);
+    hold->Release();
 
     // The unique files only once the scan is over.
     host.Status = ssRun;
