@@ -10,12 +10,14 @@
 #include "app/InitExeWorkingDir.h"
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
+#include "app/SettingsFileUnreadable.h"
 #include "app/SettingsSaveFailure.h"
 #include "app/StartLog.h"
 #include "app/StartMessages.h"
 #include "foundation/LibGenFolderTrees.h"
 #include "foundation/MemLeak.h"
 #include "foundation/Stringsbank.h"
+#include "platform/RegistryStore.h"
 #include "platform/TerminationSignals.h"
 #include "settings/Settings.h"
 #include "settings/SettingsCachePurge.h"
@@ -117,6 +119,8 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
         return CmdLineParams().Unattended() ? TInitOutcome::Failed : TInitOutcome::EndAsMeant;
     if (endAsked())
         return TInitOutcome::EndAsked;
+    if (SettingsFileEndsTheStart(platform::RegistryStore::global()))
+        return TInitOutcome::Failed;
     if (!uninstall && !clearAfterFreshInstall())
         return TInitOutcome::Failed;
     OSVersionCode.store(GetOSVersionCode(), std::memory_order_relaxed);

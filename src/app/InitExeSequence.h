@@ -12,9 +12,10 @@ struct TAppContext;
 // How the start-up sequence ended: the window may be made; the run ends as
 // it was meant to (another instance runs and the user was told, an uninstall
 // run); or it ends on a failure (a folder that cannot be made, a missing
-// file, a failed package, an unattended run that another instance keeps
-// out), which the user has been told and the exit code must say; or an end asked
-// for by a signal (SIGTERM, Ctrl+C) took effect between two steps.
+// file, a failed package, a settings file that cannot be read, an unattended
+// run that another instance keeps out), which the user has been told and the
+// exit code must say; or an end asked for by a signal (SIGTERM, Ctrl+C) took
+// effect between two steps.
 enum class TInitOutcome { Run, EndAsMeant, Failed, EndAsked };
 
 // Runs the steps in their order on the main thread; what was made stays.

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdio.h>
@@ -46,16 +47,57 @@ int makeFolders(const QByteArray& folder)
     return 0;
 }
 
-// The file is replaced in one step: readers, and a crash at any moment, see
-// either the old file or the new one, never a part of it.
-int replaceFile(const QByteArray& target, const QByteArray& data)
+// The name is a symbolic link that leads to nothing (its target away for a
+// while, a drive not yet mounted): why, in words; empty otherwise. Such a
+// link is no missing file, and what it names must come back as it was.
+QString linkToNothing(const QByteArray& path)
 {
-    if (const int err = makeFolders(folderOfPath(target)))
-        return err;
-    return replaceFileBytes(target, data.constData(), size_t(data.size()), 0600, 0600);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(path.constData(), &st) == 0)
+        return {};
+    const int err = errno;
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    target.resize(length < 0 ? 0 : qsizetype(length));
+    return QStringLiteral("it is a symbolic link to \"%1\": %2")
+        .arg(displayName(nameFromBytes(target)), errnoText(err));
 }
 
-// Far beyond any settings file the program writes; a larger one is damaged.
+// The file is replaced in one step: readers, and a crash at any moment, see
+// either the old file or the new one, never a part of it. A settings file
+// kept as a symbolic link (a dotfiles folder) is replaced where the link
+// leads, and the link stays. A link that leads to nothing is written through
+// only when `setAside` names the damaged file it led to, set aside by this
+// store; any other may lead to a drive that comes back. Answers why it
+// failed, empty on success.
+QString replaceFile(const QString& path, const QString& setAside, const QByteArray& data)
+{
+    const QByteArray bytes = nameToBytes(path);
+    if (const int err = makeFolders(folderOfPath(bytes)))
+        return errnoText(err);
+    ReplaceTarget target;
+    if (const QString problem = linkToNothing(bytes); !problem.isEmpty()) {
+        if (setAside.isEmpty())
+            return problem;
+        target.bytes = nameToBytes(setAside);
+    } else if (const uint32_t code = resolveReplaceTarget(path, target); code != kErrorSuccess) {
+        return winErrorText(code);
+    }
+    if (const int err = replaceFileBytes(target.bytes, data.constData(), size_t(data.size()), 0600, 0600))
+        return errnoText(err);
+    return {};
+}
+
+// A damaged file is set aside beside itself; reached through a link, that is
+// beside the file the link leads to, so that the link stays and the next save
+// writes a sound file there.
+QString damagedFileOf(const QString& path)
+{
+    ReplaceTarget target;
+    return resolveReplaceTarget(path, target) == kErrorSuccess ? nameFromBytes(target.bytes) : path;
+}
+
+// Far beyond any settings file the program writes; a larger one is not read.
 constexpr qsizetype kMaxRegistryFileBytes = 64 << 20;
 
 } // namespace
@@ -88,6 +130,12 @@ void RegistryStore::save()
 {
     auto lock = lockLoaded();
     saveLocked();
+}
+
+QString RegistryStore::readFailure()
+{
+    auto lock = lockLoaded();
+    return readFailure_;
 }
 
 QString RegistryStore::saveFailure()
@@ -127,11 +175,16 @@ std::unique_lock<std::mutex> RegistryStore::lockLoaded()
 void RegistryStore::loadLocked()
 {
     loaded_ = true;
-    const QByteArray path = nameToBytes(filePath_);
     QByteArray data;
     QString error;
     switch (readRegularFile(filePath_, kMaxRegistryFileBytes, data, error)) {
     case RegularFileRead::Missing:
+        readFailure_ = linkToNothing(nameToBytes(filePath_));
+        return;
+    case RegularFileRead::Refused:
+        // Not read whole, so nothing says it is damaged: it may be a sound
+        // file that this user may not read, or one on a failing disk.
+        readFailure_ = error;
         return;
     case RegularFileRead::Read:
         if (std::shared_ptr<RegistryKey> root = registryFromJson(data, error)) {
@@ -139,13 +192,15 @@ void RegistryStore::loadLocked()
             return;
         }
         break;
-    case RegularFileRead::Refused:
-        break;
     }
 
+    const QString damaged = damagedFileOf(filePath_);
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString setAside = filePath_ + QStringLiteral(".corrupt-") + stamp;
-    const int renameError = ::rename(path.constData(), nameToBytes(setAside).constData()) == 0 ? 0 : errno;
+    const QString setAside = damaged + QStringLiteral(".corrupt-") + stamp;
+    const int renameError =
+        ::rename(nameToBytes(damaged).constData(), nameToBytes(setAside).constData()) == 0 ? 0 : errno;
+    if (renameError == 0 && damaged != filePath_)
+        damagedLinkTarget_ = damaged;
     const QString outcome = renameError == 0
         ? QStringLiteral("it was set aside as \"%1\"").arg(displayName(setAside))
         : QStringLiteral("it could not be set aside (%1)").arg(errnoText(renameError));
@@ -158,10 +213,18 @@ void RegistryStore::saveLocked()
 {
     if (changeCount_ == savedChangeCount_)
         return;
+    // The file is the user's as it is: the start ends on it and says why, so
+    // nothing here tells it again.
+    if (!readFailure_.isEmpty()) {
+        saveFailure_ = QStringLiteral("The registry file \"%1\" cannot be read (%2): nothing is saved over it")
+                           .arg(displayName(filePath_), readFailure_);
+        throw RegistryError(saveFailure_);
+    }
     const uint64_t count = changeCount_;
-    if (const int err = replaceFile(nameToBytes(filePath_), registryToJson(*root_))) {
+    const QString problem = replaceFile(filePath_, damagedLinkTarget_, registryToJson(*root_));
+    if (!problem.isEmpty()) {
         const QString failure =
-            QStringLiteral("Failed to save the registry file \"%1\": %2").arg(displayName(filePath_), errnoText(err));
+            QStringLiteral("Failed to save the registry file \"%1\": %2").arg(displayName(filePath_), problem);
         // A full or read-only folder fails every later save the same way:
         // the first one says it for all.
         if (!saveFailureTold_)

@@ -35,14 +35,25 @@ public:
 
     const QString& filePath() const { return filePath_; }
 
-    // Reads the file unless it was read already. A file that cannot be read
-    // or parsed is set aside as "<file>.corrupt-<UTC yyyymmdd-hhmmss>" with a
-    // warning, and the store starts empty.
+    // Reads the file unless it was read already. A file read whole that does
+    // not parse is damaged: it is set aside as
+    // "<file>.corrupt-<UTC yyyymmdd-hhmmss>" with a warning (reached through
+    // a symbolic link, the file the link leads to, so the link stays), and
+    // the store starts empty. A file that is there but cannot be read is no
+    // damaged one: see readFailure.
     void load();
 
-    // Writes the file when something changed since the last save. Throws
-    // RegistryError when the file cannot be written; the old file then stays,
-    // and the changes wait in memory for the next save.
+    // Why the file is there but cannot be read: not this user's to read, an
+    // I/O error, no regular file, a symbolic link to nothing, larger than any
+    // settings file. It stays as it is: the store starts empty and every
+    // save throws RegistryError without writing anything. Empty when the
+    // file was read, is missing or was set aside as damaged. Loads first.
+    QString readFailure();
+
+    // Writes the file when something changed since the last save; a file
+    // kept as a symbolic link is written where the link leads, and the link
+    // stays. Throws RegistryError when the file cannot be written; the old
+    // file then stays, and the changes wait in memory for the next save.
     void save();
 
     // Why the changes held in memory are not on disk: the failure of the
@@ -75,6 +86,10 @@ private:
     bool loaded_ = false;
     uint64_t changeCount_ = 0;
     uint64_t savedChangeCount_ = 0;
+    QString readFailure_;
+    // The file a link at the file's name led to, set aside as damaged: the
+    // link leads to nothing until a save writes a sound file there.
+    QString damagedLinkTarget_;
     bool saveFailureTold_ = false;
     QString saveFailure_;
     std::vector<QStringList> writeThrough_;

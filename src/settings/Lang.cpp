@@ -252,6 +252,14 @@ QString GetMessageText(int32_t id, const QStringList& args)
     return QStringLiteral("Text ") + QString::number(id);
 }
 
+QString GetStartMessageText(int32_t id, const QStringList& args)
+{
+    QString text;
+    if (GetLang() || !EnglishLangTable()->find(id, text))
+        return GetMessageText(id, args);
+    return ReplacePlaceholders(text, args);
+}
+
 int32_t GetLangInt(int32_t id, int32_t defaultValue)
 {
     bool ok = false;

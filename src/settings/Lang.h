@@ -100,6 +100,10 @@ QString GetLangTextN(int32_t id, const QStringList& args);
 // one of blanks only, is logged as an Error naming the number and reads
 // "Text <id>", so the user still sees which message was meant.
 QString GetMessageText(int32_t id, const QStringList& args = {});
+// The text of a message the start-up may show before the language object is
+// made: the loaded language's when there is one, else the program's own
+// English one, never empty (as GetMessageText).
+QString GetStartMessageText(int32_t id, const QStringList& args = {});
 // The text read as an integer; `defaultValue` when it is not one.
 int32_t GetLangInt(int32_t id, int32_t defaultValue);
 // A number that sizes what the window builds (blanks around a caption, a

@@ -726,6 +726,10 @@ constexpr EnglishText kEnglishTexts[] = {
     {62112, "Symbolic link"},
     {62113, "Special file"},
     {62114, "File"},
+    // The program's own words: a settings file that is there but cannot be
+    // read ends the start, before the language files are read.
+    {62200, "The settings file \"%0%\" cannot be read: %1%.\r\nIt stays as it is, and nothing is saved over it: "
+            "make it readable or move it away, then start the program again."},
 };
 
 constexpr bool idsIncrease()

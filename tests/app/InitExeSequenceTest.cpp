@@ -4,22 +4,27 @@
 #include "app/InitExeSequence.h"
 #include "app/InitExeWorkingDir.h"
 #include "app/LibSpec.h"
+#include "app/SettingsFileUnreadable.h"
 #include "app/ZentrovoFatalError.h"
 #include "foundation/ExceptionEx.h"
 #include "foundation/LogReadBack.h"
 #include "foundation/Logs.h"
+#include "platform/RegistryStore.h"
 #include "settings/Lang.h"
 #include "settings/LangDefault.h"
 #include "settings/LangTestSupport.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
+#include "support/FileTree.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -178,6 +183,51 @@ TEST(StartUp, WithoutARuntimeFolderTheLockSurvivesTheFreshInstallClearing)
     EXPECT_TRUE(CheckSingleInstance(other)) << "still held";
     ShutdownAppContext(app);
     ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
+}
+
+// A settings file that is there but cannot be read ends the start with an
+// error that names it and the reason, in the program's own words even before
+// a language is loaded (in a window: a message box; in a run nobody watches:
+// its one line). A missing or sound file lets the start go on unasked.
+TEST(StartUp, ASettingsFileThatCannotBeReadEndsTheStartInWords)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        const char* reason; // null: the start goes on
+    };
+    const Case cases[] = {
+        {"a folder", [](const QString& f) { zt::test::makeFolder(f); }, "Is a directory"},
+        {"an I/O error", [](const QString& f) { zt::test::makeLink("/proc/self/mem", f); }, "Input/output error"},
+        {"a link whose target is away", [](const QString& f) { zt::test::makeLink(f + ".away", f); },
+         "No such file or directory"},
+        {"no file", [](const QString&) {}, nullptr},
+        {"a sound file", [](const QString& f) { apptest::writeFile(f, R"({"name": "", "values": [], "keys": []})"); },
+         nullptr},
+    };
+    SetLang(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir folder;
+        const QString file = folder.path() + QStringLiteral("/registry.json");
+        c.make(file);
+        platform::RegistryStore store(file);
+        RecordedMessages messages;
+        EXPECT_EQ(SettingsFileEndsTheStart(store), c.reason != nullptr);
+        EXPECT_TRUE(messages.boxes.isEmpty());
+        if (!c.reason) {
+            EXPECT_TRUE(messages.dialogs.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(messages.dialogs.size(), 1);
+        const QString& text = messages.dialogs[0].first;
+        EXPECT_EQ(messages.dialogs[0].second, MsgError);
+        const QString head = QStringLiteral("The settings file \"") + file + QStringLiteral("\" cannot be read: ");
+        EXPECT_TRUE(text.startsWith(head))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("nothing is saved over it"))) << text.toStdString();
+    }
 }
 
 TEST(FatalError, MessageAndHeadText)

@@ -5,6 +5,7 @@
 #include "foundation/LogReadBack.h"
 #include "platform/InstanceLock.h"
 #include "platform/MappedFile.h"
+#include "support/FileTree.h"
 #include "support/ZipReader.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,12 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -419,9 +424,9 @@ const QString kNoSuchProfile = QStringLiteral("the profile \"Nightly\" does not 
 
 } // namespace
 
-// Settings files that are no file or hold a value of the wrong type: the
-// start goes on (the unattended run reaches its window and says the profile
-// is missing) instead of hanging or failing at every start.
+// A settings file that holds a value of the wrong type: the start goes on
+// (the unattended run reaches its window and says the profile is missing)
+// instead of hanging or failing at every start.
 TEST(ZentrovoRun, HostileSettingsFilesNeitherHangNorLockTheUserOut)
 {
     struct Case {
@@ -430,7 +435,6 @@ TEST(ZentrovoRun, HostileSettingsFilesNeitherHangNorLockTheUserOut)
         QString said;
     };
     const Case cases[] = {
-        {"a FIFO", [](const QString& f) { ASSERT_EQ(::mkfifo(qPrintable(f), 0600), 0); }, kNoSuchProfile},
         {"the crash mode's end as a text",
          [](const QString& f) {
              writeBytes(f, registryWith(R"({"name": "Crash", "keys": [], "values": [)"
@@ -449,6 +453,116 @@ TEST(ZentrovoRun, HostileSettingsFilesNeitherHangNorLockTheUserOut)
         EXPECT_EQ(run.ExitCode, 1);
         EXPECT_TRUE(run.StandardError.contains(c.said)) << run.Describe();
     }
+}
+
+// A settings file that is there but cannot be read (a start under sudo left
+// it root's, a drive not mounted yet) is the user's all the same: the run
+// nobody watches ends with one line that names it and the reason, fails, and
+// leaves it as it was, with nothing beside it. Without root, a file of mode
+// 000 stands for another user's; as root, the program runs as nobody on a
+// home handed over to nobody but a settings file kept root's, mode 600.
+TEST(ZentrovoRun, AnUnattendedRunEndsInOneLineOnASettingsFileItCannotRead)
+{
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& file)> make;
+        const char* reason;
+        bool asNobody = false;
+    };
+    const Case cases[] = {
+        {"another user's file",
+         [root](const QString& f) {
+             writeBytes(f, registryWith(""));
+             ASSERT_EQ(::chmod(qPrintable(f), root ? 0600 : 0000), 0);
+         },
+         "Permission denied", root},
+        // Reading the process's own memory at offset 0 fails, even for root.
+        {"an I/O error", [](const QString& f) { ASSERT_EQ(::symlink("/proc/self/mem", qPrintable(f)), 0); },
+         "Input/output error"},
+        {"a folder", [](const QString& f) { QDir().mkpath(f); }, "Is a directory"},
+        {"a FIFO", [](const QString& f) { ASSERT_EQ(::mkfifo(qPrintable(f), 0600), 0); }, "not a regular file"},
+        {"a link whose target is away",
+         [](const QString& f) { ASSERT_EQ(::symlink(qPrintable(f + ".drive/registry.json"), qPrintable(f)), 0); },
+         "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const QString config = home.path() + QStringLiteral("/config/Zentrovo");
+        const QString file = config + QStringLiteral("/registry.json");
+        QDir().mkpath(config);
+        // Everything the run makes or takes is nobody's, and the folders on
+        // the way let nobody through: only the settings file, made after,
+        // stays root's.
+        std::vector<std::pair<QByteArray, mode_t>> opened;
+        if (c.asNobody) {
+            for (QString folder = home.path(); folder.count(u'/') > 1; folder = folder.section(u'/', 0, -2)) {
+                struct stat st {};
+                const QByteArray name = QFile::encodeName(folder.section(u'/', 0, -2));
+                if (::stat(name.constData(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
+                    opened.emplace_back(name, st.st_mode & 07777);
+                    ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH);
+                }
+            }
+            for (const QString& entry : QStringList{QString()} + zt::test::treeOf(home.path()))
+                ASSERT_EQ(::lchown(qPrintable(home.path() + u'/' + entry), kNobody, kNobody), 0);
+        }
+        c.make(file);
+        const std::string before = zt::test::entryFingerprint(file);
+        const std::string entries = zt::test::treeOf(config).join(", ").toStdString();
+
+        QProcess process;
+        home.prepare(process, kUnattended);
+        if (c.asNobody)
+            process.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                    ::_exit(125);
+            });
+        process.start();
+        const bool ended = process.waitForFinished(kRunBoundMs);
+        for (const auto& [name, mode] : opened)
+            ::chmod(name.constData(), mode);
+        ASSERT_TRUE(ended) << "no end within the bound";
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << said.toStdString();
+        EXPECT_EQ(said.count(u'\n'), 1) << said.toStdString();
+        const QString head = QStringLiteral("The settings file \"") + file + QStringLiteral("\" cannot be read: ");
+        EXPECT_TRUE(said.contains(head)) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.reason))) << said.toStdString();
+        EXPECT_EQ(zt::test::entryFingerprint(file), before);
+        EXPECT_EQ(zt::test::treeOf(config).join(", ").toStdString(), entries)
+            << "nothing set aside, nothing written beside it";
+    }
+}
+
+// A settings file kept as a symbolic link into a dotfiles folder is saved
+// through it: the link stays, the file it leads to takes the settings, and
+// neither folder keeps a temporary file.
+TEST(ZentrovoRun, ASettingsFileKeptAsALinkIsSavedThroughIt)
+{
+    ProgramHome home;
+    const QString config = home.path() + QStringLiteral("/config/Zentrovo");
+    const QString dotfiles = home.path() + QStringLiteral("/dotfiles");
+    const QString file = config + QStringLiteral("/registry.json");
+    const QString target = dotfiles + QStringLiteral("/zentrovo/registry.json");
+    QDir().mkpath(config);
+    writeBytes(target, registryWith(""));
+    ASSERT_EQ(::symlink("../../dotfiles/zentrovo/registry.json", qPrintable(file)), 0);
+    const std::string link = zt::test::entryFingerprint(file);
+    const QByteArray before = readAll(target);
+
+    const BoundedProgramRun run = runBounded(home, kUnattended);
+    ASSERT_TRUE(run.Finished) << run.Describe();
+    EXPECT_TRUE(run.StandardError.contains(kNoSuchProfile)) << run.Describe();
+    EXPECT_EQ(zt::test::entryFingerprint(file), link);
+    const QByteArray after = readAll(target);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(after.contains("\"NumStarts\"")) << "the settings of the run, stored where the link leads";
+    EXPECT_EQ(zt::test::treeOf(config).join(", ").toStdString(), "registry.json");
+    EXPECT_EQ(zt::test::treeOf(dotfiles).join(", ").toStdString(), "zentrovo, zentrovo/registry.json");
 }
 
 // Entries of the data folder the program makes itself: a link there is never

@@ -11,6 +11,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/resource.h>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,17 +152,6 @@ TEST(RegistryStore, CorruptFileIsSetAsideAndTheStoreStartsEmpty)
         reg.closeKey();
         EXPECT_EQ(onDisk(file, "Software", "v"), 1);
     }
-}
-
-TEST_F(RegistryFixture, UnreadableFileIsSetAside)
-{
-    QDir().mkpath(file); // a folder where the file should be
-    CapturedWarnings warnings;
-    Registry reg(Access::Read, store);
-    EXPECT_FALSE(reg.keyExists("Software"));
-    EXPECT_EQ(warnings.texts.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_EQ(QDir(platform::configDir()).entryList({"registry.json.corrupt-*"}, QDir::Dirs).size(), 1);
 }
 
 TEST_F(RegistryFixture, EightThreadsWritingAtOnceLoseNothing)
@@ -332,23 +322,48 @@ TEST_F(RegistryFixture, AWriteThroughTheDiskRefusesIsToldOnceAndKeptForTheNextSa
 
 } // namespace
 
-// A settings file that is no file, or far larger than any the program
-// writes, is set aside like a damaged one: the start neither waits for a
-// writer nor reads without end. Each row runs in a child under a time limit
-// and a memory bound.
-TEST(RegistryStore, HostileSettingsFilesAreSetAsideWithoutWaiting)
+// A settings file that is there but cannot be read is the user's, not a
+// damaged one: it stays where and as it is, the store starts empty, no save
+// writes anything over it or beside it, and the reason is kept for the start
+// to tell (the store itself tells nothing). A FIFO and an oversized file run
+// in a child under a time limit and a memory bound, so that a start that
+// waits for a writer or reads without end fails its row; a file the user may
+// not read runs as an unprivileged user (tests may run as root, whom
+// permission bits do not stop).
+TEST(RegistryStore, AFileThatCannotBeReadStaysAndNothingIsSavedOverIt)
 {
+    enum class Run { InProcess, Bounded, Unprivileged };
     struct Case {
         const char* what;
+        Run run;
         std::function<void(const QString& file)> make;
+        const char* reason;
     };
     const Case cases[] = {
-        {"a FIFO", [](const QString& file) { ASSERT_EQ(::mkfifo(qPrintable(file), 0600), 0); }},
-        {"a sparse file of a gigabyte",
-         [](const QString& file) {
-             makeFile(file, "{}");
-             ASSERT_EQ(::truncate(qPrintable(file), off_t(1) << 30), 0);
-         }},
+        {"no read permission", Run::Unprivileged, [](const QString& f) { makeFile(f, "{}", 0000); },
+         "Permission denied"},
+        // Reading the process's own memory at offset 0 fails, even for root.
+        {"an I/O error", Run::InProcess, [](const QString& f) { zt::test::makeLink("/proc/self/mem", f); },
+         "Input/output error"},
+        {"a folder", Run::InProcess, [](const QString& f) { zt::test::makeFolder(f); }, "Is a directory"},
+        {"a FIFO", Run::Bounded, [](const QString& f) { ASSERT_EQ(::mkfifo(qPrintable(f), 0600), 0); },
+         "not a regular file"},
+        {"a symbolic link to nothing", Run::InProcess,
+         [](const QString& f) { zt::test::makeLink(f + ".away/registry.json", f); }, "No such file or directory"},
+        {"a chain of two links to nothing", Run::InProcess,
+         [](const QString& f) {
+             zt::test::makeLink("registry.json.hop", f);
+             zt::test::makeLink(f + ".away/registry.json", f + ".hop");
+         },
+         "No such file or directory"},
+        {"a link to itself", Run::InProcess, [](const QString& f) { zt::test::makeLink("registry.json", f); },
+         "Too many levels of symbolic links"},
+        {"a sparse file of a gigabyte", Run::Bounded,
+         [](const QString& f) {
+             makeFile(f, "{}");
+             ASSERT_EQ(::truncate(qPrintable(f), off_t(1) << 30), 0);
+         },
+         "larger than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,18 +372,132 @@ TEST(RegistryStore, HostileSettingsFilesAreSetAsideWithoutWaiting)
         const QString file = folder + "/registry.json";
         QDir().mkpath(folder);
         c.make(file);
-        const zt::test::BoundedOutcome outcome = zt::test::runBounded(
-            [&] {
-                CapturedWarnings warnings;
-                platform::RegistryStore store(file);
-                Registry reg(Access::All, store);
-                if (reg.keyExists("Software") || warnings.texts.size() != 1)
-                    return 1;
-                if (QDir(folder).entryList({"registry.json.corrupt-*"}, QDir::AllEntries | QDir::System).size() != 1)
-                    return 2;
-                return 0;
-            },
-            zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
-        EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+        const auto body = [&] {
+            const std::string before = zt::test::entryFingerprint(file);
+            const std::string entries = zt::test::treeOf(folder).join(", ").toStdString();
+            CapturedWarnings warnings;
+            platform::RegistryStore store(file);
+            const QString failure = store.readFailure();
+            EXPECT_TRUE(failure.contains(c.reason)) << failure.toStdString();
+            Registry reg(Access::All, store);
+            EXPECT_FALSE(reg.keyExists("Software"));
+            EXPECT_TRUE(reg.openKey("Software\\Zentrovo", true));
+            reg.writeInt32("v", 1);
+            EXPECT_THROW(reg.closeKey(), RegistryError);
+            EXPECT_THROW(store.save(), RegistryError);
+            EXPECT_TRUE(store.saveFailure().contains(file)) << store.saveFailure().toStdString();
+            EXPECT_TRUE(warnings.texts.isEmpty()) << warnings.texts.join(u'\n').toStdString();
+            EXPECT_EQ(zt::test::entryFingerprint(file), before);
+            EXPECT_EQ(zt::test::treeOf(folder).join(", ").toStdString(), entries);
+            return zt::test::answerUnlessFailed(0);
+        };
+        switch (c.run) {
+        case Run::InProcess:
+            body();
+            break;
+        case Run::Bounded: {
+            const zt::test::BoundedOutcome outcome =
+                zt::test::runBounded(body, zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
+            EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+            break;
+        }
+        case Run::Unprivileged:
+            EXPECT_EQ(zt::test::withoutPrivileges(home.path(), body), 0);
+            break;
+        }
     }
+}
+
+// A settings file kept as a symbolic link (a dotfiles folder, perhaps through
+// a chain of links) is saved where the links lead: every link stays as it
+// was, the file at the end holds the new settings, and neither folder keeps
+// a temporary file.
+TEST(RegistryStore, ALinkedFileIsSavedWhereItLeadsAndTheLinksStay)
+{
+    struct Case {
+        const char* what;
+        // Makes the links at `file` and answers them, the first one first.
+        std::function<QStringList(const QString& file, const QString& target)> link;
+    };
+    const Case cases[] = {
+        {"a link into a dotfiles folder",
+         [](const QString& file, const QString& target) {
+             zt::test::makeLink(target, file);
+             return QStringList{file};
+         }},
+        {"a chain of two links, the first relative",
+         [](const QString& file, const QString& target) {
+             const QString hop = file.section(u'/', 0, -3) + "/dotfiles/zentrovo.json";
+             zt::test::makeLink("../dotfiles/zentrovo.json", file);
+             zt::test::makeLink(target, hop);
+             return QStringList{file, hop};
+         }},
+    };
+    const QByteArray sound =
+        R"({"name": "", "values": [], "keys": [{"name": "Software", "keys": [], "values": [)"
+        R"({"name": "v", "type": "REG_DWORD", "data": 1}]}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::TempHome home;
+        const QString config = home.path() + "/config";
+        const QString dotfiles = home.path() + "/dotfiles";
+        const QString file = config + "/registry.json";
+        const QString target = dotfiles + "/real/registry.json";
+        zt::test::makeFolder(config);
+        makeFile(target, sound);
+        const QStringList links = c.link(file, target);
+        std::vector<std::string> before;
+        for (const QString& link : links)
+            before.push_back(zt::test::entryFingerprint(link));
+        const std::string configEntries = zt::test::treeOf(config).join(", ").toStdString();
+        const std::string dotfilesEntries = zt::test::treeOf(dotfiles).join(", ").toStdString();
+
+        platform::RegistryStore store(file);
+        EXPECT_TRUE(store.readFailure().isEmpty()) << store.readFailure().toStdString();
+        Registry reg(Access::All, store);
+        ASSERT_TRUE(reg.openKey("Software", false));
+        EXPECT_EQ(reg.readInt32("v"), 1);
+        reg.writeInt32("v", 2);
+        reg.closeKey();
+
+        std::vector<std::string> after;
+        for (const QString& link : links)
+            after.push_back(zt::test::entryFingerprint(link));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(onDisk(target, "Software", "v"), 2);
+        EXPECT_EQ(onDisk(file, "Software", "v"), 2);
+        EXPECT_EQ(zt::test::treeOf(config).join(", ").toStdString(), configEntries);
+        EXPECT_EQ(zt::test::treeOf(dotfiles).join(", ").toStdString(), dotfilesEntries);
+    }
+}
+
+// A damaged file reached through a link is set aside where it lies, beside
+// the file the link leads to: the link stays, and the next save writes a
+// sound file there.
+TEST(RegistryStore, ADamagedFileBehindALinkIsSetAsideWhereItLies)
+{
+    zt::test::TempHome home;
+    const QString file = home.path() + "/config/registry.json";
+    const QString target = home.path() + "/dotfiles/registry.json";
+    zt::test::makeFolder(home.path() + "/config");
+    makeFile(target, "{\"name\": ");
+    zt::test::makeLink(target, file);
+    const std::string link = zt::test::entryFingerprint(file);
+
+    CapturedWarnings warnings;
+    platform::RegistryStore store(file);
+    Registry reg(Access::All, store);
+    EXPECT_FALSE(reg.keyExists("Software"));
+    EXPECT_EQ(warnings.texts.size(), 1);
+    EXPECT_TRUE(store.readFailure().isEmpty());
+    const QStringList aside = QDir(home.path() + "/dotfiles").entryList({"registry.json.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(home.path() + "/dotfiles/" + aside[0]), "{\"name\": ");
+
+    ASSERT_TRUE(reg.openKey("Software", true));
+    reg.writeInt32("v", 1);
+    reg.closeKey();
+    EXPECT_EQ(zt::test::entryFingerprint(file), link);
+    EXPECT_EQ(onDisk(target, "Software", "v"), 1);
+    EXPECT_EQ(zt::test::treeOf(home.path() + "/config").join(", ").toStdString(), "registry.json");
 }

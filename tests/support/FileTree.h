@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <string>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -80,6 +82,39 @@ inline QStringList treeOf(const QString& folder)
 inline QByteArray sha256Of(const QByteArray& data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
+
+// What lies at a name, the link itself when it is one: its kind and rights,
+// its identity, size, change times and link text, and for a regular file the
+// test may read (up to 16 MiB), the sha256 of its contents. An entry renamed, replaced,
+// written, chmod-ed or truncated answers otherwise; a FIFO is never opened.
+inline std::string entryFingerprint(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return "<nothing>";
+    QString fingerprint = QStringLiteral("mode %1 inode %2:%3 owner %4 size %5 mtime %6.%7 ctime %8.%9")
+                              .arg(st.st_mode, 0, 8)
+                              .arg(st.st_dev)
+                              .arg(st.st_ino)
+                              .arg(st.st_uid)
+                              .arg(st.st_size)
+                              .arg(st.st_mtim.tv_sec)
+                              .arg(st.st_mtim.tv_nsec)
+                              .arg(st.st_ctim.tv_sec)
+                              .arg(st.st_ctim.tv_nsec);
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        fingerprint += QStringLiteral(" link ") + QFile::decodeName(target.left(length < 0 ? 0 : qsizetype(length)));
+    }
+    if (S_ISREG(st.st_mode) && st.st_size <= (16 << 20)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            fingerprint += QStringLiteral(" sha256 ") + QString::fromLatin1(sha256Of(file.readAll()));
+    }
+    return fingerprint.toStdString();
 }
 
 // The sha256 of every regular file below the folders (links not followed, the
