@@ -144,9 +144,15 @@ char runWriter(const Job& job)
     return said;
 }
 
-QStringList partialsIn(const QString& folder)
+// The folder's entries, or its partial files, as one line of names.
+std::string listed(const QString& folder)
 {
-    return treeOf(folder).filter(QStringLiteral(".zentrovo-"));
+    return treeOf(folder).join(u' ').toStdString();
+}
+
+std::string partialsIn(const QString& folder)
+{
+    return treeOf(folder).filter(QStringLiteral(".zentrovo-")).join(u' ').toStdString();
 }
 
 // A source on another file system than the temporary home, for a move
@@ -206,10 +212,8 @@ TEST(StagedFileKill, AWriterKilledMidFileLeavesNothingBehind)
 
         EXPECT_EQ(runWriter(job), kStopped) << "the writer was to be stopped in the middle of its file";
 
-        const QStringList expected = row.oldTarget && !row.throughLink ? QStringList{"target"} : QStringList{};
-        EXPECT_EQ(treeOf(out).filter(QStringLiteral("zentrovo")), QStringList{});
-        EXPECT_EQ(treeOf(out), row.throughLink ? QStringList{"target"} : expected);
-        EXPECT_EQ(treeOf(real), row.throughLink ? QStringList{"target"} : QStringList{});
+        EXPECT_EQ(listed(out), row.oldTarget ? "target" : "");
+        EXPECT_EQ(listed(real), row.throughLink ? "target" : "");
         if (row.oldTarget)
             EXPECT_EQ(readFile(job.target), kOld);
         EXPECT_TRUE(readFile(job.source) == contents) << "the source stays whole";
@@ -256,15 +260,15 @@ TEST(StagedFileKill, WhereANameWasNeededTheNextRunRemovesWhatAKilledOneLeft)
         makeFile(next.source, "next");
 
         ASSERT_EQ(runWriter(killed), kStopped);
-        const QStringList left = partialsIn(out);
-        ASSERT_EQ(left.size(), 1) << "a name was needed";
+        const std::string left = partialsIn(out);
+        ASSERT_EQ(treeOf(out).filter(QStringLiteral(".zentrovo-")).size(), 1) << "a name was needed: " << left;
         EXPECT_TRUE(readFile(killed.source) == contents);
 
         ASSERT_EQ(platform::copyFileNoReplace(next.source, out + "/this run's"), 0u);
         EXPECT_EQ(partialsIn(out), left);
 
         EXPECT_EQ(runWriter(next), kEnded);
-        EXPECT_EQ(partialsIn(out), QStringList{});
+        EXPECT_EQ(partialsIn(out), "");
         EXPECT_EQ(readFile(next.target), next.kind == "export" ? QByteArray(kFileBytes, 'r') : QByteArray("next"));
         for (const QString& source : {killed.source, next.source})
             if (source.startsWith(QStringLiteral("/dev/shm/")))

@@ -122,7 +122,7 @@ TEST(StagedFile, PlacesTheWholeFileOrLeavesEverythingAsItWas)
         struct stat st {};
         ASSERT_EQ(::lstat(bytesOf(target).constData(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), row.before == Before::Link && row.answer != 0);
-        EXPECT_EQ(treeOf(folder), QStringList{"target"});
+        EXPECT_EQ(treeOf(folder).join(u' ').toStdString(), "target");
     }
 }
 
@@ -260,7 +260,7 @@ TEST(StagedFile, TheNextWriteRemovesOnlyThePartialFilesEarlierRunsLeft)
         EXPECT_EQ(readFile(sources + "/precious"), "the user's");
         told.paths.sort();
         expectedRemovals.sort();
-        EXPECT_EQ(told.paths, expectedRemovals);
+        EXPECT_EQ(told.paths.join(u' ').toStdString(), expectedRemovals.join(u' ').toStdString());
     }
 }
 
