@@ -5,6 +5,7 @@
 #include "app/InitExeServices.h"
 #include "app/InitExeStartFile.h"
 #include "app/LibSpec.h"
+#include "app/PartialFilesLog.h"
 #include "app/StartLog.h"
 #include "foundation/LibGenFolders.h"
 #include "foundation/LibGenPaths.h"
@@ -70,6 +71,7 @@ void PrepareLogsStep1(const TAppContext& app, const TLogStartKeys& keys)
                 std::memory_order_release);
     START_LOG("InitExe", "PrepareLogsStep1", QStringLiteral("End Step %1").arg(CurrentStepNumber()), LOG_INIT, report,
               -1);
+    WriteWaitingPartialFileRemovals();
 }
 
 void PrepareLogsStep2()

@@ -10,6 +10,7 @@
 #include "app/InitExeWorkingDir.h"
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
+#include "app/PartialFilesLog.h"
 #include "app/SettingsFileUnreadable.h"
 #include "app/SettingsSaveFailure.h"
 #include "app/StartLog.h"
@@ -103,6 +104,7 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments)
     // A settings file that cannot be saved is written in the log, not on a
     // standard error that an unattended run keeps for its one line.
     LogRegistryWarnings();
+    LogPartialFileRemovals();
     gMemLeak = new TMemLeak;
     ParseCommandLine(arguments);
     const bool uninstall = CmdLineParams().Uninstall;

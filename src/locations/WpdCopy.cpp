@@ -5,6 +5,7 @@
 #include "platform/FdIo.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
+#include "platform/StagedFile.h"
 #include "platform/WinErrors.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -22,9 +22,9 @@ namespace {
 
 constexpr uint32_t kDefaultTransferSize = 10 * 1024;
 
-// The local file being written: a temporary name beside the destination,
-// which only a complete copy renames into place, so that neither a failure
-// nor a crash leaves half a file under the destination's name.
+// The local file being written: a staged file beside the destination, which
+// only a complete copy puts into place, so that neither a failure nor a
+// crash leaves half a file under the destination's name.
 class TCopyTarget {
 public:
     explicit TCopyTarget(const QString& destination)
@@ -32,45 +32,23 @@ public:
     {
         const QByteArray folder = platform::folderOfPath(m_destination);
         if (platform::createFolders(platform::nameFromBytes(folder), 0700) == 0)
-            m_fd = platform::createTemporaryBeside(m_destination, 0600, m_temporary);
+            m_file.open(m_destination, 0600);
     }
-    ~TCopyTarget() { Discard(); }
-    TCopyTarget(const TCopyTarget&) = delete;
-    TCopyTarget& operator=(const TCopyTarget&) = delete;
 
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.fd() >= 0; }
     // 0 or an errno.
-    int Write(const char* data, size_t size) { return platform::writeAll(m_fd, data, size); }
+    int Write(const char* data, size_t size) { return platform::writeAll(m_file.fd(), data, size); }
     // 0 once the file stands complete under the destination's name, else an
     // errno and no file.
-    int Commit()
-    {
-        int error = ::fdatasync(m_fd) == 0 ? 0 : errno;
-        if (::close(std::exchange(m_fd, -1)) != 0 && error == 0)
-            error = errno;
-        if (error == 0 && ::rename(m_temporary.constData(), m_destination.constData()) != 0)
-            error = errno;
-        if (error != 0)
-            Discard();
-        else
-            m_temporary.clear();
-        return error;
-    }
+    int Commit() { return m_file.place(platform::StagedFile::Placement::Replace); }
     // Nothing of the copy stays, nor what stood under the destination's
     // name: a failed copy leaves no file.
-    void Discard()
-    {
-        if (m_fd >= 0)
-            ::close(std::exchange(m_fd, -1));
-        if (!m_temporary.isEmpty())
-            ::unlink(std::exchange(m_temporary, QByteArray()).constData());
-    }
+    void Discard() { m_file.discard(); }
     void RemoveDestination() { ::unlink(m_destination.constData()); }
 
 private:
     const QByteArray m_destination;
-    QByteArray m_temporary;
-    int m_fd = -1;
+    platform::StagedFile m_file;
 };
 
 } // namespace

@@ -4,8 +4,6 @@
 
 #include "platform/UniqueFd.h"
 
-#include <QRandomGenerator>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,19 +26,6 @@ int writeAll(int fd, const void* data, size_t size)
         size -= size_t(written);
     }
     return 0;
-}
-
-int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporary)
-{
-    const QByteArray folder = folderOfPath(target);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = folder + "/.zentrovo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
-            + ".partial";
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
 }
 
 void syncFolderOf(const QByteArray& path)

@@ -16,11 +16,6 @@ inline int writeAll(int fd, const QByteArray& bytes)
     return writeAll(fd, bytes.constData(), size_t(bytes.size()));
 }
 
-// Creates a fresh file with O_EXCL beside `target` (".zentrovo-<hex>.partial",
-// short so that a target near the 255-byte limit still leaves room). Answers
-// the descriptor, or -1 with errno set; `temporary` holds the name.
-int createTemporaryBeside(const QByteArray& target, mode_t mode, QByteArray& temporary);
-
 // Makes a rename into the folder of `path` last: the folder is synced too.
 void syncFolderOf(const QByteArray& path);
 

@@ -1,6 +1,7 @@
 #include "platform/FileCopy.h"
 
 #include "platform/FdIo.h"
+#include "platform/StagedFile.h"
 #include "platform/UniqueFd.h"
 
 #include <atomic>
@@ -137,35 +138,48 @@ int copyFileData(int fromFd, int toFd)
     }
 }
 
+namespace {
+
+// The step copies, moves and overwrites share: the bytes, the mode and the
+// times of the open source go to a staged file for `to`, placed as asked.
+int copyOpenFile(int sourceFd, const struct stat& st, const QByteArray& to, StagedFile::Placement placement)
+{
+    StagedFile target;
+    if (const int err = target.open(to, 0600))
+        return err;
+    if (const int err = copyFileData(sourceFd, target.fd()))
+        return err;
+    if (::fchmod(target.fd(), st.st_mode & 07777) != 0)
+        return errno;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::futimens(target.fd(), times) != 0)
+        return errno;
+    return target.place(placement);
+}
+
+} // namespace
+
 int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks)
 {
     UniqueFd source(-1);
     struct stat st {};
     if (const int err = openRegularSource(from, followLinks, source, st))
         return err;
-    // A taken name fails before any byte is copied; the final rename tests
-    // it again, atomically.
+    // A taken name fails before any byte is copied; the placing tests it
+    // again, atomically.
     struct stat existing {};
     if (::lstat(to.constData(), &existing) == 0)
         return EEXIST;
+    return copyOpenFile(source.fd, st, to, StagedFile::Placement::NoReplace);
+}
 
-    QByteArray temporary;
-    UniqueFd target(createTemporaryBeside(to, 0600, temporary));
-    if (target.fd < 0)
-        return errno;
-    int err = copyFileData(source.fd, target.fd);
-    if (err == 0 && ::fchmod(target.fd, st.st_mode & 07777) != 0)
-        err = errno;
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (err == 0 && ::futimens(target.fd, times) != 0)
-        err = errno;
-    if (err == 0 && ::fsync(target.fd) != 0)
-        err = errno;
-    if (err == 0)
-        err = renameNoReplace(temporary, to);
-    if (err != 0)
-        ::unlink(temporary.constData());
-    return err;
+int copyRegularFileReplacing(const QByteArray& from, const QByteArray& to)
+{
+    UniqueFd source(-1);
+    struct stat st {};
+    if (const int err = openRegularSource(from, true, source, st))
+        return err;
+    return copyOpenFile(source.fd, st, to, StagedFile::Placement::Replace);
 }
 
 int copyFileOver(const QByteArray& from, const QByteArray& to)
@@ -178,21 +192,12 @@ int copyFileOver(const QByteArray& from, const QByteArray& to)
     if (::stat(to.constData(), &existing) == 0 && existing.st_dev == st.st_dev && existing.st_ino == st.st_ino)
         return EINVAL;
 
-    QByteArray temporary;
-    UniqueFd target(createTemporaryBeside(to, st.st_mode & 0777, temporary));
-    if (target.fd < 0)
-        return errno;
-    int err = copyFileData(source.fd, target.fd);
-    if (err == 0 && ::fsync(target.fd) != 0)
-        err = errno;
-    if (err == 0 && ::rename(temporary.constData(), to.constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temporary.constData());
+    StagedFile target;
+    if (const int err = target.open(to, st.st_mode & 0777))
         return err;
-    }
-    syncFolderOf(to);
-    return 0;
+    if (const int err = copyFileData(source.fd, target.fd()))
+        return err;
+    return target.place(StagedFile::Placement::Replace);
 }
 
 } // namespace platform

@@ -25,15 +25,20 @@ void setRenameNoReplaceCall(TRenameNoReplaceCall call);
 int copyFileData(int fromFd, int toFd);
 
 // Copies the regular file `from` to `to`, which must not exist (EEXIST): the
-// data goes to a temporary name beside `to`, gets the source's mode and
-// times, is synced, and is renamed into place without replacing anything, so
-// no half-written file ever carries the target's name. `followLinks` copies
-// what a link points to; without it a link is refused (ELOOP).
+// data goes to a staged file beside `to` (StagedFile.h), gets the source's
+// mode and times, is synced, and is put in place without replacing anything,
+// so no half-written file ever carries the target's name and a killed run
+// leaves none behind. `followLinks` copies what a link points to; without it
+// a link is refused (ELOOP).
 int copyRegularFile(const QByteArray& from, const QByteArray& to, bool followLinks);
 
+// The same copy (links followed) put in place of whatever entry stands at
+// `to`: a link there is replaced itself, not the file it names.
+int copyRegularFileReplacing(const QByteArray& from, const QByteArray& to);
+
 // Gives `to` the contents of the regular file `from` (links followed) in one
-// step: the bytes go to a temporary name beside `to`, are synced and renamed
-// over it, and the folder is synced. A crash leaves the old file or the new
+// step: the bytes go to a staged file beside `to`, are synced and put in its
+// place, and the folder is synced. A crash leaves the old file or the new
 // one, never a mix. `from` and `to` naming one file is refused (EINVAL): the
 // copy would empty it.
 int copyFileOver(const QByteArray& from, const QByteArray& to);

@@ -26,8 +26,8 @@ bool sameTime(const struct timespec& a, const struct timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// The copy lands under a temporary name with the source's mode and times,
-// synced, and is renamed into place; only then does the source go, if it is
+// The copy is staged with the source's mode and times, synced, and put in
+// place; only then does the source go, if it is
 // still what was copied: a write during the copy moves its change time.
 uint32_t moveFileAcrossFileSystems(const QByteArray& from, const QByteArray& to, const struct stat& before,
                                    const QString& source, const QString& target)

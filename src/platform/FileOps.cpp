@@ -209,12 +209,8 @@ uint32_t createFolders(const QString& path, uint32_t mode)
     return winErrorFromErrno(err, ErrnoContext::CreateFolder, path);
 }
 
-uint32_t copyFileNoReplace(const QString& source, const QString& target)
+uint32_t copyErrorCode(int err, const QString& source, const QString& target)
 {
-    if (source.isEmpty() || target.isEmpty())
-        return kErrorInvalidParameter;
-    const QByteArray from = nameToBytes(source);
-    const int err = copyRegularFile(from, nameToBytes(target), true);
     switch (err) {
     case 0:
         return kErrorSuccess;
@@ -224,12 +220,19 @@ uint32_t copyFileNoReplace(const QString& source, const QString& target)
         // The source gone gives 2 (3 without its folder); else the target's
         // folder is missing.
         struct stat st {};
-        const bool sourceMissing = ::stat(from.constData(), &st) != 0;
+        const bool sourceMissing = ::stat(nameToBytes(source).constData(), &st) != 0;
         return winErrorFromErrno(err, ErrnoContext::CreateFile, sourceMissing ? source : target);
     }
     default:
         return winErrorFromErrno(err, ErrnoContext::CreateFile, target);
     }
+}
+
+uint32_t copyFileNoReplace(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || target.isEmpty())
+        return kErrorInvalidParameter;
+    return copyErrorCode(copyRegularFile(nameToBytes(source), nameToBytes(target), true), source, target);
 }
 
 uint32_t copyFolderContent(const QString& source, const QString& target)

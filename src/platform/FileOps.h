@@ -40,6 +40,11 @@ uint32_t createFolders(const QString& path, uint32_t mode = 0777);
 // appears under its name only once it is complete.
 uint32_t copyFileNoReplace(const QString& source, const QString& target);
 
+// The code of a failed copy of `source` to `target` from its errno: 5 for a
+// folder, 2 (3) for a missing source (or its folder), 3 for a missing target
+// folder.
+uint32_t copyErrorCode(int err, const QString& source, const QString& target);
+
 // Copies what the folder `source` holds into the folder `target`, made with
 // its missing parents when needed: its files (with their modes and times, as
 // copyFileNoReplace) and its sub-folders, depth first. Links and special

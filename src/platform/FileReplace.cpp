@@ -2,7 +2,7 @@
 
 #include "platform/FdIo.h"
 #include "platform/FileNames.h"
-#include "platform/UniqueFd.h"
+#include "platform/StagedFile.h"
 #include "platform/WinErrors.h"
 
 #include <cerrno>
@@ -11,33 +11,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <utility>
-
 namespace platform {
-
 
 int replaceFileBytes(const QByteArray& target, const void* data, size_t size, mode_t createMode, int finalMode)
 {
     // Private until it has its final rights.
-    QByteArray temporary;
-    UniqueFd file(createTemporaryBeside(target, createMode, temporary));
-    if (file.fd < 0)
-        return errno;
-    int err = finalMode >= 0 && ::fchmod(file.fd, mode_t(finalMode)) != 0 ? errno : 0;
-    if (err == 0)
-        err = writeAll(file.fd, data, size);
-    if (err == 0 && ::fsync(file.fd) != 0)
-        err = errno;
-    if (::close(std::exchange(file.fd, -1)) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temporary.constData());
+    StagedFile file;
+    if (const int err = file.open(target, createMode))
         return err;
-    }
-    syncFolderOf(target);
-    return 0;
+    if (finalMode >= 0 && ::fchmod(file.fd(), mode_t(finalMode)) != 0)
+        return errno;
+    if (const int err = writeAll(file.fd(), data, size))
+        return err;
+    return file.place(StagedFile::Placement::Replace);
 }
 
 uint32_t resolveReplaceTarget(const QString& path, ReplaceTarget& target)

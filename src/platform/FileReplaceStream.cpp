@@ -3,42 +3,21 @@
 #include "platform/WinErrors.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <utility>
 
 namespace platform {
 
-ReplacingFile::~ReplacingFile()
-{
-    discard();
-}
-
-void ReplacingFile::discard()
-{
-    if (m_fd >= 0)
-        ::close(std::exchange(m_fd, -1));
-    if (!m_temporary.isEmpty())
-        ::unlink(std::exchange(m_temporary, QByteArray()).constData());
-}
-
 uint32_t ReplacingFile::create(const QString& path)
 {
-    discard();
+    m_file.discard();
     m_path = path;
     if (const uint32_t code = resolveReplaceTarget(path, m_target); code != kErrorSuccess)
         return code;
-    m_fd = createTemporaryBeside(m_target.bytes, m_target.createMode, m_temporary);
-    if (m_fd < 0) {
-        const int err = errno;
-        m_temporary.clear();
+    if (const int err = m_file.open(m_target.bytes, m_target.createMode))
         return winErrorFromErrno(err, ErrnoContext::CreateFile, path);
-    }
-    if (m_target.finalMode >= 0 && ::fchmod(m_fd, mode_t(m_target.finalMode)) != 0) {
+    if (m_target.finalMode >= 0 && ::fchmod(m_file.fd(), mode_t(m_target.finalMode)) != 0) {
         const int err = errno;
-        discard();
+        m_file.discard();
         return winErrorFromErrno(err, ErrnoContext::General, path);
     }
     return kErrorSuccess;
@@ -46,10 +25,10 @@ uint32_t ReplacingFile::create(const QString& path)
 
 uint32_t ReplacingFile::write(const void* data, size_t size)
 {
-    if (m_fd < 0)
+    if (m_file.fd() < 0)
         return kErrorInvalidParameter;
-    if (const int err = writeAll(m_fd, data, size); err != 0) {
-        discard();
+    if (const int err = writeAll(m_file.fd(), data, size); err != 0) {
+        m_file.discard();
         return winErrorFromErrno(err, ErrnoContext::General, m_path);
     }
     return kErrorSuccess;
@@ -57,19 +36,10 @@ uint32_t ReplacingFile::write(const void* data, size_t size)
 
 uint32_t ReplacingFile::commit()
 {
-    if (m_fd < 0)
+    if (m_file.fd() < 0)
         return kErrorInvalidParameter;
-    int err = ::fsync(m_fd) != 0 ? errno : 0;
-    if (::close(std::exchange(m_fd, -1)) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(m_temporary.constData(), m_target.bytes.constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        discard();
+    if (const int err = m_file.place(StagedFile::Placement::Replace))
         return winErrorFromErrno(err, ErrnoContext::General, m_path);
-    }
-    m_temporary.clear();
-    syncFolderOf(m_target.bytes);
     return kErrorSuccess;
 }
 

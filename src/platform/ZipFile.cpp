@@ -2,10 +2,8 @@
 
 #include "platform/FileNames.h"
 #include "platform/WinErrors.h"
-#include "platform/FdIo.h"
+#include "platform/StagedFile.h"
 #include "platform/UniqueFd.h"
-
-#include <QRandomGenerator>
 
 #include <zlib.h>
 
@@ -254,32 +252,17 @@ uint32_t writeCentralDirectory(ArchiveOutput& out, const std::vector<CentralEntr
     return out.error();
 }
 
-// A fresh name beside the target, made with O_EXCL.
-int createTemporary(const QString& zipPath, QString& temporaryPath)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporaryPath = zipPath + QStringLiteral(".partial-")
-            + QString::number(QRandomGenerator::global()->generate(), 16);
-        const int fd = ::open(nameToBytes(temporaryPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 } // namespace
 
 uint32_t writeZipFile(const QString& zipPath, const QList<ZipSource>& sources)
 {
     if (sources.size() > kMaxEntries)
         return kErrorFileTooLarge;
-    QString temporaryPath;
-    UniqueFd archive(createTemporary(zipPath, temporaryPath));
-    if (archive.fd < 0)
-        return winErrorFromErrno(errno, ErrnoContext::CreateFile, temporaryPath);
-    const QByteArray temporaryBytes = nameToBytes(temporaryPath);
+    StagedFile archive;
+    if (const int err = archive.open(nameToBytes(zipPath), 0600))
+        return winErrorFromErrno(err, ErrnoContext::CreateFile, zipPath);
 
-    ArchiveOutput out(archive.fd, temporaryPath);
+    ArchiveOutput out(archive.fd(), zipPath);
     std::vector<CentralEntry> entries;
     uint32_t error = kErrorSuccess;
     for (const ZipSource& source : sources) {
@@ -289,18 +272,10 @@ uint32_t writeZipFile(const QString& zipPath, const QList<ZipSource>& sources)
     }
     if (error == kErrorSuccess)
         error = writeCentralDirectory(out, entries);
-    if (error == kErrorSuccess && ::fsync(archive.fd) != 0)
-        error = winErrorFromErrno(errno, ErrnoContext::General, temporaryPath);
-    if (error == kErrorSuccess && ::close(std::exchange(archive.fd, -1)) != 0)
-        error = winErrorFromErrno(errno, ErrnoContext::General, temporaryPath);
-    const QByteArray targetBytes = nameToBytes(zipPath);
-    if (error == kErrorSuccess && ::rename(temporaryBytes.constData(), targetBytes.constData()) != 0)
-        error = winErrorFromErrno(errno, ErrnoContext::General, zipPath);
-    if (error != kErrorSuccess) {
-        ::unlink(temporaryBytes.constData());
+    if (error != kErrorSuccess)
         return error;
-    }
-    syncFolderOf(targetBytes);
+    if (const int err = archive.place(StagedFile::Placement::Replace))
+        return winErrorFromErrno(err, ErrnoContext::General, zipPath);
     return kErrorSuccess;
 }
 

@@ -18,9 +18,9 @@ struct ZipSource {
 constexpr uint32_t kErrorFileTooLarge = 223;
 
 // Writes a new archive holding the files in the given order, each deflated,
-// under their names. The archive is written beside `zipPath` under a
-// temporary name, synced and only then renamed over `zipPath`, so a failure
-// leaves no half archive and an existing `zipPath` as it was. Answers 0 or a
+// under their names. The archive is written to a staged file beside
+// `zipPath` (StagedFile.h), synced and only then put in its place, so a
+// failure leaves no half archive and an existing `zipPath` as it was. Answers 0 or a
 // Windows error code (kErrorFileTooLarge past the format's limits).
 uint32_t writeZipFile(const QString& zipPath, const QList<ZipSource>& sources);
 
