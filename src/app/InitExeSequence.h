@@ -28,8 +28,8 @@ TInitOutcome InitExe(TAppContext& app, const QStringList& arguments);
 // unattended run by one line on standard error). A file or a link at the
 // lock's name that no running instance holds is taken over.
 bool CheckSingleInstance(TAppContext& app);
-// Where the lock lies: the runtime folder (the working folder without one),
-// under the instance name with what a file name cannot hold replaced.
+// Where the lock lies: the working folder, under the instance name with what
+// a file name cannot hold replaced.
 QString SingleInstanceLockPath();
 
 // Loads the settings (a numbered step) and counts this start in NumStarts.

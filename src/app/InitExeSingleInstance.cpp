@@ -29,16 +29,17 @@ QString fileNameOf(const QString& name)
 
 } // namespace
 
+// What two copies share is the working folder, whatever their environment:
+// a run from cron, without a runtime folder, meets a desktop copy's lock.
 QString SingleInstanceLockPath()
 {
-    return platform::runtimeDir() + u'/' + fileNameOf(kInstanceName);
+    return platform::workingDir() + u'/' + fileNameOf(kInstanceName);
 }
 
 bool CheckSingleInstance(TAppContext& app)
 {
-    // Without a runtime folder the lock lies in a working folder that may
-    // not be made yet.
-    platform::createFolders(platform::runtimeDir(), 0700);
+    // The first start finds no working folder yet.
+    platform::createFolders(platform::workingDir(), 0700);
     auto lock = std::make_unique<platform::InstanceLock>();
     const platform::InstanceLock::Outcome outcome = lock->take(SingleInstanceLockPath());
     if (outcome == platform::InstanceLock::Outcome::Held) {

@@ -45,9 +45,9 @@ void TestFreshInstall()
 uint32_t DeleteWorkingDirKeepingStorage()
 {
     const QString working = GetWorkingDir();
-    // The user's files may lie in Storage (also when it is a link), and
-    // without a runtime folder this run's single-instance lock lies here:
-    // they stay, and so does the working folder around them.
+    // The user's files may lie in Storage (also when it is a link), and this
+    // run's single-instance lock lies here: they stay, and so does the
+    // working folder around them.
     QStringList kept;
     for (const QString& path : {GetStorageDir(), SingleInstanceLockPath()}) {
         platform::FileFacts facts;

@@ -45,6 +45,12 @@ QString readTextOr(const Registry& registry, const QString& name)
     }
 }
 
+QString scanMarkPath(const platform::RegistryStore& store)
+{
+    const QString& settings = store.filePath();
+    return settings.left(settings.lastIndexOf(u'/') + 1) + QLatin1String(TCrashFiles::kScanMarkName);
+}
+
 uint32_t registrySeconds(int64_t seconds)
 {
     return seconds < 0 ? 0 : uint32_t(uint64_t(seconds));
@@ -81,18 +87,27 @@ TCrashFiles::TCrashFiles(const QString& programKey, platform::RegistryStore& sto
 
     const uint32_t now = utcNow();
     Registry registry(Registry::Access::All, m_store);
+    bool registryMarked = false;
     try {
-        m_scanWasRunning = registry.openKey(m_crashKey, false) && readNumberOr(registry, kScanRunning, 0) != 0;
+        registryMarked = registry.openKey(m_crashKey, false) && readNumberOr(registry, kScanRunning, 0) != 0;
     } catch (...) {
-        m_scanWasRunning = false;
+        registryMarked = false;
     }
+    const platform::InPlaceMark::State marked = m_scanMark.open(scanMarkPath(m_store));
+    m_scanWasRunning = marked == platform::InPlaceMark::State::Unknown ? registryMarked
+                                                                        : marked == platform::InPlaceMark::State::Set;
     registry.openKey(m_crashKey, true);
     if (m_scanWasRunning) {
         m_crashedScanParams = readTextOr(registry, kLastScanParams);
         m_crashMode = true;
         registry.writeInt32(kCrashModeUntil, int32_t(now + kCrashModeSeconds));
-        writeScanStopped();
     }
+    // A ScanRunning that a full disk kept after the scan's end is cleared
+    // now, when the disk may take it.
+    if (marked != platform::InPlaceMark::State::Clear)
+        m_scanMark.write(false);
+    if (registryMarked || m_scanWasRunning)
+        writeRegistryScanStopped();
     // An older or hand-edited key may lack the value: no crash mode then.
     const uint32_t until = uint32_t(readNumberOr(registry, kCrashModeUntil, 0));
     if (now < until)
@@ -152,6 +167,7 @@ void TCrashFiles::MarkScanRunning(const QString& scanParams)
     std::lock_guard lock(m_scanMutex);
     ++m_runningScans;
     m_entryTime = localNow();
+    m_scanMark.write(true);
     Registry registry(Registry::Access::All, m_store);
     registry.openKey(m_crashKey, true);
     registry.writeInt32(kScanRunning, 1);
@@ -169,6 +185,14 @@ void TCrashFiles::ClearScanRunning()
 }
 
 void TCrashFiles::writeScanStopped()
+{
+    // The mark first: it takes no space, and once it is clear a settings
+    // file the disk refuses no longer counts.
+    m_scanMark.write(false);
+    writeRegistryScanStopped();
+}
+
+void TCrashFiles::writeRegistryScanStopped()
 {
     Registry registry(Registry::Access::All, m_store);
     registry.openKey(m_crashKey, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/InPlaceMark.h"
 #include "platform/Registry.h"
 #include "platform/RegistryStore.h"
 
@@ -33,6 +34,13 @@
 // recording as seconds since 1970. The key is written through to the disk at
 // every change: the marks must survive the very crash they record.
 //
+// Clearing ScanRunning rewrites the whole settings file, which a disk that
+// filled during the scan refuses; the run still ends through its closing
+// steps, and that is no crash. So the scan's mark is also kept in a file of
+// one byte beside the settings file (kScanMarkName), rewritten in place, and
+// when that file holds a mark it decides; ScanRunning decides only without
+// it.
+//
 // One object per run, made by the main window. The exclusion test and the
 // processing marks are called from worker threads, everything else from the
 // main thread; every operation is safe from any thread.
@@ -45,6 +53,9 @@ public:
         ListBlackList = 4,
         AllLists = 7,
     };
+
+    // The file of the scan's mark, in the settings file's folder.
+    static constexpr const char* kScanMarkName = "ScanRunning.mark";
 
     // Crash mode lasts this long after a start that found a scan running.
     static constexpr uint32_t kCrashModeSeconds = 7200;
@@ -118,6 +129,7 @@ private:
     void loadListsLocked();
     void openListsLocked();
     void writeScanStopped();
+    void writeRegistryScanStopped();
     uint32_t utcNow() const;
     uint32_t localNow() const;
     void addExcluded(const QString& path);
@@ -135,6 +147,7 @@ private:
     // Scans started and not yet ended; the marker is cleared at zero.
     std::mutex m_scanMutex;
     int m_runningScans = 0;
+    platform::InPlaceMark m_scanMark;
 
     // Held around every change of the list keys, so that a list being
     // cleared and reopened is never written half-way.

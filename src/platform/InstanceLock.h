@@ -7,8 +7,9 @@
 // exclusive flock for as long as the object lives. The kernel drops the lock
 // when its holder ends, however it ends, so only a running holder keeps
 // another start out. A file left behind, empty or holding anything, is taken
-// over; a link or an entry of another kind at the name is removed, never
-// followed, so nothing it names is ever written.
+// over; a link (symbolic or hard), a file of another user or an entry of
+// another kind at the name is removed, never followed or written, and the
+// file is made anew, so nothing the user keeps is ever written.
 namespace platform {
 
 // 0 once `fd` holds an exclusive flock, else the errno (EWOULDBLOCK when

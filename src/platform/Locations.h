@@ -37,7 +37,7 @@ QString cacheDir();
 // What the system calls the temporary folder: $TMPDIR, else /tmp.
 QString systemTempDir();
 
-// $XDG_RUNTIME_DIR, else the working folder (per-user locks and slot files).
+// $XDG_RUNTIME_DIR, else the working folder (slot files, gvfs mounts).
 QString runtimeDir();
 
 // The running program's own file.

@@ -149,7 +149,7 @@ TEST(StartUp, OneInstanceAtATime)
     TAppContext first;
     ASSERT_FALSE(CheckSingleInstance(first));
     EXPECT_NE(first.MutexHandle, nullptr);
-    EXPECT_TRUE(SingleInstanceLockPath().startsWith(apptest::homePath() + QStringLiteral("/run/")));
+    EXPECT_TRUE(SingleInstanceLockPath().startsWith(GetWorkingDir() + u'/'));
 
     TAppContext second;
     EXPECT_TRUE(CheckSingleInstance(second));
@@ -165,16 +165,21 @@ TEST(StartUp, OneInstanceAtATime)
     ShutdownAppContext(third);
 }
 
-TEST(StartUp, WithoutARuntimeFolderTheLockSurvivesTheFreshInstallClearing)
+// A start with a runtime folder and one without (a run from cron) meet the
+// same lock, and the fresh-install clearing of the working folder spares it.
+TEST(StartUp, TheLockLiesInTheWorkingFolderWhateverTheEnvironmentAndSurvivesItsClearing)
 {
     apptest::resetWorkingState();
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    ::unsetenv("XDG_RUNTIME_DIR");
     TAppContext app;
     RecordedMessages messages;
     ASSERT_FALSE(CheckSingleInstance(app));
     const QString lock = SingleInstanceLockPath();
     EXPECT_TRUE(lock.startsWith(GetWorkingDir() + u'/')) << lock.toStdString();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(SingleInstanceLockPath(), lock);
+    TAppContext withoutRuntime;
+    EXPECT_TRUE(CheckSingleInstance(withoutRuntime)) << "the same lock, held";
     apptest::writeFile(GetWorkingDir() + QStringLiteral("/Cache/old"), "x");
     EXPECT_EQ(DeleteWorkingDirKeepingStorage(), 0u);
     EXPECT_TRUE(QFile::exists(lock));

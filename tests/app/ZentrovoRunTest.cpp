@@ -57,6 +57,8 @@ public:
     QString path() const { return dir.path(); }
     QString runtime() const { return dir.path() + QStringLiteral("/run"); }
     QString working() const { return dir.path() + QStringLiteral("/data/Zentrovo"); }
+    // The single-instance lock, whatever the run's environment.
+    QString lock() const { return working() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock"); }
 
     // `unset` names variables of the home's environment the run goes without.
     void prepare(QProcess& process, const QStringList& arguments, const QStringList& unset = {}) const
@@ -170,8 +172,7 @@ TEST(ZentrovoRun, SecondInstanceNormalCloseAndUninstall)
         home.prepare(first, {});
         first.start();
         ASSERT_TRUE(first.waitForStarted());
-        const QString lock = home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock");
-        ASSERT_TRUE(waitFor([&] { return QFile(lock).size() > 0 || first.state() == QProcess::NotRunning; }));
+        ASSERT_TRUE(waitFor([&] { return QFile(home.lock()).size() > 0 || first.state() == QProcess::NotRunning; }));
         ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
         // An end asked for during the start-up ends it early: the session's
         // end comes once the window is being made.
@@ -420,6 +421,11 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+bool holdsNothing(const QString& folder)
+{
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 const QString kNoSuchProfile = QStringLiteral("the profile \"Nightly\" does not exist");
 
 } // namespace
@@ -661,7 +667,7 @@ TEST(ZentrovoRun, AnEndAskedForDuringTheStartTakesEffect)
         ASSERT_TRUE(run.Finished) << run.Describe();
         EXPECT_FALSE(QFile::exists(home.working() + QStringLiteral("/Logs.dat")));
         EXPECT_TRUE(QFile::exists(home.working() + QStringLiteral("/Logs.zip")));
-        EXPECT_FALSE(QFile::exists(home.runtime() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock")));
+        EXPECT_FALSE(QFile::exists(home.lock()));
         const QStringList log = home.logDescriptions();
         EXPECT_GE(indexOfPrefix(log, QStringLiteral("End asked for during the start-up")), 0);
         // The scan services never started: their end is no fault to log.
@@ -669,49 +675,50 @@ TEST(ZentrovoRun, AnEndAskedForDuringTheStartTakesEffect)
     }
 }
 
-namespace {
-
-const QString kLockName = QStringLiteral("Pdihmd_DMPJL0230375832RELEASE.lock");
-
-} // namespace
-
 // Whatever lies at the single-instance lock's name and is held by no running
-// instance keeps no start out, and no link there leads the program to write
-// what it names; only a lock that a running process holds refuses a start,
-// and an unattended run so refused says so and fails.
+// instance keeps no start out, and no link there, symbolic or hard, leads the
+// program to write what it names; only a lock that a running process holds
+// refuses a start, and an unattended run so refused says so and fails. The
+// lock lies in the working folder whether the run has a runtime folder
+// (XDG_RUNTIME_DIR) or not, as a run from cron has none.
 TEST(ZentrovoRun, OnlyALockThatARunningInstanceHoldsKeepsAStartOut)
 {
     const QByteArray precious("the user's own words\n");
     struct Case {
         const char* what;
-        bool runtimeFolder; // false: no XDG_RUNTIME_DIR, the lock lies in the working folder
+        bool runtimeFolder; // false: the run goes without XDG_RUNTIME_DIR
         std::function<void(const QString& lock, const QString& outside)> make;
         bool heldByARunningInstance;
     };
     const auto writeJunk = [](const QByteArray& bytes) {
         return [bytes](const QString& lock, const QString&) { writeBytes(lock, bytes); };
     };
+    const auto hardLink = [](const QString& lock, const QString& outside) {
+        ASSERT_EQ(::link(qPrintable(outside), qPrintable(lock)), 0);
+    };
     const Case cases[] = {
         {"an empty file", true, writeJunk({}), false},
         {"junk", true, writeJunk(QByteArray("\xff\xfe junk\n\x00\x01", 10)), false},
-        {"junk in the working folder", false, writeJunk("x\ny\nz\n"), false},
+        {"junk, without a runtime folder", false, writeJunk("x\ny\nz\n"), false},
         {"a link to a file elsewhere", true,
          [](const QString& lock, const QString& outside) { ASSERT_TRUE(QFile::link(outside, lock)); }, false},
-        {"a link to nothing", true,
+        {"a link to nothing, without a runtime folder", false,
          [](const QString& lock, const QString& outside) {
              ASSERT_TRUE(QFile::link(outside + QStringLiteral(".new"), lock));
          },
          false},
+        {"a hard link to a file elsewhere", true, hardLink, false},
+        {"a hard link to a file elsewhere, without a runtime folder", false, hardLink, false},
         {"held by a running process", true, writeJunk({}), true},
+        {"held by a running process, without a runtime folder", false, writeJunk({}), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ProgramHome home;
-        const QString folder = c.runtimeFolder ? home.runtime() : home.working();
-        const QString lock = folder + u'/' + kLockName;
+        const QString lock = home.lock();
         const QString outside = home.path() + QStringLiteral("/precious.txt");
         writeBytes(outside, precious);
-        QDir().mkpath(folder);
+        QDir().mkpath(home.working());
         c.make(lock, outside);
         platform::InstanceLock holder;
         if (c.heldByARunningInstance)
@@ -732,6 +739,54 @@ TEST(ZentrovoRun, OnlyALockThatARunningInstanceHoldsKeepsAStartOut)
             EXPECT_FALSE(QFileInfo(lock).exists() || QFileInfo(lock).isSymLink()) << "the run's lock went with it";
         }
         EXPECT_EQ(readAll(outside), precious);
+        EXPECT_EQ(QFileInfo(outside).size(), precious.size());
         EXPECT_FALSE(QFileInfo::exists(outside + QStringLiteral(".new")));
+        EXPECT_TRUE(holdsNothing(home.runtime())) << "nothing of the run's in the runtime folder";
+    }
+}
+
+// A copy started from the desktop and a run from cron, which has no runtime
+// folder, share one working folder and so one lock, whichever of them has
+// the runtime folder: the second is refused as already running (not failed
+// on the cache the first holds), the first runs on, and no lock file stays.
+TEST(ZentrovoRun, ACopyWithARuntimeFolderAndOneWithoutMeetOneLock)
+{
+    const QStringList runtime{QStringLiteral("XDG_RUNTIME_DIR")};
+    const struct {
+        const char* what;
+        QStringList firstGoesWithout;
+        QStringList secondGoesWithout;
+    } cases[] = {
+        {"the desktop copy first, then the cron run", {}, runtime},
+        {"a copy without a runtime folder first, then one with", runtime, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        QProcess first;
+        home.prepare(first, {}, c.firstGoesWithout);
+        first.start();
+        ASSERT_TRUE(first.waitForStarted());
+        // The window is made once the cache is open and the lock held.
+        ASSERT_TRUE(waitFor([&] {
+            return home.runningLogDescriptions().join(u'\n').contains(QStringLiteral("Fct:\"MainCreate\"")) ||
+                   first.state() == QProcess::NotRunning;
+        }));
+        ASSERT_EQ(first.state(), QProcess::Running) << first.readAllStandardError().toStdString();
+
+        const BoundedProgramRun second = runBounded(home, kUnattended, {}, c.secondGoesWithout);
+        ASSERT_TRUE(second.Finished) << second.Describe();
+        EXPECT_EQ(second.ExitCode, 1) << second.Describe();
+        const QStringList said = second.StandardError.trimmed().split(u'\n');
+        ASSERT_EQ(said.size(), 1) << second.Describe();
+        EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo is already running"))) << second.Describe();
+        EXPECT_EQ(first.state(), QProcess::Running) << "the first copy runs on";
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        ASSERT_TRUE(first.waitForFinished(kRunBoundMs));
+        EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(home.lock()));
+        EXPECT_TRUE(holdsNothing(home.runtime())) << "nothing of either run's in the runtime folder";
     }
 }

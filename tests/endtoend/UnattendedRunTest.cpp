@@ -23,6 +23,7 @@
 #include <csignal>
 
 #include <memory>
+#include <string>
 
 namespace endtoend {
 namespace {
@@ -132,6 +133,38 @@ TEST_P(UnattendedRun, EachCommandLineScansExportsAndCloses)
         for (const LogLine& line : log)
             EXPECT_NE(line.Level, QStringLiteral("Error")) << line.Record.toStdString();
     }
+}
+
+// A run from cron has no runtime folder (XDG_RUNTIME_DIR): one that
+// searches and exports as asked ends with code 0 and writes nothing at all on
+// standard error, which cron would mail every night; it leaves nothing in the
+// system temp, and its lock goes with it.
+TEST_F(UnattendedHome, ARunFromCronThatSucceedsWritesNothingOnStandardError)
+{
+    ASSERT_FALSE(tree.isEmpty());
+    const ProgramHome program;
+    const QString exports = home->path() + QStringLiteral("/exports/cron");
+    ASSERT_TRUE(QDir().mkpath(exports));
+    const QString temp = qEnvironmentVariable("TMPDIR");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const auto inTemp = [&] {
+        return QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(u' ').toStdString();
+    };
+    const std::string inTempBefore = inTemp();
+    program.ForgetLog();
+    const QStringList withoutRuntimeFolder{QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("XDG_RUNTIME_DIR")};
+    const Outcome run = program.RunWith({QStringLiteral("Profile=Daily"), QStringLiteral("AutoStart=yes"),
+                                         QStringLiteral("Export0=") + exports + QStringLiteral("/all.csv"),
+                                         QStringLiteral("AutoClose=yes")},
+                                        {}, withoutRuntimeFolder);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_EQ(run.StandardError, QString()) << run.StandardError.toStdString();
+    const Outcome check = RunScript(QStringLiteral("check-unattended-export.py"),
+                                    {tree, exports + QStringLiteral("/all.csv"), QStringLiteral("--files=all")});
+    EXPECT_EQ(check.ExitCode, 0) << check.StandardError.toStdString();
+    EXPECT_GE(IndexOfPrefix(program.LogLines(), QStringLiteral("End Export")), 0);
+    EXPECT_EQ(inTemp(), inTempBefore);
+    EXPECT_TRUE(QDir(program.Working()).entryList({QStringLiteral("*.lock")}, QDir::AllEntries).isEmpty());
 }
 
 // Each run that cannot search: its reason in the log, one line on standard

@@ -14,10 +14,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -322,6 +325,87 @@ TEST_F(CrashFilesTest, MarksSurviveTheKillOfTheProgram)
     now = crashedAt + 7200;
     restart();
     EXPECT_FALSE(crash->CrashMode());
+}
+
+// A run whose settings disk filled during its search: the scan's end could
+// not be written into the settings file, which still says a scan runs, yet
+// the run ended through its closing steps, and that is no crash. A run
+// killed during its search, on a full disk or not, is one. Each row is a
+// run of this test executable as a child; a file-size limit makes the
+// settings file's every save fail as a full disk does (tests run as root,
+// for whom no folder is read-only).
+TEST_F(CrashFilesTest, OnlyARunThatNeverReachedItsScansEndCountsACrash)
+{
+    if (qEnvironmentVariableIsSet("ZT_CRASH_CHILD")) {
+        platform::RegistryStore childStore(qEnvironmentVariable("ZT_CRASH_CHILD"));
+        TCrashFiles running(kProgramKey, childStore);
+        running.MarkScanRunning("Mode=identical");
+        if (qEnvironmentVariableIsSet("ZT_CRASH_DISK_FULL")) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit full {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &full), 0);
+            full.rlim_cur = 64;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
+        if (qEnvironmentVariableIsSet("ZT_CRASH_ENDS")) {
+            running.ClearScanRunning();
+            std::printf("ENDED %s\n", qPrintable(childStore.saveFailure().isEmpty() ? "saved" : "unsaved"));
+            std::fflush(stdout);
+            return;
+        }
+        std::printf("READY\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        FAIL() << "the child was not killed";
+    }
+
+    const struct {
+        const char* what;
+        bool diskFull;
+        bool ends; // else killed (SIGKILL) while the scan runs
+        bool crash;
+    } rows[] = {
+        {"the disk fills, the run ends", true, true, false},
+        {"the disk fills, the run is killed", true, false, true},
+        {"the run is killed", false, false, true},
+        {"the run ends", false, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        crash.reset();
+        QFile::remove(file);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("ZT_CRASH_CHILD", file);
+        if (row.diskFull)
+            environment.insert("ZT_CRASH_DISK_FULL", "1");
+        if (row.ends)
+            environment.insert("ZT_CRASH_ENDS", "1");
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=CrashFilesTest.OnlyARunThatNeverReachedItsScansEndCountsACrash"});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QByteArray output;
+        const QByteArray awaited = row.ends ? "ENDED" : "READY";
+        while (!output.contains(awaited) && child.waitForReadyRead(30000))
+            output += child.readAllStandardOutput();
+        ASSERT_TRUE(output.contains(awaited)) << output.toStdString();
+        if (row.ends) {
+            ASSERT_TRUE(child.waitForFinished(30000));
+            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+            EXPECT_EQ(output.contains("ENDED unsaved"), row.diskFull) << "the full disk refused the scan's end";
+        } else {
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished(10000));
+            EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+        }
+
+        now = QDateTime::currentSecsSinceEpoch();
+        restart();
+        EXPECT_EQ(crash->ScanWasRunning(), row.crash);
+        EXPECT_EQ(crash->CrashMode(), row.crash);
+        EXPECT_EQ(crashValue("ScanRunning"), 0) << "cleared by the start";
+    }
 }
 
 } // namespace

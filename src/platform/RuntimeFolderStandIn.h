@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+
+// Qt looks for the runtime folder while the application object is made, and
+// in a run without XDG_RUNTIME_DIR (cron, a service, env -i) it says so on
+// standard error and makes a folder of its own in the system temp. For that
+// moment only, such a run names a private empty folder, removed again when
+// the object ends: the variable is unset once more before any of the
+// program's own code looks at it, so its files stay where they were.
+namespace platform {
+
+class RuntimeFolderStandIn {
+public:
+    // Does nothing when the variable is set.
+    RuntimeFolderStandIn();
+    ~RuntimeFolderStandIn();
+    RuntimeFolderStandIn(const RuntimeFolderStandIn&) = delete;
+    RuntimeFolderStandIn& operator=(const RuntimeFolderStandIn&) = delete;
+
+private:
+    QByteArray folder_;
+};
+
+} // namespace platform
