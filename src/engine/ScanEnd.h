@@ -50,12 +50,13 @@ public:
     // Some shown group has every one of its files selected.
     virtual bool IsWholeGroupSelected() const = 0;
 
-    // Exports of the selected files of the shown groups; each answers
-    // whether its file was written.
-    virtual bool ExportCSV(const QString& path) = 0;
-    virtual bool ExportHTML(const QString& path) = 0;
-    virtual bool ExportXML(const QString& path) = 0;
-    virtual bool ExportJSON(const QString& path) = 0;
+    // Exports of the selected files of the shown groups; each answers ""
+    // when its file was written, else why it was not, in words ("No such
+    // file or directory").
+    virtual QString ExportCSV(const QString& path) = 0;
+    virtual QString ExportHTML(const QString& path) = 0;
+    virtual QString ExportXML(const QString& path) = 0;
+    virtual QString ExportJSON(const QString& path) = 0;
 
     // File jobs on the selected files.
     virtual void CopySelectedItems(const QString& folder) = 0;

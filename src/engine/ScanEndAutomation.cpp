@@ -10,6 +10,8 @@
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
 
+#include <QStringList>
+
 #include <utility>
 
 bool AutomationDone = false;
@@ -101,12 +103,32 @@ bool IsExportExtension(const QString& extension)
     return false;
 }
 
-bool ExportIfGiven(TScan& scan, const QString& path)
+// "<path>: <why>" of each export of this run that was not written.
+QStringList& ExportsNotWritten()
 {
-    return path.isEmpty() || ExportByExtension(scan, path);
+    static QStringList failures;
+    return failures;
+}
+
+void ExportIfGiven(TScan& scan, const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    if (const QString why = ExportByExtension(scan, path); !why.isEmpty())
+        ExportsNotWritten().append(path + QStringLiteral(": ") + why);
 }
 
 } // namespace
+
+QString AutomationExportFailures()
+{
+    const QStringList& failures = ExportsNotWritten();
+    if (failures.isEmpty())
+        return QString();
+    return (failures.size() == 1 ? QStringLiteral("an export of the unattended run was not written: ")
+                                 : QStringLiteral("exports of the unattended run were not written: ")) +
+           failures.join(QStringLiteral("; ")) + u'.';
+}
 
 TScanCommandLine& ScanCommandLine()
 {
@@ -132,17 +154,17 @@ void RunEndOfScanAutomation(TScan& scan)
     if (commandLine.HideFilesAll)
         HideFileGroups(scan);
     // Nobody reads the log of an unattended run: an export not written
-    // makes the run end with a failure code.
-    bool exportsWritten = true;
+    // makes the run end with a failure code, and its line says why.
+    ExportsNotWritten().clear();
     if (TScanResultsGrid* const results = scan.Results) {
         OrderFiles(scan, *results, commandLine.Sort, commandLine.SortDesc);
         if (!commandLine.Export0.isEmpty()) {
             results->SelectAll();
-            exportsWritten = ExportByExtension(scan, commandLine.Export0);
+            ExportIfGiven(scan, commandLine.Export0);
             results->UnselectAll();
         }
         Select(*results, commandLine);
-        exportsWritten = ExportIfGiven(scan, commandLine.Export1) && exportsWritten;
+        ExportIfGiven(scan, commandLine.Export1);
         if (!commandLine.CopyFolder.isEmpty())
             results->CopySelectedItems(commandLine.CopyFolder);
         if (!commandLine.MoveFolder.isEmpty())
@@ -156,11 +178,11 @@ void RunEndOfScanAutomation(TScan& scan)
             else
                 results->DeleteSelectedItems(commandLine.RecycleBin, false);
         }
-        exportsWritten = ExportIfGiven(scan, commandLine.Export2) && exportsWritten;
+        ExportIfGiven(scan, commandLine.Export2);
     }
     if (commandLine.AutoClose)
-        platform::postMessageDelayed(scan.MainWindow().Handle(), WM_CLOSE, 0, exportsWritten ? 0 : kCloseExitFailure,
-                                     0);
+        platform::postMessageDelayed(scan.MainWindow().Handle(), WM_CLOSE, 0,
+                                     ExportsNotWritten().isEmpty() ? 0 : kCloseExitFailure, 0);
     AutomationDone = true;
 }
 
@@ -178,11 +200,11 @@ QString CommandLineProblem(const TScanCommandLine& commandLine)
     return QString();
 }
 
-bool ExportByExtension(TScan& scan, const QString& path)
+QString ExportByExtension(TScan& scan, const QString& path)
 {
     TScanResultsGrid* const results = scan.Results;
     if (results == nullptr)
-        return false;
+        return QStringLiteral("the search has no results grid");
     const QString extension = ExtensionOf(path);
     if (extension == QStringLiteral(".csv"))
         return results->ExportCSV(path);
@@ -192,7 +214,7 @@ bool ExportByExtension(TScan& scan, const QString& path)
         return results->ExportXML(path);
     if (extension == QStringLiteral(".json"))
         return results->ExportJSON(path);
-    SCAN_LOG(QStringLiteral("Export not written"), LOG_ERROR,
-             path + QStringLiteral(": the extension names no export format"));
-    return false;
+    const QString why = QStringLiteral("the extension names no export format");
+    SCAN_LOG(QStringLiteral("Export not written"), LOG_ERROR, path + QStringLiteral(": ") + why);
+    return why;
 }

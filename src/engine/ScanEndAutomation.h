@@ -52,6 +52,11 @@ TScanCommandLine& ScanCommandLine();
 // Main thread.
 extern bool AutomationDone;
 
+// The line an unattended run ends with when some of its exports were not
+// written, for standard error: each such export's path and why, in the
+// order they were tried. "" when all were written. Main thread.
+QString AutomationExportFailures();
+
 // Called when a scan reaches Ended without a pending close. Does nothing
 // without a profile or once done; an identical-files scan asked for the
 // duplicate-folders search first starts that search and runs the rest when
@@ -60,6 +65,6 @@ void RunEndOfScanAutomation(TScan& scan);
 
 // Writes the export whose format the path's extension names (.csv, .html,
 // .xml, .json, any case); any other extension writes nothing and counts as
-// not written. Answers false when an export was asked for and its file was
-// not written.
-bool ExportByExtension(TScan& scan, const QString& path);
+// not written. Answers "" when the file was written, else why it was not,
+// in words.
+QString ExportByExtension(TScan& scan, const QString& path);

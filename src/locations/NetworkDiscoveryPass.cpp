@@ -320,9 +320,20 @@ int32_t TDiscoveryPass::Start(bool netEnum, bool ipScan, bool& endedAtOnce)
                     smallest = std::min(smallest, network->Cidr());
             const int32_t perNetwork = ProbeThreadsPerNetwork(m_context->Settings, smallest, m_subnetCount);
             const std::vector<std::shared_ptr<TNetwork>> networks = m_networks;
-            for (const std::shared_ptr<TNetwork>& network : networks)
-                if (network->Method() == kMethodScanEnum)
-                    scan(network, perNetwork);
+            for (const std::shared_ptr<TNetwork>& network : networks) {
+                if (network->Method() != kMethodScanEnum)
+                    continue;
+                // The budget is kept even then: a user who sees no server of
+                // a network learns here why it was never probed.
+                if (perNetwork < 1)
+                    DISCOVERY_LOG("Start", QStringLiteral("Network left unprobed"), LOG_WARNING,
+                                  network->Describe() +
+                                      QStringLiteral(": the probing thread budget of %1 (NumThMin/NumThMax) "
+                                                     "shared by %2 networks gives each less than one thread")
+                                          .arg(ProbeThreadBudget(m_context->Settings, smallest))
+                                          .arg(m_subnetCount));
+                scan(network, perNetwork);
+            }
         }
     }
     if (started != 0 && m_endedCount == int32_t(m_networks.size())) {

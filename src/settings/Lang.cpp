@@ -69,15 +69,26 @@ void TLang::ScanDllDir()
 QString TLang::RetriveLangName(const QString& path) const
 {
     QString error;
+    bool stoppedAtBound = false;
     // The list needs four short texts of each file: the rest, however
     // large, is read only when the language is chosen.
     const TLangTablePtr table = ReadLangFileEntries(
-        path, {kEntryLanguageMark, kEntryProductMarker, kEntryLanguageName, kEntryCodePage}, error);
+        path, {kEntryLanguageMark, kEntryProductMarker, kEntryLanguageName, kEntryCodePage}, stoppedAtBound, error);
     if (!table) {
         ZT_LOG(QStringLiteral("Language file refused: ") + error, LOG_WARNING, path, -1);
         return {};
     }
     QString text;
+    // Without its code page a language is still listed, as below.
+    if (stoppedAtBound && !(table->find(kEntryLanguageMark, text) && table->find(kEntryProductMarker, text) &&
+                            table->find(kEntryLanguageName, text))) {
+        ZT_LOG(QStringLiteral("Language file refused: the entries that name its language are not among its first "
+                              "%1 entries and %2 bytes")
+                   .arg(kLangHeadEntries)
+                   .arg(kLangHeadBytes),
+               LOG_WARNING, path, -1);
+        return {};
+    }
     if (!table->find(kEntryLanguageMark, text) || text != kLanguageMark) {
         ZT_LOG(QStringLiteral("Not dll langue file."), LOG_WARNING, path, -1);
         return {};

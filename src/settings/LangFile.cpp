@@ -118,9 +118,11 @@ using TReadAt = std::function<bool(qint64 at, qsizetype n, QByteArray& out, QStr
 
 // The entries of a language file of `size` bytes: with no `wanted`, all of
 // them, the file checked to its end; else only those, the walk ending once
-// each is found, and of each only what the table keeps. Every length is
-// checked against the size.
-TLangTablePtr decodeEntries(const TReadAt& readBytes, qint64 size, const std::set<uint16_t>* wanted, QString& error)
+// each is found or at the head's bounds (then `stoppedAtBound` is set), and
+// of each only what the table keeps. Every length is checked against the
+// size.
+TLangTablePtr decodeEntries(const TReadAt& readBytes, qint64 size, const std::set<uint16_t>* wanted,
+                            bool* stoppedAtBound, QString& error)
 {
     QByteArray bytes;
     if (size < kHeaderSize || !readBytes(0, kHeaderSize, bytes, error) ||
@@ -138,6 +140,10 @@ TLangTablePtr decodeEntries(const TReadAt& readBytes, qint64 size, const std::se
     qint64 at = kHeaderSize;
     uint32_t i = 0;
     for (; i < count && (!wanted || entries.size() < wanted->size()); ++i) {
+        if (wanted && (i == kLangHeadEntries || at >= kLangHeadBytes)) {
+            *stoppedAtBound = true;
+            break;
+        }
         if (size - at < kEntryHeaderSize) {
             error = QStringLiteral("entry %1 of %2 cut short").arg(i).arg(count);
             return nullptr;
@@ -182,7 +188,7 @@ TLangTablePtr DecodeLangFile(const QByteArray& bytes, QString& error)
         out = bytes.mid(qsizetype(at), n);
         return true;
     };
-    return decodeEntries(fromBytes, bytes.size(), nullptr, error);
+    return decodeEntries(fromBytes, bytes.size(), nullptr, nullptr, error);
 }
 
 TLangTablePtr ReadLangFile(const QString& path, QString& error)
@@ -200,8 +206,10 @@ TLangTablePtr ReadLangFile(const QString& path, QString& error)
     return nullptr;
 }
 
-TLangTablePtr ReadLangFileEntries(const QString& path, const std::set<uint16_t>& wanted, QString& error)
+TLangTablePtr ReadLangFileEntries(const QString& path, const std::set<uint16_t>& wanted, bool& stoppedAtBound,
+                                  QString& error)
 {
+    stoppedAtBound = false;
     platform::UniqueFd fd(-1);
     qint64 size = 0;
     switch (platform::openRegularFile(path, kMaxFileSize, fd, size, error)) {
@@ -217,5 +225,5 @@ TLangTablePtr ReadLangFileEntries(const QString& path, const std::set<uint16_t>&
     const TReadAt fromFile = [&file](qint64 at, qsizetype n, QByteArray& out, QString& reason) {
         return file.read(at, n, out, reason);
     };
-    return decodeEntries(fromFile, size, &wanted, error);
+    return decodeEntries(fromFile, size, &wanted, &stoppedAtBound, error);
 }

@@ -270,6 +270,66 @@ TEST_F(UnattendedHome, ARunThatCannotDoWhatItWasAskedFailsInOneLine)
     }
 }
 
+// An export the run cannot write: the run searches and writes its other
+// exports, then ends with code 1 and one line on standard error naming each
+// export not written and the system's reason. The targets refuse root as
+// well: a file where the export's folder should be, a disk filled up.
+TEST_F(UnattendedHome, AnExportNotWrittenIsNamedWithItsReason)
+{
+    ASSERT_FALSE(tree.isEmpty());
+    const ProgramHome program;
+    const QString base = home->path() + QStringLiteral("/unwritable");
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/written")));
+    const QString blocker = base + QStringLiteral("/not-a-folder");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString fullDisk = base + QStringLiteral("/full-disk");
+    ASSERT_TRUE(QDir().mkpath(fullDisk));
+    // The export folder a small disk of the run's own mount namespace, full
+    // before the run starts.
+    const QStringList onFullDisk{
+        QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+        QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$0\" || exit 97; "
+                       "cat /dev/zero > \"$0/filler\" 2>/dev/null; exec \"$@\""),
+        fullDisk};
+    const QString underFile = blocker + QStringLiteral("/all.csv");
+    const QString onFull = fullDisk + QStringLiteral("/all.html");
+    const QString written = base + QStringLiteral("/written/sel.json");
+    const struct {
+        const char* Name;
+        QStringList Exports; // Export0, Export1, Export2 ("" none)
+        QStringList Wrapper;
+        QString Said;
+    } cases[] = {
+        {"ParentIsAFile", {underFile, "", ""}, {},
+         "Zentrovo: an export of the unattended run was not written: " + underFile + ": No such file or directory."},
+        {"DiskFull", {onFull, "", ""}, onFullDisk,
+         "Zentrovo: an export of the unattended run was not written: " + onFull + ": No space left on device."},
+        {"TwoOfThree", {underFile, written, onFull}, onFullDisk,
+         "Zentrovo: exports of the unattended run were not written: " + underFile + ": No such file or directory; " +
+             onFull + ": No space left on device."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(written);
+        QStringList arguments{QStringLiteral("Profile=Daily"), QStringLiteral("AutoStart=yes")};
+        for (qsizetype i = 0; i < c.Exports.size(); ++i)
+            if (!c.Exports[i].isEmpty())
+                arguments.append(QStringLiteral("Export%1=").arg(i) + c.Exports[i]);
+        arguments.append(QStringLiteral("AutoClose=yes"));
+        const Outcome run = program.RunWith(arguments, {}, c.Wrapper);
+        EXPECT_EQ(run.ExitCode, 1) << run.StandardError.toStdString();
+        EXPECT_EQ(run.StandardError.trimmed().toStdString(), c.Said.toStdString());
+        if (!c.Exports[1].isEmpty()) {
+            const Outcome check = RunScript(QStringLiteral("check-unattended-export.py"),
+                                            {tree, written, QStringLiteral("--files=none")});
+            EXPECT_EQ(check.ExitCode, 0) << check.StandardError.toStdString();
+        }
+    }
+}
+
 // A settings folder that takes no file: the run's first save fails, yet the
 // run searches and exports, the failure is logged once, and the run ends
 // with code 1 and one line on standard error; the next start is not kept

@@ -47,10 +47,10 @@ public:
     void InvertSelection() override { Add(QStringLiteral("InvertSelection")); }
     bool IsWholeGroupSelected() const override { return WholeGroupSelected; }
 
-    bool ExportCSV(const QString& path) override { return Exported(QStringLiteral("ExportCSV ") + path); }
-    bool ExportHTML(const QString& path) override { return Exported(QStringLiteral("ExportHTML ") + path); }
-    bool ExportXML(const QString& path) override { return Exported(QStringLiteral("ExportXML ") + path); }
-    bool ExportJSON(const QString& path) override { return Exported(QStringLiteral("ExportJSON ") + path); }
+    QString ExportCSV(const QString& path) override { return Exported(QStringLiteral("ExportCSV ") + path); }
+    QString ExportHTML(const QString& path) override { return Exported(QStringLiteral("ExportHTML ") + path); }
+    QString ExportXML(const QString& path) override { return Exported(QStringLiteral("ExportXML ") + path); }
+    QString ExportJSON(const QString& path) override { return Exported(QStringLiteral("ExportJSON ") + path); }
 
     void CopySelectedItems(const QString& folder) override { Add(QStringLiteral("CopySelectedItems ") + folder); }
     void MoveSelectedItems(const QString& folder) override { Add(QStringLiteral("MoveSelectedItems ") + folder); }
@@ -71,10 +71,10 @@ private:
         Add(QStringLiteral("Order ") + QString::fromUtf16(key) + (ascending ? QStringLiteral(" asc") : QStringLiteral(" desc")));
     }
     void Add(const QString& line) { journal_.Add(QStringLiteral("results.") + line); }
-    bool Exported(const QString& line)
+    QString Exported(const QString& line)
     {
         Add(line);
-        return !FailingExports.contains(line.section(u' ', 1));
+        return FailingExports.contains(line.section(u' ', 1)) ? QStringLiteral("Read-only file system") : QString();
     }
 
     Journal& journal_;
@@ -296,18 +296,32 @@ TEST_F(ScanEndTest, AutomationRunsEveryStepOnceInOrder)
 }
 
 // Nobody reads the log of an unattended run: any export not written, the
-// others still written, makes the close carry a failure code.
+// others still written, makes the close carry a failure code, and the line
+// the run ends with names each such export and why.
 TEST_F(ScanEndTest, AnExportNotWrittenEndsTheRunWithAFailure)
 {
     const struct {
-        const char* Failing;
+        QStringList Failing;
         intptr_t CloseCode;
-    } cases[] = {{"", 0}, {"/out/all.csv", kCloseExitFailure}, {"/out/last.json", kCloseExitFailure}};
+        const char* Said;
+    } cases[] = {
+        {{}, 0, ""},
+        {{"/out/all.csv"},
+         kCloseExitFailure,
+         "an export of the unattended run was not written: /out/all.csv: Read-only file system."},
+        {{"/out/last.json"},
+         kCloseExitFailure,
+         "an export of the unattended run was not written: /out/last.json: Read-only file system."},
+        {{"/out/all.csv", "/out/last.json"},
+         kCloseExitFailure,
+         "exports of the unattended run were not written: /out/all.csv: Read-only file system; /out/last.json: "
+         "Read-only file system."},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Failing);
+        SCOPED_TRACE(c.Said);
         AutomationDone = false;
         mainWindow.Received.clear();
-        results.FailingExports = QStringList{QString::fromLatin1(c.Failing)};
+        results.FailingExports = c.Failing;
         ScanCommandLine().Profile = QStringLiteral("nightly");
         ScanCommandLine().Export0 = QStringLiteral("/out/all.csv");
         ScanCommandLine().Export2 = QStringLiteral("/out/last.json");
@@ -316,6 +330,7 @@ TEST_F(ScanEndTest, AnExportNotWrittenEndsTheRunWithAFailure)
         journal.Clear();
         RunEndOfScanAutomation(*scan);
         EXPECT_EQ(journal.With(QStringLiteral("results.Export")).size(), 2);
+        EXPECT_EQ(AutomationExportFailures(), QString::fromUtf8(c.Said));
         Deliver();
         ASSERT_EQ(mainWindow.CountOf(WM_CLOSE), 1);
         for (const FakeMainWindow::Posted& posted : mainWindow.Received) {
@@ -378,7 +393,7 @@ TEST_F(ScanEndTest, ExportFormatFollowsTheExtension)
                              QStringLiteral("/o/csv")};
     QStringList unwritten;
     for (const QString& path : paths)
-        if (!ExportByExtension(*scan, path))
+        if (!ExportByExtension(*scan, path).isEmpty())
             unwritten.append(path);
     EXPECT_EQ(ResultCalls(), QStringList({QStringLiteral("results.ExportCSV /o/a.csv"),
                                           QStringLiteral("results.ExportHTML /o/a.Html"),

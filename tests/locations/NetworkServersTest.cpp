@@ -249,6 +249,57 @@ TEST_F(NetworkServersTest, NetworksWithoutThreadsEnd)
               1);
 }
 
+// The budget is kept when the networks outnumber the probing threads, and
+// each network that gets none is named in the log with the reason, once.
+TEST_F(NetworkServersTest, EachNetworkLeftUnprobedIsNamedWithTheReason)
+{
+    const TAdapterRecord eth0 = FakeDiscoveryMethods::subnet("eth0", "10.1.0.1", 24);
+    const TAdapterRecord eth1 = FakeDiscoveryMethods::subnet("eth1", "10.2.0.1", 24);
+    const TAdapterRecord eth2 = FakeDiscoveryMethods::subnet("eth2", "192.168.7.9", 28);
+    const struct {
+        const char* what;
+        int32_t budget;
+        std::vector<TAdapterRecord> adapters;
+        QStringList unprobed; // the networks as their lines name them
+        const char* reason;
+    } cases[] = {
+        {"one thread, two networks",
+         1,
+         {eth0, eth1},
+         {"[eth0]\t[IPv4=10.1.0.0]", "[eth1]\t[IPv4=10.2.0.0]"},
+         "budget of 1 (NumThMin/NumThMax) shared by 2 networks gives each less than one thread"},
+        {"two threads, three networks",
+         2,
+         {eth0, eth1, eth2},
+         {"[eth0]\t[IPv4=10.1.0.0]", "[eth1]\t[IPv4=10.2.0.0]", "[eth2]\t[IPv4=192.168.7.0]"},
+         "budget of 2 (NumThMin/NumThMax) shared by 3 networks gives each less than one thread"},
+        {"three threads, two networks", 3, {eth0, eth1}, {}, ""},
+    };
+    const QString line = QStringLiteral("Desc: Network left unprobed\r\nDump: [[Method=ScanEnum]\t");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNetServSettings tight = defaultSettings();
+        tight.NumThMin = tight.NumThMax = c.budget;
+        methods = std::make_shared<FakeDiscoveryMethods>();
+        methods->adapters = c.adapters;
+        make(tight);
+        const qsizetype linesBefore = log.count(line);
+        std::vector<qsizetype> before;
+        for (const QString& network : c.unprobed)
+            before.push_back(log.count(line + network));
+        discover(false, true);
+        EXPECT_LE(methods->threadsStarted.load(), c.budget);
+        EXPECT_EQ(log.count(line) - linesBefore, c.unprobed.size());
+        for (qsizetype i = 0; i < c.unprobed.size(); ++i) {
+            EXPECT_EQ(log.count(line + c.unprobed[i]) - before[size_t(i)], 1) << c.unprobed[i].toStdString();
+            const QString record = log.text().section(line + c.unprobed[i], -1).section(QStringLiteral("]\r\n"), 0, 0);
+            EXPECT_TRUE(record.endsWith(QLatin1String(c.reason))) << record.toStdString();
+        }
+        ASSERT_TRUE(methods->waitIdle(5000));
+        servers.reset();
+    }
+}
+
 // One server found by both methods and in two workgroups is listed once, in
 // the case met first; hosts without a real name are left out; the log
 // tells the result.

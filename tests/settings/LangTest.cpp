@@ -2,6 +2,7 @@
 #include "SettingsTestSupport.h"
 
 #include "settings/Lang.h"
+#include "settings/LangEnglish.h"
 #include "support/BoundedRun.h"
 
 #include <gtest/gtest.h>
@@ -423,6 +424,91 @@ TEST_F(LangTest, ListingReadsOnlyTheEntriesThatNameTheLanguage)
             },
             zt::test::kHostileTimeLimit, zt::test::kHostileMemoryBoundKiB);
         EXPECT_TRUE(outcome.Passed()) << outcome.Describe();
+    }
+}
+
+// The listing looks for a file's name only among its first entries, where
+// every real file has it: a file that names its language further on is left
+// out with one log line, and what it reads stays small however many entries
+// come first. Real-shaped files, the program's own among them, are listed.
+TEST_F(LangTest, ListingLooksForTheNameOnlyAmongTheFirstEntries)
+{
+    const Entries naming = languageEntries("Weit", "7");
+    // `before` then the naming entries, with one count over them all.
+    const auto after = [&](const QByteArray& before, uint32_t entriesBefore) {
+        const QByteArray tail = EncodeLangFile(naming).mid(10);
+        QByteArray bytes = EncodeLangFile({});
+        qToLittleEndian(uint32_t(entriesBefore + naming.size()), bytes.data() + 6);
+        return bytes + before + tail;
+    };
+    // Numbered above the naming entries, so that none is taken for one.
+    QByteArray smallEntries;
+    for (uint32_t i = 0; i < kLangHeadEntries; ++i)
+        smallEntries += entryHeader(uint16_t(100 + i), 1) + "x";
+    // Every entry before the code page as long as the table keeps.
+    Entries longest = naming;
+    for (int id : {0, 3, 5, 6, 7})
+        longest[uint16_t(id)] = QByteArray(TLangTable::kMaxEntryBytes, 'l');
+    constexpr uint32_t kEmptyEntries = 11000000;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> write;
+        QString listedAs; // "" left out
+    };
+    const Case cases[] = {
+        {"the program's own English file", [](const QString& p) { writeLanguage(p, EnglishLangEntries()); },
+         QStringLiteral("English")},
+        {"the longest entries a table keeps before the name", [&](const QString& p) { writeLanguage(p, longest); },
+         QStringLiteral("Weit")},
+        {"11 million empty entries before the name",
+         [&](const QString& p) {
+             // Zeros read as empty entries numbered 0: a hole the walk must
+             // never read.
+             const QByteArray whole = after(QByteArray(), kEmptyEntries);
+             writeBytes(p, whole.left(10));
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(file.resize(10 + qint64(kEmptyEntries) * 6));
+             ASSERT_TRUE(file.seek(file.size()));
+             ASSERT_EQ(file.write(whole.mid(10)), whole.size() - 10);
+         },
+         QString()},
+        {"as many short entries as the bound before the name",
+         [&](const QString& p) { writeBytes(p, after(smallEntries, kLangHeadEntries)); }, QString()},
+        {"one long entry before the name",
+         [&](const QString& p) {
+             writeBytes(p, after(entryHeader(0, uint32_t(kLangHeadBytes)) + QByteArray(kLangHeadBytes, ' '), 1));
+         },
+         QString()},
+    };
+    const QString path = folder + "/LangWEx32.lng";
+    const QString refused = QStringLiteral("Desc: Language file refused: the entries that name its language are not "
+                                           "among its first %1 entries and %2 bytes\r\nDump: [")
+                                .arg(kLangHeadEntries)
+                                .arg(kLangHeadBytes) +
+                            path + u']';
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(path);
+        c.write(path);
+        const qsizetype warnings = logCount("[Warning]");
+        const qsizetype refusals = logCount(refused);
+        const long long before = bytesReadSoFar();
+        const auto lang = makeLang();
+        const long long read = bytesReadSoFar() - before;
+        ASSERT_GE(before, 0);
+        EXPECT_LT(read, 1024 * 1024);
+        // Deutsch, English, Français, and this file when it is listed.
+        QStringList names;
+        for (int32_t i = 0; i < lang->GetCount(); ++i)
+            names.append(lang->GetLanguageName(i));
+        QStringList expected{QStringLiteral("Deutsch"), QStringLiteral("English"), QStringLiteral("Français")};
+        if (!c.listedAs.isEmpty())
+            expected.append(c.listedAs);
+        expected.sort();
+        EXPECT_EQ(names.join(u',').toStdString(), expected.join(u',').toStdString());
+        EXPECT_EQ(logCount(refused) - refusals, c.listedAs.isEmpty() ? 1 : 0);
+        EXPECT_EQ(logCount("[Warning]") - warnings, c.listedAs.isEmpty() ? 1 : 0);
     }
 }
 

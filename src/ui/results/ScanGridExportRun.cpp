@@ -2,6 +2,7 @@
 
 #include "foundation/Logs.h"
 #include "foundation/widgets/LibGenWidgets.h"
+#include "platform/WinErrors.h"
 #include "settings/Lang.h"
 #include "ui/look/FileDialogRunner.h"
 #include "ui/look/MsgDlg.h"
@@ -13,6 +14,9 @@ namespace {
 
 constexpr int32_t kMsgDlgError = 1;
 constexpr int32_t kMsgDlgInformation = 2;
+// Not a system error: the code of a failed function, for an export that
+// threw.
+constexpr uint32_t kExportThrew = 31;
 
 void exportLog(TExportFormat format, const QString& message, int32_t level, const QString& dump, int32_t code)
 {
@@ -56,7 +60,7 @@ QString ExportFunctionName(TExportFormat format)
     }
 }
 
-bool RunExport(const TExportRun& run, const QString& path)
+uint32_t RunExport(const TExportRun& run, const QString& path)
 {
     exportLog(run.Format, QStringLiteral("Begin Export"), LOG_INFO, path, -1);
     TExportOptions options = run.Options;
@@ -71,8 +75,7 @@ bool RunExport(const TExportRun& run, const QString& path)
     } catch (...) {
         LogCaughtException(QStringLiteral("ScanGrid"), __LINE__, ExportFunctionName(run.Format),
                            QStringLiteral("Export failed"));
-        // Not a system error: the code of a failed function.
-        code = 31;
+        code = kExportThrew;
     }
     if (code != 0) {
         exportLog(run.Format, QStringLiteral("End Export faild!"), LOG_WARNING, path, int32_t(code));
@@ -82,7 +85,13 @@ bool RunExport(const TExportRun& run, const QString& path)
         ShowMsgDlg(GetMessageText(11495), kMsgDlgInformation);
     }
     exportLog(run.Format, QStringLiteral("End Export"), LOG_INFO, QString(), -1);
-    return code == 0;
+    return code;
+}
+
+QString ExportFailureText(uint32_t code)
+{
+    return code == kExportThrew ? QStringLiteral("the export stopped on an unexpected error")
+                                : platform::winErrorText(code);
 }
 
 QString AskExportPath(TExportFormat format, QWidget* owner)

@@ -24,9 +24,12 @@ QString ExportFunctionName(TExportFormat format);
 
 // Writes the export. A failure, an exception included, logs "End Export
 // faild!" with its code and shows Error 11288 unless CmdLineScan; the grid
-// redraws again and a file that was at `path` stays as it was. Answers
-// whether the file was written.
-bool RunExport(const TExportRun& run, const QString& path);
+// redraws again and a file that was at `path` stays as it was. Answers 0
+// when the file was written, else the failure's Windows error code.
+uint32_t RunExport(const TExportRun& run, const QString& path);
+
+// Why an export was not written, in words, from the code RunExport answered.
+QString ExportFailureText(uint32_t code);
 
 // The popup command's save dialog (default extension and filter by format,
 // no overwrite prompt of its own) and the program's overwrite question; the

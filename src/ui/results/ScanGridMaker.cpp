@@ -236,10 +236,10 @@ public:
     void SelectAllExceptMaster() override { Select(&TScanGridModel::SelectAllExceptMaster); }
     void InvertSelection() override { Select(&TScanGridModel::InvertSelection); }
     bool IsWholeGroupSelected() const override { return m_grid && m_grid->Model().IsWholeGroupSelected(); }
-    bool ExportCSV(const QString& path) override { return Export(TExportFormat::Csv, path); }
-    bool ExportHTML(const QString& path) override { return Export(TExportFormat::Html, path); }
-    bool ExportXML(const QString& path) override { return Export(TExportFormat::Xml, path); }
-    bool ExportJSON(const QString& path) override { return Export(TExportFormat::Json, path); }
+    QString ExportCSV(const QString& path) override { return Export(TExportFormat::Csv, path); }
+    QString ExportHTML(const QString& path) override { return Export(TExportFormat::Html, path); }
+    QString ExportXML(const QString& path) override { return Export(TExportFormat::Xml, path); }
+    QString ExportJSON(const QString& path) override { return Export(TExportFormat::Json, path); }
     // The automation's file commands run on the calling thread.
     void CopySelectedItems(const QString& folder) override
     {
@@ -275,10 +275,10 @@ private:
 
     // The automation's export: the missing data are read on the calling
     // thread first, as nobody is there to cancel them.
-    bool Export(TExportFormat format, const QString& path)
+    QString Export(TExportFormat format, const QString& path)
     {
         if (!m_grid)
-            return false;
+            return QStringLiteral("the search has no results grid");
         const TScanCriteria& criteria = m_host.Scan().Criteria();
         TGatherNeeds needs;
         needs.Metadata = criteria.bMetadataOnDemand;
@@ -290,7 +290,8 @@ private:
         run.Grid = m_grid;
         run.CmdLineScan = m_menuSite->IsCmdLineScan();
         run.Options = ScanExportOptions(m_host.Scan(), m_grid);
-        return RunExport(run, path);
+        const uint32_t code = RunExport(run, path);
+        return code == 0 ? QString() : ExportFailureText(code);
     }
 
     TResultsStats Stats() const { return m_grid ? m_grid->Model().GetResultsStats() : TResultsStats(); }

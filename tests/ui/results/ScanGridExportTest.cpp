@@ -309,12 +309,12 @@ TEST_F(ScanGridExportTest, FailuresLeaveTheEarlierExport)
     run.Options = options;
     run.CmdLineScan = true;
     run.Grid = &grid;
-    EXPECT_FALSE(RunExport(run, path));
+    EXPECT_NE(RunExport(run, path), 0u);
     EXPECT_TRUE(grid.updatesEnabled());
     untouched();
 
     run.Options.ReadTimes = StubTimes;
-    EXPECT_TRUE(RunExport(run, path));
+    EXPECT_EQ(RunExport(run, path), 0u);
     EXPECT_TRUE(grid.updatesEnabled());
     EXPECT_TRUE(ReadAll(path).endsWith("</html>"));
 }

@@ -3,6 +3,7 @@
 #include "engine/Scan.h"
 #include "engine/ScanClock.h"
 #include "engine/ScanEnd.h"
+#include "engine/ScanEndAutomation.h"
 #include "foundation/Crashfiles.h"
 #include "foundation/Logs.h"
 #include "foundation/MemLeak.h"
@@ -120,7 +121,7 @@ void TfMain::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
     case WM_CLOSE:
         close();
         if (lParam == kCloseExitFailure && !isVisible()) {
-            std::fprintf(stderr, "Zentrovo: an export of the unattended run was not written; see the log.\n");
+            std::fprintf(stderr, "Zentrovo: %s\n", qUtf8Printable(AutomationExportFailures()));
             QCoreApplication::exit(1);
         }
         break;
