@@ -38,8 +38,11 @@ QString SingleInstanceLockPath()
 
 bool CheckSingleInstance(TAppContext& app)
 {
-    // The first start finds no working folder yet.
-    platform::createFolders(platform::workingDir(), 0700);
+    // The first start finds no working folder yet. One that cannot be made
+    // ends the start a few steps on, in its own words: a lock there would
+    // only add a second line.
+    if (platform::createFolders(platform::workingDir(), 0700) != 0)
+        return false;
     auto lock = std::make_unique<platform::InstanceLock>();
     const platform::InstanceLock::Outcome outcome = lock->take(SingleInstanceLockPath());
     if (outcome == platform::InstanceLock::Outcome::Held) {

@@ -16,7 +16,7 @@
 #include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
 #include "platform/OpenFileLimit.h"
-#include "platform/RuntimeFolderStandIn.h"
+#include "platform/RuntimeFolderDuringStart.h"
 #include "platform/TerminationSignals.h"
 #include "settings/Lang.h"
 #include "settings/SettingsStore.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     // must not meet a desktop session's low soft limit.
     platform::raiseOpenFileLimit();
     AppContext = new TAppContext;
-    auto runtimeFolderForQt = std::make_unique<platform::RuntimeFolderStandIn>();
+    auto runtimeFolderForQt = std::make_unique<platform::RuntimeFolderDuringStart>();
     TZentrovoApplication application(argc, argv);
     runtimeFolderForQt.reset();
     // An end asked for during the start closes the window once the loop runs.

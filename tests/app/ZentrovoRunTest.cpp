@@ -567,7 +567,8 @@ TEST(ZentrovoRun, ASettingsFileKeptAsALinkIsSavedThroughIt)
     const QByteArray after = readAll(target);
     EXPECT_NE(after, before);
     EXPECT_TRUE(after.contains("\"NumStarts\"")) << "the settings of the run, stored where the link leads";
-    EXPECT_EQ(zt::test::treeOf(config).join(", ").toStdString(), "registry.json");
+    // Beside the link only the scan's one-byte mark, which the program keeps there.
+    EXPECT_EQ(zt::test::treeOf(config).join(", ").toStdString(), "ScanRunning.mark, registry.json");
     EXPECT_EQ(zt::test::treeOf(dotfiles).join(", ").toStdString(), "zentrovo, zentrovo/registry.json");
 }
 

@@ -148,6 +148,8 @@ TEST_F(MainDefaultConfigurationTest, TheFormStartsFromTheDefaultsAndTheMenuPutsT
 #include "platform/RegistryError.h"
 #include "ui/main/lifecycle/MainCrashReport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 
 namespace {
@@ -167,6 +169,13 @@ protected:
         ASSERT_TRUE(registry.openKey(ProgramSubKey(QStringLiteral("Crash")), true));
         registry.writeInt32(QStringLiteral("ScanRunning"), 1);
         registry.writeString(QStringLiteral("LastScanParams"), params);
+        // The one-byte mark beside the settings file, set as a scan's start sets it.
+        const QString settings = platform::RegistryStore::global().filePath();
+        const QString folder = settings.left(settings.lastIndexOf(u'/'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile mark(folder + u'/' + QLatin1String(TCrashFiles::kScanMarkName));
+        ASSERT_TRUE(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(mark.write("1", 1), 1);
     }
 };
 

@@ -10,13 +10,13 @@
 // program's own code looks at it, so its files stay where they were.
 namespace platform {
 
-class RuntimeFolderStandIn {
+class RuntimeFolderDuringStart {
 public:
     // Does nothing when the variable is set.
-    RuntimeFolderStandIn();
-    ~RuntimeFolderStandIn();
-    RuntimeFolderStandIn(const RuntimeFolderStandIn&) = delete;
-    RuntimeFolderStandIn& operator=(const RuntimeFolderStandIn&) = delete;
+    RuntimeFolderDuringStart();
+    ~RuntimeFolderDuringStart();
+    RuntimeFolderDuringStart(const RuntimeFolderDuringStart&) = delete;
+    RuntimeFolderDuringStart& operator=(const RuntimeFolderDuringStart&) = delete;
 
 private:
     QByteArray folder_;

@@ -1,4 +1,4 @@
-#include "platform/RuntimeFolderStandIn.h"
+#include "platform/RuntimeFolderDuringStart.h"
 
 #include "platform/FileNames.h"
 #include "platform/Locations.h"
@@ -15,7 +15,7 @@ constexpr const char* kVariable = "XDG_RUNTIME_DIR";
 
 } // namespace
 
-RuntimeFolderStandIn::RuntimeFolderStandIn()
+RuntimeFolderDuringStart::RuntimeFolderDuringStart()
 {
     if (const char* set = std::getenv(kVariable); set != nullptr && *set != '\0')
         return;
@@ -30,7 +30,7 @@ RuntimeFolderStandIn::RuntimeFolderStandIn()
     folder_ = folder;
 }
 
-RuntimeFolderStandIn::~RuntimeFolderStandIn()
+RuntimeFolderDuringStart::~RuntimeFolderDuringStart()
 {
     if (folder_.isEmpty())
         return;
