@@ -197,7 +197,8 @@ TEST_F(WindowPagesLayout, AtTheOpeningSizeTheStatusBarShowsAFilesPathAndWhyAJobL
     EXPECT_EQ(lines.join(QString()), panel.text());
     EXPECT_TRUE(panel.text().contains(FaultText(kFaultMasterChanged))) << panel.text().toStdString();
     for (const QString& line : lines)
-        EXPECT_LE(panel.fontMetrics().horizontalAdvance(line.trimmed()), panel.contentsRect().width()) << line.toStdString();
+        EXPECT_LE(panel.fontMetrics().horizontalAdvance(line.trimmed()), panel.contentsRect().width())
+            << line.toStdString();
 }
 
 } // namespace

@@ -44,9 +44,10 @@ inline bool IsTabPage(const QWidget& widget)
 
 // One line per control or label with words of `window` that a panel, a page
 // or the window cuts ("bCloudHelp QPushButton past sbParams QScrollArea's
-// view"), or whose one line of words gets less room than it asks for. A scroll box within a page (a list, a long sheet) brings what it
-// holds into view: there the surface it scrolls must hold the control, and
-// what holds the box the box. A scroll box around pages is no excuse: what a
+// view"), or whose one line of words gets less room than it asks for. A
+// scroll box within a page (a list, a long sheet) brings what it holds into
+// view: there the surface it scrolls must hold the control, and what holds
+// the box the box. A scroll box around pages is no excuse: what a
 // page holds lies in the box's view, so that the page's tabs and its
 // controls show together. Widgets of other windows are left out.
 inline QStringList CutControls(QWidget& window)
@@ -90,9 +91,8 @@ inline QStringList CutControls(QWidget& window)
 
 // One line per tab of `window` whose caption does not show whole: a tab
 // scrolled out of its bar, cut by its edge or under its scroll buttons, or
-// narrower than its caption
-// as `font` (the font the tabs draw with; the bar's own when it gives an
-// invalid one) measures it: "tsParamsExpert0 \"Archives\" in pcParamsExpert".
+// narrower than its caption as `font` (the font the tabs draw with) measures
+// it: "tab 0 \"Threads and archives\" of pcParamsExpert QTabWidget".
 inline QStringList CutTabCaptions(QWidget& window,
                                   const std::function<QFont(const QTabBar&)>& font = [](const QTabBar& bar) {
                                       return bar.font();

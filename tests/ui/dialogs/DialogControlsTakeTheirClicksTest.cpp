@@ -62,7 +62,8 @@ protected:
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         zt::test::ForEachPage(dialog, [&](const QString& page) {
-            EXPECT_EQ(zt::test::CoveredControls(dialog).join(u'\n').toStdString(), "") << what << " " << page.toStdString();
+            EXPECT_EQ(zt::test::CoveredControls(dialog).join(u'\n').toStdString(), "")
+                << what << " " << page.toStdString();
         });
     }
 
