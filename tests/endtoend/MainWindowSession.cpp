@@ -68,10 +68,12 @@ void MakeManyFiles(const QString& root, int count)
     }
 }
 
-MainWindowSession::MainWindowSession()
-    : m_services(ProgramServicesInProcess::AnswerYesWhereOffered, [](TMainCreateHooks& hooks) {
+MainWindowSession::MainWindowSession(const ProgramServicesInProcess::MoreHooks& moreSteps)
+    : m_services(ProgramServicesInProcess::AnswerYesWhereOffered, [&moreSteps](TMainCreateHooks& hooks) {
         hooks.RegistryLoadStep2 = [](TfMain& form) { RegistryLoadStep2(form); };
         hooks.MediaPlayer = [](TfMain& form) { return MakeMainMediaPlayer(form); };
+        if (moreSteps)
+            moreSteps(hooks);
     })
 {
     EXPECT_EQ(m_services.MediaLibraries(), 0);

@@ -32,7 +32,8 @@ void MakeManyFiles(const QString& root, int count);
 
 class MainWindowSession {
 public:
-    MainWindowSession();
+    // `moreSteps` adds creation steps to the session's own.
+    explicit MainWindowSession(const ProgramServicesInProcess::MoreHooks& moreSteps = {});
     ~MainWindowSession();
     MainWindowSession(const MainWindowSession&) = delete;
     MainWindowSession& operator=(const MainWindowSession&) = delete;

@@ -56,12 +56,16 @@ TLabeledEdit* makeLabeledEdit(QWidget* parent, const char* name, const QRect& ed
     return labeled;
 }
 
+// A picture lies under the controls whatever the order they are made in: the
+// mode's illustration spans the browse button's place, which must still
+// take its clicks.
 QLabel* makePicture(QWidget* parent, const char* name, const QRect& place, const QPixmap& picture)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(place);
     label->setPixmap(picture);
+    label->lower();
     return label;
 }
 

@@ -52,6 +52,7 @@ void drawTab(const QTabWidget& pages, const TThemedTabLook& look, const QStyleOp
     const QVariant picture = page ? page->property("ImageIndex") : QVariant();
     tab.ImageIndex = picture.isValid() ? picture.toInt() : -1;
     tab.Style = TabStyleOf(&pages);
+    tab.CaptionScale = ThemedTabCaptionScale(&pages);
     DrawThemedTab(painter, pages.font(), look, tab);
 }
 
@@ -116,8 +117,7 @@ QSize TThemedStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
         const QTabWidget* pages = pagesOf(widget);
         const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
         if (const TThemedTabLook* look = ThemedTabLookOf(pages, storage); look && tab) {
-            QFont font = pages->font();
-            ThemeFont(font, ThemeValues().TabFont, tfAll, 1.0f);
+            const QFont font = ThemedTabCaptionFont(pages->font(), ThemedTabCaptionScale(pages));
             const TTabStyle style = TabStyleOf(pages);
             const int32_t indent =
                 std::max(ThemedTabCaptionIndent(*look, true, style), ThemedTabCaptionIndent(*look, false, style));

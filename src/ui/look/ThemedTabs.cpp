@@ -19,6 +19,7 @@ QPoint pictureShift(TTabStyle style, bool selected)
 }
 
 const char* const kLook = "ThemedTab";
+const char* const kCaptionScale = "TabCaptionScale";
 
 // The picture's vertical place always follows the main tabs' pictures,
 // whichever list it comes from.
@@ -33,6 +34,27 @@ void SetThemedTabLook(QTabWidget* pages, const TThemedTabLook& look)
 {
     if (pages)
         pages->setProperty(kLook, QVariant::fromValue(look));
+}
+
+float ThemedTabCaptionScale(const QTabWidget* pages)
+{
+    const QVariant scale = pages ? pages->property(kCaptionScale) : QVariant();
+    return scale.isValid() ? scale.toFloat() : 1.0f;
+}
+
+void SetThemedTabCaptionScale(QTabWidget* pages, float scale)
+{
+    if (pages)
+        pages->setProperty(kCaptionScale, scale);
+}
+
+QFont ThemedTabCaptionFont(const QFont& base, float scale)
+{
+    QFont font = base;
+    ThemeFont(font, ThemeValues().TabFont, tfAll, 1.0f);
+    if (scale != 1.0f)
+        font.setPointSizeF(font.pointSizeF() * scale);
+    return font;
 }
 
 const TThemedTabLook* ThemedTabLookOf(const QTabWidget* pages, TThemedTabLook& storage)
@@ -69,8 +91,7 @@ int32_t ThemedTabCaptionIndent(const TThemedTabLook& look, bool selected, TTabSt
 void DrawThemedTab(QPainter& painter, const QFont& font, const TThemedTabLook& look, const TThemedTab& tab)
 {
     const TThemeValues& theme = ThemeValues();
-    QFont tabFont = font;
-    ThemeFont(tabFont, theme.TabFont, tfAll, 1.0f);
+    const QFont tabFont = ThemedTabCaptionFont(font, tab.CaptionScale);
     const QPoint text = tab.Selected ? look.SelectedText : look.Text;
     const QPoint picture = tab.Selected ? look.SelectedPicture : look.Picture;
     const TColor back = tab.Selected ? theme.*look.SelectedBack : theme.ColorTabNotSelectedBack;

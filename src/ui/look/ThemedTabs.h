@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class QFont;
 class QPainter;
 class QTabWidget;
 
@@ -42,9 +43,19 @@ struct TThemedTab {
     bool Selected = false;
     int32_t ImageIndex = -1;
     TTabStyle Style = TTabStyle::Tabs;
+    // Of the theme's tab font: below 1 where the captions are fitted to a
+    // narrow bar (ThemedTabsFit.h).
+    float CaptionScale = 1.0f;
 };
 
 void SetThemedTabLook(QTabWidget* pages, const TThemedTabLook& look);
+// The share of the theme's tab font that the control's captions are drawn
+// at: 1 unless they were fitted to its width.
+float ThemedTabCaptionScale(const QTabWidget* pages);
+void SetThemedTabCaptionScale(QTabWidget* pages, float scale);
+// The font the control's themed captions are drawn with: the theme's tab
+// font over `base` (the control's font), at `scale`.
+QFont ThemedTabCaptionFont(const QFont& base, float scale);
 // The control's look when its tabs are to be drawn themed now.
 const TThemedTabLook* ThemedTabLookOf(const QTabWidget* pages, TThemedTabLook& storage);
 TTabStyle TabStyleOf(const QTabWidget* pages);

@@ -2,6 +2,7 @@
 
 #include "engine/ScanViews.h"
 #include "platform/Messages.h"
+#include "ui/scantab/ScanViewStatusText.h"
 
 #include <QList>
 #include <QObject>
@@ -182,7 +183,7 @@ public:
     // so that its icon never reads an item the grid has freed.
     const TScanItem* CellHintItem = nullptr;
     // The status bar's two panels: the selection, the item under the mouse.
-    QLabel* StatusPanels[2] = {};
+    TStatusPanelText* StatusPanels[2] = {};
     // The side panel.
     QFrame* pLeft = nullptr;
     QLabel* imLeft = nullptr;
@@ -300,6 +301,8 @@ private:
     // The figures of the sheets and the time display.
     void refreshFigures();
     void setStatusPanel(int32_t index, const QString& text);
+    // The bar as tall as its panels' lines.
+    void fitStatusBar();
     void setWaitFill();
     void handleWaitMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void placeCellHint(const QRect& gridArea, const QRect& cell);

@@ -7,6 +7,7 @@
 #include "ui/scantab/Scan2Tab.h"
 #include "ui/scantab/ScanViewExifGrid.h"
 #include "ui/scantab/ScanViewPageCopy.h"
+#include "ui/scantab/ScanViewStatusText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,10 +89,11 @@ void TScanPage::BuildAfterGrid(QWidget* gridWidget)
     sb->setFixedHeight(ScaleDesign(kStatusHeight, m_scale));
     sb->setSizeGripEnabled(false);
     for (const int32_t index : {0, 1}) {
-        auto* text = new QLabel(sb);
+        auto* text = new TStatusPanelText(sb);
         text->setMinimumWidth(ScaleDesign(index == 0 ? kStatusFirstWidth : kStatusSecondWidth, m_scale));
         sb->addWidget(text, index);
         StatusPanels[index] = text;
+        QObject::connect(text, &TStatusPanelText::LinesChanged, sb, [this] { fitStatusBar(); });
     }
     // Shown with the grid's first status texts.
     sb->hide();
@@ -100,6 +104,18 @@ void TScanPage::BuildAfterGrid(QWidget* gridWidget)
     buildCellHint();
     buildStatistics();
     buildSidePanelBottom();
+}
+
+void TScanPage::fitStatusBar()
+{
+    int32_t lines = 1;
+    int32_t lineHeight = 0;
+    for (const TStatusPanelText* panel : StatusPanels)
+        if (panel != nullptr) {
+            lines = std::max(lines, panel->LinesNeeded());
+            lineHeight = std::max(lineHeight, panel->fontMetrics().lineSpacing());
+        }
+    sb->setFixedHeight(ScaleDesign(kStatusHeight, m_scale) + (lines - 1) * lineHeight);
 }
 
 void TScanPage::buildWaitPanel()

@@ -12,6 +12,7 @@
 #include "platform/FileNames.h"
 #include "settings/Lang.h"
 #include "ui/scantab/ScanViewExifGrid.h"
+#include "ui/scantab/ScanViewStatusText.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -44,7 +45,7 @@ QString StatusBarSelectionText(int32_t count, uint64_t volume)
 
 void TScanPage::setStatusPanel(int32_t index, const QString& text)
 {
-    StatusPanels[index]->setText(text);
+    StatusPanels[index]->SetText(text);
     sb->show();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemedStyle.h"
 #include "ui/look/ThemedTabs.h"
+#include "ui/look/ThemedTabsFit.h"
 #include "ui/look/ThemesApply.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <algorithm>
 
@@ -227,6 +229,68 @@ TEST_F(ThemedTabsTest, TheStyleDrawsOnlyTheTabsOfControlsThatAskForIt)
         if (c.themed) {
             EXPECT_EQ(pages.tabBar()->tabRect(0).height(), 32);
         }
+    }
+}
+
+
+// Captions that need more room than their control has are drawn smaller,
+// never below the least scale, and at full size again once there is room:
+// at any width a caption that can fit shows whole, never scrolled away.
+TEST_F(ThemedTabsTest, CaptionsShrinkToFitANarrowControlAndGrowBackWithRoom)
+{
+    TThemedStyle style(QStyleFactory::create(QStringLiteral("Fusion")));
+    QTabWidget pages;
+    pages.setDocumentMode(true);
+    pages.tabBar()->setStyle(&style);
+    pages.setStyle(&style);
+    for (const char* caption : {"Threads and archives", "Excluded files", "Search and confirmations",
+                                "Dates, proxy and cache"})
+        pages.addTab(new QWidget, QLatin1String(caption));
+    TThemedTabLook look;
+    look.SelectedBack = &TThemeValues::ColorTabSelectedParamsBack;
+    SetThemedTabLook(&pages, look);
+    pages.setProperty("OwnerDraw", true);
+    pages.setProperty("OnDrawTab", QStringLiteral("pcParamsExpertDrawTab"));
+    KeepThemedTabCaptionsWhole(&pages, 0.75f);
+    pages.resize(1200, 100);
+    pages.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pages));
+    const auto settle = [] {
+        for (int round = 0; round < 8; ++round)
+            QApplication::processEvents();
+    };
+    settle();
+    const int full = pages.tabBar()->sizeHint().width();
+    ASSERT_LT(full, 1200);
+    // Every caption inside its tab and every tab inside the bar.
+    const auto whole = [&] {
+        const QTabBar& bar = *pages.tabBar();
+        const QFontMetrics metrics(ThemedTabCaptionFont(pages.font(), ThemedTabCaptionScale(&pages)));
+        for (int i = 0; i < bar.count(); ++i)
+            if (!bar.rect().contains(bar.tabRect(i)) ||
+                metrics.horizontalAdvance(bar.tabText(i)) > bar.tabRect(i).width())
+                return false;
+        return true;
+    };
+    const struct {
+        const char* room;
+        int width;
+        bool fullSize;
+        bool fits;
+    } cases[] = {
+        {"wide", full + 20, true, true},
+        {"a tenth short", full * 9 / 10, false, true},
+        {"half", full / 2, false, false},
+        {"wide again", full + 20, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        pages.resize(c.width, 100);
+        settle();
+        const float scale = ThemedTabCaptionScale(&pages);
+        EXPECT_EQ(scale == 1.0f, c.fullSize) << scale;
+        EXPECT_GE(scale, 0.75f);
+        EXPECT_EQ(whole(), c.fits);
     }
 }
 

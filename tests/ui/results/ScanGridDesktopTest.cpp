@@ -13,6 +13,7 @@
 #include "platform/Locations.h"
 #include "settings/Lang.h"
 #include "settings/LangTestSupport.h"
+#include "support/ControlsAtTheirCentre.h"
 #include "support/LogCapture.h"
 #include "ui/results/ScanGridDesktop.h"
 #include "ui/results/ScanGridFileCommands.h"
@@ -28,6 +29,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,9 @@ TEST_F(ScanGridDesktopTest, PropertiesShowWhatTheFileSystemKnows)
     EXPECT_EQ(FilePropertyLines(folder.filePath(QStringLiteral("gone"))).size(), 2u);
 
     TfItemProperties dialog(file, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(zt::test::CoveredControls(dialog).join(u'\n').toStdString(), "");
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         texts << label->text();

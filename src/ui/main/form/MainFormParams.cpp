@@ -307,9 +307,16 @@ void TMainFormBuilder::buildParamsExpert(QTabWidget* pcParams)
     {
         QFrame* p = nullptr;
         QBoxLayout* c = settingsPage(*this, pages, "tsParamsExpert2", "pParamsExpert2", "", &p);
+        // Two to a row: in one column the five boxes leave the lists below
+        // no room at the window's designed size.
+        auto* boxes = new QGridLayout;
+        c->addLayout(boxes);
+        int box = 0;
         for (const char* name : {"cbRegroupEmptyMetadata", "cbShowHiddenShares", "cbAlsoDeleteEmptySystemDirs",
-                                 "cbDuplFoldersFastMode", "cbSpeedVsAccuracyImgAlt"})
-            c->addWidget(check(p, QLatin1String(name), QString()));
+                                 "cbDuplFoldersFastMode", "cbSpeedVsAccuracyImgAlt"}) {
+            boxes->addWidget(check(p, QLatin1String(name), QString()), box / 2, box % 2);
+            ++box;
+        }
         QObject* speed = m_form.findChild<QObject*>(QStringLiteral("cbSpeedVsAccuracyImgAlt"));
         on(speed, TFormEvent::KeyPress, QStringLiteral("cbSpeedVsAccuracyImgAltKeyPress"));
         on(speed, TFormEvent::MouseUp, QStringLiteral("cbSpeedVsAccuracyImgAltMouseUp"));

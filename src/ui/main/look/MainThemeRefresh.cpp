@@ -5,6 +5,7 @@
 #include "ui/look/MenuOwnerDraw.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemedTabs.h"
+#include "ui/look/ThemedTabsFit.h"
 #include "ui/look/Themes.h"
 #include "ui/look/TreeExView.h"
 #include "ui/main/Main.h"
@@ -22,6 +23,9 @@
 namespace {
 
 const char* const kOwnerDraw = "OwnerDraw";
+// Captions smaller than this are hard to read: a bar that needs less
+// scrolls instead.
+constexpr float kLeastCaptionScale = 0.75f;
 
 struct TMainTheme : TMainOwned {
     TTheme Theme;
@@ -79,6 +83,7 @@ void ApplyThemeDrawing(TfMain& form, bool hasVclStyle, bool menuOwnerDraw)
         if (!pages)
             continue;
         SetThemedTabLook(pages, page.look);
+        KeepThemedTabCaptionsWhole(pages, kLeastCaptionScale);
         if (hasVclStyle) {
             pages->setProperty(drawTab, QString());
             pages->setProperty(kOwnerDraw, false);
