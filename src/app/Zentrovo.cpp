@@ -1,4 +1,3 @@
-#include "app/ExitWaitsForThreads.h"
 #include "app/InitExe.h"
 #include "app/InitExeCommandLine.h"
 #include "app/InitExeSequence.h"
@@ -83,7 +82,6 @@ int endAskedDuringStart(int exitCode)
 // main window, the message loop, the settings written back, the shutdown.
 int main(int argc, char** argv)
 {
-    WaitAtExitForTheLastThreads();
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "Zentrovo needs a graphical display, and none is set (DISPLAY, WAYLAND_DISPLAY or "
                              "QT_QPA_PLATFORM).\n");

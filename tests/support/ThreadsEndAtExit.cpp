@@ -2,6 +2,8 @@
 
 #include "platform/ProcessThreads.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +14,55 @@ namespace {
 
 constexpr auto kEndBound = std::chrono::seconds(30);
 
+// The media library's device watchers (the camera watcher runs a thread of
+// its own) are started by Qt's media backend the first time a player is
+// made, and Qt never stops them: the process would never be down to its
+// main thread. They are stopped here, through the library the process has
+// loaded already, and only when it has: a process that never played a sound
+// loads nothing.
+void stopMediaDeviceWatchers()
+{
+    void* const library = ::dlopen("libgstreamer-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!library)
+        return;
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    using ListProviders = List* (*)(int minRank);
+    using ProviderOf = void* (*)(void* factory);
+    using IsStarted = int (*)(void* provider);
+    using Stop = void (*)(void* provider);
+    using Unref = void (*)(void* object);
+    using FreeList = void (*)(List* list);
+    const auto listProviders =
+        reinterpret_cast<ListProviders>(::dlsym(library, "gst_device_provider_factory_list_get_device_providers"));
+    const auto providerOf = reinterpret_cast<ProviderOf>(::dlsym(library, "gst_device_provider_factory_get"));
+    const auto isStarted = reinterpret_cast<IsStarted>(::dlsym(library, "gst_device_provider_is_started"));
+    const auto stop = reinterpret_cast<Stop>(::dlsym(library, "gst_device_provider_stop"));
+    const auto unref = reinterpret_cast<Unref>(::dlsym(library, "gst_object_unref"));
+    const auto freeList = reinterpret_cast<FreeList>(::dlsym(library, "gst_plugin_feature_list_free"));
+    if (listProviders && providerOf && isStarted && stop && unref && freeList) {
+        // Rank 1 and above: the factories a device monitor starts.
+        List* const factories = listProviders(1);
+        for (List* factory = factories; factory; factory = factory->next) {
+            // The factory's one provider, the one the monitor started.
+            void* const provider = providerOf(factory->data);
+            if (!provider)
+                continue;
+            while (isStarted(provider))
+                stop(provider);
+            unref(provider);
+        }
+        freeList(factories);
+    }
+    ::dlclose(library);
+}
+
 void failUnlessEveryThreadEnded()
 {
+    stopMediaDeviceWatchers();
     const std::vector<platform::ProcessThread> left = platform::waitUntilOnlyThread(kEndBound);
     if (left.empty())
         return;
