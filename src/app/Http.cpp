@@ -6,8 +6,8 @@
 #include "foundation/LibGenTaggedValues.h"
 #include "foundation/Logs.h"
 #include "foundation/TextDecode.h"
+#include "platform/ProgramThread.h"
 
-#include <QThread>
 #include <QUrl>
 
 #include <chrono>
@@ -38,12 +38,16 @@ struct Job {
 } // namespace
 
 // The one thread that runs the exchanges, in the order given.
-class THttpRequest::Sender : public QThread {
+class THttpRequest::Sender {
 public:
     explicit Sender(THttpRequest& client)
         : m_client(client)
     {
-        setObjectName(QStringLiteral("HttpSender"));
+    }
+
+    void start()
+    {
+        m_thread.Start("HttpSender", [this] { run(); });
     }
 
     // False once closing: the job is then answered as failed at once.
@@ -76,14 +80,14 @@ public:
         m_stop.Stop();
         for (const std::shared_ptr<Job>& job : dropped)
             finish(*job, THttpAnswer{});
-        wait();
+        m_thread.Join();
         return {dropped.size(), wasRunning};
     }
 
     THttpTransferStop& Stop() { return m_stop; }
 
-protected:
-    void run() override
+private:
+    void run()
     {
         for (;;) {
             std::shared_ptr<Job> job;
@@ -133,6 +137,7 @@ private:
     bool m_closing = false;
     bool m_running = false;
     THttpTransferStop m_stop;
+    platform::ProgramThread m_thread;
 };
 
 THttpRequest::THttpRequest(QString baseUrl, THttpOptions options)

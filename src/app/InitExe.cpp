@@ -15,12 +15,15 @@
 #include "locations/NetworkServers.h"
 #include "platform/FileFacts.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProgramThread.h"
 #include "settings/Settings.h"
 #include "settings/SettingsComputedDefaults.h"
 #include "settings/StepLog.h"
 #include "sysinfo/SysinfoMemory.h"
 #include "sysinfo/SysinfoProduct.h"
 #include "ui/look/Themes.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -41,6 +44,25 @@ uint64_t systemTimeAsFileTime()
 // How long shutdown waits for the discovery's threads after the abort: one
 // connect time-out and one name lookup (the resolver's own time-out).
 constexpr int32_t kNameLookupWaitMs = 5000;
+// How long shutdown then waits for the program's other threads (an
+// abandoned viewer worker, a timer freeing itself, a job): each ends within
+// one job of its own.
+constexpr auto kProgramThreadsWait = std::chrono::seconds(5);
+
+// Joins every thread let go, so that none is still on its way out when the
+// process ends; one still running after the wait is logged and left.
+void joinThreadsLetGo()
+{
+    const std::vector<std::string> running = platform::awaitProgramThreads(kProgramThreadsWait);
+    if (running.empty())
+        return;
+    QStringList names;
+    for (const std::string& name : running)
+        names.append(QString::fromStdString(name));
+    ZT_LOG_AT(QStringLiteral("InitExe"), QStringLiteral("ShutdownAppContext"),
+              QStringLiteral("Threads still running at the end"), LOG_WARNING,
+              QStringLiteral("Threads=") + names.join(QStringLiteral(", ")), -1);
+}
 
 } // namespace
 
@@ -119,6 +141,7 @@ void ShutdownAppContext(TAppContext& app)
         const TNetServSettings& settings = servers->Settings();
         servers->WaitForThreads(std::max(settings.TimeoutMin, settings.TimeoutMax) + kNameLookupWaitMs);
     }
+    joinThreadsLetGo();
     // Nobody may reach the logger once its destruction begins.
     delete gLogs.exchange(nullptr, std::memory_order_acq_rel);
     SetNetworkServers(nullptr);

@@ -59,8 +59,9 @@ void PrepareNetServStep1();
 // this order: the media framework, the web request object, the leak report,
 // the string pool, the logger (the log is archived here), the network-servers
 // object, the single-instance lock and the leak tracker. Each only when it
-// exists. The discovery is stopped and its threads are given a bounded time
-// to end before the logger goes.
+// exists. The discovery is stopped and its threads, then every other thread
+// let go, are given a bounded time to end and are joined before the logger
+// goes.
 void ShutdownAppContext(TAppContext& app);
 
 // Set once a start-up step has said on standard error why the start fails,

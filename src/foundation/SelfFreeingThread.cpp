@@ -12,17 +12,17 @@ TSelfFreeingThread::TSelfFreeingThread(bool freeOnTerminate, QString module, QSt
 
 void TSelfFreeingThread::startThreadLocked()
 {
-    m_thread = std::thread([this] { Run(); });
+    m_thread.Start(m_threadName.toUtf8().constData(), [this] { Run(); });
 }
 
 void TSelfFreeingThread::joinUnlessSelf()
 {
-    if (!m_thread.joinable())
+    if (!m_thread.Joinable())
         return; // never started, or a self-freeing object deleting itself
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
+    if (m_thread.IsCurrent())
+        m_thread.Release();
     else
-        m_thread.join();
+        m_thread.Join();
 }
 
 bool TSelfFreeingThread::markEndedLocked()
@@ -32,8 +32,8 @@ bool TSelfFreeingThread::markEndedLocked()
     // An owner already inside the destructor is joining this thread and
     // frees the object itself.
     const bool freeNow = m_freeOnTerminate && !m_destroying;
-    if (freeNow && m_thread.joinable())
-        m_thread.detach();
+    if (freeNow)
+        m_thread.Release();
     return freeNow;
 }
 

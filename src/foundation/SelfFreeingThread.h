@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/ProgramThread.h"
+
 #include <QString>
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 // A thread owned by its object, which may free itself when the thread ends.
 // The derived class keeps its own state under m_mutex too, so that the
@@ -13,7 +14,8 @@
 // Ending: the derived class's destructor must call endThread first thing,
 // so that the thread has stopped before any part of the object goes. An
 // owner may destroy the object while the thread still runs; a self-freeing
-// object whose thread has ended is gone and must be forgotten.
+// object whose thread has ended is gone and must be forgotten. A thread that
+// frees its own object is let go, and the program's end joins it.
 class TSelfFreeingThread {
 public:
     TSelfFreeingThread(const TSelfFreeingThread&) = delete;
@@ -35,8 +37,8 @@ protected:
     void startThreadLocked();
 
     // The destructor's side: `askEndLocked` (run under m_mutex) wakes the
-    // thread and makes Execute return; then the thread is joined, or
-    // detached when the destructor runs on the thread itself.
+    // thread and makes Execute return; then the thread is joined, or let go
+    // when the destructor runs on the thread itself.
     template <class AskEnd>
     void endThread(AskEnd askEndLocked)
     {
@@ -66,5 +68,5 @@ private:
     const QString m_threadName;
     bool m_destroying = false;
     std::atomic<bool> m_finished{false};
-    std::thread m_thread;
+    platform::ProgramThread m_thread;
 };

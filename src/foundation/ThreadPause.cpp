@@ -27,13 +27,13 @@ TThreadPause::~TThreadPause()
 {
     // The most derived destructor should have stopped the worker already;
     // if not, at least never hang here and never leave a joinable thread.
-    if (Started() && !Finished() && m_thread.get_id() != std::this_thread::get_id())
+    if (Started() && !Finished() && !m_thread.IsCurrent())
         ZT_LOG(QStringLiteral("Thread destroyed while running!"), LOG_ERROR, QString(), -1);
     TerminateAndWake();
     WaitFor();
+    // Destroyed by its own worker: the program's end joins the thread.
     std::lock_guard join(m_joinLock);
-    if (m_thread.joinable())
-        m_thread.detach(); // destroyed by its own worker
+    m_thread.Release();
 }
 
 void TThreadPause::Start()
@@ -42,7 +42,7 @@ void TThreadPause::Start()
     if (!m_started.compare_exchange_strong(expected, true))
         return;
     std::lock_guard join(m_joinLock);
-    m_thread = std::thread([this] { Run(); });
+    m_thread.Start(nullptr, [this] { Run(); });
 }
 
 void TThreadPause::Run()
@@ -156,8 +156,8 @@ void TThreadPause::PauseManual()
 void TThreadPause::WaitFor()
 {
     std::lock_guard join(m_joinLock);
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
+    if (!m_thread.IsCurrent())
+        m_thread.Join();
 }
 
 void TThreadPause::Shutdown()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ProgramThread.h"
+
 #include <sys/types.h>
 
 #include <atomic>
@@ -9,7 +11,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 // A worker thread that its controller can pause, resume and stop in the
 // middle of long work. Pausing is cooperative: the controller only asks; the
@@ -121,7 +122,7 @@ private:
     uint64_t m_eventSets = 0;
 
     std::mutex m_joinLock;
-    std::thread m_thread;
+    platform::ProgramThread m_thread;
 };
 
 // A pausable worker fed by a bounded queue of jobs. The owner pushes jobs; the

@@ -4,8 +4,10 @@
 #include "platform/AvahiBrowse.h"
 #include "platform/NetworkAdapters.h"
 #include "platform/NetworkProbe.h"
-#include "platform/SmallStackThread.h"
+#include "platform/ProgramThread.h"
 #include "platform/ThreadPriority.h"
+
+#include <system_error>
 
 namespace {
 
@@ -55,10 +57,21 @@ public:
 
     bool StartThread(std::function<void()> body) override
     {
-        return platform::startDetachedThread(kDiscoveryThreadStack, [body = std::move(body)] {
-            platform::setThreadPriority(platform::currentThreadId(), kDiscoveryThreadPriority);
-            body();
-        });
+        // Let go at once: the network's capped wait decides how long the
+        // discovery waits for it, and the program's end joins it.
+        platform::ProgramThread thread;
+        try {
+            thread.Start(
+                "Discovery",
+                [body = std::move(body)] {
+                    platform::setThreadPriority(platform::currentThreadId(), kDiscoveryThreadPriority);
+                    body();
+                },
+                kDiscoveryThreadStack);
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
     }
 
 private:

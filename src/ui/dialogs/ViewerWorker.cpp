@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -24,7 +23,6 @@ struct TViewerWorker::TShared {
     std::condition_variable Wake;
     std::optional<TViewerJob> Waiting;
     bool Stop = false;
-    bool Ended = false;
     std::atomic<bool> Abort{false};
     // Cleared under the lock before the receiver goes, so a result is never
     // posted to a receiver that is being destroyed.
@@ -43,7 +41,7 @@ TViewerWorker::TViewerWorker(QObject* receiver, TDone done, TDecode decode)
         std::lock_guard lock(gRunningLock);
         ++gRunning;
     }
-    std::thread(&TViewerWorker::Run, m_shared).detach();
+    m_thread.Start("Viewer worker", [shared = m_shared]() mutable { Run(std::move(shared)); });
 }
 
 TViewerWorker::~TViewerWorker()
@@ -64,7 +62,8 @@ void TViewerWorker::StopAndWait()
     m_shared->Abort = true;
     m_shared->Waiting.reset();
     m_shared->Wake.notify_all();
-    m_shared->Wake.wait(lock, [&] { return m_shared->Ended; });
+    lock.unlock();
+    m_thread.Join();
 }
 
 TViewerJob TViewerWorker::Submit(TViewerJob job)
@@ -112,11 +111,6 @@ void TViewerWorker::Run(std::shared_ptr<TShared> shared)
                 },
                 Qt::QueuedConnection);
         }
-    }
-    {
-        std::lock_guard lock(shared->Lock);
-        shared->Ended = true;
-        shared->Wake.notify_all();
     }
     // Last, once the codec and the decoder are gone with the thread's share.
     shared.reset();

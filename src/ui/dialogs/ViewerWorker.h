@@ -12,9 +12,10 @@
 // A viewer that the user closes does not wait: its worker is abandoned, the
 // abort flag stops an FFmpeg decode early, and the thread frees what it
 // holds and ends on its own once the job in hand is over; its result is
-// dropped. A viewer that goes with its grid waits for that end, since the
-// grid's files go next.
+// dropped, and the program's end joins the thread. A viewer that goes with
+// its grid waits for that end, since the grid's files go next.
 
+#include "platform/ProgramThread.h"
 #include "ui/dialogs/ViewerDecode.h"
 
 #include <QImage>
@@ -36,7 +37,7 @@ public:
     TViewerWorker(QObject* receiver, TDone done, TDecode decode = LoadViewerPicture);
     // Abandons the worker.
     ~TViewerWorker();
-    // Abandons the worker and waits until its thread has ended.
+    // Abandons the worker and joins its thread.
     void StopAndWait();
     TViewerWorker(const TViewerWorker&) = delete;
     TViewerWorker& operator=(const TViewerWorker&) = delete;
@@ -48,7 +49,7 @@ public:
     // Workers whose thread has not ended yet, abandoned ones included.
     static int32_t Running();
     // Waits up to `ms` for every worker's thread to end; whether they did.
-    // For tests and benchmarks: the program never waits for them.
+    // For tests and benchmarks: the program's end joins them.
     static bool WaitAllEnded(int32_t ms);
 
 private:
@@ -56,4 +57,5 @@ private:
     static void Run(std::shared_ptr<TShared> shared);
 
     std::shared_ptr<TShared> m_shared;
+    platform::ProgramThread m_thread;
 };

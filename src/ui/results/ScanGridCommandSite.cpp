@@ -11,13 +11,26 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
-#include <QThread>
 
 TScanGridCommandSite::TScanGridCommandSite(TScan& scan, TScanDrawGrid& grid)
     : m_scan(scan)
     , m_grid(&grid)
 {
+}
+
+TScanGridCommandSite::~TScanGridCommandSite()
+{
+    EndJob();
+}
+
+void TScanGridCommandSite::EndJob()
+{
+    if (m_job.Joinable()) {
+        m_cancel = true;
+        m_job.Join();
+    }
 }
 
 template <class T>
@@ -133,11 +146,19 @@ void TScanGridCommandSite::ReplaceDeletedMasters()
 
 void TScanGridCommandSite::StartThread(std::function<void()> work, std::function<void()> done)
 {
-    QThread* thread = QThread::create(std::move(work));
-    // The end runs in the grid's thread, the main one, once the work is over.
-    QObject::connect(thread, &QThread::finished, m_grid.data(), std::move(done));
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    // The last job's thread had told its end before this one could start.
+    m_job.Join();
+    m_job.Start("Grid job", [work = std::move(work), done = std::move(done), grid = m_grid] {
+        work();
+        // The end runs on the main thread, and only while the grid lives.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done, grid] {
+                if (grid)
+                    done();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool TScanGridCommandSite::SameBytes(const TJobEntry& entry)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ProgramThread.h"
 #include "ui/results/ScanGridFileCommands.h"
 
 #include <QPointer>
@@ -16,6 +17,11 @@ class QWidget;
 class TScanGridCommandSite : public TGridCommandSite {
 public:
     TScanGridCommandSite(TScan& scan, TScanDrawGrid& grid);
+    ~TScanGridCommandSite() override;
+
+    // Cancels a job still running and joins its thread: the job works on the
+    // grid's items, so this comes before the grid goes.
+    void EndJob();
 
     bool IsCmdLineScan() const override;
     int32_t Message(int32_t textId, const QString& text, int32_t kind, const char* remembered) override;
@@ -46,4 +52,6 @@ private:
     TScan& m_scan;
     QPointer<TScanDrawGrid> m_grid;
     std::atomic<bool> m_cancel{false};
+    // One job at a time: the model refuses another while one runs.
+    platform::ProgramThread m_job;
 };

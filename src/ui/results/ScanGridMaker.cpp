@@ -166,8 +166,10 @@ public:
     }
     ~TScanGridOwner() override
     {
-        // The pass's worker reads the grid's groups: it stops first.
+        // The pass's worker and a file job read the grid's groups: they stop
+        // first.
         m_contentPass.reset();
+        m_site->EndJob();
         m_actions = nullptr;
         delete m_grid.data();
     }

@@ -1,3 +1,5 @@
+#include "support/ThreadsEndAtExit.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 // included, unless a platform is named.
 int main(int argc, char** argv)
 {
+    zt::test::CheckAtExitThatEveryThreadEnded();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,4 +1,5 @@
 #include "support/PrivateBus.h"
+#include "support/ThreadsEndAtExit.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 // QCoreApplication, drawn off screen unless a platform is named.
 int main(int argc, char** argv)
 {
+    zt::test::CheckAtExitThatEveryThreadEnded();
     zt::test::KeepOffTheMachinesBuses();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

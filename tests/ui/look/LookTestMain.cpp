@@ -1,4 +1,5 @@
 #include "support/PrivateBus.h"
+#include "support/ThreadsEndAtExit.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 // included, unless a platform is named.
 int main(int argc, char** argv)
 {
+    zt::test::CheckAtExitThatEveryThreadEnded();
     zt::test::KeepOffTheMachinesBuses();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -29,6 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace {
 
 class ScanGridMakerTest : public scantabtest::ScanTabFixture {
@@ -238,6 +243,36 @@ TEST_F(ScanGridMakerTest, AFileJobRunsOnItsThreadAndEndsOnTheMainThread)
         EXPECT_FALSE(QFile::exists(*group->Items()[1]->Folder + u'/' + *group->Items()[1]->Name));
     }
     EXPECT_TRUE(PageOf(*scan).pJobRunning->isHidden());
+}
+
+// A file job works on the grid's items: a site that goes while one runs
+// cancels it and waits for its thread to end, so that nothing of the job
+// still runs once the grid is gone.
+TEST_F(ScanGridMakerTest, AJobStillRunningIsCancelledAndEndedWhenItsSiteGoes)
+{
+    auto scan = MakeIdenticalScan();
+    struct JobState {
+        std::atomic<bool> Cancelled{false};
+        std::atomic<bool> Ended{false};
+    };
+    auto state = std::make_shared<JobState>();
+    {
+        TScanGridCommandSite site(*scan, DrawGrid(*scan));
+        const std::atomic<bool>* cancel = site.CancelFlag();
+        site.StartThread(
+            [state, cancel] {
+                // As the real jobs do: the cancel flag is looked at between
+                // steps; the bound only keeps a faulty run from hanging.
+                const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!cancel->load() && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                state->Cancelled = cancel->load();
+                state->Ended = true;
+            },
+            [] {});
+    }
+    EXPECT_TRUE(state->Ended);
+    EXPECT_TRUE(state->Cancelled);
 }
 
 // The status bar names the file under the resting mouse: what a command or a
