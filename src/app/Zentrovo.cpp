@@ -157,6 +157,10 @@ int main(int argc, char** argv)
         MainProgramPlaces().VideoPageUrl = [](const QString& address) { return GetVideoPageUrl(address); };
         ConnectMainWebService();
         window = std::make_unique<TfMain>(mainStartOptions());
+        // The main window's close ends the run. Qt's own end at the last
+        // window's close does not come while a search's progress window is
+        // still up, and that window goes only after the close.
+        QObject::connect(window.get(), &TfMain::CloseAccepted, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         CmdLineParams().bProfileNotFound = window->Profiles().bProfileNotFound ? 1 : 0;
         window->show();
         // An end asked for while the window was made is carried out as soon

@@ -254,6 +254,11 @@ public:
     void tsFiltersShow(QObject* sender);
     void tsScanResultShow(QObject* sender);
 
+Q_SIGNALS:
+    // The window's close was accepted: the run is over, whatever other
+    // window (a search's progress window, say) is still on screen.
+    void CloseAccepted();
+
 protected:
     // What the open scans say to a close.
     virtual TCloseCounts CloseCounts() const;

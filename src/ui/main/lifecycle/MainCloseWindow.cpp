@@ -68,6 +68,7 @@ void TfMain::closeEvent(QCloseEvent* event)
     }
     FormClose(this);
     event->accept();
+    Q_EMIT CloseAccepted();
 }
 
 bool TfMain::CloseForTermination()
