@@ -6,6 +6,7 @@
 #include "platform/RegistryStore.h"
 #include "settings/ProgramKey.h"
 #include "support/ChildProcess.h"
+#include "support/HungProcessReport.h"
 #include "support/ZipReader.h"
 
 #include <QDir>
@@ -146,7 +147,8 @@ std::string WatchedOutcome::Describe() const
         return "the program ended before the act";
     if (!Finished)
         return ExitCode >= 0 ? "ended by signal " + std::to_string(ExitCode - 128)
-                             : "killed: no end within the bound after the act";
+                             : "killed: no end within the bound after the act; " + Hang + "its standard error:\n"
+                                 + StandardError.toStdString();
     return "exit " + std::to_string(ExitCode) + ", peak " + std::to_string(PeakKiB) + " KiB, stderr: "
         + StandardError.toStdString();
 }
@@ -170,6 +172,13 @@ WatchedOutcome ProgramHome::RunWatched(const QStringList& arguments, const std::
         outcome.OverMemory = outcome.PeakKiB > memoryBoundKiB;
         const bool late = outcome.Acted ? sinceAct.elapsed() > boundAfterActMs : clock.elapsed() > kRunBoundMs;
         if (outcome.OverMemory || late) {
+            if (late) {
+                outcome.Hang = zt::test::describeHungProcess(pid_t(process.processId()));
+                const QList<LogLine> log = LogLines();
+                outcome.Hang += "its log's last lines:\n";
+                for (qsizetype i = std::max<qsizetype>(0, log.size() - 12); i < log.size(); ++i)
+                    outcome.Hang += "  " + log[i].Description.left(160).toStdString() + '\n';
+            }
             process.kill();
             process.waitForFinished();
             outcome.StandardError = QString::fromUtf8(process.readAllStandardError());

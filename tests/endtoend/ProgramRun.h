@@ -36,6 +36,7 @@ struct WatchedOutcome {
     int ExitCode = -1;       // when Finished; 128 + the signal when a signal ended it
     long PeakKiB = 0;
     QString StandardError;
+    std::string Hang; // what the program was doing when it was killed for lateness
 
     std::string Describe() const;
 };
