@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <memory>
 #include <vector>
 
@@ -162,12 +164,15 @@ protected:
 // the window by posted messages, and the outcome reaches the main window.
 TEST_F(PrepareGroupPoolTest, DevicesAreWalkedByTheirOwnThreadsAndReportedToTheMainWindow)
 {
+    QElapsedTimer identification;
+    identification.start();
     Open(Checked({At("a/x"), At("b/y"), QStringLiteral("/nowhere/z")}));
     const uintptr_t handle = reinterpret_cast<uintptr_t>(window);
     EXPECT_EQ(display.Caption, QStringLiteral("Identification of files to analyze\u2026  [9]"));
     EXPECT_EQ(Logged(QStringLiteral("No TDevice found for this path to scan")), 1);
     EXPECT_FALSE(window->StartDevicePathsThreads());
     WaitForEnd();
+    const qint64 tookMs = identification.elapsed();
 
     ASSERT_EQ(main.Received.size(), 1u);
     EXPECT_EQ(main.Received[0].Message, WM_PrepareResult);
@@ -179,8 +184,11 @@ TEST_F(PrepareGroupPoolTest, DevicesAreWalkedByTheirOwnThreadsAndReportedToTheMa
     EXPECT_EQ(display.Kept, QStringLiteral("5"));
     EXPECT_EQ(scan->FoldersWalked.load(), 3u);
     EXPECT_GT(main.AwakeTicks, 0);
-    // Over within a second: never shown.
-    EXPECT_FALSE(display.Shown);
+    // Over within a second: never shown. The show waits on a real second
+    // (a coarse timer may fire at 95 % of it), which a loaded machine may
+    // pass before five files are walked: only then may the window show.
+    if (tookMs < 900)
+        EXPECT_FALSE(display.Shown) << "shown after " << tookMs << " ms";
     EXPECT_TRUE(display.Closed);
     // The scan stays for its comparison; the main window dropped the window.
     EXPECT_EQ(list->Count(true), 1);

@@ -33,8 +33,9 @@ BoundedOutcome runBounded(const std::function<int()>& body, std::chrono::millise
 
 // The bounds the hostile-input tables use: a sound run of any row takes a
 // fraction of a second and a few megabytes, and a start of the test
-// executable a second or two more.
-constexpr std::chrono::milliseconds kHostileTimeLimit{20000};
+// executable a second or two more; on a machine loaded by builds a sanitized
+// start has taken over twenty seconds. Only a hang comes near two minutes.
+constexpr std::chrono::milliseconds kHostileTimeLimit{120000};
 constexpr long kHostileMemoryBoundKiB = 256 * 1024;
 
 } // namespace zt::test
