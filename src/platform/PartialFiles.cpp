@@ -1,4 +1,5 @@
 #include "platform/PartialFiles.h"
+#include "platform/TextSink.h"
 
 #include "platform/FileNames.h"
 #include "platform/UniqueFd.h"
@@ -41,7 +42,7 @@ bool writtenBeforeRunStart(const struct stat& st)
 }
 
 std::mutex gMutex;
-PartialRemovalSink gSink;
+TextSink gRemovals;
 // The folders swept in this run. A job that writes thousands of files into
 // one folder reads it once; past the bound, the list starts again.
 std::set<QByteArray> gSwept;
@@ -57,14 +58,7 @@ bool firstSweepOf(const QByteArray& folder)
 
 void tellRemoved(const QString& path)
 {
-    PartialRemovalSink sink;
-    {
-        std::lock_guard lock(gMutex);
-        sink = gSink;
-    }
-    if (sink)
-        sink(path);
-    else
+    if (!gRemovals.tell(path))
         qInfo("Removed a partial file an earlier run left: %s", qUtf8Printable(path));
 }
 
@@ -135,8 +129,7 @@ void removeLeftoverPartials(const QByteArray& folder)
 
 void setPartialRemovalSink(PartialRemovalSink sink)
 {
-    std::lock_guard lock(gMutex);
-    gSink = std::move(sink);
+    gRemovals.set(std::move(sink));
 }
 
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/RegistryStore.h"
+#include "platform/TextSink.h"
 
 #include "platform/FileNames.h"
 #include "platform/Locations.h"
@@ -26,8 +27,7 @@ namespace {
 
 std::atomic<RegistryStore*> globalOverride{nullptr};
 
-std::mutex sinkMutex;
-RegistryWarningSink warningSink;
+TextSink warnings;
 
 // mkdir -p; new folders are private, as the XDG rules ask.
 int makeFolders(const QByteArray& folder)
@@ -257,20 +257,12 @@ bool RegistryStore::deletionWritesThroughLocked(const QStringList& keyPath) cons
 
 void setRegistryWarningSink(RegistryWarningSink sink)
 {
-    std::lock_guard lock(sinkMutex);
-    warningSink = std::move(sink);
+    warnings.set(std::move(sink));
 }
 
 void registryWarning(const QString& text)
 {
-    RegistryWarningSink sink;
-    {
-        std::lock_guard lock(sinkMutex);
-        sink = warningSink;
-    }
-    if (sink)
-        sink(text);
-    else
+    if (!warnings.tell(text))
         qWarning("%s", qUtf8Printable(text));
 }
 
