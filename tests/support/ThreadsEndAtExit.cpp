@@ -60,7 +60,7 @@ void stopMediaDeviceWatchers()
     ::dlclose(library);
 }
 
-void failUnlessEveryThreadEnded()
+[[maybe_unused]] void failUnlessEveryThreadEnded()
 {
     stopMediaDeviceWatchers();
     const std::vector<platform::ProcessThread> left = platform::waitUntilOnlyThread(kEndBound);
@@ -77,13 +77,25 @@ void failUnlessEveryThreadEnded()
 
 } // namespace
 
+// ThreadSanitizer keeps a thread of its own from the first thread started to
+// the process's end, and its builds have no leak check to wait for.
+#if defined(__SANITIZE_THREAD__)
+#define ZT_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZT_THREAD_SANITIZER 1
+#endif
+#endif
+
 void CheckAtExitThatEveryThreadEnded()
 {
+#ifndef ZT_THREAD_SANITIZER
     // Handlers and global destructors run in the reverse order of their
     // registration: this one, registered before Qt makes its globals, runs
     // after their destructors; LeakSanitizer's, registered when the process
     // started, runs after it.
     std::atexit(failUnlessEveryThreadEnded);
+#endif
 }
 
 } // namespace zt::test
