@@ -8,6 +8,8 @@
 
 #include <exception>
 
+#include <optional>
+
 namespace {
 
 using K = TMainControlKind;
@@ -66,19 +68,24 @@ void readKey(const Registry& registry, const char* key, int32_t maxThreadsItems,
     }
 }
 
+// A settings folder that takes no file (full, read-only) keeps the defaults
+// in memory, where the next read finds them: the store has told why, and the
+// end of the run reports it.
+void storeDefaults(const TMainControlsState& defaults, const QString& storageDir)
+{
+    try {
+        SaveMainControls(defaults, storageDir);
+    } catch (const RegistryError& e) {
+        logWarning(QStringLiteral("Defaults not saved: ") + e.message(), QString());
+    }
+}
+
 TMainControlsState loadPass(const QString& storageDir, int32_t maxThreadsItems, const TMainControlsReader& read,
                             bool retried)
 {
     TLogStep step(kModule, __LINE__, kFunction);
     if (Settings.bDefaultsSet) {
-        // A settings folder that takes no file (full, read-only) keeps the
-        // defaults in memory, where the read below finds them: the store has
-        // told why, and the end of the run reports it.
-        try {
-            SaveMainControls(MainControlsDefaults(storageDir), storageDir);
-        } catch (const RegistryError& e) {
-            logWarning(QStringLiteral("Defaults not saved: ") + e.message(), QString());
-        }
+        storeDefaults(MainControlsDefaults(storageDir), storageDir);
         Settings.bDefaultsSet = false;
         return loadPass(storageDir, maxThreadsItems, read, true);
     }
@@ -88,7 +95,7 @@ TMainControlsState loadPass(const QString& storageDir, int32_t maxThreadsItems, 
         ZT_LOG_EXCEPTION_AT(kModule, kFunction, e, LOG_WARNING);
     }
     const TMainControlsState defaults = MainControlsDefaults(storageDir);
-    SaveMainControls(defaults, storageDir);
+    storeDefaults(defaults, storageDir);
     if (!retried)
         return loadPass(storageDir, maxThreadsItems, read, true);
     // The stored defaults could not be read back either: reading once more
@@ -178,6 +185,10 @@ TMainControlsState MainControlsDefaults(const QString& storageDir)
 void SaveMainControls(const TMainControlsState& state, const QString& storageDir)
 {
     Registry registry(Registry::Access::All);
+    // A settings folder that takes no file refuses each key's save: the next
+    // key is still written in memory, where the read finds it, and the
+    // first refusal is said once all are written.
+    std::optional<RegistryError> refused;
     for (const char* key : {kControls, kExpert}) {
         const QString path = ProgramSubKey(QString::fromLatin1(key));
         if (!registry.openKey(path, true))
@@ -220,8 +231,15 @@ void SaveMainControls(const TMainControlsState& state, const QString& storageDir
                 break;
             }
         }
-        registry.closeKey();
+        try {
+            registry.closeKey();
+        } catch (const RegistryError& e) {
+            if (!refused)
+                refused = e;
+        }
     }
+    if (refused)
+        throw *refused;
 }
 
 TMainControlsState ReadMainControls(int32_t maxThreadsItems)

@@ -3,6 +3,7 @@
 #include "platform/RegistryError.h"
 #include "settings/SettingsMainControls.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace settingstest {
@@ -194,6 +195,27 @@ TEST_F(MainControlsTest, ALetterInANumericEditKeepsThatValuesStoredOneOrItsDefau
     SaveMainControls(state, kStorage);
     EXPECT_EQ(ReadMainControls(kThreadItems).Texts.value(QStringLiteral("leAutoPurgeCacheFileDays")),
               QStringLiteral("45"));
+}
+
+// A settings folder that takes no file (full, read-only) refuses the save,
+// and says so; every control's value is still kept in memory, where the
+// start's read finds it, so that the run goes on with the window's values.
+TEST_F(MainControlsTest, ASaveTheFolderRefusesStillKeepsEveryValueForTheRead)
+{
+    QFile blocker(home.path() + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    store = std::make_unique<platform::RegistryStore>(blocker.fileName() + QStringLiteral("/registry.json"));
+    platform::RegistryStore::setGlobalForTests(store.get());
+    TMainControlsState state = MainControlsDefaults(kStorage);
+    state.Numbers[QStringLiteral("cbScanArchives")] = 1;
+    state.Numbers[QStringLiteral("cbShowExif")] = 0;
+
+    EXPECT_THROW(SaveMainControls(state, kStorage), RegistryError);
+
+    const TMainControlsState read = ReadMainControls(kThreadItems);
+    EXPECT_EQ(read.Numbers.value(QStringLiteral("cbScanArchives")), 1);
+    EXPECT_EQ(read.Numbers.value(QStringLiteral("cbShowExif")), 0);
 }
 
 } // namespace
