@@ -172,7 +172,6 @@ int main(int argc, char** argv)
         // The window saves its own controls when its close is accepted.
         exitCode = QApplication::exec();
         RegistrySaveStep1();
-        exitCode = SettingsSaveExitCode(exitCode);
     } catch (...) {
         const QString message = LogEntryException(QStringLiteral("wWinMain"));
         // An end asked for meanwhile (from the step's own message, say) is
@@ -199,11 +198,15 @@ int main(int argc, char** argv)
     window.reset();
     // A signal that ended a run nobody watches before its exports must not
     // look like success to the script that started it.
+    // That is its one line even when its settings could not be saved either:
+    // it says why no export was written.
     if (exitCode == 0 && platform::terminationRequested() && CmdLineParams().Unattended() && !AutomationDone) {
         std::fprintf(stderr, "Zentrovo was asked to end (signal %d) before its unattended run was over; its "
                              "exports are not written.\n",
                      platform::terminationSignal());
         exitCode = platform::interruptedExitCode();
+    } else {
+        exitCode = SettingsSaveExitCode(exitCode);
     }
     freeWindowServices();
     ShutdownAppContext(*AppContext);

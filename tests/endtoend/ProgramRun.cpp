@@ -154,13 +154,18 @@ std::string WatchedOutcome::Describe() const
 }
 
 WatchedOutcome ProgramHome::RunWatched(const QStringList& arguments, const std::function<bool(qint64 pid)>& act,
-                                       int boundAfterActMs, long memoryBoundKiB) const
+                                       int boundAfterActMs, long memoryBoundKiB, const QStringList& wrapper) const
 {
     WatchedOutcome outcome;
     QProcess process;
     process.setProcessEnvironment(Environment(Display::Offscreen));
-    process.setProgram(ProgramPath());
-    process.setArguments(arguments);
+    if (wrapper.isEmpty()) {
+        process.setProgram(ProgramPath());
+        process.setArguments(arguments);
+    } else {
+        process.setProgram(wrapper.first());
+        process.setArguments(wrapper.mid(1) + QStringList{ProgramPath()} + arguments);
+    }
     process.start();
     if (!process.waitForStarted())
         return outcome;

@@ -64,9 +64,11 @@ public:
     // The same off screen; `act` is asked every few milliseconds while the
     // program runs, its process id given, until it answers that it acted.
     // From then on the program has `boundAfterActMs` to end; it is killed
-    // past that, or once its resident memory passes `memoryBoundKiB`.
+    // past that, or once its resident memory passes `memoryBoundKiB`. A
+    // `wrapper` as RunWith's must end by executing the program in its own
+    // process, so that the process id is the program's.
     WatchedOutcome RunWatched(const QStringList& arguments, const std::function<bool(qint64 pid)>& act,
-                              int boundAfterActMs, long memoryBoundKiB) const;
+                              int boundAfterActMs, long memoryBoundKiB, const QStringList& wrapper = {}) const;
 
     // The records of the last run's log, in their order, read from the log
     // or from its archive; the log and its archive are removed first by

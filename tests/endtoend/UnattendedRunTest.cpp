@@ -330,6 +330,21 @@ TEST_F(UnattendedHome, AnExportNotWrittenIsNamedWithItsReason)
     }
 }
 
+// Runs the program with `settings` a small disk of its own, in a mount
+// namespace of the run's own, holding `stored` as its settings file, then
+// filled up ("full") or made read-only ("read-only"); the program is the
+// wrapper's own process.
+QStringList OnRefusingSettingsDisk(const QString& settings, const QString& stored, const char* disk)
+{
+    return {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("d=$0; stored=$1; disk=$2; shift 2; mount -t tmpfs -o size=1m tmpfs \"$d\" || exit 97; "
+                           "cp \"$stored\" \"$d/registry.json\" || exit 98; "
+                           "if [ \"$disk\" = full ]; then cat /dev/zero > \"$d/filler\" 2>/dev/null; fi; "
+                           "if [ \"$disk\" = read-only ]; then mount -o remount,ro \"$d\" || exit 99; fi; "
+                           "exec \"$@\""),
+            settings, stored, QLatin1String(disk)};
+}
+
 // A settings folder that takes no file: the run's first save fails, yet the
 // run searches and exports, the failure is logged once, and the run ends
 // with code 1 and one line on standard error; the next start is not kept
@@ -359,16 +374,7 @@ TEST_F(UnattendedHome, ASettingsFolderThatTakesNoFileFailsTheRunButNotItsSearch)
         const QStringList arguments{QStringLiteral("Profile=Daily"), QStringLiteral("AutoStart=yes"),
                                     QStringLiteral("Export0=") + exports + QStringLiteral("/all.csv"),
                                     QStringLiteral("AutoClose=yes")};
-        const QStringList onRefusingDisk{
-            QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("d=$0; stored=$1; disk=$2; shift 2; mount -t tmpfs -o size=1m tmpfs \"$d\" || exit 97; "
-                           "cp \"$stored\" \"$d/registry.json\" || exit 98; "
-                           "if [ \"$disk\" = full ]; then cat /dev/zero > \"$d/filler\" 2>/dev/null; fi; "
-                           "if [ \"$disk\" = read-only ]; then mount -o remount,ro \"$d\" || exit 99; fi; "
-                           "exec \"$@\""),
-            settings, stored, QLatin1String(c.Disk)};
-
-        const Outcome run = program.RunWith(arguments, {}, onRefusingDisk);
+        const Outcome run = program.RunWith(arguments, {}, OnRefusingSettingsDisk(settings, stored, c.Disk));
         EXPECT_EQ(run.ExitCode, 1) << run.StandardError.toStdString();
         const QStringList said = run.StandardError.trimmed().split(u'\n');
         EXPECT_EQ(said.size(), 1) << run.StandardError.toStdString();
@@ -468,6 +474,44 @@ TEST_F(UnattendedHome, ASignalEndsTheRunAtOnceWithACodeThatSaysItWasInterrupted)
         const TCrashFiles nextStart(ProgramRegistryKey(), store);
         EXPECT_FALSE(nextStart.ScanWasRunning());
     }
+}
+
+// A signal during the search of a run whose settings folder takes no file:
+// the interruption is what its one line and its code say, since that is why
+// no export was written.
+TEST_F(UnattendedHome, ASignalDuringTheSearchOnAFullSettingsFolderSaysItWasInterrupted)
+{
+    const QString many = home->path() + QStringLiteral("/many");
+    MakeManyFiles(many, 40000);
+    QString why;
+    ASSERT_TRUE(SaveIdenticalFilesProfile(QStringLiteral("Many"), {many}, why)) << why.toStdString();
+    const ProgramHome program;
+    const QString settings = home->path() + QStringLiteral("/.config/Zentrovo");
+    const QString stored = home->path() + QStringLiteral("/stored-many-registry.json");
+    QFile::remove(stored);
+    ASSERT_TRUE(QFile::copy(settings + QStringLiteral("/registry.json"), stored));
+    const QString csv = home->path() + QStringLiteral("/interrupted-full.csv");
+    program.ForgetLog();
+    const WatchedOutcome run = program.RunWatched(
+        {QStringLiteral("Profile=Many"), QStringLiteral("AutoStart=yes"), QStringLiteral("Export0=") + csv,
+         QStringLiteral("AutoClose=yes")},
+        [&](qint64 pid) {
+            const QList<LogLine> log = StopAndReadLog(pid, program);
+            const bool searching = IndexOfPrefix(log, QStringLiteral("Starting new scan")) >= 0
+                && IndexOfPrefix(log, QStringLiteral("Ending Scan.")) < 0;
+            if (searching)
+                ::kill(pid_t(pid), SIGTERM);
+            ::kill(pid_t(pid), SIGCONT);
+            return searching;
+        },
+        30000, 1536 * 1024, OnRefusingSettingsDisk(settings, stored, "full"));
+    ASSERT_TRUE(run.Acted) << run.Describe();
+    ASSERT_TRUE(run.Finished) << run.Describe();
+    EXPECT_EQ(run.ExitCode, 128 + SIGTERM) << run.Describe();
+    const QStringList said = run.StandardError.trimmed().split(u'\n');
+    EXPECT_EQ(said.size(), 1) << run.StandardError.toStdString();
+    EXPECT_TRUE(said.first().startsWith(QStringLiteral("Zentrovo was asked to end"))) << run.StandardError.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, UnattendedRun, ::testing::Values(Display::Offscreen, Display::Xvfb),
