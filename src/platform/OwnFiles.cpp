@@ -22,6 +22,22 @@ int systemRename(const char* from, const char* to)
     return ::rename(from, to) == 0 ? 0 : errno;
 }
 
+// A plain file of our own with no other name: emptying it loses nothing
+// anybody keeps.
+bool ownSingleFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
+// Open errors that say the entry at the name is no file of ours: a link
+// (O_NOFOLLOW), a FIFO without reader or a socket, a file whose rights shut
+// us out. Any other error (a full disk, a read-only file system) is the
+// folder's and is reported.
+bool notOurFile(int err)
+{
+    return err == ELOOP || err == ENXIO || err == EACCES || err == EPERM;
+}
+
 } // namespace
 
 bool fileExists(const QString& path)
@@ -60,21 +76,30 @@ uint32_t OutputFile::create(const QString& path)
 {
     close();
     const QByteArray name = nameToBytes(path);
-    // O_NOFOLLOW: a link put at the name must not empty the file it names;
-    // O_NONBLOCK: a FIFO there must not wait for a reader. Such an entry is
-    // no file of ours: it is removed (a link, not what it names) and the
-    // file made anew. A folder stays and is an error.
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    // No O_TRUNC: what is at the name is emptied only once it is known to be
+    // a plain file of our own with no other name. Anything else may be
+    // somebody's precious file (a hard link's other name, another user's
+    // file, what a link names), so it is removed and the file made anew,
+    // never written through. O_NOFOLLOW: a link is met, not followed;
+    // O_NONBLOCK: a FIFO must not wait for a reader. A folder stays and is
+    // an error.
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_fd = ::open(name.constData(), kFlags | (attempt == 0 ? 0 : O_EXCL), 0600);
+        int err = m_fd >= 0 ? 0 : errno;
         struct stat st {};
-        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
-            return kErrorSuccess;
-        const int err = m_fd >= 0 ? EEXIST : errno;
-        close();
-        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)
-            || ::unlink(name.constData()) != 0)
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && ownSingleFile(st)) {
+            if (::ftruncate(m_fd, 0) == 0)
+                return kErrorSuccess;
+            err = errno;
+            close();
             return winErrorFromErrno(err, ErrnoContext::General, path);
+        }
+        close();
+        if (err != 0 && !notOurFile(err))
+            return winErrorFromErrno(err, ErrnoContext::General, path);
+        if (::lstat(name.constData(), &st) != 0 || S_ISDIR(st.st_mode) || ::unlink(name.constData()) != 0)
+            return winErrorFromErrno(err != 0 ? err : EEXIST, ErrnoContext::General, path);
     }
     return winErrorFromErrno(EEXIST, ErrnoContext::General, path);
 }

@@ -27,7 +27,10 @@ uint32_t renameOwnFileOver(const QString& from, const QString& to);
 using TRenameOverCall = int (*)(const char* from, const char* to);
 void setRenameOverCall(TRenameOverCall call);
 
-// A file written from the start, created anew or emptied when it exists.
+// A file written from the start, made anew at its name. Only a plain file
+// of our own with no other name is emptied in place; anything else there (a
+// hard or symbolic link to somebody's file, another user's file, a FIFO) is
+// removed, never written through. A folder at the name is an error.
 class OutputFile {
 public:
     OutputFile() = default;
