@@ -530,7 +530,7 @@ TEST(ScanConfigRules, FullScreenCyclesThroughThreeLooks)
         TWindowShow show;
         bool ribbonFromSetting;
     } steps[] = {
-        {TWindowLook::Normal, TWindowShow::Maximized, true},
+        {TWindowLook::Normal, TWindowShow::Maximized, false},
         {TWindowLook::Maximized, TWindowShow::FullScreen, false},
         {TWindowLook::FullScreen, TWindowShow::Normal, true},
         {TWindowLook::Minimized, TWindowShow::Normal, true},

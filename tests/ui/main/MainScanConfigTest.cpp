@@ -463,9 +463,9 @@ TEST_F(ScanConfigTest, AShortcutActsOnceHoweverItsKeysArriveAndLetGo)
 }
 
 // F11 steps through maximised, full screen and normal whichever look it
-// starts from; only the full screen gives up the ribbon, every other look
-// shows it as the setting says.
-TEST_F(ScanConfigTest, F11CyclesTheLooksAndOnlyTheFullScreenHidesTheRibbon)
+// starts from; the maximised and full-screen looks it gives hide the ribbon,
+// the normal window shows it as the setting says.
+TEST_F(ScanConfigTest, F11CyclesTheLooksAndOnlyTheNormalWindowShowsTheRibbon)
 {
     enum class Look { Normal, Maximized, FullScreen };
     const struct {
@@ -492,7 +492,7 @@ TEST_F(ScanConfigTest, F11CyclesTheLooksAndOnlyTheFullScreenHidesTheRibbon)
                                                                         : Qt::WindowFullScreen;
                 EXPECT_EQ(form->windowState(), state);
                 EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
-                EXPECT_EQ(find("pRibbon")->isHidden(), look == Look::FullScreen || !ribbon);
+                EXPECT_EQ(find("pRibbon")->isHidden(), look != Look::Normal || !ribbon);
                 EXPECT_TRUE(form->isVisible());
             }
         }

@@ -380,9 +380,9 @@ TFullScreenStep NextFullScreenStep(TWindowLook look)
     TFullScreenStep step;
     switch (look) {
     case TWindowLook::Normal:
-        // Only full screen gives up the ribbon.
+        // The two larger looks are for the files: both give up the ribbon,
+        // which comes back with the normal window.
         step.Show = TWindowShow::Maximized;
-        step.RibbonFromSetting = true;
         return step;
     case TWindowLook::Maximized:
         step.Show = TWindowShow::FullScreen;
