@@ -95,7 +95,7 @@ void Registry::closeLocked()
     keyPath_.clear();
     if (changed_) {
         changed_ = false;
-        store_.saveLocked();
+        store_.saveLocked(platform::RegistryStore::Refusal::ThrownOnce);
     }
 }
 
@@ -131,11 +131,11 @@ void Registry::changedLocked(bool deletion, const QStringList& keyPath)
 {
     store_.changedLocked();
     changed_ = true;
-    // A removal of keys was asked for by its caller, who must learn that it
-    // did not reach the disk.
+    // A removal of keys was asked for by its caller, who learns as at a
+    // key's close that it did not reach the disk.
     if (deletion) {
         if (store_.deletionWritesThroughLocked(keyPath))
-            store_.saveLocked();
+            store_.saveLocked(platform::RegistryStore::Refusal::ThrownOnce);
         return;
     }
     // A written-through value is saved here, at once. One the disk refuses
@@ -143,7 +143,7 @@ void Registry::changedLocked(bool deletion, const QStringList& keyPath)
     // store has told why: the bookkeeping of a running search never stops on
     // it, nor does the close of the key try again.
     if (store_.writesThroughLocked(keyPath)) {
-        store_.saveQuietlyLocked();
+        store_.saveLocked(platform::RegistryStore::Refusal::Kept);
         changed_ = false;
     }
 }

@@ -34,7 +34,8 @@ public:
     // the way are made. Never throws.
     bool openKey(const QString& path, bool create);
     // Throws RegistryError when the changes made through this object cannot
-    // be saved.
+    // be saved: once for a settings folder that takes no file, after which
+    // the store keeps every change in memory (RegistryStore::saveFailure).
     void closeKey();
     bool hasCurrentKey() const;
 

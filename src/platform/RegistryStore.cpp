@@ -129,7 +129,7 @@ void RegistryStore::load()
 void RegistryStore::save()
 {
     auto lock = lockLoaded();
-    saveLocked();
+    saveLocked(Refusal::Thrown);
 }
 
 QString RegistryStore::readFailure()
@@ -142,15 +142,6 @@ QString RegistryStore::saveFailure()
 {
     std::lock_guard lock(mutex_);
     return changeCount_ == savedChangeCount_ ? QString() : saveFailure_;
-}
-
-void RegistryStore::saveQuietlyLocked()
-{
-    try {
-        saveLocked();
-    } catch (const RegistryError&) {
-        // Told by the save; the change waits for the next one.
-    }
 }
 
 void RegistryStore::markWriteThrough(const QString& keyPath)
@@ -209,32 +200,34 @@ void RegistryStore::loadLocked()
                         .arg(displayName(filePath_), error, outcome));
 }
 
-void RegistryStore::saveLocked()
+void RegistryStore::saveLocked(Refusal refusal)
 {
     if (changeCount_ == savedChangeCount_)
         return;
-    // The file is the user's as it is: the start ends on it and says why, so
-    // nothing here tells it again.
+    const bool refusalStands = !saveFailure_.isEmpty();
     if (!readFailure_.isEmpty()) {
+        // The file is the user's as it is: the start ends on it and says
+        // why, so nothing here tells it again.
         saveFailure_ = QStringLiteral("The registry file \"%1\" cannot be read (%2): nothing is saved over it")
                            .arg(displayName(filePath_), readFailure_);
-        throw RegistryError(saveFailure_);
-    }
-    const uint64_t count = changeCount_;
-    const QString problem = replaceFile(filePath_, damagedLinkTarget_, registryToJson(*root_));
-    if (!problem.isEmpty()) {
-        const QString failure =
+    } else {
+        const uint64_t count = changeCount_;
+        const QString problem = replaceFile(filePath_, damagedLinkTarget_, registryToJson(*root_));
+        if (problem.isEmpty()) {
+            savedChangeCount_ = count;
+            saveFailure_.clear();
+            return;
+        }
+        saveFailure_ =
             QStringLiteral("Failed to save the registry file \"%1\": %2").arg(displayName(filePath_), problem);
         // A full or read-only folder fails every later save the same way:
         // the first one says it for all.
         if (!saveFailureTold_)
-            registryWarning(failure);
+            registryWarning(saveFailure_);
         saveFailureTold_ = true;
-        saveFailure_ = failure;
-        throw RegistryError(failure);
     }
-    savedChangeCount_ = count;
-    saveFailure_.clear();
+    if (refusal == Refusal::Thrown || (refusal == Refusal::ThrownOnce && !refusalStands))
+        throw RegistryError(saveFailure_);
 }
 
 bool RegistryStore::writesThroughLocked(const QStringList& keyPath) const

@@ -45,9 +45,10 @@ public:
 
     // Why the file is there but cannot be read: not this user's to read, an
     // I/O error, no regular file, a symbolic link to nothing, larger than any
-    // settings file. It stays as it is: the store starts empty and every
-    // save throws RegistryError without writing anything. Empty when the
-    // file was read, is missing or was set aside as damaged. Loads first.
+    // settings file. It stays as it is: the store starts empty and no save
+    // writes anything; each is refused as by a folder that takes no file
+    // (saveFailure). Empty when the file was read, is missing or was set
+    // aside as damaged. Loads first.
     QString readFailure();
 
     // Writes the file when something changed since the last save; a file
@@ -59,6 +60,14 @@ public:
     // Why the changes held in memory are not on disk: the failure of the
     // last save, empty when none failed or everything was saved since. Only
     // the first failure of the store's life is told as a warning.
+    //
+    // A settings folder that takes no file (full, read-only, a file in its
+    // place) refuses every save the same way, so the accessors' saves (a
+    // key's close, a removal) throw only the refusal that starts it, and a
+    // written-through value's none. While it stands the store runs from
+    // memory: every later save tries the disk again, and one refused again
+    // is not thrown; the end of the run reports it. A start that makes its
+    // keys one by one (a first start) is thus not stopped by each in turn.
     QString saveFailure();
 
     // Writes under this key and its sub-keys (and deletions of it or of a key
@@ -71,10 +80,15 @@ private:
     // Takes the mutex, reading the file first when it was not read yet.
     std::unique_lock<std::mutex> lockLoaded();
 
+    // How a save that the disk refuses reaches the one who asked for it.
+    enum class Refusal {
+        Thrown,     // always thrown: `save`
+        ThrownOnce, // thrown unless a refusal stands already: a key's close, a removal
+        Kept,       // never thrown: the bookkeeping of a running search
+    };
+
     void loadLocked();
-    void saveLocked();
-    // A save whose failure is told (once) but not thrown.
-    void saveQuietlyLocked();
+    void saveLocked(Refusal refusal);
     void changedLocked() { ++changeCount_; }
     bool writesThroughLocked(const QStringList& keyPath) const;
     bool deletionWritesThroughLocked(const QStringList& keyPath) const;

@@ -24,7 +24,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
@@ -541,6 +544,115 @@ TEST(ZentrovoRun, AnUnattendedRunEndsInOneLineOnASettingsFileItCannotRead)
         EXPECT_EQ(zt::test::entryFingerprint(file), before);
         EXPECT_EQ(zt::test::treeOf(config).join(", ").toStdString(), entries)
             << "nothing set aside, nothing written beside it";
+    }
+}
+
+// A first start whose settings folder takes no file keeps its settings in
+// memory: the window is made all the same, the refused save is logged once
+// and nothing is saved anywhere else; the run nobody watches ends as any
+// first start with the profile it names, in one line that says the profile
+// does not exist (a first start has none). The file systems are small disks
+// of the run's own mount namespace, filled up or made read-only; another
+// user's folder is met as nobody, on a home handed over to nobody but a
+// folder kept root's (tests may run as root, whom permission bits do not
+// stop).
+TEST(ZentrovoRun, AFirstStartWhoseSettingsFolderTakesNoFileStillMakesItsWindow)
+{
+    constexpr uid_t kNobody = 65534;
+    enum class Folder { OtherUsersReadOnly, FullDisk, ReadOnlyDisk, AFileInItsPlace };
+    struct Case {
+        const char* what;
+        Folder folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"another user's read-only folder", Folder::OtherUsersReadOnly, "Permission denied"},
+        {"a full file system", Folder::FullDisk, "No space left on device"},
+        {"a read-only file system", Folder::ReadOnlyDisk, "Read-only file system"},
+        {"a file in the folder's place", Folder::AFileInItsPlace, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHome home;
+        const QString config = home.path() + QStringLiteral("/config/Zentrovo");
+        const bool asNobody = c.folder == Folder::OtherUsersReadOnly;
+        const bool onADisk = c.folder == Folder::FullDisk || c.folder == Folder::ReadOnlyDisk;
+        if (c.folder == Folder::AFileInItsPlace)
+            writeBytes(config, "not a folder");
+        else
+            QDir().mkpath(config);
+        std::vector<std::pair<QByteArray, mode_t>> opened;
+        if (asNobody) {
+            for (QString folder = home.path(); folder.count(u'/') > 1; folder = folder.section(u'/', 0, -2)) {
+                struct stat st {};
+                const QByteArray name = QFile::encodeName(folder.section(u'/', 0, -2));
+                if (::stat(name.constData(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
+                    opened.emplace_back(name, st.st_mode & 07777);
+                    ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH);
+                }
+            }
+            for (const QString& entry : QStringList{QString()} + zt::test::treeOf(home.path()))
+                ASSERT_EQ(::lchown(qPrintable(home.path() + u'/' + entry), kNobody, kNobody), 0);
+            ASSERT_EQ(::chown(qPrintable(config), 0, 0), 0);
+            ASSERT_EQ(::chmod(qPrintable(config), 0555), 0);
+        }
+        const std::string folderBefore = zt::test::entryFingerprint(config);
+        const QStringList homeBefore = zt::test::treeOf(home.path());
+
+        QProcess process;
+        home.prepare(process, kUnattended);
+        const QByteArray disk = QFile::encodeName(config);
+        const QByteArray filler = disk + "/filler";
+        const bool readOnlyDisk = c.folder == Folder::ReadOnlyDisk;
+        process.setChildProcessModifier([=] {
+            if (onADisk) {
+                if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                    || ::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+                    ::_exit(97);
+                if (readOnlyDisk) {
+                    if (::mount(nullptr, disk.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                        ::_exit(98);
+                } else {
+                    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                    static const char kBlock[4096] = {};
+                    while (fd >= 0 && ::write(fd, kBlock, sizeof kBlock) > 0) {
+                    }
+                    if (fd < 0 || ::write(fd, kBlock, 1) >= 0)
+                        ::_exit(99);
+                    ::close(fd);
+                }
+            }
+            if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(125);
+        });
+        process.start();
+        const bool ended = process.waitForFinished(kRunBoundMs);
+        for (const auto& [name, mode] : opened)
+            ::chmod(name.constData(), mode);
+        ASSERT_TRUE(ended) << "no end within the bound";
+        const QString said = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << said.toStdString();
+        EXPECT_EQ(said.count(u'\n'), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(kNoSuchProfile)) << "the window was made: " << said.toStdString();
+
+        const QStringList log = home.logDescriptions();
+        const QStringList refused = withPrefix(log, QStringLiteral("Failed to save the registry file"));
+        EXPECT_EQ(refused.size(), 1) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(refused.value(0).contains(QLatin1String(c.reason))) << refused.value(0).toStdString();
+        EXPECT_TRUE(withPrefix(log, QStringLiteral("Defaults not saved")).isEmpty()) << "told once, by the store";
+
+        // Nothing saved anywhere else: the folder is as it was (a disk went
+        // with the run's namespace and kept nothing beneath it), and no
+        // settings file lies anywhere in the home.
+        EXPECT_EQ(zt::test::entryFingerprint(config), folderBefore);
+        if (onADisk)
+            EXPECT_TRUE(holdsNothing(config));
+        const QStringList homeAfter = zt::test::treeOf(home.path());
+        for (const QString& entry : homeAfter)
+            EXPECT_FALSE(entry.endsWith(QStringLiteral("registry.json"))) << entry.toStdString();
+        for (const QString& entry : homeBefore)
+            EXPECT_TRUE(homeAfter.contains(entry)) << entry.toStdString();
     }
 }
 

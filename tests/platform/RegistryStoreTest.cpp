@@ -261,9 +261,10 @@ TEST_F(RegistryFixture, FailedSaveThrowsAndKeepsTheOldFile)
 // A disk that refuses the file (full, over a limit) costs the written-through
 // bookkeeping of a running search its durability, never its progress: no
 // write throws, the first failure is told once for all, the values wait in
-// memory, and the next save that can be made writes them. A save the caller
-// asked for still throws. Tests run as root, for whom no folder is read-only:
-// a file-size limit makes the write of the new file fail as a full disk does.
+// memory, and the next save that can be made writes them. A key's close that
+// follows is refused as quietly: the refusal stands and has been told. Tests
+// run as root, for whom no folder is read-only: a file-size limit makes the
+// write of the new file fail as a full disk does.
 TEST_F(RegistryFixture, AWriteThroughTheDiskRefusesIsToldOnceAndKeptForTheNextSave)
 {
     store.markWriteThrough("Software\\Zentrovo\\Crash");
@@ -306,7 +307,7 @@ TEST_F(RegistryFixture, AWriteThroughTheDiskRefusesIsToldOnceAndKeptForTheNextSa
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(bookkeepingThrown, 0);
-    EXPECT_EQ(thrown, 1) << "a save its caller asked for";
+    EXPECT_EQ(thrown, 0) << "a key's close while the refusal stands";
     ASSERT_EQ(warnings.texts.size(), 1) << warnings.texts.join(u'\n').toStdString();
     EXPECT_TRUE(warnings.texts[0].startsWith("Failed to save the registry file")) << warnings.texts[0].toStdString();
     EXPECT_EQ(failure, warnings.texts[0]);
@@ -318,6 +319,132 @@ TEST_F(RegistryFixture, AWriteThroughTheDiskRefusesIsToldOnceAndKeptForTheNextSa
     EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Crash\\ProcessingFiles", "/media/f2.jpg"), 2);
     EXPECT_EQ(onDisk(file, "Software\\Zentrovo\\Misc", "Theme"), 2);
     EXPECT_EQ(warnings.texts.size(), 1);
+}
+
+// A first start in a settings folder that takes no file makes its keys one
+// by one, as the settings' defaults and then the window's creation store
+// them. Only the first save throws, to the step that made it; the store then
+// runs from memory: no later key's close (of a key a read made, of written
+// values, of a removal) nor written-through value throws, everything stays
+// readable, the refusal is told once, a save asked for by name still says
+// it, and no file is written anywhere. Another user's read-only folder runs
+// as an unprivileged user (tests may run as root, whom permission bits do
+// not stop); a file-size limit stands for a full disk.
+TEST(RegistryStore, AFolderThatTakesNoFileRefusesAFirstStartOnceAndKeepsTheRestInMemory)
+{
+    enum class Run { InProcess, OverASizeLimit, Unprivileged };
+    struct Case {
+        const char* what;
+        Run run;
+        std::function<void(const QString& folder)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file in the folder's place", Run::InProcess, [](const QString& f) { makeFile(f, "not a folder"); },
+         "Not a directory"},
+        {"another user's read-only folder", Run::Unprivileged,
+         [](const QString& f) {
+             zt::test::makeFolder(f);
+             ASSERT_EQ(::chmod(qPrintable(f), 0555), 0);
+         },
+         "Permission denied"},
+        {"a full disk", Run::OverASizeLimit, [](const QString& f) { zt::test::makeFolder(f); }, "File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zt::test::TempHome home;
+        const QString folder = home.path() + "/config/Zentrovo";
+        c.make(folder);
+        const QString file = folder + "/registry.json";
+        const auto body = [&] {
+            const QStringList homeBefore = zt::test::treeOf(home.path());
+            CapturedWarnings warnings;
+            platform::RegistryStore store(file);
+            store.markWriteThrough("Software\\Zentrovo\\Crash");
+            int thrown = 0;
+            const auto counting = [&](const std::function<void()>& step) {
+                try {
+                    step();
+                } catch (const RegistryError&) {
+                    ++thrown;
+                }
+            };
+            Registry settings(Access::All, store);
+            counting([&] {
+                settings.openKey("Software\\Zentrovo", true);
+                settings.writeString("Version", "13.004 (x32)");
+                settings.closeKey();
+            });
+            EXPECT_EQ(std::exchange(thrown, 0), 1) << "the refusal that starts it";
+            Registry window(Access::All, store);
+            counting([&] {
+                window.openKey("Software\\Zentrovo\\Profiles", true);
+                window.closeKey();
+            });
+            counting([&] {
+                window.openKey("Software\\Zentrovo\\Profiles\\Profile 0", true);
+                window.writeInt32("ScanMode", 2);
+                window.closeKey();
+            });
+            counting([&] {
+                window.openKey("Software\\Zentrovo\\Crash", true);
+                window.writeInt32("ScanRunning", 1);
+                window.deleteKey("Software\\Zentrovo\\Crash");
+                window.openKey("Software\\Zentrovo\\Crash\\ProcessingFiles", true);
+                window.writeInt32("/media/a.jpg", 1);
+                window.closeKey();
+            });
+            counting([&] {
+                Registry closing(Access::All, store);
+                closing.openKey("Software\\Zentrovo\\Controls", true);
+                closing.writeInt32("ShowHint", 1);
+            });
+            EXPECT_EQ(thrown, 0);
+            Registry reader(Access::Read, store);
+            EXPECT_TRUE(reader.openKey("Software\\Zentrovo", false));
+            EXPECT_EQ(reader.readString("Version"), "13.004 (x32)");
+            EXPECT_TRUE(reader.openKey("Software\\Zentrovo\\Profiles\\Profile 0", false));
+            EXPECT_EQ(reader.readInt32("ScanMode"), 2);
+            EXPECT_TRUE(reader.openKey("Software\\Zentrovo\\Crash", false));
+            EXPECT_FALSE(reader.valueExists("ScanRunning")) << "removed with its key";
+            EXPECT_TRUE(reader.openKey("Software\\Zentrovo\\Crash\\ProcessingFiles", false));
+            EXPECT_EQ(reader.readInt32("/media/a.jpg"), 1);
+            EXPECT_TRUE(reader.openKey("Software\\Zentrovo\\Controls", false));
+            EXPECT_EQ(reader.readInt32("ShowHint"), 1);
+            EXPECT_EQ(warnings.texts.size(), 1) << warnings.texts.join(u'\n').toStdString();
+            const QString failure = store.saveFailure();
+            EXPECT_TRUE(failure.startsWith("Failed to save the registry file \"" + file + "\": " + c.reason))
+                << failure.toStdString();
+            EXPECT_EQ(warnings.texts.value(0), failure);
+            EXPECT_THROW(store.save(), RegistryError);
+            EXPECT_EQ(warnings.texts.size(), 1);
+            EXPECT_EQ(zt::test::treeOf(home.path()), homeBefore) << "no file written anywhere";
+            return zt::test::answerUnlessFailed(0);
+        };
+        switch (c.run) {
+        case Run::InProcess:
+            body();
+            break;
+        case Run::OverASizeLimit: {
+            rlimit saved {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 64;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            body();
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+            break;
+        }
+        case Run::Unprivileged:
+            // The folder stays root's: only the way to it is opened.
+            ASSERT_EQ(::chmod(qPrintable(home.path()), 0755), 0);
+            ASSERT_EQ(::chmod(qPrintable(home.path() + "/config"), 0755), 0);
+            EXPECT_EQ(zt::test::withoutPrivileges(QStringList{}, body), 0);
+            break;
+        }
+    }
 }
 
 } // namespace
