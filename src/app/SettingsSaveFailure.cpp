@@ -4,6 +4,7 @@
 #include "app/ZentrovoFatalError.h"
 #include "foundation/Logs.h"
 #include "platform/RegistryStore.h"
+#include "platform/TerminationSignals.h"
 
 #include <QtGlobal>
 
@@ -26,7 +27,9 @@ int SettingsSaveExitCode(int exitCode)
     const QString failure = platform::RegistryStore::global().saveFailure();
     if (failure.isEmpty() || exitCode != 0)
         return exitCode;
-    if (CmdLineParams().Unattended())
+    // A box would keep an end that a signal asked for (a logout, say)
+    // waiting for a click nobody gives.
+    if (CmdLineParams().Unattended() || platform::terminationRequested())
         std::fprintf(stderr, "Zentrovo: its settings could not be saved: %s\n", qUtf8Printable(failure));
     else
         ShowFatalErrorBox(failure);

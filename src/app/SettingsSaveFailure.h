@@ -10,6 +10,7 @@ void LogRegistryWarnings();
 
 // The exit code of the run once its settings were written back: when the
 // store could not save them, a failure code, told by one line on standard
-// error in a run nobody watches and by the error box in one that somebody
-// does; a run that has failed already keeps its code and its own words.
+// error in a run nobody watches or that a signal ends, and by the error box
+// (through the start's messages) in one that somebody does; a run that has
+// failed already keeps its code and its own words.
 int SettingsSaveExitCode(int exitCode);

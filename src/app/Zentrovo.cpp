@@ -206,7 +206,11 @@ int main(int argc, char** argv)
                      platform::terminationSignal());
         exitCode = platform::interruptedExitCode();
     } else {
+        // A watched run's box about its settings is one of the start's own
+        // dialogs, shown after the window has gone.
+        SetStartMessages(&dialogMessages);
         exitCode = SettingsSaveExitCode(exitCode);
+        SetStartMessages(nullptr);
     }
     freeWindowServices();
     ShutdownAppContext(*AppContext);
