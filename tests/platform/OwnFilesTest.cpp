@@ -1,6 +1,7 @@
 #include "platform/FileOps.h"
 #include "platform/OwnFiles.h"
 #include "platform/WinErrors.h"
+#include "support/FileTree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 uint32_t modeOf(const QString& path)
 {
@@ -94,14 +82,17 @@ TEST(OwnFiles, OutputFileNeverWritesThroughWhatIsAtItsName)
     };
     const Case cases[] = {
         {"nothing there", [](const QString&, const QString&) {}},
-        {"an earlier file of ours", [](const QString& name, const QString&) { writeAll(name, "old and longer"); }},
+        {"an earlier file of ours",
+         [](const QString& name, const QString&) { zt::test::makeFile(name, "old and longer"); }},
         {"a file shut to everyone",
          [](const QString& name, const QString&) {
-             writeAll(name, "x");
+             zt::test::makeFile(name, "x");
              ASSERT_EQ(::chmod(qPrintable(name), 0), 0);
          }},
         {"a hard link to the user's file",
-         [](const QString& name, const QString& outside) { ASSERT_EQ(::link(qPrintable(outside), qPrintable(name)), 0); }},
+         [](const QString& name, const QString& outside) {
+             ASSERT_EQ(::link(qPrintable(outside), qPrintable(name)), 0);
+         }},
         {"a link to the user's file",
          [](const QString& name, const QString& outside) { ASSERT_TRUE(QFile::link(outside, name)); }},
         {"a link to nothing",
@@ -111,7 +102,7 @@ TEST(OwnFiles, OutputFileNeverWritesThroughWhatIsAtItsName)
         // is a file of our own left behind.
         {"a file of another user",
          [](const QString& name, const QString&) {
-             writeAll(name, "7\n");
+             zt::test::makeFile(name, "7\n");
              [[maybe_unused]] const int given = ::chown(qPrintable(name), 65534, 65534);
          }},
     };
@@ -120,14 +111,14 @@ TEST(OwnFiles, OutputFileNeverWritesThroughWhatIsAtItsName)
         QTemporaryDir dir;
         const QString name = dir.path() + "/Logs.dat";
         const QString outside = dir.path() + "/notes.txt";
-        writeAll(outside, precious);
+        zt::test::makeFile(outside, precious);
         c.make(name, outside);
         {
             platform::OutputFile file;
             ASSERT_EQ(file.create(name), 0u);
             EXPECT_TRUE(file.write("new", 3));
         }
-        EXPECT_EQ(readAll(name), "new");
+        EXPECT_EQ(zt::test::readFile(name), "new");
         struct stat made {};
         struct stat kept {};
         ASSERT_EQ(::lstat(qPrintable(name), &made), 0);
@@ -135,7 +126,7 @@ TEST(OwnFiles, OutputFileNeverWritesThroughWhatIsAtItsName)
         EXPECT_TRUE(S_ISREG(made.st_mode));
         EXPECT_EQ(made.st_nlink, 1u);
         EXPECT_EQ(made.st_uid, ::geteuid());
-        EXPECT_EQ(readAll(outside), precious);
+        EXPECT_EQ(zt::test::readFile(outside), precious);
         EXPECT_EQ(kept.st_nlink, 1u);
         EXPECT_FALSE(QFileInfo::exists(outside + ".new"));
     }
