@@ -144,8 +144,33 @@ public:
     }
 };
 
+// The held operations in the grids' jobs while it lives; at its end, however
+// the row ends, the held act goes on and the real operations come back, so
+// that the window's end can join the job.
+class StandInPlaced {
+public:
+    explicit StandInPlaced(HeldFileJobOps& hold)
+        : m_hold(hold)
+    {
+        platform::setFileJobOpsStandIn(&hold);
+    }
+    ~StandInPlaced()
+    {
+        m_hold.Release();
+        platform::setFileJobOpsStandIn(nullptr);
+    }
+    StandInPlaced(const StandInPlaced&) = delete;
+    StandInPlaced& operator=(const StandInPlaced&) = delete;
+
+private:
+    HeldFileJobOps& m_hold;
+};
+
 int RunRow(const JobRow& job, int signal)
 {
+    // Made first: the job thread the window joins at its end may still be
+    // in it.
+    HeldFileJobOps hold(job.Act, kHeldAt);
     MainWindowSession session;
     const QString tree = session.Home() + QStringLiteral("/tree");
     const QString out = session.Home() + QStringLiteral("/out");
@@ -167,8 +192,7 @@ int RunRow(const JobRow& job, int signal)
     }
 
     const std::unique_ptr<QSocketNotifier> watch = WatchTerminationSignals();
-    HeldFileJobOps hold(job.Act, kHeldAt);
-    platform::setFileJobOpsStandIn(&hold);
+    const StandInPlaced placed(hold);
     zt::test::ScriptedPicker picker({out});
     CloseAsked closeAsked;
     session.Form().installEventFilter(&closeAsked);
@@ -195,7 +219,6 @@ int RunRow(const JobRow& job, int signal)
     const bool closed = RunUntil([&] { return closeAccepted; });
     session.Form().removeEventFilter(&closeAsked);
     session.EndWindow();
-    platform::setFileJobOpsStandIn(nullptr);
     if (!closed)
         return kCloseNotAccepted;
 
