@@ -3,6 +3,7 @@
 #include "app/InitExeSequence.h"
 #include "app/InitExeStartFile.h"
 #include "app/InitExeWorkingDir.h"
+#include "app/InterruptedRun.h"
 #include "app/LibSpec.h"
 #include "app/LibSpecPackages.h"
 #include "app/SettingsSaveFailure.h"
@@ -12,7 +13,6 @@
 #include "app/ZentrovoApplication.h"
 #include "app/ZentrovoFatalError.h"
 #include "db/DBLiteDesc.h"
-#include "engine/ScanEndAutomation.h"
 #include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
 #include "platform/OpenFileLimit.h"
@@ -196,15 +196,10 @@ int main(int argc, char** argv)
     // The window's end lets its searches end, and a search that had ended
     // just before runs its exports then.
     window.reset();
-    // A signal that ended a run nobody watches before its exports must not
-    // look like success to the script that started it.
-    // That is its one line even when its settings could not be saved either:
-    // it says why no export was written.
-    if (exitCode == 0 && platform::terminationRequested() && CmdLineParams().Unattended() && !AutomationDone) {
-        std::fprintf(stderr, "Zentrovo was asked to end (signal %d) before its unattended run was over; its "
-                             "exports are not written.\n",
-                     platform::terminationSignal());
-        exitCode = platform::interruptedExitCode();
+    // A signal that cut the run's work short must not look like success to
+    // the script or the session that ended it.
+    if (const int interrupted = exitCode == 0 ? InterruptedRunExitCode() : 0; interrupted != 0) {
+        exitCode = interrupted;
     } else {
         // A watched run's box about its settings is one of the start's own
         // dialogs, shown after the window has gone.

@@ -24,11 +24,16 @@ bool TZentrovoApplication::notify(QObject* receiver, QEvent* event)
 
 void TZentrovoApplication::CloseOnTerminationSignals()
 {
+    m_terminationNotifier = WatchTerminationSignals();
+}
+
+std::unique_ptr<QSocketNotifier> WatchTerminationSignals()
+{
     const int fd = platform::catchTerminationSignals();
     if (fd < 0)
-        return;
-    m_terminationNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(m_terminationNotifier.get(), &QSocketNotifier::activated, this, [fd] {
+        return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [fd] {
         platform::drainTerminationSignals(fd);
         if (fMain) {
             // A window still being made would be shown after its close: main
@@ -41,6 +46,7 @@ void TZentrovoApplication::CloseOnTerminationSignals()
             // start-up's next step sees the end asked for.
             QCoreApplication::exit(0);
     });
+    return notifier;
 }
 
 bool DisplayAvailable()

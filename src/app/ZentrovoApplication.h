@@ -24,6 +24,12 @@ private:
     std::unique_ptr<QSocketNotifier> m_terminationNotifier;
 };
 
+// What CloseOnTerminationSignals sets up, for the application that runs
+// the window: while the notifier lives, an end asked by the session or a
+// terminal closes the main window (fMain) for termination, or ends every
+// loop before there is one. None when the signals cannot be caught.
+std::unique_ptr<QSocketNotifier> WatchTerminationSignals();
+
 // Whether Qt can reach a display: without one it would abort inside its own
 // start.
 bool DisplayAvailable();

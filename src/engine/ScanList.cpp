@@ -257,6 +257,13 @@ int32_t ScanList::CountBusyGrids() const
     }));
 }
 
+void ScanList::StopGridTasks()
+{
+    for (const auto& scan : Scans)
+        if (scan->Grid != nullptr)
+            scan->Grid->StopTasks();
+}
+
 TScan* ScanList::GetScan(int32_t index) const
 {
     return index >= 0 && size_t(index) < Scans.size() ? Scans[size_t(index)].get() : nullptr;

@@ -68,6 +68,9 @@ public:
     int32_t CountBusy() const;
     int32_t CountIdle() const;
     int32_t CountBusyGrids() const;
+    // Stops every grid's tasks as their own stop does; the grids stay busy
+    // until the tasks' ends have come.
+    void StopGridTasks();
     TScan* GetScan(int32_t index) const;
 
     void RefreshStatisticsPanels();

@@ -193,6 +193,10 @@ public:
 
     // A file job runs, or the scan's wait panel is shown.
     virtual bool IsJobRunning() const = 0;
+    // Stops what keeps the grid busy as its own stop does: a file job after
+    // the file at hand (the rest stay as they are), the content highlight
+    // after its group. Their ends still come through the main thread.
+    virtual void StopTasks() {}
     // Whether the grid holds a group already.
     virtual bool HasGroups() const = 0;
     // The waiting animation shown until the first group arrives.

@@ -9,6 +9,7 @@
 #include "platform/WinErrors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -121,6 +122,23 @@ FileJobOps& realFileJobOps()
 {
     static FileJobOps ops;
     return ops;
+}
+
+namespace {
+
+std::atomic<FileJobOps*> gStandIn{nullptr};
+
+} // namespace
+
+FileJobOps& gridJobOps()
+{
+    FileJobOps* const standIn = gStandIn.load(std::memory_order_acquire);
+    return standIn != nullptr ? *standIn : realFileJobOps();
+}
+
+void setFileJobOpsStandIn(FileJobOps* standIn)
+{
+    gStandIn.store(standIn, std::memory_order_release);
 }
 
 } // namespace platform

@@ -52,4 +52,10 @@ public:
 // The real operations.
 FileJobOps& realFileJobOps();
 
+// The operations of the results grid's jobs: the real ones, or a test's
+// stand-in from setFileJobOpsStandIn on (test seam: null puts the real ones
+// back). A stand-in outlives every job that was started with it.
+FileJobOps& gridJobOps();
+void setFileJobOpsStandIn(FileJobOps* standIn);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/TerminationSignals.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <initializer_list>
@@ -13,6 +14,7 @@ namespace {
 int gWriteEnd = -1;
 volatile std::sig_atomic_t gRequested = 0;
 volatile std::sig_atomic_t gFirstSignal = 0;
+std::atomic<bool> gFileTaskCutShort{false};
 
 extern "C" void onTerminationSignal(int signal)
 {
@@ -56,6 +58,16 @@ int terminationSignal()
 int interruptedExitCode()
 {
     return 128 + (gFirstSignal != 0 ? int(gFirstSignal) : SIGTERM);
+}
+
+void noteFileTaskCutShort()
+{
+    gFileTaskCutShort = true;
+}
+
+bool fileTaskCutShort()
+{
+    return gFileTaskCutShort;
 }
 
 void drainTerminationSignals(int fd)

@@ -25,4 +25,10 @@ int terminationSignal();
 // a program the signal ended: 128 + the signal's number.
 int interruptedExitCode();
 
+// A file task of the results (a deletion, copy, move or link replacement)
+// that such a signal stopped before its last file: the run's end says it
+// was interrupted.
+void noteFileTaskCutShort();
+bool fileTaskCutShort();
+
 } // namespace platform

@@ -28,7 +28,7 @@ TScanGridCommandSite::~TScanGridCommandSite()
 void TScanGridCommandSite::EndJob()
 {
     if (m_job.Joinable()) {
-        m_cancel = true;
+        StopTasks();
         m_job.Join();
     }
 }

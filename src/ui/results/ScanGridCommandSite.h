@@ -22,6 +22,9 @@ public:
     // Cancels a job still running and joins its thread: the job works on the
     // grid's items, so this comes before the grid goes.
     void EndJob();
+    // Raises the wait panel's stop, as its button does: whatever runs under
+    // the panel stops at its next step.
+    void StopTasks() { m_cancel = true; }
 
     bool IsCmdLineScan() const override;
     int32_t Message(int32_t textId, const QString& text, int32_t kind, const char* remembered) override;

@@ -7,6 +7,7 @@
 #include "model/ScanItemGroupState.h"
 #include "model/ScanItemPaths.h"
 #include "platform/FileJobOps.h"
+#include "platform/TerminationSignals.h"
 #include "settings/Lang.h"
 #include "ui/results/ScanGridCommands.h"
 #include "ui/results/ScanGridModel.h"
@@ -243,13 +244,13 @@ bool TGridFileCommands::Run(uint32_t type, TJobParams params, bool runInThread)
     if (!runInThread) {
         // The automation: no panel, no report, no new layout.
         TGridCommandSite* site = &m_site;
-        TFileJob job = RunJobNow(m_model, type, std::move(params), Ops ? *Ops : platform::realFileJobOps(),
+        TFileJob job = RunJobNow(m_model, type, std::move(params), Ops ? *Ops : platform::gridJobOps(),
                                  [site](const TJobEntry& entry) { return site->SameBytes(entry); });
         if (type == jtDeleteFiles || type == jtDeleteFolders || type == jtReplaceByLinks)
             m_site.AddVolume(job.JobVolume);
         return true;
     }
-    auto job = std::make_shared<TFileJob>(type, std::move(params), Ops ? *Ops : platform::realFileJobOps());
+    auto job = std::make_shared<TFileJob>(type, std::move(params), Ops ? *Ops : platform::gridJobOps());
     job->CancelFlag = m_site.CancelFlag();
     TGridCommandSite* site = &m_site;
     job->Progress = [site](int32_t done, int32_t total) { site->SetWaitProgress(done, total); };
@@ -273,6 +274,10 @@ void TGridFileCommands::OnJobEnd(const TFileJob& job)
 {
     m_site.HideWaitPanel();
     m_model.SetJobRunning(false);
+    // The session or a terminal stopped it: the files it never reached
+    // must not pass for done when the run ends.
+    if (job.bCanceled && platform::terminationRequested())
+        platform::noteFileTaskCutShort();
     ApplyJobResults(job, &m_model);
     const uint32_t type = job.JobType();
     QString extra;

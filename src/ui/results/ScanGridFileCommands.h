@@ -81,7 +81,8 @@ public:
     // Symbolic links only where the file system lets them be made.
     bool ReplaceBySymbolicLinks();
 
-    // The file-operations the jobs use; the real ones unless a test says.
+    // The file-operations the jobs use; the grids' own (platform::gridJobOps)
+    // unless a test says.
     platform::FileJobOps* Ops = nullptr;
 
 private:

@@ -181,6 +181,12 @@ public:
     TGridItemCommands& ItemCommands() { return *m_itemCommands; }
 
     bool IsJobRunning() const override { return m_grid && m_grid->IsJobRunning(); }
+    void StopTasks() override
+    {
+        if (m_contentPass)
+            m_contentPass->Cancel();
+        m_site->StopTasks();
+    }
     bool HasGroups() const override { return m_grid && m_grid->HasGroups(); }
     void StartWaitTimer() override { Call(&TScanGridView::StartWaitTimer); }
     void StopWaitTimer() override { Call(&TScanGridView::StopWaitTimer); }

@@ -95,8 +95,14 @@ void TfMain::FormCloseQuery(QObject*)
         bCanClose = ::ShowMsgDlg(CloseMessage(verdict), mkConfirmation) == mrYes;
         break;
     case TCloseVerdict::WaitForTasks:
-        // Nobody is there to answer, and a file task cut off loses files:
-        // the close comes back until the tasks have ended.
+        // Nobody is there to answer, and a file task cut off in a file's
+        // middle loses it: the close comes back until the tasks have ended.
+        // An end the session or a terminal asked for stops them first, as
+        // their own stop does, so that it comes within seconds; an
+        // unattended run's window lets them finish.
+        if (m_closeWithoutQuestions)
+            if (TMainScans* scans = Scans())
+                scans->List().StopGridTasks();
         ZT_LOG_AT(kModule, QStringLiteral("FormCloseQuery"), QStringLiteral("Closing waits for the grids' tasks"),
                   LOG_INFO);
         bCanClose = false;
