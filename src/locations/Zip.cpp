@@ -13,7 +13,6 @@
 #include "platform/FileOps.h"
 #include "platform/Locations.h"
 
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>

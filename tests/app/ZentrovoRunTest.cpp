@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -65,6 +66,15 @@ public:
         ::mkdir(m_home.constData(), 0700);
         ::mkdir((m_home + "/run").constData(), 0700);
     }
+    // A name that is no UTF-8 is beyond QTemporaryDir's own removal.
+    ~ProgramHome()
+    {
+        std::error_code ignored;
+        if (m_home != QFile::encodeName(dir.path()))
+            std::filesystem::remove_all(m_home.toStdString(), ignored);
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
     QString path() const { return platform::nameFromBytes(m_home); }
     QString runtime() const { return path() + QStringLiteral("/run"); }
     QString working() const { return path() + QStringLiteral("/data/Zentrovo"); }
@@ -470,7 +480,7 @@ const QString kNoSuchProfile = QStringLiteral("the profile \"Nightly\" does not 
 // copied disk leaves it): the start unpacks its packages into the folders
 // below it, loads its language and opens its cache there, and the
 // unattended run comes to its own answer (the profile it names is missing)
-// instead of "could not start".
+// in its one line on standard error, instead of "could not start".
 TEST(ZentrovoRun, AHomeWhoseNameIsNoUtf8Starts)
 {
     ProgramHome home("h\xE9 me");
@@ -479,14 +489,20 @@ TEST(ZentrovoRun, AHomeWhoseNameIsNoUtf8Starts)
     EXPECT_EQ(run.ExitCode, 1) << run.Describe();
     EXPECT_TRUE(run.StandardError.contains(kNoSuchProfile)) << run.Describe();
     EXPECT_FALSE(run.StandardError.contains(QStringLiteral("could not start"))) << run.Describe();
+    EXPECT_EQ(run.StandardError.trimmed().count(u'\n'), 0) << "the run's one line, no complaint about the runtime "
+                                                               "folder: "
+                                                            << run.Describe();
     const QStringList log = home.logDescriptions();
-    for (const char* step : {"InstallLibs End Step 3", "PrepareLang End Step 4", "PrepareDBStep1 End Step 5"}) {
-        const QString function = QStringLiteral("Fct:\"%1\"").arg(QString::fromLatin1(step).section(u' ', 0, 0));
-        const QString line = QString::fromLatin1(step).section(u' ', 1);
+    // The steps' numbers depend on whether the settings were there before.
+    for (const char* function : {"InstallLibs", "PrepareLang", "PrepareDBStep1"})
         EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(),
-                                [&](const QString& d) { return d.startsWith(line) && d.contains(function); }))
-            << step;
-    }
+                                [&](const QString& d) {
+                                    return d.startsWith(QStringLiteral("End Step ")) &&
+                                           d.contains(QStringLiteral("Fct:\"%1\"").arg(QLatin1String(function)));
+                                }))
+            << function;
+    for (const char* package : {"Lang_x32.lib", "Misc1.lib", "Themes.lib"})
+        EXPECT_GE(indexOfPrefix(log, QLatin1String(package) + QStringLiteral(" installation succeed")), 0) << package;
     EXPECT_LT(indexOfPrefix(log, QStringLiteral("InstallLib failed")), 0);
 }
 
