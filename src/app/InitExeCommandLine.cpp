@@ -37,20 +37,34 @@ void flag(const QStringList& arguments, const char* name, bool& field)
 // The shell has usually taken the quotes away already; when they are still
 // there the value ends at the closing one. A value whose opening quote never
 // closes is not guessed at: `unreadable` says so, and the option stays unset.
+// Read by hand, not by a regular expression: a path holding a name's escaped
+// byte (no valid UTF-16) matches no expression at all.
 void text(const QStringList& arguments, const char* name, QString& field, QString& unreadable)
 {
     const QString option = QString::fromLatin1(name);
-    firstMatch(arguments, option + QStringLiteral("=(?:\"([^\"]+)\"|([^\"].*)|(\"[^\"]*)\\z)"),
-               [&](const QRegularExpressionMatch& m) {
-                   if (m.capturedLength(3) != 0) {
-                       if (unreadable.isEmpty())
-                           unreadable = QStringLiteral("%1=%2: the opening quote is never closed; nothing is "
-                                                       "searched.")
-                                            .arg(option, m.captured(3));
-                       return;
-                   }
-                   field = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
-               });
+    const QString start = option + u'=';
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(start) || argument.size() == start.size())
+            continue;
+        const QString value = argument.mid(start.size());
+        if (value.front() != u'"') {
+            // Its first line, as a regular expression's "." takes it.
+            field = value.left(value.indexOf(u'\n'));
+            return;
+        }
+        const qsizetype close = value.indexOf(u'"', 1);
+        if (close < 0) {
+            if (unreadable.isEmpty())
+                unreadable = QStringLiteral("%1=%2: the opening quote is never closed; nothing is searched.")
+                                 .arg(option, value);
+            return;
+        }
+        // An empty pair of quotes gives nothing: the next argument may.
+        if (close > 1) {
+            field = value.mid(1, close - 1);
+            return;
+        }
+    }
 }
 
 void word(const QStringList& arguments, const char* name, const char* wordClass,

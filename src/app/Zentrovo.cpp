@@ -15,6 +15,7 @@
 #include "db/DBLiteDesc.h"
 #include "foundation/Logs.h"
 #include "decode/AVcodecLibraries.h"
+#include "platform/FileNames.h"
 #include "platform/OpenFileLimit.h"
 #include "platform/RuntimeFolderDuringStart.h"
 #include "platform/TerminationSignals.h"
@@ -77,6 +78,17 @@ int endAskedDuringStart(int exitCode)
     return exitCode;
 }
 
+// What the application object left of the command line, read by the bytes:
+// an export's path below a home whose name is no UTF-8 must name that very
+// folder, which the application's own list of texts cannot spell.
+QStringList commandLineArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(platform::nameFromBytes(argv[i]));
+    return arguments;
+}
+
 } // namespace
 
 // The program entry: the start-up sequence, the image data module and the
@@ -106,7 +118,7 @@ int main(int argc, char** argv)
     std::unique_ptr<TfMain> window;
     int exitCode = 0;
     try {
-        if (const TInitOutcome outcome = InitExe(*AppContext, QApplication::arguments().mid(1));
+        if (const TInitOutcome outcome = InitExe(*AppContext, commandLineArguments(argc, argv));
             outcome != TInitOutcome::Run) {
             if (outcome == TInitOutcome::EndAsked)
                 return endAskedDuringStart(0);

@@ -10,9 +10,9 @@
 #include "foundation/LibGenFolders.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemThumbnails.h"
+#include "platform/FileOps.h"
 #include "settings/SettingsVideo.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <climits>
@@ -33,7 +33,7 @@ void PrepareStripeFolder(TAVcodec& wrapper, const TScanItem& item)
 {
     wrapper.StripeMap.clear();
     const QString folder = GetStripePath(item);
-    if (QFileInfo(folder).isDir()) {
+    if (platform::folderExists(folder)) {
         if (DeleteDirContent(folder, false, true))
             LogVideo(QStringLiteral("AVcodec: DeleteDirContent failed!"), LOG_ERROR, folder);
     } else if (ForceFolder(folder) != 0) {

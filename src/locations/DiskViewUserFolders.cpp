@@ -1,11 +1,11 @@
 #include "locations/DiskViewUserFolders.h"
 
+#include "platform/FileNames.h"
+#include "platform/FileOps.h"
 #include "platform/Locations.h"
 #include "platform/UserDirs.h"
 
 #include <QDir>
-
-#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -42,7 +42,7 @@ QString valueOf(const QByteArray& quoted, const QString& home)
             ++i;
         plain.append(text[i]);
     }
-    QString value = QString::fromUtf8(plain);
+    QString value = platform::nameFromBytes(plain);
     if (value == u"$HOME" || value.startsWith(u"$HOME/"))
         value = home + value.mid(5);
     return value;
@@ -77,6 +77,11 @@ std::vector<TUserFolder> UserFolders()
     return UserFoldersFrom(platform::readUserDirsTable(), platform::homeDir());
 }
 
+QString UserDesktopFolder()
+{
+    return UserFolders().front().Path;
+}
+
 std::vector<TUserFolder> QuickAccessFolders(const std::vector<TUserFolder>& folders, const QString& home,
                                             const std::function<bool(const QString&)>& exists)
 {
@@ -97,5 +102,5 @@ std::vector<TUserFolder> QuickAccessFolders(const std::vector<TUserFolder>& fold
 std::vector<TUserFolder> QuickAccessFolders()
 {
     return QuickAccessFolders(UserFolders(), platform::homeDir(),
-                              [](const QString& path) { return QFileInfo(path).isDir(); });
+                              [](const QString& path) { return platform::folderExists(path); });
 }

@@ -23,6 +23,9 @@ std::vector<TUserFolder> UserFoldersFrom(const QByteArray& userDirs, const QStri
 // The same from the user's own table; no table gives the defaults.
 std::vector<TUserFolder> UserFolders();
 
+// The user's Desktop folder, as the first of UserFolders().
+QString UserDesktopFolder();
+
 // What Quick access lists: the home folder (caption 60900), then each user
 // folder that exists, in order, once. A folder set to the home folder is
 // one the desktop has switched off.

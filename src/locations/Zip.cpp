@@ -11,9 +11,7 @@
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
 #include "platform/FileOps.h"
-
-#include <QTemporaryDir>
-#include <QTemporaryFile>
+#include "platform/Locations.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +21,19 @@
 namespace {
 
 const QString kExtractFailed = QStringLiteral("Zip file extract failed!");
+
+// A file of the run's own, removed when the run ends however it ends.
+struct RemovedAtEnd {
+    QString path;
+    RemovedAtEnd() = default;
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+    ~RemovedAtEnd()
+    {
+        if (!path.isEmpty())
+            platform::deleteEntry(path);
+    }
+};
 
 // Letters A to Z match either case; every other character must be equal.
 bool equalFoldingAsciiLetters(const QString& a, const QString& b)
@@ -199,15 +210,16 @@ int32_t TZip::ExtractMatching(const QString& pattern, bool literal, const QStrin
         arguments << QStringLiteral("-spd");
     // A wildcard, or a byte that is not UTF-8, reaches the tool through a
     // list file only.
-    QTemporaryFile nameList;
+    RemovedAtEnd nameList;
     if (!literal || platform::hasEscapedBytes(pattern)) {
-        const QByteArray content = ZipNameListContent(pattern);
-        if (!nameList.open() || nameList.write(content) != content.size() || !nameList.flush()) {
+        nameList.path = platform::createUniqueFile(platform::systemTempDir() + QStringLiteral("/zentrovo-names-"),
+                                                   ZipNameListContent(pattern));
+        if (nameList.path.isEmpty()) {
             ReportExtractFailure("Extract", pattern + QStringLiteral(" Name list not written"));
             return kZipFailed;
         }
-        arguments << QStringLiteral("-scsUTF-16LE") << QStringLiteral("-i@") + nameList.fileName()
-                  << QStringLiteral("--") << m_archivePath;
+        arguments << QStringLiteral("-scsUTF-16LE") << QStringLiteral("-i@") + nameList.path << QStringLiteral("--")
+                  << m_archivePath;
     } else {
         arguments << QStringLiteral("--") << m_archivePath << pattern;
     }
@@ -273,9 +285,6 @@ int32_t TZip::ExtractTo(const QString& innerPath, const QString& destinationFold
         ReportExtractFailure("ExtractTo", expected + QStringLiteral(" Error=") + QString::number(error));
         return kZipFailed;
     }
-    // The tool takes its destination on the command line, as UTF-8 only.
-    if (platform::hasEscapedBytes(destinationFolder))
-        return ExtractThroughPrivateFolder(innerPath, true, destinationFolder, expected, statedSize);
     for (const int waitMs : {200, 400, 0}) {
         const int32_t result = ExtractWithRetry(innerPath, destinationFolder, kZipCaptureFile, statedSize);
         if (result == kZipFailed && innerPath.contains(u'_') &&
@@ -311,17 +320,12 @@ int32_t TZip::ExtractThroughPrivateFolder(const QString& pattern, bool literal, 
         ReportExtractFailure("ExtractTo", destinationFolder + QStringLiteral(" Error=") + QString::number(error));
         return kZipFailed;
     }
-    QString base = destinationFolder;
-    while (platform::hasEscapedBytes(base))
-        base = base.left(std::max<qsizetype>(base.lastIndexOf(u'/'), 0));
-    QTemporaryDir privateFolder((base.isEmpty() ? QStringLiteral(".") : base) + QStringLiteral("/.extract-XXXXXX"));
-    if (!privateFolder.isValid()) {
-        ReportExtractFailure("ExtractTo", base + QStringLiteral(" Private folder not made"));
+    const QString privateFolder = platform::createUniqueFolder(destinationFolder + QStringLiteral("/.extract-"));
+    if (privateFolder.isEmpty()) {
+        ReportExtractFailure("ExtractTo", destinationFolder + QStringLiteral(" Private folder not made"));
         return kZipFailed;
     }
-    // Its content may hold names Qt cannot remove.
-    privateFolder.setAutoRemove(false);
-    const QString out = privateFolder.path() + QStringLiteral("/out");
+    const QString out = privateFolder + QStringLiteral("/out");
     int32_t result = ExtractMatching(pattern, literal, out, kZipCaptureFile, statedSize);
     if (result == kZipOk) {
         const QString fileName = expected.mid(expected.lastIndexOf(u'/') + 1);
@@ -338,6 +342,6 @@ int32_t TZip::ExtractThroughPrivateFolder(const QString& pattern, bool literal, 
             result = kZipFailed;
         }
     }
-    platform::deleteTree(privateFolder.path());
+    platform::deleteTree(privateFolder);
     return result;
 }

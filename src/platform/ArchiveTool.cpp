@@ -1,12 +1,12 @@
 #include "platform/ArchiveTool.h"
 
-#include <QStandardPaths>
+#include "platform/ChildCommand.h"
 
 namespace platform {
 
 QString archiveToolPath()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("7zz"));
+    return findProgram(QStringLiteral("7zz"));
 }
 
 } // namespace platform

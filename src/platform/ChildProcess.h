@@ -9,13 +9,13 @@
 #include <utility>
 
 // Runs another program without a window and without a shell: the arguments
-// go to it one by one, as given, and nothing it reads or writes reaches the
-// program's own standard streams.
+// go to it one by one, as given, every name with its exact bytes (see
+// ChildCommand.h), and nothing it reads or writes reaches the program's own
+// standard streams.
 namespace platform {
 
 // What a child that never ran to its end answers: it could not start (the
-// file is missing or not executable, an argument cannot be passed), or it
-// was killed by a signal.
+// file is missing or not executable), or it was killed by a signal.
 constexpr int kChildFailed = -1;
 
 // Starts the program, waits for it without a time-out and answers its exit

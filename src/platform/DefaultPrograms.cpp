@@ -1,14 +1,14 @@
 #include "platform/DefaultPrograms.h"
 
+#include "platform/ChildCommand.h"
 #include "platform/ChildProcess.h"
+#include "platform/FileFacts.h"
 #include "platform/FileUrl.h"
-#include "platform/Locations.h"
+#include "platform/XdgSearchFolders.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
-#include <QStandardPaths>
 
 #include <mutex>
 #include <vector>
@@ -19,23 +19,16 @@ namespace {
 
 using IniGroups = QHash<QString, QHash<QString, QString>>;
 
+// Far above the system's association cache; a larger file is no list.
+constexpr qsizetype kMaxIniBytes = 16 << 20;
+
 std::mutex gOpenerMutex;
 FileOpener gOpener;
 
-QStringList absoluteFolders(const char* variable, const QStringList& defaults)
-{
-    QStringList folders;
-    for (const QString& folder : qEnvironmentVariable(variable).split(u':', Qt::SkipEmptyParts)) {
-        if (folder.startsWith(u'/'))
-            folders.append(folder);
-    }
-    return folders.isEmpty() ? defaults : folders;
-}
-
 QStringList applicationFolders()
 {
-    QStringList folders{xdgDataHome() + QStringLiteral("/applications")};
-    for (const QString& data : absoluteFolders("XDG_DATA_DIRS", {"/usr/local/share", "/usr/share"}))
+    QStringList folders;
+    for (const QString& data : xdgDataDirs())
         folders.append(data + QStringLiteral("/applications"));
     return folders;
 }
@@ -47,8 +40,7 @@ QStringList mimeAppsLists()
     QStringList desktops;
     for (const QString& desktop : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts))
         desktops.append(desktop.toLower());
-    QStringList folders{xdgConfigHome()};
-    folders += absoluteFolders("XDG_CONFIG_DIRS", {"/etc/xdg"});
+    QStringList folders = xdgConfigDirs();
     folders += applicationFolders();
     QStringList files;
     for (const QString& folder : folders) {
@@ -63,11 +55,12 @@ QStringList mimeAppsLists()
 IniGroups readIni(const QString& path)
 {
     IniGroups groups;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray content;
+    QString problem;
+    if (readRegularFile(path, kMaxIniBytes, content, problem) != RegularFileRead::Read)
         return groups;
     QString group;
-    for (const QByteArray& rawLine : file.readAll().split('\n')) {
+    for (const QByteArray& rawLine : content.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
@@ -152,7 +145,7 @@ std::optional<DesktopEntry> installedEntry(const QString& id)
         return std::nullopt;
     for (const QString& folder : applicationFolders()) {
         const QString path = folder + u'/' + id;
-        if (QFileInfo::exists(path))
+        if (FileFacts facts; readFileFacts(path, facts, true) == 0)
             return readDesktopEntry(path); // the first one found hides the others
     }
     return std::nullopt;
@@ -254,12 +247,7 @@ QString programOfEntry(const DesktopEntry& entry)
 {
     if (entry.exec.isEmpty())
         return QString();
-    const QString program = entry.exec.first();
-    if (program.contains(u'/')) {
-        const QFileInfo info(program);
-        return info.isAbsolute() && info.isFile() && info.isExecutable() ? program : QString();
-    }
-    return QStandardPaths::findExecutable(program);
+    return findProgram(entry.exec.first());
 }
 
 bool startEntryWithFile(const DesktopEntry& entry, const QString& file)

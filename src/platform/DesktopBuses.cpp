@@ -1,7 +1,9 @@
 #include "platform/DesktopBuses.h"
 
-#include <QFileInfo>
 #include <QString>
+
+#include <cstdlib>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -19,17 +21,45 @@ QDBusConnection connectTo(const char* kind, const QString& address)
     return bus;
 }
 
+// A value of a D-Bus address: every byte outside [-0-9A-Za-z_/.\\*] as %XX.
+QString escapedAddressValue(const QByteArray& bytes)
+{
+    static const char kHex[] = "0123456789abcdef";
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            QByteArrayView("-_/.\\*").contains(c)) {
+            text += QLatin1Char(c);
+        } else {
+            text += QLatin1Char('%');
+            text += QLatin1Char(kHex[byte >> 4]);
+            text += QLatin1Char(kHex[byte & 0xF]);
+        }
+    }
+    return text;
+}
+
 } // namespace
+
+QString sessionBusAddress()
+{
+    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime == '\0')
+        return {};
+    const QByteArray socket = QByteArray(runtime) + "/bus";
+    struct stat facts {};
+    if (::stat(socket.constData(), &facts) != 0)
+        return {};
+    return QStringLiteral("unix:path=") + escapedAddressValue(socket);
+}
 
 QDBusConnection sessionBus()
 {
-    QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty()) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
-            address = QStringLiteral("unix:path=") + runtime + QStringLiteral("/bus");
-    }
-    return connectTo("session", address);
+    return connectTo("session", sessionBusAddress());
 }
 
 QDBusConnection systemBus()

@@ -15,7 +15,10 @@ namespace platform {
 QDBusConnection sessionBus();
 QDBusConnection systemBus();
 
-// The system bus's address, for a connection of a thread's own.
+// The buses' addresses; the system's is also for a connection of a thread's
+// own. A runtime folder whose name is no UTF-8 keeps its bytes: an address
+// escapes them as %XX.
+QString sessionBusAddress();
 QString systemBusAddress();
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/FileOps.h"
 
+#include "platform/FdIo.h"
 #include "platform/FileCopy.h"
 #include "platform/FileNames.h"
 #include "platform/MountPoints.h"
@@ -184,6 +185,32 @@ bool isFolderEmptyOrMissing(const QString& path)
         if (!isDotOrDotDot(entry->d_name))
             return false;
     }
+}
+
+bool folderExists(const QString& path)
+{
+    struct stat st {};
+    return ::stat(nameToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString createUniqueFolder(const QString& pathPrefix)
+{
+    QByteArray path = nameToBytes(pathPrefix) + "XXXXXX";
+    return ::mkdtemp(path.data()) != nullptr ? nameFromBytes(path) : QString();
+}
+
+QString createUniqueFile(const QString& pathPrefix, const QByteArray& content)
+{
+    QByteArray path = nameToBytes(pathPrefix) + "XXXXXX";
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const bool written = writeAll(fd, content) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.constData());
+        return {};
+    }
+    return nameFromBytes(path);
 }
 
 uint32_t createFolders(const QString& path, uint32_t mode)

@@ -26,6 +26,9 @@ uint32_t removeFolder(const QString& path);
 // at the first failure and answers its code; what was removed stays removed.
 uint32_t deleteTree(const QString& path);
 
+// True when a folder is there (links followed).
+bool folderExists(const QString& path);
+
 // True when no folder is there (links followed), or the folder holds no entry.
 // A folder that cannot be listed is not known to be empty: false.
 bool isFolderEmptyOrMissing(const QString& path);
@@ -34,6 +37,14 @@ bool isFolderEmptyOrMissing(const QString& path);
 // program's own folders pass 0700, as the XDG rules ask). An existing folder
 // is success; a file in the way gives 183.
 uint32_t createFolders(const QString& path, uint32_t mode = 0777);
+
+// Makes a new folder, open to its owner only, named `pathPrefix` and six
+// random characters; answers its path, or "" when it could not be made.
+QString createUniqueFolder(const QString& pathPrefix);
+
+// Makes a new file the same way, holding `content`; "" when it could not be
+// made or written (nothing is then left behind).
+QString createUniqueFile(const QString& pathPrefix, const QByteArray& content);
 
 // Copies a file (what a link points to) with its mode and times. A target
 // that exists is never touched: 80. A folder as source gives 5. The copy

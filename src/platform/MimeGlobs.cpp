@@ -1,7 +1,7 @@
 #include "platform/MimeGlobs.h"
 
-#include <QFile>
-#include <QStandardPaths>
+#include "platform/XdgSearchFolders.h"
+#include "platform/RegularFile.h"
 
 namespace platform {
 
@@ -26,15 +26,17 @@ QStringList suffixesOfMimeGlobs(const QByteArray& globs2)
 
 std::optional<QStringList> mimeGlobSuffixes()
 {
+    constexpr qsizetype kMaxBytes = 16 << 20;
     std::optional<QStringList> suffixes;
-    for (const QString& path : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                         QStringLiteral("mime/globs2"))) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+    for (const QString& folder : xdgDataDirs()) {
+        QByteArray globs2;
+        QString problem;
+        if (readRegularFile(folder + QStringLiteral("/mime/globs2"), kMaxBytes, globs2, problem) !=
+            RegularFileRead::Read)
             continue;
         if (!suffixes)
             suffixes.emplace();
-        suffixes->append(suffixesOfMimeGlobs(file.readAll()));
+        suffixes->append(suffixesOfMimeGlobs(globs2));
     }
     return suffixes;
 }

@@ -17,10 +17,17 @@ constexpr const char* kVariable = "XDG_RUNTIME_DIR";
 
 RuntimeFolderDuringStart::RuntimeFolderDuringStart()
 {
-    if (const char* set = std::getenv(kVariable); set != nullptr && *set != '\0')
-        return;
-    // mkdtemp makes it private (0700) and ours, as a runtime folder must be.
-    QByteArray folder = nameToBytes(systemTempDir() + QStringLiteral("/zentrovo-runtime-XXXXXX"));
+    const char* set = std::getenv(kVariable);
+    if (set != nullptr && *set != '\0') {
+        if (!hasEscapedBytes(nameFromBytes(set)))
+            return;
+        saved_ = set;
+    }
+    // mkdtemp makes it private (0700) and ours, as a runtime folder must be;
+    // in a folder whose name Qt can spell.
+    const QString temp = systemTempDir();
+    QByteArray folder = nameToBytes((hasEscapedBytes(temp) ? QStringLiteral("/tmp") : temp) +
+                                    QStringLiteral("/zentrovo-runtime-XXXXXX"));
     if (::mkdtemp(folder.data()) == nullptr)
         return;
     if (::setenv(kVariable, folder.constData(), 1) != 0) {
@@ -34,7 +41,10 @@ RuntimeFolderDuringStart::~RuntimeFolderDuringStart()
 {
     if (folder_.isEmpty())
         return;
-    ::unsetenv(kVariable);
+    if (saved_.isEmpty())
+        ::unsetenv(kVariable);
+    else
+        ::setenv(kVariable, saved_.constData(), 1);
     ::rmdir(folder_.constData());
 }
 

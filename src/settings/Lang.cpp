@@ -1,11 +1,11 @@
 #include "settings/Lang.h"
 
+#include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
 #include "settings/LangEnglish.h"
 #include "settings/LangFile.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QSet>
 
 #include <algorithm>
@@ -39,8 +39,15 @@ TLang::TLang(const QString& dllDir, const QString& productMarker)
 void TLang::ScanDllDir()
 {
     Languages.clear();
-    const QStringList files = QDir(DllDir).entryList({QStringLiteral("*.lng")}, QDir::Files | QDir::CaseSensitive,
-                                                     QDir::Name);
+    QStringList paths;
+    ListFolder(DllDir, &paths, nullptr, 0, QStringLiteral("*.lng"));
+    QStringList files;
+    for (const QString& path : paths) {
+        const QString file = path.mid(path.lastIndexOf(u'/') + 1);
+        if (file.endsWith(QLatin1String(".lng")))
+            files.append(file);
+    }
+    std::sort(files.begin(), files.end());
     for (const QString& file : files) {
         const QString name = RetriveLangName(DllDir + QLatin1Char('/') + file);
         if (!name.isEmpty())

@@ -6,7 +6,6 @@
 #include "settings/ProgramKey.h"
 
 #include <QCollator>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <exception>
@@ -259,8 +258,11 @@ QString ProfilePathsText(const QList<TProfileFolder>& folders)
 
 QList<TProfileFolder> ProfilePathsFromText(const QString& text)
 {
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(breaks);
+    // Split by hand: a regular expression finds no line break at all in a
+    // text that holds a name's escaped byte (no valid UTF-16).
+    QString unified = text;
+    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList lines = unified.split(u'\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     QList<TProfileFolder> folders;

@@ -1,4 +1,5 @@
 #include "app/InitExeCommandLine.h"
+#include "platform/FileNames.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,14 @@ TEST(CommandLine, ValuesWithOrWithoutTheQuotesTheShellStrips)
     EXPECT_EQ(spaced.automation.Export1, QStringLiteral("/home/me/My Results/out.csv"));
     EXPECT_FALSE(spaced.params.Unattended()) << "no profile";
     EXPECT_FALSE(parse({QStringLiteral("Profile=Daily")}).params.Unattended()) << "a profile without AutoStart";
+
+    // A path below a home whose name is no UTF-8 (Latin-1 "hé me"), bare or
+    // quoted, is taken with its escaped byte.
+    const QString byteNamed = platform::nameFromBytes("/tmp/h\xE9 me/exports/all.csv");
+    for (const QString& argument : {QStringLiteral("Export0=") + byteNamed, "Export0=\"" + byteNamed + "\""})
+        EXPECT_EQ(parse({argument}).automation.Export0, byteNamed);
+    EXPECT_EQ(parse({"Export0=\"" + byteNamed}).automation.Unreadable,
+              "Export0=\"" + byteNamed + ": the opening quote is never closed; nothing is searched.");
 }
 
 TEST(CommandLine, TableOfArguments)

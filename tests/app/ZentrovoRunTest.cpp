@@ -3,8 +3,10 @@
 // runs that end early.
 
 #include "foundation/LogReadBack.h"
+#include "platform/FileNames.h"
 #include "platform/InstanceLock.h"
 #include "platform/MappedFile.h"
+#include "platform/RegularFile.h"
 #include "support/FileTree.h"
 #include "support/ZipReader.h"
 
@@ -18,8 +20,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,38 +49,47 @@ QString programPath()
     return QStringLiteral(ZENTROVO_PACKAGE_DIR "/zentrovo");
 }
 
+// By the name's bytes, so that a home whose name is no UTF-8 is read too.
 QByteArray readAll(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray content;
+    QString problem;
+    platform::readRegularFile(path, qsizetype(1) << 30, content, problem);
+    return content;
 }
 
 // A home with its own working folder, registry and runtime folder.
 class ProgramHome {
 public:
-    ProgramHome()
+    // The home is the temporary folder itself, or its sub-folder `homeName`
+    // (any bytes).
+    explicit ProgramHome(const QByteArray& homeName = {})
+        : m_home(homeName.isEmpty() ? QFile::encodeName(dir.path()) : QFile::encodeName(dir.path()) + '/' + homeName)
     {
-        QDir().mkpath(runtime());
-        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::mkdir(m_home.constData(), 0700);
+        ::mkdir((m_home + "/run").constData(), 0700);
     }
-    QString path() const { return dir.path(); }
-    QString runtime() const { return dir.path() + QStringLiteral("/run"); }
-    QString working() const { return dir.path() + QStringLiteral("/data/Zentrovo"); }
+    // A name that is no UTF-8 is beyond QTemporaryDir's own removal.
+    ~ProgramHome()
+    {
+        std::error_code ignored;
+        if (m_home != QFile::encodeName(dir.path()))
+            std::filesystem::remove_all(m_home.toStdString(), ignored);
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
+    QString path() const { return platform::nameFromBytes(m_home); }
+    QString runtime() const { return path() + QStringLiteral("/run"); }
+    QString working() const { return path() + QStringLiteral("/data/Zentrovo"); }
     // The single-instance lock, whatever the run's environment.
     QString lock() const { return working() + QStringLiteral("/Pdihmd_DMPJL0230375832RELEASE.lock"); }
 
     // `unset` names variables of the home's environment the run goes without.
     void prepare(QProcess& process, const QStringList& arguments, const QStringList& unset = {}) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = homeEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "ZENTROVO_SYSROOT"})
             env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("HOME"), path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), path() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("TMPDIR"), path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         for (const QString& name : unset)
             env.remove(name);
@@ -122,6 +137,37 @@ public:
     QTemporaryDir dir;
 
 private:
+    QByteArray m_home;
+
+    // This process's environment with the home's folders. A value inserted
+    // as text would reach the program as UTF-8, an inherited one keeps its
+    // bytes: the folders are set here for the moment of the copy.
+    QProcessEnvironment homeEnvironment() const
+    {
+        const std::pair<const char*, QByteArray> folders[] = {
+            {"HOME", m_home},
+            {"XDG_DATA_HOME", m_home + "/data"},
+            {"XDG_CONFIG_HOME", m_home + "/config"},
+            {"XDG_CACHE_HOME", m_home + "/cache"},
+            {"XDG_RUNTIME_DIR", m_home + "/run"},
+            {"TMPDIR", m_home},
+        };
+        std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
+        for (const auto& [name, value] : folders) {
+            const char* was = std::getenv(name);
+            saved.emplace_back(name, was ? std::optional<QByteArray>(was) : std::nullopt);
+            ::setenv(name, value.constData(), 1);
+        }
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, was] : saved) {
+            if (was)
+                ::setenv(name, was->constData(), 1);
+            else
+                ::unsetenv(name);
+        }
+        return env;
+    }
+
     static QStringList descriptionsOf(const QByteArray& bytes)
     {
         QStringList descriptions;
@@ -432,6 +478,36 @@ bool holdsNothing(const QString& folder)
 const QString kNoSuchProfile = QStringLiteral("the profile \"Nightly\" does not exist");
 
 } // namespace
+
+// A home whose name is no UTF-8 (Latin-1 "hé me", as an older system or a
+// copied disk leaves it): the start unpacks its packages into the folders
+// below it, loads its language and opens its cache there, and the
+// unattended run comes to its own answer (the profile it names is missing)
+// in its one line on standard error, instead of "could not start".
+TEST(ZentrovoRun, AHomeWhoseNameIsNoUtf8Starts)
+{
+    ProgramHome home("h\xE9 me");
+    const BoundedProgramRun run = runBounded(home, kUnattended);
+    ASSERT_TRUE(run.Finished) << run.Describe();
+    EXPECT_EQ(run.ExitCode, 1) << run.Describe();
+    EXPECT_TRUE(run.StandardError.contains(kNoSuchProfile)) << run.Describe();
+    EXPECT_FALSE(run.StandardError.contains(QStringLiteral("could not start"))) << run.Describe();
+    EXPECT_EQ(run.StandardError.trimmed().count(u'\n'), 0) << "the run's one line, no complaint about the runtime "
+                                                               "folder: "
+                                                            << run.Describe();
+    const QStringList log = home.logDescriptions();
+    // The steps' numbers depend on whether the settings were there before.
+    for (const char* function : {"InstallLibs", "PrepareLang", "PrepareDBStep1"})
+        EXPECT_TRUE(std::any_of(log.cbegin(), log.cend(),
+                                [&](const QString& d) {
+                                    return d.startsWith(QStringLiteral("End Step ")) &&
+                                           d.contains(QStringLiteral("Fct:\"%1\"").arg(QLatin1String(function)));
+                                }))
+            << function;
+    for (const char* package : {"Lang_x32.lib", "Misc1.lib", "Themes.lib"})
+        EXPECT_GE(indexOfPrefix(log, QLatin1String(package) + QStringLiteral(" installation succeed")), 0) << package;
+    EXPECT_LT(indexOfPrefix(log, QStringLiteral("InstallLib failed")), 0);
+}
 
 // A settings file that holds a value of the wrong type: the start goes on
 // (the unattended run reaches its window and says the profile is missing)

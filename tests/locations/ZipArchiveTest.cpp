@@ -261,6 +261,31 @@ TEST_F(ZipArchives, LinksInsideArchivesAreNeverExtracted)
 // one the extraction finds the member by, in a .zip (names stored without
 // the UTF-8 flag) and a .7z alike; a line feed, which the listing shows as
 // "_", is found too, and a member that has "_" there is still found as itself.
+// An archive, and the place its entries go, in a folder whose name is no
+// UTF-8 (a home such as Latin-1 "hé me"): the tool is handed both names as
+// their bytes.
+TEST_F(ZipArchives, ArchivesInAFolderWhoseNameIsNoUtf8)
+{
+    const QByteArray folder = platform::nameToBytes(home_.path()) + "/h\xE9 me";
+    std::filesystem::create_directories(folder.toStdString());
+    for (const QString& name : {QStringLiteral("t.7z"), QStringLiteral("t.zip")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QByteArray moved = folder + '/' + name.toUtf8();
+        std::filesystem::rename(platform::nameToBytes(archive(name)).toStdString(), moved.toStdString());
+        TZip zip(platform::nameFromBytes(moved));
+        ASSERT_EQ(zip.List(kZipCaptureFile), kZipOk);
+        EXPECT_EQ(zip.GetItemCount(), int32_t(entries_.size()));
+        const QByteArray dest = folder + "/out \xFF";
+        ASSERT_EQ(zip.ExtractTo("photos/2019/a.jpg", platform::nameFromBytes(dest)), kZipOk);
+        ASSERT_EQ(zip.ExtractTo("photos/Été ü/ñandú.txt", platform::nameFromBytes(dest)), kZipOk);
+        for (const auto& [file, content] : {std::pair{"a.jpg", "hello"}, std::pair{"ñandú.txt", "unicode"}}) {
+            std::ifstream copy((dest + '/' + file).toStdString(), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), content) << file;
+        }
+        std::filesystem::remove_all(dest.toStdString());
+    }
+}
+
 TEST_F(ZipArchives, MembersOfAnyNameAreExtractedByTheirListedName)
 {
     const struct {

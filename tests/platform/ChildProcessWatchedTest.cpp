@@ -36,8 +36,6 @@ TEST(ChildProcessWatched, EndsThatAreNotExits)
     const platform::ChildRunOptions plain;
     EXPECT_EQ(platform::runChildWatched("/no/such/program", {}, plain).end, ChildEnd::NotStarted);
     EXPECT_EQ(platform::runChildWatched("/bin/sh", {"-c", "kill -9 $$"}, plain).end, ChildEnd::Crashed);
-    const QString notUtf8 = platform::nameFromBytes(QByteArray("caf\xE9"));
-    EXPECT_EQ(platform::runChildWatched("/bin/true", {notUtf8}, plain).end, ChildEnd::NotStarted);
 
     platform::ChildRunOptions stopping;
     stopping.shouldStop = [] { return true; };

@@ -1,5 +1,6 @@
 #include "SettingsTestSupport.h"
 
+#include "platform/FileNames.h"
 #include "settings/Profiles.h"
 
 #include <gtest/gtest.h>
@@ -315,4 +316,10 @@ TEST_F(ProfilesTest, PathsListLinesSplitAtAnyBreakAndTheirFirstCharacterIsTheMar
         EXPECT_EQ(ProfilePathsFromText(QLatin1String(c.text)), c.folders) << c.text;
     EXPECT_EQ(ProfilePathsText({}), QString());
     EXPECT_FALSE(IsWithSubfoldersLine(QString()));
+
+    // A folder whose name holds a byte that is no UTF-8 (Latin-1 "hé me")
+    // comes back as it was saved.
+    const QList<TProfileFolder> byteNamed{{platform::nameFromBytes("/tmp/h\xE9 me/docs"), true},
+                                          {platform::nameFromBytes("/x\xFF"), false}};
+    EXPECT_EQ(ProfilePathsFromText(ProfilePathsText(byteNamed)), byteNamed);
 }

@@ -1,6 +1,7 @@
 #include "support/ZipReader.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -38,10 +39,11 @@ std::optional<QByteArray> inflateRaw(const QByteArray& compressed, uint32_t size
 
 std::optional<std::vector<ZipEntryRead>> readZip(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // By the name's bytes: the archive may lie in a folder whose name is no UTF-8.
+    QByteArray zip;
+    QString problem;
+    if (platform::readRegularFile(path, qsizetype(1) << 30, zip, problem) != platform::RegularFileRead::Read)
         return std::nullopt;
-    const QByteArray zip = file.readAll();
     if (zip.size() < 22 || le(zip, zip.size() - 22, 4) != 0x06054B50)
         return std::nullopt;
     const qsizetype end = zip.size() - 22;

@@ -6,6 +6,7 @@
 #include "foundation/LibGenFolders.h"
 #include "foundation/Logs.h"
 #include "foundation/TextDecode.h"
+#include "platform/FileFacts.h"
 #include "platform/RegularFile.h"
 #include "settings/StepLog.h"
 #include "ui/look/ThemeValues.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMap>
@@ -27,6 +27,19 @@ namespace {
 TTheme* gCurrentTheme = nullptr;
 QString gThemesRoot;
 TPackageInstaller gInstaller;
+
+// Either kind of entry, a link counting by what it points to.
+bool entryExists(const QString& path)
+{
+    platform::FileFacts facts;
+    return platform::readFileFacts(path, facts, true) == 0;
+}
+
+bool isRegularFile(const QString& path)
+{
+    platform::FileFacts facts;
+    return platform::readFileFacts(path, facts, true) == 0 && facts.isRegular;
+}
 
 const QString kSystemStyle = QStringLiteral("Windows");
 QMap<QString, QString> gStyles; // registered name -> style sheet
@@ -183,14 +196,13 @@ int32_t InstallProgressCellLib(const QString& progressCellFolder)
     while (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     const QString package = folder + QStringLiteral("/ProgressCell.lib");
-    if (!QFileInfo::exists(package))
+    if (!entryExists(package))
         return 0;
-    if (QFileInfo::exists(folder + QStringLiteral("/Anim/000.png")) ||
-        QFileInfo::exists(folder + QStringLiteral("/Anim/000.pngx")))
+    if (entryExists(folder + QStringLiteral("/Anim/000.png")) || entryExists(folder + QStringLiteral("/Anim/000.pngx")))
         return 0;
     // The unpacker opens the package by name and would wait on a FIFO for
     // good: it gets a regular file only (the test does not open it).
-    if (!QFileInfo(package).isFile()) {
+    if (!isRegularFile(package)) {
         ZT_LOG(QStringLiteral("ProgressCell.lib installation failed!"), LOG_ERROR,
                package + QStringLiteral(" | not a regular file"), -1);
         return 1;

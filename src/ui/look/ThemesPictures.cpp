@@ -1,6 +1,7 @@
 #include "ui/look/ThemesPictures.h"
 
 #include "foundation/Logs.h"
+#include "platform/OwnFiles.h"
 #include "platform/RegularFile.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ThemeValues.h"
@@ -8,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
@@ -156,7 +156,7 @@ void loadAnimation(const QString& themeFolder, TThemeImageList& list)
     }
     for (int j = 0;; ++j) {
         const QString path = anim + frameName(j, "pngx");
-        if (!QFileInfo::exists(path))
+        if (!platform::fileExists(path))
             break;
         // A frame that is no picture is logged and leaves no gap.
         if (const QImage frame = readPngxPicture(path); !frame.isNull())

@@ -8,10 +8,9 @@
 #include "model/ScanItemPaths.h"
 #include "platform/FileJobOps.h"
 #include "platform/FileNames.h"
+#include "platform/Locations.h"
 #include "platform/MountPoints.h"
 #include "ui/results/ScanGridModel.h"
-
-#include <QDir>
 
 #include <set>
 
@@ -117,7 +116,7 @@ bool IsBelowAny(const QString& path, const QStringList& folders)
 
 bool IsProtectedFolder(const QString& folder)
 {
-    return folder == QLatin1String("/") || folder == QDir::homePath() || platform::isMountRoot(folder) ||
+    return folder == QLatin1String("/") || folder == platform::homeDir() || platform::isMountRoot(folder) ||
            IsSystemLocation(folder);
 }
 

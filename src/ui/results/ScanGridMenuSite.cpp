@@ -2,6 +2,7 @@
 
 #include "engine/Scan.h"
 #include "engine/ScanEndAutomation.h"
+#include "locations/DiskViewUserFolders.h"
 #include "model/ScanItem.h"
 #include "model/ScanItemPaths.h"
 #include "settings/Lang.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStandardPaths>
 
 namespace {
 
@@ -219,7 +219,7 @@ bool TScanGridMenuSite::AutoHideEmptyGroups() const
 
 QString TScanGridMenuSite::DesktopFolder() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return UserDesktopFolder();
 }
 
 QString TScanGridMenuSite::OpenSelectedLimit() const

@@ -1,5 +1,7 @@
 #include "ui/main/look/MainMediaPlayer.h"
 
+#include "platform/FileUrl.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -23,7 +25,8 @@ void TMainMediaPlayer::Open()
         m_player = std::make_unique<QMediaPlayer>();
         m_player->setAudioOutput(new QAudioOutput(m_player.get()));
     }
-    m_player->setSource(QUrl::fromLocalFile(FileName));
+    // The address keeps every byte of a name that is no UTF-8.
+    m_player->setSource(QUrl::fromEncoded(platform::fileUrl(FileName)));
 }
 
 void TMainMediaPlayer::Play()
