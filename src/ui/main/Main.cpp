@@ -243,6 +243,7 @@ void TfMain::runStep(TMainCreateStep step)
         LastStartClickTick = 0;
         HelpImages.clear();
         bCanClose = false;
+        m_closeAccepted = false;
         bDebugMode = false;
         break;
     case S::PopupMenus:

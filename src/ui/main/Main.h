@@ -92,6 +92,8 @@ public:
     TPaintBox* pbOverlay = nullptr;
     std::unique_ptr<ControlLists> CtrlLists;
     std::unique_ptr<TSensibilitySlider> SensibilitySlider;
+    // The close query's in/out answer, true on its entry; what the engine
+    // reads is m_closeAccepted, the answer of the last query once given.
     bool bCanClose = false;
     // The location tree that answers the folder tree's events; none until
     // the location view is made.
@@ -315,6 +317,9 @@ private:
     // An unattended close waiting for the grids' tasks comes back once.
     bool m_closeRetryPending = false;
     bool m_closeWithoutQuestions = false;
+    // Stays false while the query asks: an identification that ends
+    // meanwhile must still report, since the answer may refuse the close.
+    bool m_closeAccepted = false;
     // The progress ticks handled, for the every-other-tick refreshes.
     uint32_t m_progressTicks = 0;
 };

@@ -52,6 +52,8 @@ protected:
 class MainCloseTest : public MainWindowTest {
 protected:
     QStringList shown;
+    // What the engine was told of the close while each question waited.
+    QList<bool> acceptedWhileAsked;
     int32_t answer = mrNo;
     TCountedMain* window = nullptr;
     TMainOutsideStandIn* outside = nullptr;
@@ -65,6 +67,8 @@ protected:
         MainCreateHooks().RegistryLoadStep2 = [](TfMain& f) { RegistryLoadStep2(f); };
         SetMsgDlgExecHook([this](TfMsgDlg& dialog) {
             shown << dialog.Message()->text();
+            if (form)
+                acceptedWhileAsked << form->IsCloseAccepted();
             return answer;
         });
     }
@@ -85,6 +89,7 @@ protected:
         outside = recorded.get();
         form->SetOutside(std::move(recorded));
         shown.clear();
+        acceptedWhileAsked.clear();
     }
     static int32_t stored(const char* subKey, const char* name)
     {
@@ -160,9 +165,13 @@ TEST_F(MainCloseTest, RefusalsAndTheQuestionKeepTheWindowAndItsDiscovery)
 
         EXPECT_EQ(c.bySignal ? form->CloseForTermination() : form->close(), c.closes);
         EXPECT_EQ(form->bCanClose, c.closes);
+        EXPECT_EQ(form->IsCloseAccepted(), c.closes);
         EXPECT_EQ(outside->Calls.contains(QStringLiteral("AbortDiscovery")), c.closes);
         if (c.message) {
             ASSERT_EQ(shown.size(), 1);
+            // An identification that ends while the question waits still
+            // reports its end: the answer may yet refuse the close.
+            EXPECT_EQ(acceptedWhileAsked, QList<bool>{false});
             EXPECT_TRUE(shown[0].startsWith(QString::fromLatin1(c.message))) << shown[0].toStdString();
         } else {
             EXPECT_TRUE(shown.isEmpty());

@@ -117,6 +117,7 @@ void TfMain::FormCloseQuery(QObject*)
     case TCloseVerdict::Close:
         break;
     }
+    m_closeAccepted = bCanClose;
     // A refused close leaves the window working, network discovery included.
     if (bCanClose)
         Outside().AbortDiscovery();

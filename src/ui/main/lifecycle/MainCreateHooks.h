@@ -4,6 +4,7 @@
 #include <memory>
 
 class TfMain;
+class TfPrepareGroopPool;
 
 // What the main window owns of the modules that join it later. Each such
 // module derives its object from this, so the form frees it in its place.
@@ -43,6 +44,9 @@ struct TMainCreateHooks {
     // Not a creation step: makes the cache folders again once the cache
     // has been cleared. Without it only the Cache folder itself is made.
     Step CreateAllCacheDirectories;
+    // Not a creation step: given each new identification before its threads
+    // start. Empty in the program.
+    std::function<void(TfPrepareGroopPool&)> IdentificationMade;
 };
 
 // The program's hooks, set by the modules before the form is made.

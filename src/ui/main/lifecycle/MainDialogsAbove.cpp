@@ -2,8 +2,48 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+
+namespace {
+
+// A window of the program that the desktop keeps above its others; tips
+// and menus, which vanish by themselves, are none.
+bool keptOnTop(const QWindow& window)
+{
+    const Qt::WindowType type = window.type();
+    return window.isVisible() && window.flags().testFlag(Qt::WindowStaysOnTopHint) &&
+           !window.windowStates().testFlag(Qt::WindowMinimized) && type != Qt::ToolTip && type != Qt::Popup &&
+           type != Qt::SplashScreen;
+}
+
+// Whether the dialog stays on top, or one of its owners does: a desktop
+// stacks a window above its owner, and in its owner's layer.
+bool onTopAlready(const QWindow& dialog)
+{
+    if (dialog.flags().testFlag(Qt::WindowStaysOnTopHint))
+        return true;
+    for (const QWindow* owner = dialog.transientParent(); owner != nullptr; owner = owner->transientParent())
+        if (keptOnTop(*owner))
+            return true;
+    return false;
+}
+
+// The window of the program kept on top that a new dialog should belong to:
+// the one in use when there is one, else any; null when none shows.
+QWindow* windowOnTop(const QWindow& dialog)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    if (focused != nullptr && focused != &dialog && keptOnTop(*focused))
+        return focused;
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window != &dialog && keptOnTop(*window))
+            return window;
+    return nullptr;
+}
+
+} // namespace
 
 TDialogsAbove::TDialogsAbove(QWidget& main) : QObject(&main), m_main(main) {}
 
@@ -17,11 +57,18 @@ bool TDialogsAbove::eventFilter(QObject* watched, QEvent* event)
     if (dialog == nullptr || !dialog->isWindow() || dialog == &m_main || !m_main.isVisible())
         return false;
     QWindow* window = dialog->windowHandle();
-    QWindow* owner = m_main.windowHandle();
-    if (window == nullptr || owner == nullptr)
+    QWindow* main = m_main.windowHandle();
+    if (window == nullptr || main == nullptr)
         return false;
-    if (window->transientParent() == nullptr)
-        window->setTransientParent(owner);
+    // Owned by a window kept on top, the dialog shows above it; the widget
+    // that owns the dialog stays its parent, so that the dialog never dies
+    // with a window that closes while it waits for its answer.
+    if (!onTopAlready(*window)) {
+        if (QWindow* onTop = windowOnTop(*window))
+            window->setTransientParent(onTop);
+        else if (window->transientParent() == nullptr)
+            window->setTransientParent(main);
+    }
     dialog->raise();
     dialog->activateWindow();
     return false;

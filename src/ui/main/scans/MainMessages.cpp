@@ -86,7 +86,7 @@ void TfMain::SetOutside(std::unique_ptr<TMainOutside> outside)
 
 bool TfMain::IsCloseAccepted() const
 {
-    return bCanClose;
+    return m_closeAccepted;
 }
 
 void TfMain::OnMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)

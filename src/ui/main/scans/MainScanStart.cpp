@@ -271,5 +271,7 @@ void TMainScanStart::StartScan(int32_t threadOverride, bool cmdLineStart)
     auto* identification = new TfPrepareGroopPool(scans->List(), m_form, std::move(display), cmdLineStart,
                                                   std::move(criteria), std::move(params), std::move(sources));
     shown.Bind(*identification);
+    if (const auto& made = MainCreateHooks().IdentificationMade)
+        made(*identification);
     identification->StartDevicePathsThreads();
 }

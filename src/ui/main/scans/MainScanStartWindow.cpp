@@ -1,16 +1,21 @@
 #include "ui/main/scans/MainScanStartWindow.h"
 
+#include "foundation/Logs.h"
 #include "settings/Lang.h"
 #include "ui/look/ThemeValues.h"
 #include "ui/look/ThemesApply.h"
 #include "ui/look/Themes.h"
 #include "ui/look/ThemesPictures.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -44,6 +49,43 @@ int32_t numFontLift(const QString& name)
             return lift.Lift;
     return 0;
 }
+
+// Calls back, as a later event of `context`, once the dialog it watches
+// has been hidden (a question answered), or has gone.
+class TDialogWatch final : public QObject {
+public:
+    enum class TEnd { Hidden, Gone };
+
+    TDialogWatch(QWidget& dialog, TEnd end, QObject& context, std::function<void()> ended)
+        : QObject(&dialog)
+        , m_end(end)
+        , m_context(&context)
+        , m_ended(std::move(ended))
+    {
+        dialog.installEventFilter(this);
+    }
+    ~TDialogWatch() override { callBack(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_end == TEnd::Hidden && event->type() == QEvent::Hide)
+            callBack();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Queued: a question leaves the modal stack only after its hide.
+    void callBack()
+    {
+        if (m_context && m_ended)
+            QMetaObject::invokeMethod(m_context, std::exchange(m_ended, {}), Qt::QueuedConnection);
+    }
+
+    const TEnd m_end;
+    QPointer<QObject> m_context;
+    std::function<void()> m_ended;
+};
 
 } // namespace
 
@@ -127,6 +169,62 @@ void TScanStartWindow::SetAnimationRunning(bool running)
         m_animation.stop();
 }
 
+void TScanStartWindow::ShowWhenNoQuestionWaits(QWidget* centre)
+{
+    m_showWanted = true;
+    m_centre = centre;
+    // Kept on top, the window would cover a modal question that every
+    // window then waits for, its own buttons included.
+    if (QWidget* question = QApplication::activeModalWidget(); question != nullptr && question != this) {
+        ZT_LOG_AT(QStringLiteral("PrepareGroupPool"), QStringLiteral("Show"),
+                  QStringLiteral("The identification window waits for a question to be answered"), LOG_INFO,
+                  question->windowTitle());
+        new TDialogWatch(*question, TDialogWatch::TEnd::Hidden, *this, [this] {
+            if (m_showWanted)
+                ShowWhenNoQuestionWaits(m_centre);
+        });
+        return;
+    }
+    showNow();
+}
+
+void TScanStartWindow::showNow()
+{
+    // Centred on the main window, which keeps its place and its focus.
+    if (m_centre) {
+        const QRect centre = m_centre->frameGeometry();
+        move(centre.center() - QPoint(width() / 2, height() / 2));
+    }
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    show();
+}
+
+void TScanStartWindow::HideForGood()
+{
+    m_showWanted = false;
+    SetAnimationRunning(false);
+    hide();
+}
+
+void TScanStartWindow::DeleteWhenItOwnsNoDialog()
+{
+    // A question asked while this window was the active one is its child,
+    // and lives on its caller's stack until answered: it must not die with
+    // the window when the identification ends meanwhile.
+    if (auto* owned = findChild<QDialog*>(QString(), Qt::FindDirectChildrenOnly)) {
+        new TDialogWatch(*owned, TDialogWatch::TEnd::Gone, *this, [this] { DeleteWhenItOwnsNoDialog(); });
+        return;
+    }
+    deleteLater();
+}
+
+void TScanStartWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed, the window would leave its search running unseen, with no
+    // Stop anywhere; the program itself only ever hides it.
+    event->ignore();
+}
+
 void TScanStartWindow::nextFrame()
 {
     const TThemeImageList& frames = ThemeValues().ilProgressCell;
@@ -144,8 +242,13 @@ TScanStartDisplay::TScanStartDisplay(QWidget* owner)
 
 TScanStartDisplay::~TScanStartDisplay()
 {
-    if (m_window)
-        m_window->deleteLater();
+    if (m_window) {
+        // The identification goes now; its window may stay a while.
+        for (QPushButton* each : {m_window->CancelButton(), m_window->PauseButton(), m_window->ScanButton()})
+            QObject::disconnect(each, nullptr, m_window, nullptr);
+        m_window->HideForGood();
+        m_window->DeleteWhenItOwnsNoDialog();
+    }
 }
 
 void TScanStartDisplay::Bind(TfPrepareGroopPool& identification)
@@ -205,21 +308,12 @@ void TScanStartDisplay::SetAnimationRunning(bool running)
 
 void TScanStartDisplay::Show()
 {
-    if (!m_window)
-        return;
-    // Centred on the main window, which keeps its place and its focus.
-    if (m_owner) {
-        const QRect owner = m_owner->frameGeometry();
-        m_window->move(owner.center() - QPoint(m_window->width() / 2, m_window->height() / 2));
-    }
-    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_window->show();
+    if (m_window)
+        m_window->ShowWhenNoQuestionWaits(m_owner);
 }
 
 void TScanStartDisplay::Close()
 {
-    if (!m_window)
-        return;
-    m_window->SetAnimationRunning(false);
-    m_window->hide();
+    if (m_window)
+        m_window->HideForGood();
 }

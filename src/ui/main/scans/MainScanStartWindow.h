@@ -14,7 +14,10 @@ class QPushButton;
 // The identification window on screen: a top band with the animation, the
 // two counters and the path being read, and the Cancel, Pause and Search
 // buttons below. It stays on top of the main window and has no close box:
-// only its buttons end it. Main thread only.
+// only its buttons end it, so a close that a window manager offers anyway
+// (a title bar's close, a key) is refused. A question that waits for its
+// answer stays above it: the window shows once no question waits. Main
+// thread only.
 class TScanStartWindow : public QWidget {
     Q_OBJECT
 
@@ -34,9 +37,20 @@ public:
     int32_t MaxChars() const;
     void SetAnimationRunning(bool running);
     bool IsAnimationRunning() const { return m_animation.isActive(); }
+    // Shows the window centred on `centre` (none: where it is), without
+    // taking the focus; while a question waits, once none waits.
+    void ShowWhenNoQuestionWaits(QWidget* centre);
+    // Hides the window for good, a show still waiting included.
+    void HideForGood();
+    // Deletes the window once no dialog it owns remains.
+    void DeleteWhenItOwnsNoDialog();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void nextFrame();
+    void showNow();
 
     QLabel* m_progress = nullptr;
     QLabel* m_numItemsValue = nullptr;
@@ -47,6 +61,8 @@ private:
     QPushButton* m_scan = nullptr;
     QTimer m_animation;
     int32_t m_frame = 0;
+    bool m_showWanted = false;
+    QPointer<QWidget> m_centre;
 };
 
 // The engine's display over that window. The window's buttons reach the
