@@ -540,6 +540,41 @@ TEST(ZentrovoRun, HostileSettingsFilesNeitherHangNorLockTheUserOut)
     }
 }
 
+constexpr uid_t kNobody = 65534;
+
+// A home lent to nobody for a run as that user: everything in it becomes
+// nobody's, and the folders on the way let nobody through until it is given
+// back.
+class HomeLentToNobody {
+public:
+    ~HomeLentToNobody() { giveBack(); }
+
+    void lend(const QString& home)
+    {
+        for (QString folder = home; folder.count(u'/') > 1; folder = folder.section(u'/', 0, -2)) {
+            struct stat st {};
+            const QByteArray name = QFile::encodeName(folder.section(u'/', 0, -2));
+            if (::stat(name.constData(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
+                opened_.emplace_back(name, st.st_mode & 07777);
+                ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH);
+            }
+        }
+        for (const QString& entry : QStringList{QString()} + zt::test::treeOf(home))
+            EXPECT_EQ(::lchown(qPrintable(home + u'/' + entry), kNobody, kNobody), 0) << entry.toStdString();
+    }
+
+    // The folders on the way as they were.
+    void giveBack()
+    {
+        for (const auto& [name, mode] : opened_)
+            ::chmod(name.constData(), mode);
+        opened_.clear();
+    }
+
+private:
+    std::vector<std::pair<QByteArray, mode_t>> opened_;
+};
+
 // A settings file that is there but cannot be read (a start under sudo left
 // it root's, a drive not mounted yet) is the user's all the same: the run
 // nobody watches ends with one line that names it and the reason, fails, and
@@ -548,7 +583,6 @@ TEST(ZentrovoRun, HostileSettingsFilesNeitherHangNorLockTheUserOut)
 // home handed over to nobody but a settings file kept root's, mode 600.
 TEST(ZentrovoRun, AnUnattendedRunEndsInOneLineOnASettingsFileItCannotRead)
 {
-    constexpr uid_t kNobody = 65534;
     const bool root = ::geteuid() == 0;
     struct Case {
         const char* what;
@@ -578,22 +612,11 @@ TEST(ZentrovoRun, AnUnattendedRunEndsInOneLineOnASettingsFileItCannotRead)
         const QString config = home.path() + QStringLiteral("/config/Zentrovo");
         const QString file = config + QStringLiteral("/registry.json");
         QDir().mkpath(config);
-        // Everything the run makes or takes is nobody's, and the folders on
-        // the way let nobody through: only the settings file, made after,
-        // stays root's.
-        std::vector<std::pair<QByteArray, mode_t>> opened;
-        if (c.asNobody) {
-            for (QString folder = home.path(); folder.count(u'/') > 1; folder = folder.section(u'/', 0, -2)) {
-                struct stat st {};
-                const QByteArray name = QFile::encodeName(folder.section(u'/', 0, -2));
-                if (::stat(name.constData(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
-                    opened.emplace_back(name, st.st_mode & 07777);
-                    ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH);
-                }
-            }
-            for (const QString& entry : QStringList{QString()} + zt::test::treeOf(home.path()))
-                ASSERT_EQ(::lchown(qPrintable(home.path() + u'/' + entry), kNobody, kNobody), 0);
-        }
+        // Everything the run makes or takes is nobody's: only the settings
+        // file, made after, stays root's.
+        HomeLentToNobody lent;
+        if (c.asNobody)
+            lent.lend(home.path());
         c.make(file);
         const std::string before = zt::test::entryFingerprint(file);
         const std::string entries = zt::test::treeOf(config).join(", ").toStdString();
@@ -607,8 +630,7 @@ TEST(ZentrovoRun, AnUnattendedRunEndsInOneLineOnASettingsFileItCannotRead)
             });
         process.start();
         const bool ended = process.waitForFinished(kRunBoundMs);
-        for (const auto& [name, mode] : opened)
-            ::chmod(name.constData(), mode);
+        lent.giveBack();
         ASSERT_TRUE(ended) << "no end within the bound";
         const QString said = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -634,7 +656,6 @@ TEST(ZentrovoRun, AnUnattendedRunEndsInOneLineOnASettingsFileItCannotRead)
 // stop).
 TEST(ZentrovoRun, AFirstStartWhoseSettingsFolderTakesNoFileStillMakesItsWindow)
 {
-    constexpr uid_t kNobody = 65534;
     enum class Folder { OtherUsersReadOnly, FullDisk, ReadOnlyDisk, AFileInItsPlace };
     struct Case {
         const char* what;
@@ -657,18 +678,9 @@ TEST(ZentrovoRun, AFirstStartWhoseSettingsFolderTakesNoFileStillMakesItsWindow)
             writeBytes(config, "not a folder");
         else
             QDir().mkpath(config);
-        std::vector<std::pair<QByteArray, mode_t>> opened;
+        HomeLentToNobody lent;
         if (asNobody) {
-            for (QString folder = home.path(); folder.count(u'/') > 1; folder = folder.section(u'/', 0, -2)) {
-                struct stat st {};
-                const QByteArray name = QFile::encodeName(folder.section(u'/', 0, -2));
-                if (::stat(name.constData(), &st) == 0 && !(st.st_mode & S_IXOTH)) {
-                    opened.emplace_back(name, st.st_mode & 07777);
-                    ::chmod(name.constData(), (st.st_mode & 07777) | S_IXOTH);
-                }
-            }
-            for (const QString& entry : QStringList{QString()} + zt::test::treeOf(home.path()))
-                ASSERT_EQ(::lchown(qPrintable(home.path() + u'/' + entry), kNobody, kNobody), 0);
+            lent.lend(home.path());
             ASSERT_EQ(::chown(qPrintable(config), 0, 0), 0);
             ASSERT_EQ(::chmod(qPrintable(config), 0555), 0);
         }
@@ -703,8 +715,7 @@ TEST(ZentrovoRun, AFirstStartWhoseSettingsFolderTakesNoFileStillMakesItsWindow)
         });
         process.start();
         const bool ended = process.waitForFinished(kRunBoundMs);
-        for (const auto& [name, mode] : opened)
-            ::chmod(name.constData(), mode);
+        lent.giveBack();
         ASSERT_TRUE(ended) << "no end within the bound";
         const QString said = QString::fromUtf8(process.readAllStandardError());
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
