@@ -171,8 +171,11 @@ int main(int argc, char** argv)
         window = std::make_unique<TfMain>(mainStartOptions());
         // The main window's close ends the run. Qt's own end at the last
         // window's close does not come while a search's progress window is
-        // still up, and that window goes only after the close.
-        QObject::connect(window.get(), &TfMain::CloseAccepted, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // still up, and that window goes only after the close; nor is it
+        // asked through quit(), which any window may refuse: the accepted
+        // close has decided.
+        QObject::connect(
+            window.get(), &TfMain::CloseAccepted, qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         CmdLineParams().bProfileNotFound = window->Profiles().bProfileNotFound ? 1 : 0;
         window->show();
         // An end asked for while the window was made is carried out as soon

@@ -24,12 +24,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QTimer>
 #include <QWindow>
 
@@ -117,7 +120,10 @@ void CloseDuringIdentification(bool desktop, const Case& c)
         // Its title bar offers no close, and a close asked for anyway (a
         // window manager's own close, a key) leaves it working.
         EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        EXPECT_FALSE(window->close());
+        QCloseEvent fromTheDesktop;
+        QSpontaneKeyEvent::setSpontaneous(&fromTheDesktop);
+        qApp->notify(window, &fromTheDesktop);
+        EXPECT_FALSE(fromTheDesktop.isAccepted());
         ASSERT_FALSE(window.isNull());
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(session.List().Forms.size(), 1u);

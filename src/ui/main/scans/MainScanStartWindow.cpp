@@ -220,9 +220,14 @@ void TScanStartWindow::DeleteWhenItOwnsNoDialog()
 
 void TScanStartWindow::closeEvent(QCloseEvent* event)
 {
-    // Closed, the window would leave its search running unseen, with no
-    // Stop anywhere; the program itself only ever hides it.
-    event->ignore();
+    // Closed from the desktop (its title bar, a key), the window would leave
+    // its search running unseen, with no Stop anywhere. The program's own
+    // closes (Qt's end of the run closes every window) go through: refused,
+    // they would keep the run from ending.
+    if (event->spontaneous())
+        event->ignore();
+    else
+        event->accept();
 }
 
 void TScanStartWindow::nextFrame()
