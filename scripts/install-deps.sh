@@ -31,7 +31,7 @@ jdupes rmlint time rename
 python3-mutagen flac vorbis-tools opus-tools wavpack musepack-tools locales
 tidy python3-html5lib libxml2-utils
 mate-backgrounds gnome-backgrounds python3-skimage findimagedupes
-openbox xdotool
+openbox xdotool libxcb1-dev
 "
 
 case "${1:-tests}" in
