@@ -22,7 +22,6 @@ public:
 private:
     QByteArray folder_;
     QByteArray saved_; // the variable's own value, when it had one
-
 };
 
 } // namespace platform
